@@ -1,0 +1,123 @@
+#include "flashloader/CUpdateLog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <thread>
+
+using namespace flashloader;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UpdateLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("flashloader_log_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        path_ = folder_ / "Flashloader.log";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Bytes() const
+    {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // The file's text after the byte-order mark, back to UTF-8 for the ASCII range.
+    std::string AsciiText() const
+    {
+        const std::string bytes = Bytes();
+        std::string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(bytes[i + 1] == 0 ? bytes[i] : '?');
+        return text;
+    }
+
+    fs::path folder_;
+    fs::path path_;
+};
+
+}  // namespace
+
+TEST_F(UpdateLogTest, WritesUtf16LeWithOneBomAndAppendsAcrossRuns)
+{
+    {
+        CUpdateLog log;
+        ASSERT_TRUE(log.Open(path_, false));
+        log.WriteLine("check a.bin finished.");
+    }
+    {
+        CUpdateLog log;
+        ASSERT_TRUE(log.Open(path_, false));
+        log.WriteLine("No Response from zelmor dev in 3 minutes\xE3\x80\x82");
+    }
+    const std::string bytes = Bytes();
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos);
+    // The full-width stop is U+3002, little-endian.
+    const std::string tail = bytes.substr(bytes.size() - 6);
+    EXPECT_EQ(tail, std::string("\x02\x30\r\0\n\0", 6));
+    EXPECT_EQ(AsciiText(), "check a.bin finished.\r\nNo Response from zelmor dev in 3 minutes?\r\n");
+}
+
+TEST_F(UpdateLogTest, TimestampedLineFormat)
+{
+    CUpdateLog log;
+    ASSERT_TRUE(log.Open(path_, true));
+    log.WriteLine("connect /dev/pts/3 115200 ok.");
+    const std::regex line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3} : connect /dev/pts/3 115200 ok\.\r\n)");
+    EXPECT_TRUE(std::regex_match(AsciiText(), line)) << AsciiText();
+
+    std::tm t{};
+    t.tm_year = 2017 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 20;
+    t.tm_hour = 7;
+    t.tm_min = 9;
+    t.tm_sec = 5;
+    EXPECT_EQ(CUpdateLog::FormatTimestamp(t, 42), "2017-01-20 07:09:05:042");
+}
+
+TEST_F(UpdateLogTest, LinesFromTwoThreadsStayWhole)
+{
+    CUpdateLog log;
+    ASSERT_TRUE(log.Open(path_, false));
+    auto writer = [&](char c) {
+        for (int i = 0; i < 300; ++i)
+            log.WriteLine(std::string(40, c));
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    const std::string text = AsciiText();
+    const std::regex whole("((a{40}|b{40})\r\n){600}");
+    EXPECT_TRUE(std::regex_match(text, whole));
+}
+
+TEST_F(UpdateLogTest, ClosedOrUnopenableLogWritesNothing)
+{
+    CUpdateLog log;
+    log.WriteLine("dropped");
+    EXPECT_FALSE(log.Open(folder_ / "missing" / "x.log", true));
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(CUpdateLog::DefaultPath("/home/u/.local/share"), "/home/u/.local/share/ZelmorGNSS/Flashloader.log");
+}
+
+TEST(Utf8ToUtf16Le, EncodesSurrogatesAndReplacesMalformedBytes)
+{
+    EXPECT_EQ(Utf8ToUtf16Le("A"), std::string("A\0", 2));
+    EXPECT_EQ(Utf8ToUtf16Le("\xF0\x9F\x98\x80"), std::string("\x3D\xD8\x00\xDE", 4));
+    EXPECT_EQ(Utf8ToUtf16Le("\xC3"), "\xFD\xFF");
+    EXPECT_EQ(Utf8ToUtf16Le("\xC0\x80"), "\xFD\xFF");
+}
