@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/tools/PtyClient.h"
+
+using namespace std::chrono_literals;
+
+extern char** environ;
+
+namespace {
+
+// Starts receiver-sim with its standard output on a pipe.
+class SimProcess {
+public:
+    explicit SimProcess(std::vector<std::string> args) {
+        args.insert(args.begin(), std::string(ZELMOR_BIN_DIR) + "/receiver-sim");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out_ = ::fdopen(fds[0], "r");
+    }
+    ~SimProcess() {
+        if (pid_ > 0) End();
+        if (out_) ::fclose(out_);
+    }
+    std::string ReadLine() {
+        char line[512] = {};
+        if (!out_ || !::fgets(line, sizeof line, out_)) return {};
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+    int End() {
+        int status = -1;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+};
+
+}  // namespace
+
+TEST(ReceiverSimProgram, ServesAScriptOnTheSlaveItPrintsAndLinksToIt) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("receiver-sim-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string script = (folder / "replies.txt").string();
+    const std::string link = (folder / "ttyZELMOR0").string();
+    std::ofstream(script) << "command log versiona\nline #VERSIONA,COM1;\"M1\"*00000000\n";
+
+    SimProcess sim({"--script", script, "--link", link, "--baud", "230400"});
+    const std::string slave = sim.ReadLine();
+    ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
+    EXPECT_EQ(sim.ReadLine(), link + " -> " + slave);
+    EXPECT_EQ(std::filesystem::read_symlink(link), slave);
+    {
+        PtyClient client(link, B230400);
+        client.Write("log versiona\r\n");
+        EXPECT_EQ(client.ReadUntil("*00000000\r\n", 3000ms),
+                  "Input: - log versiona\r\n#VERSIONA,COM1;\"M1\"*00000000\r\n");
+    }
+    const int status = sim.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReceiverSimProgram, RefusesABadScriptNamingItsLine) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("receiver-sim-bad-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string script = (folder / "replies.txt").string();
+    std::ofstream(script) << "command x\nhex 4\n";
+    SimProcess sim({"--script", script});
+    EXPECT_EQ(sim.ReadLine(), "");  // no slave path: it ended
+    const int status = sim.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,55 @@
+#include "tools/simulator/InputSplitter.h"
+
+namespace simulator {
+
+namespace {
+
+constexpr char kSync[] = {'\xAA', '\x44', '\x12'};
+constexpr size_t kShortHeader = 10;
+
+}  // namespace
+
+std::vector<InputSplitter::Item> InputSplitter::Feed(std::string_view bytes) {
+    std::vector<Item> out;
+    for (char c : bytes) FeedByte(c, out);
+    return out;
+}
+
+void InputSplitter::Reset() {
+    pending_.clear();
+    inFrame_ = false;
+}
+
+void InputSplitter::FeedByte(char c, std::vector<Item>& out) {
+    if (inFrame_) {
+        FeedFrameByte(c, out);
+        return;
+    }
+    if (c == '\r' || c == '\n') {
+        if (!pending_.empty()) out.push_back({Item::Kind::Line, std::move(pending_)});
+        pending_.clear();
+        return;
+    }
+    pending_ += c;
+    // A frame is only recognised at the start of a line; the sync bytes elsewhere stay text.
+    if (pending_.size() == sizeof kSync && pending_ == std::string_view(kSync, sizeof kSync))
+        inFrame_ = true;
+}
+
+size_t InputSplitter::FrameLength() const {
+    const auto byte = [this](size_t i) { return static_cast<unsigned char>(pending_[i]); };
+    const size_t header = byte(3) == 0 ? kShortHeader : byte(3);
+    const size_t body = byte(8) | (byte(9) << 8);
+    const size_t length = header + body + 4;
+    return length < kShortHeader ? kShortHeader : length;
+}
+
+void InputSplitter::FeedFrameByte(char c, std::vector<Item>& out) {
+    pending_ += c;
+    if (pending_.size() < kShortHeader || pending_.size() < FrameLength()) return;
+    out.push_back({Item::Kind::Frame, std::move(pending_)});
+    pending_.clear();
+    inFrame_ = false;
+}
+
+}  // namespace simulator
