@@ -1,0 +1,340 @@
+#include "stationdesk/core/CFrameDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "stationdesk/core/Crc24q.h"
+#include "stationdesk/core/GnssHelpers.h"
+
+namespace {
+
+constexpr uint8_t kBinarySync0 = 0xAA;
+constexpr uint8_t kBinarySync1 = 0x44;
+constexpr uint8_t kBinarySync2 = 0x12;
+constexpr uint8_t kRtcm3Preamble = 0xD3;
+constexpr uint8_t kCmrStx = 0x02;
+constexpr uint8_t kCmrEtx = 0x03;
+constexpr uint8_t kRtcm2Plain = 'f';
+constexpr uint8_t kRtcm2Inverted = 'Y';
+constexpr size_t kBinaryHeaderMinimum = 10;
+constexpr int kBinaryTotalLimit = 32768;
+constexpr std::string_view kStopDownloadEcho = "Input: - stopdownload\r\n";
+constexpr std::string_view kCutLineEnd = "...\r\n";
+
+bool IsSixOfEight(uint8_t byte) { return (byte & 0xC0) == 0x40; }
+
+uint32_t LittleEndian(const uint8_t* p, size_t count) {
+  uint32_t value = 0;
+  for (size_t i = count; i-- > 0;) value = (value << 8) | p[i];
+  return value;
+}
+
+}  // namespace
+
+CFrameDecoder::CFrameDecoder(IFrameDecoderSink& sink, const std::atomic<bool>* memoryDump)
+    : sink_(sink), memoryDump_(memoryDump) {
+  buffer_.reserve(4096);
+}
+
+void CFrameDecoder::Reset() {
+  buffer_.clear();
+  pending_.clear();
+  frameStart_ = 0;
+  frameTotal_ = 0;
+  state_ = DecoderText;
+  lastKind_ = FrameKind::None;
+  resync_ = false;
+  candidateInResync_ = false;
+  lineOverflow_ = false;
+  searchUntilLive_ = false;
+  candidateInSearch_ = false;
+  ResetRtcm2();
+  rtcm2Word_ = 0;
+  rtcm2Continues_ = false;
+}
+
+void CFrameDecoder::FeedByte(uint8_t byte) {
+  DecodeByte(byte);
+  while (!pending_.empty()) {
+    uint8_t next = pending_.front();
+    pending_.pop_front();
+    DecodeByte(next);
+  }
+  // Without a stream kind the search for a frame ends with the failed frame's own bytes.
+  if (searchUntilLive_) {
+    searchUntilLive_ = false;
+    resync_ = false;
+  }
+}
+
+bool CFrameDecoder::StartsFrame(uint8_t byte) const {
+  if (!resync_ || lastKind_ == FrameKind::None)
+    return byte == kBinarySync0 || byte == kRtcm3Preamble || byte == kCmrStx;
+  return (byte == kRtcm3Preamble && lastKind_ == FrameKind::Rtcm3) ||
+         (byte == kCmrStx && lastKind_ == FrameKind::Cmr);
+}
+
+bool CFrameDecoder::StartsRtcm2(uint8_t byte) const {
+  if (byte != kRtcm2Plain && byte != kRtcm2Inverted) return false;
+  return !resync_ || lastKind_ == FrameKind::Rtcm2 || lastKind_ == FrameKind::None;
+}
+
+void CFrameDecoder::BeginCandidate(int state) {
+  candidateInResync_ = resync_;
+  candidateInSearch_ = searchUntilLive_;
+  frameStart_ = buffer_.size();
+  frameTotal_ = 0;
+  state_ = state;
+  resync_ = false;
+}
+
+int CFrameDecoder::DecodeByte(uint8_t byte) {
+  bool rtcm2Continues = rtcm2Continues_;
+  rtcm2Continues_ = false;
+  if (memoryDump_ && memoryDump_->load(std::memory_order_relaxed)) {
+    ForceText();
+  } else if (state_ == DecoderText) {
+    if (StartsFrame(byte))
+      BeginCandidate(DecoderBinaryFrame);
+    else if (StartsRtcm2(byte)) {
+      BeginCandidate(DecoderRtcm2Candidate);
+      // The previous word's parity bits only mean something right after an RTCM 2 frame.
+      if (!rtcm2Continues) rtcm2Word_ = 0;
+    }
+  }
+  if (resync_) return 0;
+
+  switch (state_) {
+    case DecoderBinaryFrame:
+      return CompleteBinaryFrame(byte);
+    case DecoderRtcm2Candidate:
+      return InputRtcm2(byte);
+    case DecoderRtcm2Frame:
+      return ContinueRtcm2(byte);
+    default:
+      return TextByte(byte);
+  }
+}
+
+std::span<const uint8_t> CFrameDecoder::FrameBytes() const {
+  return std::span<const uint8_t>(buffer_).subspan(frameStart_);
+}
+
+// The frame kind is known from its first bytes; each kind says when it is whole.
+int CFrameDecoder::CompleteBinaryFrame(uint8_t byte) {
+  buffer_.push_back(byte);
+  size_t count = buffer_.size() - frameStart_;
+  int step = BinaryFrameStep(count);
+  if (step == 1 && EndsWithStopDownloadEcho()) return BreakOutStopDownload();
+  return step == 1 ? 0 : step;
+}
+
+// 1 collecting, 0 complete, -1 failed.
+int CFrameDecoder::BinaryFrameStep(size_t count) {
+  const uint8_t* frame = buffer_.data() + frameStart_;
+  if (frame[0] == kCmrStx) {
+    if (count < 4) return 1;
+    size_t length = size_t{frame[3]} + 4;
+    if (count < length + 2) return 1;
+    bool good = frame[length + 1] == kCmrEtx && Checksum8(frame + 1, length - 1) == frame[length];
+    return good ? Complete(FrameKind::Cmr) : FailFrame();
+  }
+  if (count < 3) {
+    // A sync byte that cannot be followed is not a frame.
+    if (frame[0] == kBinarySync0 && count == 2 && frame[1] != kBinarySync1) return DropCandidate();
+    return 1;
+  }
+  if (frame[0] == kRtcm3Preamble) {
+    if (frameTotal_ == 0) frameTotal_ = GetBits(frame, 14, 10) + 3;
+    if (count < frameTotal_ + 3) return 1;
+    bool good = Crc24q(frame, frameTotal_) == ((uint32_t{frame[frameTotal_]} << 16) |
+                                               (uint32_t{frame[frameTotal_ + 1]} << 8) |
+                                               frame[frameTotal_ + 2]);
+    return good ? Complete(FrameKind::Rtcm3) : FailFrame();
+  }
+  if (frame[0] != kBinarySync0 || frame[1] != kBinarySync1 || frame[2] != kBinarySync2)
+    return DropCandidate();
+  if (count < kBinaryHeaderMinimum) return 1;
+  if (frameTotal_ == 0) {
+    size_t headerLength = frame[3] == 0 ? kBinaryHeaderMinimum : frame[3];
+    size_t total = headerLength + LittleEndian(frame + 8, 2);
+    // A header too short to hold its own length field, or a total beyond the 16-bit signed
+    // range, can never match.
+    if (total >= kBinaryTotalLimit || total + 4 < count) return FailFrame();
+    frameTotal_ = total;
+  }
+  if (count < frameTotal_ + 4) return 1;
+  bool good = Crc32(frame, frameTotal_) == LittleEndian(frame + frameTotal_, 4);
+  return good ? Complete(FrameKind::Binary) : FailFrame();
+}
+
+bool CFrameDecoder::EndsWithStopDownloadEcho() const {
+  size_t count = buffer_.size() - frameStart_;
+  if (count <= kStopDownloadEcho.size()) return false;
+  return std::memcmp(buffer_.data() + buffer_.size() - kStopDownloadEcho.size(),
+                     kStopDownloadEcho.data(), kStopDownloadEcho.size()) == 0;
+}
+
+int CFrameDecoder::BreakOutStopDownload() {
+  size_t echoStart = buffer_.size() - kStopDownloadEcho.size();
+  sink_.OnLine(std::span<const uint8_t>(buffer_).subspan(echoStart));
+  ClearFrame();
+  return 0;
+}
+
+int CFrameDecoder::Complete(FrameKind kind) {
+  if (kind != FrameKind::Binary) lastKind_ = kind;
+  rtcm2Continues_ = kind == FrameKind::Rtcm2;
+  sink_.OnFrame(kind, FrameBytes());
+  ClearFrame();
+  resync_ = false;
+  return 0;
+}
+
+// The failed frame's bytes after its first are searched again for a frame start; their text is
+// not text. With a stream kind known, later text is dropped too, until a byte that can start a
+// frame of that kind.
+int CFrameDecoder::FailFrame() {
+  ++failedFrames_;
+  std::vector<uint8_t> salvage(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_) + 1,
+                               buffer_.end());
+  ClearFrame();
+  resync_ = true;
+  searchUntilLive_ = lastKind_ == FrameKind::None;
+  Refeed(salvage);
+  return -1;
+}
+
+// A candidate that never showed its preamble or sync was text: its first byte stays in the line
+// (or is dropped again while resynchronising) and the bytes after it are decoded again.
+int CFrameDecoder::DropCandidate() {
+  std::vector<uint8_t> rest(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_) + 1,
+                            buffer_.end());
+  bool wasResyncing = candidateInResync_;
+  buffer_.resize(wasResyncing ? frameStart_ : frameStart_ + 1);
+  frameStart_ = 0;
+  frameTotal_ = 0;
+  state_ = DecoderText;
+  ResetRtcm2();
+  rtcm2Word_ = 0;
+  resync_ = wasResyncing;
+  searchUntilLive_ = wasResyncing && candidateInSearch_;
+  if (!resync_ && buffer_.size() > kMaxLine) {
+    buffer_.resize(kMaxLine);
+    lineOverflow_ = true;
+  }
+  Refeed(rest);
+  return wasResyncing ? 0 : 1;
+}
+
+void CFrameDecoder::Refeed(std::span<const uint8_t> bytes) {
+  pending_.insert(pending_.begin(), bytes.begin(), bytes.end());
+}
+
+void CFrameDecoder::ClearFrame() {
+  buffer_.clear();
+  frameStart_ = 0;
+  frameTotal_ = 0;
+  state_ = DecoderText;
+  lineOverflow_ = false;
+  ResetRtcm2();
+}
+
+void CFrameDecoder::ResetRtcm2() {
+  rtcm2Bits_ = 0;
+  rtcm2Preamble_ = false;
+  rtcm2Decoded_ = 0;
+  rtcm2Length_ = 0;
+}
+
+void CFrameDecoder::ForceText() {
+  if (state_ != DecoderText) {
+    frameStart_ = 0;
+    frameTotal_ = 0;
+    state_ = DecoderText;
+    ResetRtcm2();
+    if (buffer_.size() > kMaxLine) {
+      buffer_.resize(kMaxLine);
+      lineOverflow_ = true;
+    }
+  }
+  resync_ = false;
+  searchUntilLive_ = false;
+}
+
+int CFrameDecoder::InputRtcm2(uint8_t byte) {
+  buffer_.push_back(byte);
+  size_t count = buffer_.size() - frameStart_;
+  if (!IsSixOfEight(byte)) return rtcm2Preamble_ ? FailFrame() : DropCandidate();
+  Rtcm2Step step = AssembleRtcm2(byte);
+  if (step == Rtcm2Step::Failed) return FailFrame();
+  if (step == Rtcm2Step::Complete) return Complete(FrameKind::Rtcm2);
+  if (!rtcm2Preamble_ && count >= 5) return DropCandidate();
+  if (count >= 10) state_ = DecoderRtcm2Frame;
+  return 0;
+}
+
+int CFrameDecoder::ContinueRtcm2(uint8_t byte) {
+  buffer_.push_back(byte);
+  Rtcm2Step step = AssembleRtcm2(byte);
+  if (step == Rtcm2Step::Failed) return FailFrame();
+  if (step == Rtcm2Step::Complete) return Complete(FrameKind::Rtcm2);
+  return 0;
+}
+
+// 6-of-8 bytes into 30-bit words, least significant data bit first.
+CFrameDecoder::Rtcm2Step CFrameDecoder::AssembleRtcm2(uint8_t byte) {
+  if (!IsSixOfEight(byte)) return Rtcm2Step::Failed;
+  uint8_t data[3];
+  for (int bit = 0; bit < 6; ++bit) {
+    rtcm2Word_ = (rtcm2Word_ << 1) | ((byte >> bit) & 1u);
+    if (!rtcm2Preamble_) {
+      uint32_t preamble = (rtcm2Word_ >> 22) & 0xFF;
+      if (rtcm2Word_ & 0x40000000u) preamble ^= 0xFF;
+      if (preamble == 0x66 && CheckGpsWordParity(rtcm2Word_, data)) {
+        std::copy(data, data + 3, rtcm2Frame_.begin());
+        rtcm2Decoded_ = 3;
+        rtcm2Bits_ = 0;
+        rtcm2Preamble_ = true;
+      }
+      continue;
+    }
+    if (++rtcm2Bits_ < 30) continue;
+    rtcm2Bits_ = 0;
+    if (!CheckGpsWordParity(rtcm2Word_, data)) {
+      rtcm2Word_ &= 3;
+      return Rtcm2Step::Failed;
+    }
+    std::copy(data, data + 3, rtcm2Frame_.begin() + static_cast<std::ptrdiff_t>(rtcm2Decoded_));
+    rtcm2Decoded_ += 3;
+    if (rtcm2Decoded_ == 6) rtcm2Length_ = static_cast<size_t>(rtcm2Frame_[5] >> 3) * 3 + 6;
+    if (rtcm2Decoded_ >= 6 && rtcm2Decoded_ == rtcm2Length_) {
+      rtcm2Word_ &= 3;
+      return Rtcm2Step::Complete;
+    }
+  }
+  return Rtcm2Step::Collecting;
+}
+
+// Lines are bounded while they are assembled: beyond 256 bytes only the line feed is awaited.
+int CFrameDecoder::TextByte(uint8_t byte) {
+  size_t length = buffer_.size() - frameStart_;
+  if (byte != '\n') {
+    if (length >= kMaxLine) {
+      lineOverflow_ = true;
+      return 1;
+    }
+    buffer_.push_back(byte);
+    return 1;
+  }
+  if (lineOverflow_ || length + 1 > kMaxLine) {
+    buffer_.resize(frameStart_ + kMaxLine - kCutLineEnd.size());
+    buffer_.insert(buffer_.end(), kCutLineEnd.begin(), kCutLineEnd.end());
+  } else {
+    buffer_.push_back(byte);
+  }
+  sink_.OnLine(FrameBytes());
+  ClearFrame();
+  return 0;
+}

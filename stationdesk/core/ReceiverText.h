@@ -1,0 +1,10 @@
+#pragma once
+// Receiver text is ASCII; any byte above 127 is read as Latin-1, so no byte is ever lost. Inside
+// the program text is UTF-8.
+
+#include <string>
+#include <string_view>
+
+std::string Latin1ToUtf8(std::string_view bytes);
+// Characters outside Latin-1 become '?'.
+std::string Utf8ToLatin1(std::string_view text);
