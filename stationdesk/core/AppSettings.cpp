@@ -1,0 +1,130 @@
+#include "stationdesk/core/AppSettings.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+
+namespace {
+
+constexpr std::size_t kValueBuffer = 260;
+constexpr std::size_t kColourBuffer = 32;
+
+struct NumberKey {
+    std::string_view section;
+    std::string_view key;
+    int defaultValue;
+    int AppSettings::*member;
+};
+
+struct TextKey {
+    std::string_view section;
+    std::string_view key;
+    std::string defaultText;
+    void (*store)(AppSettings& settings, const std::string& value);
+};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+int Gcj02Mode(std::string_view value)
+{
+    if (value == "0")
+        return 0;
+    if (value == "1")
+        return 1;
+    return 2;
+}
+
+const NumberKey kNumberKeys[] = {
+    {kOptionsSection, "OUTPUTLIMIT", 50000, &AppSettings::outputLimit},
+    {kOptionsSection, "TRACLIMIT", 8, &AppSettings::trajectoryLimit},
+    {kOptionsSection, "FILELIMIT", 8, &AppSettings::fileLimit},
+    {kOptionsSection, "OUTPUT_TYPE", 9, &AppSettings::outputType},
+};
+
+// Built per call: the default of OUTPUT depends on where the data folder is.
+std::vector<TextKey> TextKeys()
+{
+    return {
+        {kOptionsSection, "OUTPUT", platform::DataFolder() + "/",
+         [](AppSettings& s, const std::string& v) { s.outputFolder = v; }},
+        {kOptionsSection, "DL", "",
+         [](AppSettings& s, const std::string& v) {
+             if (!v.empty())
+                 s.downloadFolder = v;
+         }},
+        {kEnvironmentSection, "GOOGLEURL", std::string(kMapDomainInternational),
+         [](AppSettings& s, const std::string& v) { s.internationalMap = EqualsIgnoringCase(v, kMapDomainChina) ? 0 : 1; }},
+        {kEnvironmentSection, "BAIDUOPT", "false",
+         [](AppSettings& s, const std::string& v) { s.baiduOption = EqualsIgnoringCase(v, "true"); }},
+        {kEnvironmentSection, "GCJ02OPT", "0",
+         [](AppSettings& s, const std::string& v) { s.gcj02Mode = Gcj02Mode(v); }},
+    };
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// One "%2X": leading blanks skipped, then one or two hexadecimal digits.
+bool ScanHexPart(std::string_view& text, int& value)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    int digits = 0;
+    value = 0;
+    while (digits < 2 && !text.empty() && HexValue(text.front()) >= 0) {
+        value = value * 16 + HexValue(text.front());
+        text.remove_prefix(1);
+        ++digits;
+    }
+    return digits > 0;
+}
+
+}  // namespace
+
+ColourRgba ScanColour(std::string_view text, double alpha)
+{
+    int parts[3] = {0, 0, 0};
+    if (!text.empty() && text.front() == '#') {
+        text.remove_prefix(1);
+        for (int& part : parts)
+            if (!ScanHexPart(text, part))
+                break;
+    }
+    return {parts[0] / 255.0, parts[1] / 255.0, parts[2] / 255.0, alpha};
+}
+
+AppSettings LoadAppSettings(const std::string& settingsFilePath)
+{
+    AppSettings settings;
+    for (const NumberKey& row : kNumberKeys)
+        settings.*row.member =
+            platform::GetPrivateProfileInt(row.section, row.key, row.defaultValue, settingsFilePath);
+    for (const TextKey& row : TextKeys())
+        row.store(settings, platform::GetPrivateProfileString(row.section, row.key, row.defaultText,
+                                                              kValueBuffer, settingsFilePath));
+    for (std::size_t i = 0; i < kColourKeys.size(); ++i) {
+        const ColourKey& row = kColourKeys[i];
+        settings.colours[i] = ScanColour(platform::GetPrivateProfileString(kEnvironmentSection, row.key, row.defaultText,
+                                                                           kColourBuffer, settingsFilePath),
+                                         row.alpha);
+    }
+    return settings;
+}

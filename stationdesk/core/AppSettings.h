@@ -1,0 +1,71 @@
+#pragma once
+// The settings Stationdesk reads at start-up from [OPTIONS] and [ENVIROMENT] of the shared
+// settings file. Reading never writes: a missing file or key gives the defaults.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The map service's two domains: a deployment setting, kept here and nowhere else. GOOGLEURL
+// holds one of them; the China one selects the China map service. They are the hosts from which
+// a map page loads the service's script; the map pages decide how they use them.
+inline constexpr std::string_view kMapDomainInternational = "maps.googleapis.com";
+inline constexpr std::string_view kMapDomainChina = "maps.google.cn";
+
+inline constexpr std::string_view kOptionsSection = "OPTIONS";
+inline constexpr std::string_view kEnvironmentSection = "ENVIROMENT";  // as the file spells it
+
+struct ColourRgba {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+};
+
+inline constexpr int kColourCount = 15;
+using ColourTable = std::array<ColourRgba, kColourCount>;
+
+// The colour keys in table order: the index of a row is the colour's index in ColourTable.
+struct ColourKey {
+    std::string_view key;
+    std::string_view defaultText;
+    double alpha;  // not stored: the satellite background colours 0 to 4 are translucent
+};
+
+inline constexpr std::array<ColourKey, kColourCount> kColourKeys = {{
+    {"COLOR_GPS_BG", "#FD00FA", 0.8},
+    {"COLOR_GLO_BG", "#008322", 0.8},
+    {"COLOR_BDS_BG", "#C88834", 0.8},
+    {"COLOR_GLA_BG", "#3F48CC", 0.8},
+    {"COLOR_QZSS_BG", "#FFF200", 0.8},
+    {"COLOR_GPS_FG", "#C0C0C0", 1.0},
+    {"COLOR_GLO_FG", "#C0C0C0", 1.0},
+    {"COLOR_BDS_FG", "#C0C0C0", 1.0},
+    {"COLOR_GLA_FG", "#C0C0C0", 1.0},
+    {"COLOR_QZSS_FG", "#C0C0C0", 1.0},
+    {"COLOR_TJ_SINGLE", "#ED1C24", 1.0},
+    {"COLOR_TJ_DGPS", "#3F48CC", 1.0},
+    {"COLOR_TJ_FIX", "#22B14C", 1.0},
+    {"COLOR_TJ_FLOAT", "#FFF200", 1.0},
+    {"COLOR_TJ_OTHER", "#FFFFFF", 1.0},
+}};
+
+struct AppSettings {
+    std::string outputFolder;                   // OUTPUT: root of the PC recordings
+    int outputType = 0;                         // OUTPUT_TYPE: RecordKind bit mask
+    std::optional<std::string> downloadFolder;  // DL; none: the download dialog's dated default
+    int outputLimit = 0;                        // OUTPUTLIMIT: lines before an output tab is cleared
+    int trajectoryLimit = 0;                    // TRACLIMIT: hours of trajectory kept
+    int fileLimit = 0;                          // FILELIMIT: hours before a new recorded file
+    int internationalMap = 1;                   // GOOGLEURL: 1 international map service, 0 China
+    bool baiduOption = false;                   // BAIDUOPT
+    int gcj02Mode = 0;                          // GCJ02OPT: 0, 1 or 2
+    ColourTable colours{};
+};
+
+// "#RRGGBB" read as "#%2X%2X%2X" would read it, each part divided by 255. A part that does not
+// scan, and every part after it, is 0; a sign is not a hexadecimal digit.
+ColourRgba ScanColour(std::string_view text, double alpha);
+
+AppSettings LoadAppSettings(const std::string& settingsFilePath);
