@@ -1,0 +1,88 @@
+#pragma once
+// Child programs started from an argument vector, never through a shell, so that no path or
+// text from the user or a file is ever parsed as a command; with their exit code, their output
+// through a pipe or into a file, or detached.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/Environment.h"
+
+namespace platform {
+
+class Process {
+ public:
+  enum class Output {
+    Inherit,          // our own standard output
+    Discard,          // /dev/null
+    Pipe,             // standard output to ReadOutput
+    PipeWithErrors,   // standard output and standard error to ReadOutput
+    File,             // standard output written to outputFile (created or truncated)
+  };
+  struct Request {
+    // arguments[0] is the program: a path, or a name looked up in PATH.
+    std::vector<std::string> arguments{};
+    Environment environment = Environment::Current();
+    Output output = Output::Inherit;
+    std::string outputFile{};
+    // In a session of its own, so that it outlives us and our terminal.
+    bool detached = false;
+  };
+
+  Process() = default;
+  // A child that was never waited for is reaped in the background.
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // False when the program could not be started (missing, not executable, ...): Error() says
+  // why. Standard input is /dev/null.
+  bool Start(const Request& request);
+
+  // Bytes of the child's output (Output::Pipe...): 0 at its end, -1 on failure.
+  long ReadOutput(char* buffer, std::size_t size);
+  std::string ReadAllOutput();
+
+  // Waits for the child and gives its exit code; a child ended by a signal gives 128 + signal.
+  // -1 when nothing was started.
+  int Wait();
+  bool EndedBySignal() const { return endedBySignal_; }
+
+  pid_t Id() const { return pid_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  void CloseOutput();
+
+  pid_t pid_ = -1;
+  int outputFd_ = -1;
+  bool waited_ = false;
+  bool endedBySignal_ = false;
+  int exitCode_ = -1;
+  std::string error_;
+};
+
+// What a start-and-wait gives: started false (with the reason) is never an exit code of 0.
+struct ProcessResult {
+  bool started = false;
+  int exitCode = -1;
+  std::string error;
+  std::string output;
+};
+
+// Starts the program and waits for it.
+ProcessResult RunAndWait(const std::vector<std::string>& arguments,
+                         const Environment& environment = Environment::Current());
+// The same, collecting its standard output.
+ProcessResult RunAndCapture(const std::vector<std::string>& arguments,
+                            const Environment& environment = Environment::Current());
+// Starts the program and does not wait for it.
+bool StartDetached(const std::vector<std::string>& arguments, std::string* error = nullptr,
+                   const Environment& environment = Environment::Current());
+// Opens a document or folder with the desktop's handler (xdg-open), without waiting.
+bool OpenWithDesktop(const std::string& path, std::string* error = nullptr);
+
+}  // namespace platform
