@@ -1,0 +1,247 @@
+#include "epochfit/CMarkPositioner.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "epochfit/CGgaTrack.h"
+#include "epochfit/GgaSentence.h"
+#include "epochfit/MarkFit.h"
+#include "epochfit/MarkOutputForms.h"
+
+namespace {
+
+constexpr double kLeapSeconds = 18.0;
+constexpr int kContentCheckLines = 30000;
+constexpr int kContentCheckHits = 3;
+constexpr size_t kSearchBudgetLines = 500;
+constexpr double kAfterSearchSeconds = 3.0;
+constexpr int64_t kSecondsPerWeek = 604800;
+constexpr int64_t kSecondsPerDay = 86400;
+
+// The dialog run keeps two epochs before the mark and two more after it, the batch run three
+// before and one more after.
+constexpr size_t kDialogBefore = 2;
+constexpr size_t kDialogExtraAfter = 2;
+constexpr size_t kBatchBefore = 3;
+constexpr size_t kBatchExtraAfter = 1;
+
+// A mark whose date was refused (week 0) keeps its place but gets no position.
+bool IsDated(const EpochRecord& mark) {
+  return mark.gpsWeek > 0;
+}
+
+void WriteText(std::ostream* out, const std::string& text) {
+  if (out != nullptr) {
+    out->write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+}
+
+}  // namespace
+
+void CMarkPositioner::Reset() {
+  header_ = RinexObsHeader{};
+  CPowerRinex::ClearEpoch(epoch_);
+  marks_.clear();
+  before_.clear();
+  outputFormat_ = 0;
+}
+
+void CMarkPositioner::SetOutputFormat(int format) {
+  outputFormat_ = format;
+}
+
+int CMarkPositioner::GetOutputFormat() const {
+  return outputFormat_;
+}
+
+bool CMarkPositioner::CheckGgaContent(std::istream& gga) {
+  const std::streampos start = gga.tellg();
+  std::string line;
+  int hits = 0;
+  for (int i = 0; i < kContentCheckLines && hits < kContentCheckHits && std::getline(gga, line); ++i) {
+    if (line.find("GGA") != std::string::npos) {
+      ++hits;
+    }
+  }
+  gga.clear();
+  gga.seekg(start);
+  return hits >= kContentCheckHits;
+}
+
+CMarkPositioner::RunSummary CMarkPositioner::ProcessMarksOnly(std::istream& gga, std::istream& rinex,
+                                                              std::ostream& out) {
+  return Process(gga, rinex, out, false);
+}
+
+CMarkPositioner::RunSummary CMarkPositioner::ProcessMergedStream(std::istream& gga,
+                                                                 std::istream& rinex,
+                                                                 std::ostream& out) {
+  outputFormat_ = kFormatRecords;
+  return Process(gga, rinex, out, true);
+}
+
+double CMarkPositioner::GpsSecondsToUtcDaySeconds(double gpsSeconds) {
+  double daySeconds = std::fmod(gpsSeconds - kLeapSeconds, 86400.0);
+  if (daySeconds < 0.0) {
+    daySeconds += 86400.0;
+  }
+  return daySeconds;
+}
+
+double CMarkPositioner::DaySecondsDiff(double a, double b) {
+  const double d = a - b;
+  if (d > 43200.0) {
+    return d - 86400.0;
+  }
+  if (d < -43200.0) {
+    return d + 86400.0;
+  }
+  return d;
+}
+
+void CMarkPositioner::DaySecondsToHms(double daySeconds, int& hours, int& minutes, double& seconds) {
+  hours = static_cast<int>(daySeconds / 3600.0);
+  minutes = static_cast<int>((daySeconds - 3600.0 * hours) / 60.0);
+  seconds = daySeconds - 3600.0 * hours - 60.0 * minutes;
+}
+
+// Every mark, in file order. Times go on one line counted from the midnight (UTC) before the
+// file's first dated epoch, which also anchors the GGA track: a recording and its track start
+// together, so day changes along either are never mistaken for a 12 h wrap.
+std::vector<EpochRecord> CMarkPositioner::ReadMarks(std::istream& rinex, bool& headerFound,
+                                                    double& anchorTime) {
+  std::vector<EpochRecord> marks;
+  headerFound = rinex_.ReadHeader(rinex, header_) == 1;
+  std::optional<int64_t> originGps;  // GPS seconds (since 1980) of that midnight
+  int markNumber = 0;
+  while (true) {
+    const int result = rinex_.ReadEpoch(rinex, header_, epoch_, markNumber);
+    if (result == CPowerRinex::kEndOfFile) {
+      break;
+    }
+    const bool dated = epoch_.gpsWeek > 0;
+    if (dated && !originGps) {
+      const double utc = static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek) +
+                         epoch_.gpsSeconds - kLeapSeconds;
+      originGps = static_cast<int64_t>(std::floor(utc / kSecondsPerDay)) * kSecondsPerDay +
+                  static_cast<int64_t>(kLeapSeconds);
+      anchorTime = static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek - *originGps) +
+                   epoch_.gpsSeconds;
+    }
+    if (result != CPowerRinex::kEventMark) {
+      continue;
+    }
+    EpochRecord mark;
+    mark.markNumber = markNumber;
+    mark.gpsWeek = epoch_.gpsWeek;
+    mark.gpsSeconds = epoch_.gpsSeconds;
+    mark.utcDaySeconds = GpsSecondsToUtcDaySeconds(epoch_.gpsSeconds);
+    if (dated) {
+      mark.trackTime = static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek - *originGps) +
+                       epoch_.gpsSeconds;
+    }
+    marks.push_back(mark);
+  }
+  return marks;
+}
+
+// Consumes the lines at or before the mark (copying the usable ones in the batch run), then
+// looks ahead, without consuming, for the first epoch after the mark and the few that follow it
+// within 3 s. Lines looked at ahead are read again for the next mark.
+std::vector<EpochRecord> CMarkPositioner::CollectWindow(CGgaTrack& track, const EpochRecord& mark,
+                                                        const WindowShape& shape, std::ostream* copy) {
+  while (const CGgaTrack::Line* line = track.Peek(0)) {
+    if (line->epoch && line->epoch->trackTime > mark.trackTime) {
+      break;
+    }
+    if (line->epoch) {
+      WriteText(copy, line->text);
+      before_.push_back(*line->epoch);
+      if (before_.size() > shape.epochsBefore) {
+        before_.pop_front();
+      }
+    }
+    track.Pop();
+  }
+  std::vector<EpochRecord> window(before_.begin(), before_.end());
+  const CGgaTrack::Line* first = track.Peek(0);
+  if (first == nullptr) {
+    return window;
+  }
+  window.push_back(*first->epoch);
+  size_t extra = 0;
+  for (size_t i = 1; i <= kSearchBudgetLines && extra < shape.extraAfter; ++i) {
+    const CGgaTrack::Line* line = track.Peek(i);
+    if (line == nullptr) {
+      break;
+    }
+    if (!line->epoch) {
+      continue;
+    }
+    if (std::fabs(mark.trackTime - line->epoch->trackTime) > kAfterSearchSeconds) {
+      break;
+    }
+    window.push_back(*line->epoch);
+    ++extra;
+  }
+  return window;
+}
+
+MarkResult CMarkPositioner::InterpolateAndWrite(const EpochRecord& mark,
+                                                const std::vector<EpochRecord>& window,
+                                                std::ostream& out) {
+  MarkResult result;
+  result.markNumber = mark.markNumber;
+  result.utcDaySeconds = mark.utcDaySeconds;
+  result.gpsWeek = mark.gpsWeek;
+  result.gpsSeconds = mark.gpsSeconds;
+  if (IsDated(mark)) {
+    const FitOutcome fit = FitMark(window, mark.trackTime);
+    result.computed = fit.computed;
+    result.latitude = fit.latitude;
+    result.longitude = fit.longitude;
+    result.height = fit.height;
+    result.solutionClass = fit.solutionClass;
+    result.satellites = fit.satellites;
+    result.age = fit.age;
+    result.undulation = fit.undulation;
+  }
+  if (outputFormat_ == kFormatRecords) {
+    WriteMarkRecords(out, result);
+  } else {
+    WriteResultLine(out, outputFormat_, result);
+  }
+  return result;
+}
+
+CMarkPositioner::RunSummary CMarkPositioner::Process(std::istream& gga, std::istream& rinex,
+                                                     std::ostream& out, bool merged) {
+  RunSummary summary;
+  double anchorTime = 0.0;
+  marks_ = ReadMarks(rinex, summary.headerFound, anchorTime);
+  summary.marks = static_cast<int>(marks_.size());
+  before_.clear();
+  CGgaTrack track(gga, anchorTime);
+  const WindowShape shape = merged ? WindowShape{kBatchBefore, kBatchExtraAfter}
+                                   : WindowShape{kDialogBefore, kDialogExtraAfter};
+  for (const EpochRecord& mark : marks_) {
+    std::vector<EpochRecord> window;
+    if (IsDated(mark)) {
+      window = CollectWindow(track, mark, shape, merged ? &out : nullptr);
+    }
+    if (InterpolateAndWrite(mark, window, out).computed) {
+      ++summary.positioned;
+    }
+  }
+  if (merged) {
+    // The rest of the track goes out as it is, unparsed.
+    while (const CGgaTrack::Line* line = track.Peek(0)) {
+      if (IsGgaText(line->text)) {
+        WriteText(&out, line->text);
+      }
+      track.Pop();
+    }
+  }
+  return summary;
+}

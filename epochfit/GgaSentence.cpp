@@ -1,0 +1,149 @@
+#include "epochfit/GgaSentence.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+
+#include "stationdesk/core/GnssHelpers.h"
+
+namespace {
+
+enum GgaField {
+  kTime = 0, kLatitude, kLatitudeLetter, kLongitude, kLongitudeLetter, kQuality, kSatellites,
+  kHdop, kAltitude, kAltitudeUnit, kUndulation, kUndulationUnit, kAge, kFieldCount
+};
+
+std::optional<double> ToDouble(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> ToInt(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string_view TrimLineEnd(std::string_view text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Fields after "GGA," up to the checksum; fields beyond the array are ignored.
+std::array<std::string_view, kFieldCount> SplitFields(std::string_view body, size_t& found) {
+  std::array<std::string_view, kFieldCount> fields{};
+  found = 0;
+  while (found < kFieldCount) {
+    const size_t comma = body.find(',');
+    fields[found++] = body.substr(0, comma);
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    body.remove_prefix(comma + 1);
+  }
+  return fields;
+}
+
+std::optional<double> SignedDegrees(std::string_view value, std::string_view letter,
+                                    char positive, char negative) {
+  const std::optional<double> ddmm = ToDouble(value);
+  if (!ddmm || letter.size() != 1 || (letter[0] != positive && letter[0] != negative)) {
+    return std::nullopt;
+  }
+  const double degrees = DdmmToDegrees(*ddmm);
+  return letter[0] == negative ? -degrees : degrees;
+}
+
+}  // namespace
+
+bool IsGgaText(std::string_view line) {
+  return line.find("GGA") != std::string_view::npos && line.find('$') != std::string_view::npos;
+}
+
+std::optional<double> NmeaTimeToDaySeconds(std::string_view field) {
+  const size_t point = field.find('.');
+  const std::string_view whole = field.substr(0, point);
+  const std::optional<int> hhmmss = ToInt(whole);
+  if (!hhmmss || *hhmmss < 0 || whole.size() < 5) {
+    return std::nullopt;
+  }
+  double fraction = 0.0;
+  if (point != std::string_view::npos) {
+    const std::string digits = "0" + std::string(field.substr(point));
+    const std::optional<double> value = field.size() > point + 1 ? ToDouble(digits) : 0.0;
+    if (!value) {
+      return std::nullopt;
+    }
+    fraction = *value;
+  }
+  const int hours = *hhmmss / 10000;
+  const int minutes = *hhmmss / 100 % 100;
+  const int seconds = *hhmmss % 100;
+  return hours * 3600.0 + minutes * 60.0 + seconds + fraction;
+}
+
+std::optional<GgaFix> ParseGgaLine(std::string_view line) {
+  if (line.find("GGA") == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const size_t dollar = line.rfind('$');
+  if (dollar == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view sentence = TrimLineEnd(line.substr(dollar));
+  const size_t star = sentence.find('*');
+  if (star != std::string_view::npos && !CheckNmeaChecksum(sentence)) {
+    return std::nullopt;
+  }
+  const std::string_view content = sentence.substr(0, star);
+  if (content.size() < 7 || content.substr(3, 4) != "GGA,") {
+    return std::nullopt;
+  }
+  size_t found = 0;
+  const auto fields = SplitFields(content.substr(7), found);
+  if (found <= kUndulation) {
+    return std::nullopt;
+  }
+  const std::optional<double> time = NmeaTimeToDaySeconds(fields[kTime]);
+  const std::optional<double> latitude =
+      SignedDegrees(fields[kLatitude], fields[kLatitudeLetter], 'N', 'S');
+  const std::optional<double> longitude =
+      SignedDegrees(fields[kLongitude], fields[kLongitudeLetter], 'E', 'W');
+  const std::optional<int> quality = ToInt(fields[kQuality]);
+  const std::optional<double> altitude = ToDouble(fields[kAltitude]);
+  const std::optional<double> undulation = ToDouble(fields[kUndulation]);
+  if (!time || !latitude || !longitude || !quality || !altitude || !undulation) {
+    return std::nullopt;
+  }
+  GgaFix fix;
+  fix.utcDaySeconds = *time;
+  fix.latitude = *latitude;
+  fix.longitude = *longitude;
+  fix.quality = *quality;
+  fix.altitude = *altitude;
+  fix.undulation = *undulation;
+  if (!fields[kSatellites].empty()) {
+    const std::optional<int> satellites = ToInt(fields[kSatellites]);
+    if (!satellites) {
+      return std::nullopt;
+    }
+    fix.satellites = *satellites;
+  }
+  if (found > kAge && !fields[kAge].empty()) {
+    const std::optional<double> age = ToDouble(fields[kAge]);
+    if (!age) {
+      return std::nullopt;
+    }
+    fix.age = *age;
+  }
+  return fix;
+}
