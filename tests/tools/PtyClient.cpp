@@ -1,46 +1,35 @@
 #include "tests/tools/PtyClient.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
+#include <cstdint>
 
-PtyClient::PtyClient(const std::string& path, speed_t speed) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return;
-    termios tio{};
-    ::tcgetattr(fd_, &tio);
-    ::cfmakeraw(&tio);
-    ::cfsetspeed(&tio, speed);
-    ::tcsetattr(fd_, TCSANOW, &tio);
-}
+namespace {
 
-PtyClient::~PtyClient() {
-    if (fd_ >= 0) ::close(fd_);
-}
+constexpr int kReadSliceMs = 10;
+constexpr int kWriteTimeoutMs = 1000;
+
+}  // namespace
+
+PtyClient::PtyClient(const std::string& path, int baud) { port_.Open(path, baud); }
 
 bool PtyClient::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
+    const auto result = port_.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                    kWriteTimeoutMs);
+    return result.status == platform::SerialPort::Status::Ok && result.count == bytes.size();
 }
 
-bool PtyClient::ReadSome(std::string& into, std::chrono::milliseconds wait) {
-    pollfd pfd{fd_, POLLIN, 0};
-    if (::poll(&pfd, 1, static_cast<int>(wait.count())) <= 0) return true;
-    char buffer[4096];
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n > 0) into.append(buffer, static_cast<size_t>(n));
-    return n > 0 || (pfd.revents & (POLLHUP | POLLERR)) == 0;
+bool PtyClient::ReadSome(std::string& into) {
+    uint8_t buffer[4096];
+    const auto result = port_.Read(buffer, sizeof buffer, kReadSliceMs);
+    into.append(reinterpret_cast<const char*>(buffer), result.count);
+    return result.status == platform::SerialPort::Status::Ok ||
+           result.status == platform::SerialPort::Status::TimedOut;
 }
 
 std::string PtyClient::ReadUntil(std::string_view text, std::chrono::milliseconds timeout) {
     std::string got;
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
-        if (!ReadSome(got, std::chrono::milliseconds(10))) break;
+        if (!ReadSome(got)) break;
     return got;
 }
 
@@ -48,7 +37,7 @@ std::string PtyClient::ReadCount(size_t count, std::chrono::milliseconds timeout
     std::string got;
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (got.size() < count && std::chrono::steady_clock::now() < end)
-        if (!ReadSome(got, std::chrono::milliseconds(10))) break;
+        if (!ReadSome(got)) break;
     return got;
 }
 
@@ -56,6 +45,6 @@ bool PtyClient::SeesDeviceEnd(std::chrono::milliseconds timeout) {
     std::string ignored;
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end)
-        if (!ReadSome(ignored, std::chrono::milliseconds(10))) return true;
+        if (!ReadSome(ignored)) return true;
     return false;
 }

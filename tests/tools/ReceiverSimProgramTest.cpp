@@ -74,7 +74,7 @@ TEST(ReceiverSimProgram, ServesAScriptOnTheSlaveItPrintsAndLinksToIt) {
     EXPECT_EQ(sim.ReadLine(), link + " -> " + slave);
     EXPECT_EQ(std::filesystem::read_symlink(link), slave);
     {
-        PtyClient client(link, B230400);
+        PtyClient client(link, 230400);
         client.Write("log versiona\r\n");
         EXPECT_EQ(client.ReadUntil("*00000000\r\n", 3000ms),
                   "Input: - log versiona\r\n#VERSIONA,COM1;\"M1\"*00000000\r\n");

@@ -148,13 +148,13 @@ TEST_F(ReceiverSimulatorTest, AnswersOnlyAnOpenerAtItsBaudWhenAsked) {
     sim.SetRequireMatchingBaud(true);
     sim.AddRule({"log versiona", {"#VERSIONA"}, {}, {}});
     {
-        PtyClient wrong(sim.SlavePath(), B115200);
+        PtyClient wrong(sim.SlavePath(), 115200);
         wrong.Write("log versiona\r\n");
         ASSERT_TRUE(sim.WaitForReceived("log versiona\r\n", kWait));
         EXPECT_EQ(wrong.ReadUntil("#VERSIONA", 300ms), "");
         EXPECT_TRUE(sim.ReceivedCommands().empty());
     }
-    PtyClient right(sim.SlavePath(), B9600);
+    PtyClient right(sim.SlavePath(), 9600);
     EXPECT_EQ(sim.OpenerBaud(), 9600);
     right.Write("log versiona\r\n");
     EXPECT_EQ(right.ReadUntil("#VERSIONA\r\n", kWait), "Input: - log versiona\r\n#VERSIONA\r\n");
@@ -186,20 +186,24 @@ public:
         return true;
     }
     void OnBytes(std::string_view bytes, SimulatorLink& link) override {
+        std::lock_guard lock(mutex);
         raw.append(bytes);
         if (raw.find('\x04') == std::string::npos) return;
         link.ReleaseRawStream();
         link.Send("\x06");
     }
     bool OnFrame(std::string_view frame, SimulatorLink& link) override {
-        frames.emplace_back(frame);
         link.SendLine("frame " + std::to_string(frame.size()));
         return true;
     }
     void OnOpenerChanged(bool open, SimulatorLink&) override { opens += open ? 1 : 0; }
+    std::string Raw() {
+        std::lock_guard lock(mutex);
+        return raw;
+    }
 
+    std::mutex mutex;
     std::string raw;
-    std::vector<std::string> frames;
     std::atomic<int> opens{0};
 };
 
@@ -219,7 +223,7 @@ TEST_F(ReceiverSimulatorTest, AHandlerAnswersBeforeTheScriptAndMayTakeTheRawStre
     EXPECT_EQ(client.ReadCount(1, kWait), "\x06");
     client.Write("log y\r\n");
     EXPECT_EQ(client.ReadUntil("<OK\r\n", kWait), "Input: - log y\r\n<OK\r\n");
-    EXPECT_EQ(handler->raw, std::string("\x01\r\nlog x\r\n\x04", 11));
+    EXPECT_EQ(handler->Raw(), std::string("\x01\r\nlog x\r\n\x04", 11));
 
     const std::string frame("\xAA\x44\x12\x0A\x68\x66\x00\x00\x00\x00\x01\x02\x03\x04", 14);
     client.Write(frame);
