@@ -1,5 +1,7 @@
 #include "flashloader/BootLoaderProtocol.h"
 
+#include <charconv>
+
 namespace flashloader {
 
 HandshakeBuffer BuildHandshakeBuffer(int transferBaudIndex, uint16_t sizeKb)
@@ -31,6 +33,39 @@ std::optional<HandshakeRecord> ParseHandshakeRecord(const uint8_t* record)
     parsed.transferBaudIndex = index;
     parsed.sizeKb = static_cast<uint16_t>(record[11] | (record[12] << 8));
     return parsed;
+}
+
+std::optional<int> ParseBootVersion(std::string_view versionBody)
+{
+    size_t position = 0;
+    for (int comma = 0; comma < 6; ++comma) {
+        position = versionBody.find(',', position);
+        if (position == std::string_view::npos)
+            return std::nullopt;
+        ++position;
+    }
+    const std::string_view field = versionBody.substr(position);
+    size_t start = 0;
+    while (start < field.size() && (field[start] == ' ' || field[start] == '\t'))
+        ++start;
+    int value = 0;
+    const char* first = field.data() + start;
+    const auto [end, error] = std::from_chars(first, field.data() + field.size(), value);
+    if (error != std::errc() || end == first)
+        return std::nullopt;
+    return value;
+}
+
+std::string_view ResetCommandFor(std::optional<int> bootVersion)
+{
+    if (bootVersion && *bootVersion >= 3)
+        return "freset updatefirmware\r\nfreset updatefirmware\r\n";
+    return "freset noerase\r\nfreset noerase\r\n";
+}
+
+int BootLoaderBaudFor(std::optional<int> bootVersion)
+{
+    return bootVersion && *bootVersion == 1 ? 230400 : 115200;
 }
 
 }  // namespace flashloader

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace flashloader {
@@ -42,6 +43,20 @@ struct HandshakeRecord {
 // Reads one record at `record` (kHandshakeRecordSize bytes); nothing when a marker byte or the
 // baud byte is wrong.
 std::optional<HandshakeRecord> ParseHandshakeRecord(const uint8_t* record);
+
+// The receiver's normal rates, in the order the baud scan tries them.
+inline constexpr std::array<int, 5> kScanBauds = {115200, 230400, 460800, 921600, 38400};
+
+inline constexpr std::string_view kVersionQuery = "log versiona\r\nlog versiona\r\n";
+inline constexpr std::string_view kVersionPattern = "#VERSIONA,";
+
+// The boot version B: the integer at the start of the text after the sixth ',' of the version
+// record body; nothing when the body has fewer than six commas or no digits there.
+std::optional<int> ParseBootVersion(std::string_view versionBody);
+// "freset updatefirmware" for B >= 3, else "freset noerase"; twice, in one write.
+std::string_view ResetCommandFor(std::optional<int> bootVersion);
+// 230400 for B = 1, else 115200.
+int BootLoaderBaudFor(std::optional<int> bootVersion);
 
 // Receiver tokens after the file transfer, in the order the transfer page adds them.
 inline constexpr std::array<std::string_view, 9> kVerdictTokens = {
