@@ -1,0 +1,19 @@
+#pragma once
+// The command line: obsmill "<source>" "<save folder>" ["<receiver log>"] [lat lon height].
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Whether the arguments ask for the silent conversion (otherwise the converter dialog).
+bool IsCommandLineMode(int argc);
+
+// Runs the silent conversion and returns the process exit code: 0 success, 1 failure.
+// getEnv reads the environment (STXID); messages go to err.
+int RunCommandLine(const std::vector<std::string>& args, const std::function<std::optional<std::string>(const char*)>& getEnv,
+                   std::ostream& err);
+
+// Printed while the converter dialog is not part of the program.
+extern const char* const kObsmillUsage;

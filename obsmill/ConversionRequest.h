@@ -1,0 +1,54 @@
+#pragma once
+// What a conversion is asked to do and what it reports. The command line and the converter
+// dialog fill a request; neither reaches into the conversion.
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ConversionRequest {
+    std::string sourcePath;
+    std::string saveFolder;
+    std::string stationName;
+    std::string stxid;         // empty: none
+    std::string markerNumber;  // empty: the header keeps its default
+    bool gps = true;
+    bool glonass = true;
+    bool bds = true;
+    bool galileo = true;
+    bool positionList = false;
+    double rinexVersion = 3.02;
+    int sourceFormat = 3;
+    double interval = -1.0;  // 0 as recorded, -1 automatic, else the chosen seconds
+    // Command line only: a position that wins over the recording's (radians, metres).
+    bool positionGiven = false;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double height = 0.0;
+    // RTCM 3 sources: approximate start time.
+    std::optional<int> startWeek;
+    std::optional<double> startSeconds;
+    // UTC time for the PGM / RUN BY / DATE lines; 0 takes the PC clock.
+    std::time_t programTime = 0;
+};
+
+struct ConversionResult {
+    int code = 1;  // 0: the GPS week became known and at least one epoch was written
+    std::string message;  // why a run failed (the system's own texts where there is one)
+    int epochsWritten = 0;
+    bool weekKnown = false;
+    std::vector<std::string> files;  // outputs written, in order of creation
+};
+
+// Reports the run's progress to a window; called from the converting thread.
+class ConversionProgress {
+public:
+    virtual ~ConversionProgress() = default;
+    virtual void OnEpochsProcessed(int count) = 0;
+};
+
+// Leap seconds carried from one conversion to the next of a batch.
+struct LeapSecondCarry {
+    int value = 18;
+};

@@ -1,0 +1,351 @@
+#include "obsmill/ConversionRun.h"
+
+#include "obsmill/GnssTime.h"
+#include "obsmill/InputDecoderState.h"
+#include "obsmill/OutputFile.h"
+#include "obsmill/OutputNames.h"
+#include "obsmill/PositionList.h"
+#include "obsmill/ReceiverLogReader.h"
+#include "obsmill/RinexNavWriter.h"
+#include "obsmill/RinexObsWriter.h"
+#include "obsmill/RinexOptions.h"
+#include "obsmill/SatelliteNumbers.h"
+#include "stationdesk/core/GnssHelpers.h"
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using FrameReader = int (*)(InputDecoderState& state, std::istream& in);
+
+struct SourceFormatRow {
+    int format;
+    FrameReader reader;  // null: the format's decoder is not part of this build
+    bool prnMappingA;
+    bool threeSlots;
+    bool secondAntenna;
+};
+
+// Source formats by the index of the source list. UBX (0), RTCM 3 (2), the tagged log (7) and
+// CMR (8) have no reader yet.
+constexpr SourceFormatRow kSourceFormats[] = {
+    {0, nullptr, false, false, false},
+    {1, ReadReceiverLogFrame, true, false, false},
+    {2, nullptr, false, false, false},
+    {3, ReadReceiverLogFrame, true, false, false},
+    {4, ReadReceiverLogFrame, true, false, true},
+    {5, ReadReceiverLogFrame, false, false, false},
+    {6, ReadReceiverLogFrame, false, true, false},
+    {7, nullptr, false, false, false},
+    {8, nullptr, false, false, false},
+};
+
+const SourceFormatRow* FindSourceFormat(int format)
+{
+    for (const auto& row : kSourceFormats) {
+        if (row.format == format) return &row;
+    }
+    return nullptr;
+}
+
+struct NavFileRow {
+    NavFileKind kind;
+    const char* suffix;
+    const char* openFailure;
+};
+
+constexpr NavFileRow kNavFiles[] = {
+    {NavFileKind::kGps, "n", "Invalid GPS EPH Save File Path."},
+    {NavFileKind::kGlonass, "g", "Invalid GLO EPH Save File Path."},
+    {NavFileKind::kGalileo, "l", "Invalid GAL EPH Save File Path."},
+    {NavFileKind::kQzss, "q", "Invalid qzss EPH Save File Path."},
+    {NavFileKind::kBds, "c", "Invalid BDS EPH Save File Path."},
+    {NavFileKind::kMixed, "p", "Invalid EPH Save File Path."},
+};
+constexpr size_t kNavFileCount = sizeof(kNavFiles) / sizeof(kNavFiles[0]);
+constexpr int kProgressEvery = 100;
+
+struct NavFile {
+    OutputFile file;
+    NavHeaderLayout layout;
+    int records = 0;
+};
+
+struct PendingEvent {
+    int week;
+    double seconds;
+};
+
+// A run failed: the message says why and every partial output goes away.
+struct RunAborted {
+    std::string message;
+};
+
+class ConversionRun {
+public:
+    ConversionRun(const ConversionRequest& request, LeapSecondCarry& leap, ConversionProgress* progress)
+        : request_(request), leap_(leap), progress_(progress), state_(std::make_unique<InputDecoderState>()),
+          names_(request.saveFolder, request.stationName, request.stxid)
+    {
+    }
+
+    ConversionResult Run();
+
+private:
+    void SetUpOptions();
+    void ReadSource(std::istream& in, FrameReader reader);
+    void OnFrameTime();
+    void OnEpochFrame();
+    void WritePendingEpoch();
+    void WriteEvent(const PendingEvent& event);
+    void OnEventMark();
+    void OnEphemeris();
+    void AppendNavRecord(NavFileKind kind);
+    void OnStationInfo();
+    void OnIonUtc();
+    void Finish();
+    void OpenOrAbort(OutputFile& file, const std::string& path, const char* failure);
+    NavFile& Nav(NavFileKind kind) { return nav_[static_cast<size_t>(kind)]; }
+    void CommitAll();
+
+    const ConversionRequest& request_;
+    LeapSecondCarry& leap_;
+    ConversionProgress* progress_;
+    std::unique_ptr<InputDecoderState> state_;
+    RinexOptions options_;
+    std::unique_ptr<RinexObsWriter> writer_;
+    OutputNames names_;
+    const SourceFormatRow* format_ = nullptr;
+
+    OutputFile obsFile_;
+    OutputFile secondFile_;
+    std::array<NavFile, kNavFileCount> nav_;
+    OutputFile posFile_;
+    std::vector<OutputFile*> created_;
+
+    bool weekKnown_ = false;
+    bool stationSeen_ = false;
+    std::unique_ptr<ObsEpoch> pending_ = std::make_unique<ObsEpoch>();
+    bool pendingValid_ = false;
+    uint32_t pendingSerial_ = 0;
+    int pendingWeek_ = 0;
+    std::vector<PendingEvent> queuedEvents_;
+};
+
+void ConversionRun::SetUpOptions()
+{
+    options_ = InitRinexOptions();
+    options_.version = request_.rinexVersion;
+    options_.sourceFormat = request_.sourceFormat;
+    options_.gps = request_.gps;
+    options_.glonass = request_.glonass;
+    options_.bds = request_.bds;
+    options_.galileo = request_.galileo;
+    if (!options_.gps && !options_.glonass && !options_.bds && !options_.galileo) options_.gps = true;
+    options_.markerName = request_.stxid.empty() ? request_.stationName : request_.stxid;
+    options_.markerName = options_.markerName.substr(0, 63);
+    if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
+    options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
+    writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
+}
+
+void ConversionRun::OpenOrAbort(OutputFile& file, const std::string& path, const char* failure)
+{
+    if (!file.Open(path)) throw RunAborted{failure};
+    created_.push_back(&file);
+}
+
+void ConversionRun::OnFrameTime()
+{
+    if (weekKnown_ || state_->currentWeek == 0) return;
+    weekKnown_ = true;
+    names_.SetYear(GpsWeekToCalendar(state_->currentWeek, state_->currentSeconds, CalendarRounding::kHundredths).year);
+}
+
+// Each range frame returns the epoch collected so far; the epoch is written once a frame of a
+// later epoch arrives (or the source ends), so an epoch spread over several frames is written
+// once and whole.
+void ConversionRun::OnEpochFrame()
+{
+    if (state_->currentWeek == 0 || state_->epoch.count == 0) return;
+    if (pendingValid_ && pendingSerial_ != state_->epochSerial) WritePendingEpoch();
+    const ObsEpoch& epoch = state_->epoch;
+    pending_->count = epoch.count;
+    pending_->time = epoch.time;
+    std::copy(epoch.records.begin(), epoch.records.begin() + epoch.count, pending_->records.begin());
+    pendingSerial_ = state_->epochSerial;
+    pendingWeek_ = state_->currentWeek;
+    pendingValid_ = true;
+}
+
+void ConversionRun::WritePendingEpoch()
+{
+    if (!pendingValid_) return;
+    pendingValid_ = false;
+    if (!obsFile_.IsOpen()) {
+        OpenOrAbort(obsFile_, names_.PathFor("o"), "Invalid Obs Save File Path.");
+        writer_->AttachMain(obsFile_.Stream());
+        if (format_->secondAntenna) {
+            OpenOrAbort(secondFile_, names_.SecondAntennaPath(), "Invalid Second antenna Obs Save File Path.");
+            writer_->AttachSecondAntenna(secondFile_.Stream());
+        }
+    }
+    const int before = writer_->EpochsWritten();
+    writer_->WriteEpoch(*pending_, pendingWeek_);
+    const int after = writer_->EpochsWritten();
+    if (progress_ && after != before && after % kProgressEvery == 0) progress_->OnEpochsProcessed(after);
+    for (const PendingEvent& event : queuedEvents_) WriteEvent(event);
+    queuedEvents_.clear();
+}
+
+void ConversionRun::WriteEvent(const PendingEvent& event)
+{
+    writer_->WriteEvent(event.week, event.seconds);
+}
+
+// A mark that belongs after the epoch still being collected waits for it; a late one (earlier
+// than that epoch) goes out at once.
+void ConversionRun::OnEventMark()
+{
+    const PendingEvent event{state_->currentWeek, state_->currentSeconds};
+    if (pendingValid_ && GpsAbsoluteSeconds(event.week, event.seconds) >=
+                             GpsAbsoluteSeconds(pendingWeek_, pending_->time)) {
+        queuedEvents_.push_back(event);
+        return;
+    }
+    WriteEvent(event);
+}
+
+void ConversionRun::AppendNavRecord(NavFileKind kind)
+{
+    NavFile& nav = Nav(kind);
+    if (!nav.file.IsOpen()) {
+        const NavFileRow& row = kNavFiles[static_cast<size_t>(kind)];
+        OpenOrAbort(nav.file, names_.PathFor(row.suffix), row.openFailure);
+        nav.layout = WriteNavHeader(kind, nav.file.Stream(), *state_, options_);
+        // Ionosphere data that came before the file existed go into its header at once.
+        if (kind == NavFileKind::kGps && state_->ionValid) {
+            PatchGpsNavIono(nav.file.Stream(), nav.layout, *state_, options_);
+        }
+    }
+    if (WriteNavRecord(kind, nav.file.Stream(), *state_, options_)) ++nav.records;
+}
+
+void ConversionRun::OnEphemeris()
+{
+    NavFileKind kind;
+    const int satellite = state_->lastEphemerisSatellite;
+    if (!NavKindOfSatellite(satellite, kind)) return;
+    if (!options_.SystemOn(SatelliteToSystem(satellite))) return;
+    if (options_.IsVersion3()) AppendNavRecord(NavFileKind::kMixed);
+    AppendNavRecord(kind);
+}
+
+void ConversionRun::OnStationInfo()
+{
+    stationSeen_ = true;
+    if (!request_.positionList) return;
+    if (!posFile_.IsOpen()) OpenOrAbort(posFile_, names_.PathFor("pos"), "Invalid POS Save File Path.");
+    WritePosLine(posFile_.Stream(), *state_);
+}
+
+void ConversionRun::OnIonUtc()
+{
+    NavFile& gps = Nav(NavFileKind::kGps);
+    if (gps.records > 0) PatchGpsNavIono(gps.file.Stream(), gps.layout, *state_, options_);
+    NavFile& glo = Nav(NavFileKind::kGlonass);
+    if (glo.records > 0) PatchGloNavLeap(glo.file.Stream(), glo.layout, *state_);
+}
+
+void ConversionRun::ReadSource(std::istream& in, FrameReader reader)
+{
+    for (;;) {
+        state_->currentSeconds = 0.0;
+        state_->currentWeek = 0;
+        const int result = reader(*state_, in);
+        if (result == DecodeResult::kEndOfFile) break;
+        OnFrameTime();
+        switch (result) {
+        case DecodeResult::kEpoch: OnEpochFrame(); break;
+        case DecodeResult::kEphemeris: OnEphemeris(); break;
+        case DecodeResult::kEventMark: OnEventMark(); break;
+        case DecodeResult::kStationInfo: OnStationInfo(); break;
+        case DecodeResult::kIonUtc: OnIonUtc(); break;
+        default: break;
+        }
+    }
+    if (in.bad()) throw RunAborted{"Source read error."};
+}
+
+void ConversionRun::Finish()
+{
+    WritePendingEpoch();
+    for (const PendingEvent& event : queuedEvents_) WriteEvent(event);
+    queuedEvents_.clear();
+    writer_->Flush();
+    if (obsFile_.IsOpen()) {
+        if (request_.positionGiven) {
+            StationInfo& s = state_->station;
+            GeodeticToEcef(request_.latitude, request_.longitude, request_.height, s.x, s.y, s.z);
+        }
+        if (request_.positionGiven || stationSeen_) {
+            PatchObsHeaderStation(obsFile_.Stream(), writer_->MainLayout(), *state_, options_);
+        }
+        writer_->FinishHeaders();
+    }
+}
+
+void ConversionRun::CommitAll()
+{
+    for (OutputFile* file : created_) {
+        if (!file->Commit()) throw RunAborted{"Cannot write " + file->Path() + "."};
+    }
+}
+
+ConversionResult ConversionRun::Run()
+{
+    ConversionResult result;
+    format_ = FindSourceFormat(request_.sourceFormat);
+    if (!format_ || !format_->reader) {
+        result.message = "Unknown Source File Format.";
+        return result;
+    }
+    std::ifstream in(request_.sourcePath, std::ios::binary);
+    if (!in) {
+        result.message = "Invalid Source File Path.";
+        return result;
+    }
+    state_->leapSeconds = leap_.value;
+    ResetDecoderState(*state_);
+    state_->prnMappingA = format_->prnMappingA;
+    state_->threeSlots = format_->threeSlots;
+    SetUpOptions();
+    try {
+        ReadSource(in, format_->reader);
+        Finish();
+        CommitAll();
+    } catch (const RunAborted& aborted) {
+        for (OutputFile* file : created_) file->Discard();
+        result.message = aborted.message;
+        return result;
+    }
+    leap_.value = state_->leapSeconds;
+    for (const OutputFile* file : created_) result.files.push_back(file->Path());
+    result.weekKnown = weekKnown_;
+    result.epochsWritten = writer_->EpochsWritten();
+    result.code = weekKnown_ && result.epochsWritten > 0 ? 0 : 1;
+    if (result.code != 0) result.message = "No observation epoch with a known GPS week.";
+    return result;
+}
+
+}  // namespace
+
+ConversionResult ConvertRecording(const ConversionRequest& request, LeapSecondCarry& leap,
+                                  ConversionProgress* progress)
+{
+    ConversionRun run(request, leap, progress);
+    return run.Run();
+}

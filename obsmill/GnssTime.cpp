@@ -1,0 +1,163 @@
+#include "obsmill/GnssTime.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+// Days from 1970-01-01 to the GPS origin 1980-01-06.
+constexpr int64_t kGpsOriginDays = 3657;
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Civil date of a day count from 1970-01-01 (proleptic Gregorian).
+void CivilFromDays(int64_t days, int& year, int& month, int& day)
+{
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t mp = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+}  // namespace
+
+CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding rounding)
+{
+    const int64_t ticksPerSecond = rounding == CalendarRounding::kHundredths ? 100 : 10000000;
+    const int64_t ticks = std::llround(seconds * static_cast<double>(ticksPerSecond));
+    const int64_t ticksPerDay = kSecondsPerDay * ticksPerSecond;
+    int64_t dayTicks = ticks % ticksPerDay;
+    int64_t days = static_cast<int64_t>(week) * 7 + ticks / ticksPerDay;
+    if (dayTicks < 0) {
+        dayTicks += ticksPerDay;
+        --days;
+    }
+    CalendarTime out;
+    CivilFromDays(days + kGpsOriginDays, out.year, out.month, out.day);
+    const int64_t wholeSeconds = dayTicks / ticksPerSecond;
+    out.hour = static_cast<int>(wholeSeconds / 3600);
+    out.minute = static_cast<int>(wholeSeconds / 60 % 60);
+    out.seconds = static_cast<double>(wholeSeconds % 60) +
+                  static_cast<double>(dayTicks % ticksPerSecond) / static_cast<double>(ticksPerSecond);
+    return out;
+}
+
+bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month, int& week,
+                       double& secondsOfWeek)
+{
+    if (year <= 1980 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    int dayOfYear = day;
+    for (int m = 1; m < month; ++m) dayOfYear += DaysInMonth(year, m);
+    int64_t days = 360 + dayOfYear;
+    for (int y = 1981; y < year; ++y) days += IsLeapYear(y) ? 366 : 365;
+    week = static_cast<int>(days / 7);
+    secondsOfWeek = static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
+    return true;
+}
+
+int LeapSecondsAt(int week, double seconds, int leapStored)
+{
+    const double u = seconds - leapStored;
+    if (u > kSecondsPerWeek) ++week;
+    if (u < 0) --week;
+    if (week == 1512) return u <= 345600 ? 14 : 15;
+    if (week >= 1513 && week <= 1694) return 15;
+    if (week >= 1695 && week <= 1850) return 16;
+    if (week == 1851) return u <= 259200 ? 16 : 17;
+    if (week >= 1852 && week <= 1929) return 17;
+    if (week >= 1930) return 18;
+    return leapStored;
+}
+
+namespace {
+
+double WrapIntoWeek(int* week, double seconds)
+{
+    if (seconds > kSecondsPerWeek) {
+        seconds -= kSecondsPerWeek;
+        if (week) ++*week;
+    } else if (seconds < 0) {
+        seconds += kSecondsPerWeek;
+        if (week) --*week;
+    }
+    return seconds;
+}
+
+}  // namespace
+
+double GpsTimeToGloTime(int* week, double seconds, int leapStored)
+{
+    const int leap = week ? LeapSecondsAt(*week, seconds, leapStored) : leapStored;
+    return WrapIntoWeek(week, seconds - leap + 10800.0);
+}
+
+double GloTimeToGpsTime(int* week, double seconds, int leapStored)
+{
+    const double u = seconds - 10800.0;
+    const int leap = week ? LeapSecondsAt(*week, leapStored + u, leapStored) : leapStored;
+    return WrapIntoWeek(week, u + leap);
+}
+
+double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week)
+{
+    int yearInInterval = 0;
+    int dayOfYear = nt;
+    if (nt >= 1097) {
+        yearInInterval = 3;
+        dayOfYear = nt - 1096;
+    } else if (nt >= 732) {
+        yearInInterval = 2;
+        dayOfYear = nt - 731;
+    } else if (nt >= 367) {
+        yearInInterval = 1;
+        dayOfYear = nt - 366;
+    }
+    const int year = 1992 + 4 * n4 + yearInInterval;
+    int month = 1;
+    while (month < 12 && dayOfYear > DaysInMonth(year, month)) {
+        dayOfYear -= DaysInMonth(year, month);
+        ++month;
+    }
+    const int secondsOfDay = tbIndex * 900;
+    double seconds = 0.0;
+    if (!CalendarToGpsWeek(dayOfYear, secondsOfDay / 3600, secondsOfDay / 60 % 60, secondsOfDay % 60,
+                           year, month, week, seconds)) {
+        week = 0;
+        return 0.0;
+    }
+    return seconds;
+}
+
+int ResolveGpsWeek10(int week10, int referenceWeek)
+{
+    week10 &= 1023;
+    const int base = referenceWeek - (referenceWeek % 1024);
+    int best = base + week10;
+    for (int candidate : {best - 1024, best + 1024}) {
+        if (std::abs(candidate - referenceWeek) < std::abs(best - referenceWeek)) best = candidate;
+    }
+    return best;
+}
+
+double WrapHalfWeek(double difference)
+{
+    if (difference > kHalfWeek) return difference - kSecondsPerWeek;
+    if (difference < -kHalfWeek) return difference + kSecondsPerWeek;
+    return difference;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// GPS, GLONASS and calendar time. Calendar arithmetic runs on whole days and whole ticks, so a
+// minute never shows 60 seconds.
+
+#include <cstdint>
+
+struct CalendarTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    double seconds = 0.0;
+};
+
+inline constexpr double kSecondsPerWeek = 604800.0;
+inline constexpr double kHalfWeek = 302400.0;
+
+// Rounding of GpsWeekToCalendar: hundredths (positions, navigation epochs, the decimation test)
+// or the exact time to the 1e-7 s that RINEX prints.
+enum class CalendarRounding { kHundredths, kExact };
+
+CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding rounding);
+
+// Week and seconds of week of a calendar time; false for a year up to 1980, a month outside
+// 1-12 or a day outside 1-31.
+bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month, int& week,
+                       double& secondsOfWeek);
+
+// GPS-UTC seconds at a GPS time; leapStored is the value carried from the receivers' messages.
+int LeapSecondsAt(int week, double seconds, int leapStored);
+
+// Seconds of week in the other time scale; week (may be null) moves when the time wraps.
+double GpsTimeToGloTime(int* week, double seconds, int leapStored);
+double GloTimeToGpsTime(int* week, double seconds, int leapStored);
+
+// GPS week and seconds of a GLONASS calendar day (N4 four-year interval, NT day in it) and
+// 15-minute index; no time-scale shift.
+double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week);
+
+// The week that is congruent to a 10-bit week number and lies nearest the reference week.
+int ResolveGpsWeek10(int week10, int referenceWeek);
+
+// Difference a - b wrapped into +-half a week.
+double WrapHalfWeek(double difference);
+
+// Seconds since the GPS origin, for ordering times across weeks.
+inline double GpsAbsoluteSeconds(int week, double seconds)
+{
+    return week * kSecondsPerWeek + seconds;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The one record a decoder works on per input stream; the writers read it too.
+
+#include "obsmill/Ephemeris.h"
+#include "obsmill/ObsTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr size_t kFrameBufferSize = 8192;
+inline constexpr int kKeplerTableSize = 67 + 7 + 1;  // GPS and BDS by satellite, then QZSS 193-199
+inline constexpr int kQzssKeplerBase = 68;
+
+struct StationInfo {
+    std::string receiverNumber;  // at most 19 characters
+    std::string receiverType;    // at most 8
+    std::string receiverVersion; // at most 4
+    std::string antennaType = "ADVNULLANTENNA";
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    uint32_t antennaValue = 0;
+    float antennaHeight = 0.0f;
+    std::string referenceStationId;
+};
+
+// Room for the RTCM 3 decoder: its station id lives in StationInfo.
+struct Rtcm3DecoderArea {
+    bool msmEpochComplete = false;
+    bool legacyEpochComplete = false;
+    std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastPhaseRange{};
+};
+
+// Room for the UBX decoder's navigation subframe buffers.
+struct UbxDecoderArea {
+};
+
+struct InputDecoderState {
+    bool threeSlots = false;  // source format 6
+    bool prnMappingA = false; // source formats 1, 3, 4
+
+    double currentSeconds = 0.0;
+    uint16_t currentWeek = 0;
+
+    ObsEpoch epoch;
+    // Raised each time a decoder starts collecting a new epoch, so the driver can tell a frame
+    // that extends the epoch from one that begins the next.
+    uint32_t epochSerial = 0;
+
+    std::array<KeplerEphemeris, kKeplerTableSize> kepler{};
+    std::array<GalEphemeris, 37> galileo{};
+    std::array<GloEphemeris, 25> glonass{};
+    std::array<double, 4> ionAlpha{};
+    std::array<double, 4> ionBeta{};
+    bool ionValid = false;
+
+    StationInfo station;
+    uint16_t lastEphemerisSatellite = 0;
+
+    // Per satellite (1-134) and slot.
+    std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> rtcmLastLock{};
+    std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastLockTime{};
+    std::array<std::array<uint8_t, kSlotCount>, kMaxSatelliteNumber + 1> halfCycle{};
+
+    // Process-wide leap seconds in the original design; here carried by the caller from run to run.
+    int leapSeconds = 18;
+
+    // Frame reader.
+    uint16_t readerPhase = 0;
+    uint32_t frameLength = 0;  // header and body, without the checksum
+    uint32_t headerLength = 0;
+    std::array<uint8_t, 3> syncWindow{};
+    std::array<uint8_t, kFrameBufferSize> frame{};
+
+    Rtcm3DecoderArea rtcm;
+    UbxDecoderArea ubx;
+};
+
+// Clears the working members; the leap seconds are kept (they carry from file to file).
+void ResetDecoderState(InputDecoderState& state);
+
+// Index of a GPS, BDS or QZSS satellite in the kepler table, -1 for other numbers.
+int KeplerIndex(int satellite);

@@ -1,0 +1,39 @@
+#include "obsmill/OutputFile.h"
+
+#include <cstdio>
+#include <filesystem>
+
+OutputFile::~OutputFile()
+{
+    Discard();
+}
+
+bool OutputFile::Open(const std::string& path)
+{
+    path_ = path;
+    stream_.open(TemporaryPath(path), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+    return stream_.is_open();
+}
+
+bool OutputFile::Commit()
+{
+    if (!stream_.is_open()) return false;
+    stream_.flush();
+    const bool written = stream_.good();
+    stream_.close();
+    std::error_code error;
+    if (written) std::filesystem::rename(TemporaryPath(path_), path_, error);
+    if (!written || error) {
+        std::filesystem::remove(TemporaryPath(path_), error);
+        return false;
+    }
+    return true;
+}
+
+void OutputFile::Discard()
+{
+    if (!stream_.is_open()) return;
+    stream_.close();
+    std::error_code error;
+    std::filesystem::remove(TemporaryPath(path_), error);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Message bodies of the receiver binary log. Each handler gets the body through the checked
+// reader, its length already checked against the table's minimum.
+
+#include "obsmill/ByteReader.h"
+#include "obsmill/InputDecoderState.h"
+
+using ReceiverLogHandler = int (*)(InputDecoderState& state, const ByteReader& body);
+
+struct ReceiverLogMessage {
+    uint16_t id;
+    const char* name;
+    uint32_t minBody;  // bytes
+    int resultWhenShort;
+    ReceiverLogHandler handler;  // null: known, ignored
+    bool needsWeek;              // dropped while the header's week is 0
+};
+
+// The dispatch table, one row per message id, ascending ids.
+const ReceiverLogMessage* ReceiverLogMessages(size_t& count);
+const ReceiverLogMessage* FindReceiverLogMessage(uint16_t id);
+
+int DecodeRange(InputDecoderState& state, const ByteReader& body);
+int DecodeRangeCmp(InputDecoderState& state, const ByteReader& body);
+int DecodeMarkTime(InputDecoderState& state, const ByteReader& body);
+int DecodeBestPos(InputDecoderState& state, const ByteReader& body);
+int DecodeBestXyz(InputDecoderState& state, const ByteReader& body);
+int DecodeVersion(InputDecoderState& state, const ByteReader& body);
+int DecodeAntennaInfo(InputDecoderState& state, const ByteReader& body);
+int DecodeIonUtc(InputDecoderState& state, const ByteReader& body);
+
+// Ephemerides (ReceiverLogEphemeris.cpp).
+int DecodeGpsEphemeris(InputDecoderState& state, const ByteReader& body);
+int DecodeQzssEphemeris(InputDecoderState& state, const ByteReader& body);
+int DecodeBdsEphemeris1047(InputDecoderState& state, const ByteReader& body);
+int DecodeBdsEphemeris(InputDecoderState& state, const ByteReader& body);
+int DecodeGalEphemeris1309(InputDecoderState& state, const ByteReader& body);
+int DecodeGloEphemeris(InputDecoderState& state, const ByteReader& body);
+int DecodeRawGpsSubframes(InputDecoderState& state, const ByteReader& body);
+
+// Receiver PRN to satellite number under the state's mapping flag.
+int MapReceiverPrn(const InputDecoderState& state, int system, int prn);

@@ -1,0 +1,263 @@
+#include "obsmill/RinexObsWriter.h"
+
+#include "obsmill/ByteReader.h"
+#include "obsmill/SatelliteNumbers.h"
+#include "obsmill/TextFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kEventFlag = 5;
+constexpr int kFieldsPerLineVersion2 = 5;
+constexpr int kIdsPerLineVersion2 = 12;
+
+std::string Line(const std::string& text)
+{
+    return text + "\n";
+}
+
+std::string TimeLine(const CalendarTime& c, const char* label)
+{
+    return Format("  %4d%6d%6d%6d%6d%13.7f     %-12s%-20s", c.year, c.month, c.day, c.hour, c.minute, c.seconds,
+                  "GPS", label);
+}
+
+std::string IntervalLine(double interval)
+{
+    return Format("%10.3f%50s%-20s", interval, " ", "INTERVAL");
+}
+
+std::string SatelliteId(int satellite)
+{
+    int prn = 0;
+    const int system = SatelliteToSystem(satellite, prn);
+    return Format("%c%02d", SystemLetter(system), prn);
+}
+
+std::string EpochLine(const RinexOptions& options, const CalendarTime& c, int flag, int count)
+{
+    if (options.IsVersion3()) {
+        return Format("> %04d %02d %02d %02d %02d%11.7f  %d%3d%21s", c.year, c.month, c.day, c.hour, c.minute,
+                      c.seconds, flag, count, "");
+    }
+    return Format(" %02d %02d %02d %02d %02d%11.7f  %d%3d", c.year % 100, c.month, c.day, c.hour, c.minute,
+                  c.seconds, flag, count);
+}
+
+}  // namespace
+
+std::string ObsValueField(double value, int lli)
+{
+    if (!std::isfinite(value) || value == 0.0 || value <= -1e9 || value >= 1e9) return std::string(16, ' ');
+    std::string field = Format("%14.3f", value);
+    field += lli > 0 ? Format("%1.1d ", lli) : std::string("  ");
+    return field;
+}
+
+RinexObsWriter::RinexObsWriter(RinexOptions& options, double intervalArgument)
+    : options_(options), detector_(intervalArgument)
+{
+}
+
+void RinexObsWriter::Emit(Sink& sink, const std::string& text)
+{
+    if (!sink.out) return;
+    if (holding_) {
+        sink.held += text;
+    } else {
+        *sink.out << text;
+    }
+}
+
+void RinexObsWriter::WriteHeader(Sink& sink)
+{
+    if (!sink.out) return;
+    std::ostream& out = *sink.out;
+    const CalendarTime first = GpsWeekToCalendar(firstWeek_, firstSeconds_, CalendarRounding::kExact);
+    std::tm utc{};
+    gmtime_r(&options_.programTime, &utc);
+    const RinexOptions& o = options_;
+    const auto put = [&out](const std::string& text) { out << Line(text); };
+    put(Format("%9.2f%11s%-20s%-20s%-20s", o.version, " ", "OBSERVATION DATA", "M (MIXED)",
+               "RINEX VERSION / TYPE"));
+    put(Format("%-20.20s%-20.20s%4d-%02d-%02d %02d:%02d    %-20s", o.programName.c_str(), o.runBy.c_str(),
+               utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, "PGM / RUN BY / DATE"));
+    put(Format("%-60.60s%-20s", PrintableAscii(o.markerName).c_str(), "MARKER NAME"));
+    put(Format("%-20.20s%-40.40s%-20s", PrintableAscii(o.markerNumber).c_str(), "", "MARKER NUMBER"));
+    put(Format("%-20.20s%-40.40s%-20s", o.observer.c_str(), o.agency.c_str(), "OBSERVER / AGENCY"));
+    sink.layout.receiverLine = out.tellp();
+    put(Format("%-20.20s%-20.20s%-20.20s%-20s", o.receiverNumber.c_str(), o.receiverType.c_str(),
+               o.receiverVersion.c_str(), "REC # / TYPE / VERS"));
+    put(Format("%-20.20s%-20.20s%-20.20s%-20s", o.antennaNumber.c_str(), o.antennaType.c_str(), o.radome.c_str(),
+               "ANT # / TYPE"));
+    put(Format("%14.4f%14.4f%14.4f%-18s%-20s", ClampToFixed14(o.approxPosition[0]),
+               ClampToFixed14(o.approxPosition[1]), ClampToFixed14(o.approxPosition[2]), "",
+               "APPROX POSITION XYZ"));
+    put(Format("%14.4f%14.4f%14.4f%-18s%-20s", ClampToFixed14(o.antennaDelta[0]), ClampToFixed14(o.antennaDelta[1]),
+               ClampToFixed14(o.antennaDelta[2]), "", "ANTENNA: DELTA H/E/N"));
+    sink.layout.intervalLine = out.tellp();
+    put(IntervalLine(detector_.Interval()));
+    for (const std::string& line : plan_->HeaderLines()) put(line);
+    put(TimeLine(first, "TIME OF FIRST OBS"));
+    sink.layout.lastObsLine = out.tellp();
+    put(TimeLine(first, "TIME OF LAST OBS"));
+    put(Format("%-60.60s%-20s", "", "END OF HEADER"));
+}
+
+void RinexObsWriter::Release()
+{
+    holding_ = false;
+    for (Sink* sink : {&main_, &second_}) {
+        if (!sink->out) continue;
+        WriteHeader(*sink);
+        *sink->out << sink->held;
+        sink->held.clear();
+    }
+    heldEvents_.clear();
+}
+
+// A chosen interval took over: the file starts again at this epoch, keeping the event marks
+// that were already written.
+void RinexObsWriter::Restart(int week, double seconds)
+{
+    firstWeek_ = week;
+    firstSeconds_ = seconds;
+    main_.held.clear();
+    second_.held.clear();
+    for (const std::string& event : heldEvents_) main_.held += event;
+    Release();
+}
+
+std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpoch& epoch) const
+{
+    std::vector<const SatObservation*> sorted;
+    const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
+    sorted.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) sorted.push_back(&epoch.records[i]);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const SatObservation* a, const SatObservation* b) { return a->satellite < b->satellite; });
+    std::vector<const SatObservation*> listed;
+    listed.reserve(sorted.size());
+    for (const SatObservation* record : sorted) {
+        if (!listed.empty() && listed.back()->satellite == record->satellite) continue;
+        const int system = SatelliteToSystem(record->satellite);
+        if (!options_.SystemOn(system) || !plan_->ForSystem(system)) continue;
+        listed.push_back(record);
+    }
+    return listed;
+}
+
+std::string RinexObsWriter::SatelliteBlock(const SatObservation& record, const std::array<int, kMaxObsSets>& slots,
+                                           int setCount) const
+{
+    std::vector<std::string> fields;
+    fields.reserve(static_cast<size_t>(setCount) * 4);
+    for (int set = 0; set < setCount; ++set) {
+        const int slot = slots[set];
+        if (slot < 0) {
+            fields.insert(fields.end(), 4, std::string(16, ' '));
+            continue;
+        }
+        fields.push_back(ObsValueField(record.pseudorange[slot], 0));
+        fields.push_back(ObsValueField(record.phase[slot], record.lli[slot]));
+        fields.push_back(ObsValueField(record.doppler[slot], 0));
+        fields.push_back(ObsValueField(std::floor(record.strength[slot] * 0.25), 0));
+    }
+    std::string text;
+    if (options_.IsVersion3()) {
+        text = SatelliteId(record.satellite);
+        for (const std::string& field : fields) text += field;
+        return text + "\n";
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        text += fields[i];
+        if ((i + 1) % kFieldsPerLineVersion2 == 0 || i + 1 == fields.size()) text += "\n";
+    }
+    return text;
+}
+
+std::string RinexObsWriter::EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const
+{
+    const std::vector<const SatObservation*> listed = ListedSatellites(epoch);
+    const CalendarTime c = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kExact);
+    std::string text = EpochLine(options_, c, 0, static_cast<int>(listed.size()));
+    if (options_.IsVersion3()) {
+        text += "\n";
+    } else {
+        for (size_t i = 0; i < listed.size(); ++i) {
+            if (i > 0 && i % kIdsPerLineVersion2 == 0) text += Format("\n%32s", "");
+            text += SatelliteId(listed[i]->satellite);
+        }
+        text += "\n";
+    }
+    for (const SatObservation* record : listed) {
+        const int system = SatelliteToSystem(record->satellite);
+        const SystemObsPlan& plan = *plan_->ForSystem(system);
+        const auto slots = secondAntenna ? plan_->SecondAntennaSlots(system) : plan.slots;
+        text += SatelliteBlock(*record, slots, plan.setCount);
+    }
+    return text;
+}
+
+int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week)
+{
+    if (!main_.out) return ObsWriteResult::kDropped;
+    const double t = GpsAbsoluteSeconds(week, epoch.time);
+    const bool haveLast = options_.lastWeek >= 0;
+    const double last = haveLast ? GpsAbsoluteSeconds(options_.lastWeek, options_.lastTime) : -1.0;
+    if (haveLast && t <= last + 1e-7) return ObsWriteResult::kOlder;
+    const CalendarTime rounded = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kHundredths);
+    const IntervalDetector::Verdict verdict = detector_.Consider(t, last, rounded.seconds);
+    if (!verdict.keep) return ObsWriteResult::kDropped;
+    if (!plan_) {
+        plan_.emplace(options_, epoch.count > 0 ? epoch.records[0].code[1] : 0);
+        firstWeek_ = week;
+        firstSeconds_ = epoch.time;
+        holding_ = true;
+    }
+    if (verdict.restartFile) Restart(week, epoch.time);
+    options_.lastWeek = week;
+    options_.lastTime = epoch.time;
+    Emit(main_, EpochText(epoch, week, false));
+    Emit(second_, EpochText(epoch, week, true));
+    if (holding_ && !detector_.Deciding()) Release();
+    ++epochsWritten_;
+    return ObsWriteResult::kWritten;
+}
+
+int RinexObsWriter::WriteEvent(int week, double seconds)
+{
+    if (!main_.out || epochsWritten_ == 0) return 0;
+    const CalendarTime c = GpsWeekToCalendar(week, seconds, CalendarRounding::kExact);
+    std::string text = EpochLine(options_, c, kEventFlag, 1) + "\n";
+    text += Format("%12s # %-45d%-20s\n", "Manual Event", eventCounter_++, "COMMENT");
+    if (holding_) heldEvents_.push_back(text);
+    Emit(main_, text);
+    return 1;
+}
+
+void RinexObsWriter::Flush()
+{
+    if (holding_) Release();
+}
+
+void RinexObsWriter::FinishHeader(Sink& sink)
+{
+    if (!sink.out || sink.layout.intervalLine < 0) return;
+    std::ostream& out = *sink.out;
+    out.seekp(sink.layout.intervalLine);
+    out << IntervalLine(options_.interval);
+    out.seekp(sink.layout.lastObsLine);
+    out << TimeLine(GpsWeekToCalendar(options_.lastWeek, options_.lastTime, CalendarRounding::kExact),
+                    "TIME OF LAST OBS");
+    out.seekp(0, std::ios::end);
+}
+
+void RinexObsWriter::FinishHeaders()
+{
+    options_.interval = detector_.Interval();
+    FinishHeader(main_);
+    FinishHeader(second_);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Writes the RINEX observation file (and the second-antenna file of dual-antenna recordings):
+// header, epochs, event epochs, interval detection and the final header patches. The caller
+// owns the streams; they must be seekable, since header lines are patched in place.
+
+#include "obsmill/GnssTime.h"
+#include "obsmill/IntervalDetector.h"
+#include "obsmill/ObsTypePlan.h"
+#include "obsmill/ObsTypes.h"
+#include "obsmill/RinexOptions.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Where the patched lines of a written header start.
+struct ObsHeaderLayout {
+    std::streamoff receiverLine = -1;  // REC # / TYPE / VERS, followed by the three station lines
+    std::streamoff intervalLine = -1;
+    std::streamoff lastObsLine = -1;
+};
+
+namespace ObsWriteResult {
+inline constexpr int kOlder = -1;
+inline constexpr int kDropped = 0;
+inline constexpr int kWritten = 1;
+}  // namespace ObsWriteResult
+
+class RinexObsWriter {
+public:
+    RinexObsWriter(RinexOptions& options, double intervalArgument);
+
+    void AttachMain(std::ostream& out) { main_.out = &out; }
+    void AttachSecondAntenna(std::ostream& out) { second_.out = &out; }
+
+    // One epoch (week: GPS week of its time) to every attached file.
+    int WriteEpoch(const ObsEpoch& epoch, int week);
+    // An event epoch (flag 5, "Manual Event" comment) in the main file; only after the first
+    // written epoch. Returns 1 when written, 0 when there is no epoch yet.
+    int WriteEvent(int week, double seconds);
+    // Writes out whatever waits for the interval decision.
+    void Flush();
+    // INTERVAL and TIME OF LAST OBS of every attached file; after Flush.
+    void FinishHeaders();
+
+    int EpochsWritten() const { return epochsWritten_; }
+    const ObsHeaderLayout& MainLayout() const { return main_.layout; }
+    const RinexOptions& Options() const { return options_; }
+
+private:
+    struct Sink {
+        std::ostream* out = nullptr;
+        bool secondAntenna = false;
+        std::string held;
+        ObsHeaderLayout layout;
+    };
+
+    void Emit(Sink& sink, const std::string& text);
+    void WriteHeader(Sink& sink);
+    void Release();
+    void Restart(int week, double seconds);
+    std::string EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const;
+    std::vector<const SatObservation*> ListedSatellites(const ObsEpoch& epoch) const;
+    std::string SatelliteBlock(const SatObservation& record, const std::array<int, kMaxObsSets>& slots,
+                               int setCount) const;
+    void FinishHeader(Sink& sink);
+
+    RinexOptions& options_;
+    IntervalDetector detector_;
+    std::optional<ObsTypePlan> plan_;
+    Sink main_;
+    Sink second_{nullptr, true, {}, {}};
+    bool holding_ = false;
+    std::vector<std::string> heldEvents_;
+    int firstWeek_ = 0;
+    double firstSeconds_ = 0.0;
+    int epochsWritten_ = 0;
+    int eventCounter_ = 1;
+};
+
+// One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,
+// values beyond +-1e9 and non-finite values.
+std::string ObsValueField(double value, int lli);

@@ -1,0 +1,28 @@
+#include "obsmill/StartTimeFromLog.h"
+
+#include "obsmill/InputDecoderState.h"
+#include "obsmill/ReceiverLogReader.h"
+
+#include <fstream>
+#include <memory>
+
+int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 1;
+    auto state = std::make_unique<InputDecoderState>();
+    ResetDecoderState(*state);
+    state->prnMappingA = true;
+    for (;;) {
+        state->currentSeconds = 0.0;
+        state->currentWeek = 0;
+        state->epoch.Clear();
+        const int result = ReadReceiverLogFrame(*state, in);
+        if (state->currentWeek != 0) {
+            week = state->currentWeek;
+            seconds = state->currentSeconds;
+            return 0;
+        }
+        if (result == -2) return 1;
+    }
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The GPS week and seconds of the first message of a receiver binary log, which give an RTCM 3
+// recording of the same session its week.
+
+#include <string>
+
+// 0 with a time found, 1 when the file cannot be opened or holds none.
+int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds);
