@@ -75,3 +75,9 @@ TEST(ReplyScript, NamesTheFileThatCannotBeRead) {
     ReplyScript script;
     EXPECT_EQ(script.LoadFile("/nonexistent/replies.txt"), "/nonexistent/replies.txt: cannot open");
 }
+
+TEST(ReplyScript, TheDemoScriptLoads) {
+    ReplyScript script;
+    EXPECT_EQ(script.LoadFile(ZELMOR_FIXTURES "/../../tools/simulator/demo-replies.txt"), "");
+    EXPECT_NE(script.Find("log versiona"), nullptr);
+}

@@ -36,7 +36,8 @@ public:
         (void)link;
     }
 
-    // Called every few milliseconds, for behaviour driven by time.
+    // Called every few milliseconds while the link is not cut, whether or not the port is open,
+    // for behaviour driven by time.
     virtual void OnTick(std::chrono::steady_clock::time_point now, SimulatorLink& link) {
         (void)now;
         (void)link;

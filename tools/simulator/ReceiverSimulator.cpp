@@ -254,12 +254,14 @@ void ReceiverSimulator::Run() {
         // The master reports a hang-up for as long as no one has the slave side open.
         const bool open = !(pfd.revents & (POLLHUP | POLLERR));
         NoteOpener(open);
+        const Clock::time_point now = Clock::now();
+        // Handlers keep their time while the port is closed (a receiver rebooting meanwhile).
+        for (const auto& handler : Handlers()) handler->OnTick(now, *this);
         if (!open) {
             WaitOrStop(kPollInterval);
             continue;
         }
-        const Clock::time_point now = Clock::now();
-        Tick(now);
+        ReleaseDueReplies(now);
         FeedStream();
         WriteOutput(now);
     }
@@ -336,8 +338,7 @@ void ReceiverSimulator::HandleFrame(const std::string& frame) {
         if (handler->OnFrame(frame, *this)) return;
 }
 
-void ReceiverSimulator::Tick(Clock::time_point now) {
-    for (const auto& handler : Handlers()) handler->OnTick(now, *this);
+void ReceiverSimulator::ReleaseDueReplies(Clock::time_point now) {
     std::lock_guard lock(mutex_);
     // Due replies go out in the order they fell due.
     std::stable_sort(delayed_.begin(), delayed_.end(),

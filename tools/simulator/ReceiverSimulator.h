@@ -103,7 +103,7 @@ private:
     void Interpret(std::string_view bytes);
     void HandleLine(const std::string& line);
     void HandleFrame(const std::string& frame);
-    void Tick(Clock::time_point now);
+    void ReleaseDueReplies(Clock::time_point now);
     void FeedStream();
     void WriteOutput(Clock::time_point now);
     bool BaudAccepted() const;
