@@ -1,0 +1,90 @@
+#include "platform/FileDialogs.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+
+#include <mutex>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// The test seam: set only by tests.
+std::mutex handlerMutex;
+PickerHandler installedHandler;
+
+PickerHandler CurrentHandler() {
+  std::lock_guard lock(handlerMutex);
+  return installedHandler;
+}
+
+std::vector<std::string> SplitAtBars(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t bar = text.find('|', begin);
+    parts.push_back(text.substr(begin, bar == std::string::npos ? bar : bar - begin));
+    if (bar == std::string::npos) return parts;
+    begin = bar + 1;
+  }
+}
+
+std::string ChooseFile(PickerKind kind, wxWindow* owner, const std::string& title,
+                       const std::string& folder, const std::string& fileName,
+                       const std::string& wildcard) {
+  if (PickerHandler handler = CurrentHandler()) {
+    return handler(PickerCall{kind, title, folder, fileName, wildcard});
+  }
+  const long style = kind == PickerKind::SaveFile ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT)
+                                                  : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  wxFileDialog dialog(owner, wxString::FromUTF8(title), wxString::FromUTF8(folder),
+                      wxString::FromUTF8(fileName),
+                      wxString::FromUTF8(NormalisedWildcard(wildcard)), style);
+  if (dialog.ShowModal() != wxID_OK) return std::string();
+  return dialog.GetPath().utf8_string();
+}
+
+}  // namespace
+
+std::string NormalisedWildcard(const std::string& wildcard) {
+  std::string trimmed = wildcard;
+  while (!trimmed.empty() && trimmed.back() == '|') trimmed.pop_back();
+  if (trimmed.empty()) return "*";
+  std::vector<std::string> parts = SplitAtBars(trimmed);
+  std::string result;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    // Patterns sit at the odd places; on Linux "*.*" would miss names without a dot.
+    if (i % 2 == 1 && parts[i] == "*.*") parts[i] = "*";
+    if (i > 0) result += '|';
+    result += parts[i];
+  }
+  return result;
+}
+
+PickerHandler SetPickerHandler(PickerHandler handler) {
+  std::lock_guard lock(handlerMutex);
+  std::swap(installedHandler, handler);
+  return handler;
+}
+
+std::string ChooseFileToOpen(wxWindow* owner, const std::string& title, const std::string& folder,
+                             const std::string& fileName, const std::string& wildcard) {
+  return ChooseFile(PickerKind::OpenFile, owner, title, folder, fileName, wildcard);
+}
+
+std::string ChooseFileToSave(wxWindow* owner, const std::string& title, const std::string& folder,
+                             const std::string& fileName, const std::string& wildcard) {
+  return ChooseFile(PickerKind::SaveFile, owner, title, folder, fileName, wildcard);
+}
+
+std::string ChooseFolder(wxWindow* owner, const std::string& title, const std::string& folder) {
+  if (PickerHandler handler = CurrentHandler()) {
+    return handler(PickerCall{PickerKind::Folder, title, folder, {}, {}});
+  }
+  wxDirDialog dialog(owner, wxString::FromUTF8(title), wxString::FromUTF8(folder),
+                     wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return std::string();
+  return dialog.GetPath().utf8_string();
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// The one message-box call of the suite, with the Windows button and icon flags and answers the
+// programs were written against; tests replace it so that no test ever waits on a modal box.
+
+#include <functional>
+#include <string>
+
+class wxWindow;
+
+namespace platform {
+
+enum MessageBoxType : unsigned {
+  MB_OK = 0x0,
+  MB_OKCANCEL = 0x1,
+  MB_YESNOCANCEL = 0x3,
+  MB_YESNO = 0x4,
+  MB_ICONERROR = 0x10,
+  MB_ICONQUESTION = 0x20,
+  MB_ICONWARNING = 0x30,
+  MB_ICONINFORMATION = 0x40,
+  MB_DEFBUTTON2 = 0x100,
+};
+
+enum MessageBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// Shows the box and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO). An empty caption
+// takes the program's name. From a worker thread the box is shown on the window thread and the
+// worker waits for the answer.
+int MessageBox(wxWindow* owner, const std::string& text, const std::string& caption,
+               unsigned type = MB_OK);
+
+struct MessageBoxCall {
+  std::string text;
+  std::string caption;
+  unsigned type = MB_OK;
+};
+using MessageBoxHandler = std::function<int(const MessageBoxCall& call)>;
+
+// Replaces the box for tests (nullptr restores it); returns the handler it replaced. The handler
+// runs on the thread that asked.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+}  // namespace platform
