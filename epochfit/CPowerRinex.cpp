@@ -85,6 +85,11 @@ bool ParseV2EpochLine(std::string_view line, EpochLine& out) {
       line[28] < '0' || line[28] > '6') {
     return false;
   }
+  // Column 60 of an epoch line falls inside a satellite number; a letter there starts the label
+  // of a header record (a special record that merely looks like an epoch).
+  if (line.size() > 60 && (std::isupper(static_cast<unsigned char>(line[60])) || line[60] == '#')) {
+    return false;
+  }
   out.flag = line[28] - '0';
   const std::string_view countField = Trim(line.substr(29, 3));
   for (char c : countField) {

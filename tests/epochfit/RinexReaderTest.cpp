@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "epochfit/CPowerRinex.h"
+#include "tests/epochfit/RinexFixtureWriter.h"
+
+namespace {
+
+using fixture::Epoch;
+
+struct ReadOutcome {
+  int result;
+  int markNumber;
+  int week;
+  double seconds;
+};
+
+std::vector<ReadOutcome> ReadAll(std::istream& in, int& headerResult) {
+  CPowerRinex reader;
+  RinexObsHeader header;
+  headerResult = reader.ReadHeader(in, header);
+  std::vector<ReadOutcome> outcomes;
+  RinexObsEpoch epoch;
+  int markNumber = 0;
+  for (int guard = 0; guard < 10000; ++guard) {
+    const int result = reader.ReadEpoch(in, header, epoch, markNumber);
+    if (result == 0) {
+      break;
+    }
+    outcomes.push_back({result, result == 5 ? markNumber : 0, epoch.gpsWeek, epoch.gpsSeconds});
+  }
+  return outcomes;
+}
+
+std::vector<ReadOutcome> ReadAll(const std::string& text) {
+  std::istringstream in(text);
+  int headerResult = 0;
+  return ReadAll(in, headerResult);
+}
+
+std::vector<ReadOutcome> MarksOf(const std::vector<ReadOutcome>& outcomes) {
+  std::vector<ReadOutcome> marks;
+  for (const ReadOutcome& o : outcomes) {
+    if (o.result == 5) {
+      marks.push_back(o);
+    }
+  }
+  return marks;
+}
+
+std::vector<std::string> Satellites(const std::string& system, int count) {
+  std::vector<std::string> ids;
+  for (int i = 1; i <= count; ++i) {
+    ids.push_back(fixture::Printf("%s%02d", system.c_str(), i));
+  }
+  return ids;
+}
+
+const Epoch kMarkTime{2017, 6, 12, 3, 15, 22.1234567};
+
+TEST(RinexReader, Version2EventEpochGivesMarkAndGpsTime) {
+  const std::string text = fixture::V2Header(8) + fixture::V2EventEpoch(kMarkTime, 3);
+  const std::vector<ReadOutcome> outcomes = ReadAll(text);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].result, 5);
+  EXPECT_EQ(outcomes[0].markNumber, 3);
+  EXPECT_EQ(outcomes[0].week, 1953);
+  EXPECT_NEAR(outcomes[0].seconds, 98122.1234567, 1e-9);
+}
+
+// The header lists 12 types but GLONASS satellites carry two record lines, the others three
+// (as a receiver-log conversion writes them); counting lines would swallow the marks.
+TEST(RinexReader, Version2MarksSurviveRecordsOfUnexpectedLength) {
+  std::vector<std::string> satellites = {"G01", "R02", "G03", "R04", "G05", "R06", "C07"};
+  std::vector<int> lines = {3, 2, 3, 2, 3, 2, 3};
+  std::string text = fixture::V2Header(12);
+  for (int s = 0; s < 4; ++s) {
+    text += fixture::V2ObsEpoch({2017, 6, 12, 3, 15, 20.0 + s}, satellites, lines);
+    if (s == 1 || s == 2) {
+      text += fixture::V2EventEpoch({2017, 6, 12, 3, 15, 21.5 + s - 1}, 10 + s);
+    }
+  }
+  const std::vector<ReadOutcome> outcomes = ReadAll(text);
+  EXPECT_EQ(outcomes.size(), 6u);
+  const std::vector<ReadOutcome> marks = MarksOf(outcomes);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].markNumber, 11);
+  EXPECT_EQ(marks[1].markNumber, 12);
+  EXPECT_NEAR(marks[1].seconds, 98100.0 + 22.5, 1e-9);
+}
+
+TEST(RinexReader, Version2EpochsWithMoreThan36SatellitesAndOtherEvents) {
+  std::vector<std::string> satellites = Satellites("G", 20);
+  for (const std::string& id : Satellites("R", 10)) satellites.push_back(id);
+  for (const std::string& id : Satellites("E", 10)) satellites.push_back(id);
+  const std::vector<int> lines(satellites.size(), 2);
+  std::string text = fixture::V2Header(7);
+  text += fixture::V2SpecialEvent(3, {fixture::HeaderLine("NEW SITE", "MARKER NAME"),
+                                      fixture::HeaderLine("  0.0  0.0  0.0", "APPROX POSITION XYZ")});
+  text += fixture::V2ObsEpoch({2017, 6, 12, 3, 0, 0.0}, satellites, lines);
+  text += fixture::V2EventEpoch({2017, 6, 12, 3, 0, 0.25}, 1);
+  text += fixture::V2SpecialEvent(4, {fixture::HeaderLine(" 17 06 12 03 00  1.0000000  0  1", "COMMENT")});
+  text += fixture::V2ObsEpoch({2017, 6, 12, 3, 0, 1.0}, satellites, lines, 1);
+  text += fixture::V2EventEpoch({2017, 6, 12, 3, 0, 1.75}, 2);
+  const std::vector<ReadOutcome> outcomes = ReadAll(text);
+  ASSERT_EQ(outcomes.size(), 6u);
+  const int expected[] = {1, 1, 5, 1, 1, 5};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(outcomes[i].result, expected[i]) << i;
+  }
+  EXPECT_EQ(outcomes[0].week, 0);  // the undated special event
+  EXPECT_EQ(outcomes[5].markNumber, 2);
+}
+
+TEST(RinexReader, Version3MarksBetweenLongObservationLines) {
+  const std::vector<std::string> satellites = Satellites("G", 14);
+  std::string text = fixture::V3Header();
+  text += fixture::V3ObsEpoch({2017, 6, 12, 3, 15, 20.0}, satellites, 20);
+  text += fixture::V3EventEpoch(kMarkTime, 3);
+  text += fixture::V3ObsEpoch({2017, 6, 12, 3, 15, 23.0}, satellites, 20);
+  text += fixture::V3EventEpoch({2017, 6, 12, 3, 15, 23.5}, 4);
+  const std::vector<ReadOutcome> outcomes = ReadAll(text);
+  ASSERT_EQ(outcomes.size(), 4u);
+  EXPECT_EQ(outcomes[1].result, 5);
+  EXPECT_EQ(outcomes[1].markNumber, 3);
+  EXPECT_EQ(outcomes[1].week, 1953);
+  EXPECT_NEAR(outcomes[1].seconds, 98122.1234567, 1e-9);
+  EXPECT_EQ(outcomes[3].markNumber, 4);
+  EXPECT_NEAR(outcomes[2].seconds, 98123.0, 1e-9);
+}
+
+TEST(RinexReader, YearsAndHeaderCorners) {
+  // A two-digit year 79 is 2079; 80 is 1980, which is refused (week 0).
+  std::string text = fixture::V2Header(8) + fixture::V2EventEpoch({2079, 1, 1, 0, 0, 0.0}, 1) +
+                     fixture::V2EventEpoch({1980, 1, 6, 0, 0, 0.0}, 2);
+  std::vector<ReadOutcome> outcomes = ReadAll(text);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_GT(outcomes[0].week, 5000);
+  EXPECT_EQ(outcomes[1].result, 5);
+  EXPECT_EQ(outcomes[1].week, 0);
+
+  // "END OF HEAD" inside a comment does not end the header.
+  std::istringstream commented(fixture::HeaderLine("     2.10           OBSERVATION DATA", "RINEX VERSION / TYPE") +
+                               fixture::HeaderLine("the END OF HEADER follows", "COMMENT") +
+                               fixture::HeaderLine("     1.000", "INTERVAL") +
+                               fixture::HeaderLine("", "END OF HEADER"));
+  CPowerRinex reader;
+  RinexObsHeader header;
+  ASSERT_EQ(reader.ReadHeader(commented, header), 1);
+  EXPECT_EQ(header.interval, 1.0);
+  EXPECT_EQ(header.version, '2');
+}
+
+TEST(RinexReader, NotRinexAndOtherVersionsGiveNoEpochs) {
+  int headerResult = 0;
+  std::istringstream gga("$GPGGA,053232.438,3114.8789,N,12135.2442,E,1,06,1.2,153.8,M,8.3,M,,0000*6A\n");
+  EXPECT_TRUE(ReadAll(gga, headerResult).empty());
+  EXPECT_EQ(headerResult, 0);
+
+  std::istringstream version4(fixture::HeaderLine("     4.00           OBSERVATION DATA", "RINEX VERSION / TYPE") +
+                              fixture::HeaderLine("", "END OF HEADER") +
+                              fixture::V3EventEpoch(kMarkTime, 1));
+  EXPECT_TRUE(ReadAll(version4, headerResult).empty());
+  EXPECT_EQ(headerResult, 1);
+}
+
+TEST(RinexReader, RealVersion2FileWithStartMovingAndNewSiteEvents) {
+  std::ifstream in(std::string(ZELMOR_FIXTURES) + "/epochfit/georinex_14601736.18o");
+  ASSERT_TRUE(in.is_open());
+  CPowerRinex reader;
+  RinexObsHeader header;
+  ASSERT_EQ(reader.ReadHeader(in, header), 1);
+  EXPECT_EQ(header.obsTypes[0].count, 7);
+  EXPECT_EQ(header.obsTypes[0].types[6], "P2");
+  EXPECT_EQ(header.interval, 15.0);
+  EXPECT_NEAR(header.approxX, -4647137.5830, 1e-9);
+  EXPECT_EQ(header.receiverType.substr(0, 7), "Unknown");
+  in.clear();
+  in.seekg(0);
+  int headerResult = 0;
+  const std::vector<ReadOutcome> outcomes = ReadAll(in, headerResult);
+  std::vector<double> dated;
+  for (const ReadOutcome& o : outcomes) {
+    EXPECT_EQ(o.result, 1);
+    if (o.week != 0) {
+      EXPECT_EQ(o.week, 2006);
+      dated.push_back(o.seconds);
+    }
+  }
+  // 2018-06-22 06:17:30, 06:17:45 and 06:18:00, GPS time.
+  EXPECT_EQ(dated, (std::vector<double>{454650.0, 454665.0, 454680.0}));
+}
+
+TEST(RinexReader, RealVersion3File) {
+  std::ifstream in(std::string(ZELMOR_FIXTURES) + "/epochfit/navrinex_DUTH0630.22O");
+  ASSERT_TRUE(in.is_open());
+  int headerResult = 0;
+  const std::vector<ReadOutcome> outcomes = ReadAll(in, headerResult);
+  EXPECT_EQ(headerResult, 1);
+  ASSERT_EQ(outcomes.size(), 3u);
+  for (const ReadOutcome& o : outcomes) {
+    EXPECT_EQ(o.result, 1);
+    EXPECT_GT(o.week, 2100);
+  }
+  EXPECT_GT(outcomes[1].seconds, outcomes[0].seconds);
+}
+
+}  // namespace
