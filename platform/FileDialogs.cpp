@@ -50,13 +50,13 @@ std::string NormalisedWildcard(const std::string& wildcard) {
   std::string trimmed = wildcard;
   while (!trimmed.empty() && trimmed.back() == '|') trimmed.pop_back();
   if (trimmed.empty()) return "*";
-  std::vector<std::string> parts = SplitAtBars(trimmed);
+  const std::vector<std::string> parts = SplitAtBars(trimmed);
   std::string result;
   for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result.push_back('|');
     // Patterns sit at the odd places; on Linux "*.*" would miss names without a dot.
-    if (i % 2 == 1 && parts[i] == "*.*") parts[i] = "*";
-    if (i > 0) result += '|';
-    result += parts[i];
+    const bool everyFile = i % 2 == 1 && parts[i] == "*.*";
+    result.append(everyFile ? std::string_view("*") : std::string_view(parts[i]));
   }
   return result;
 }
