@@ -71,14 +71,23 @@ TEST_F(ReceiverSimulatorTest, EchoCanBeSwitchedOff) {
     EXPECT_EQ(client.ReadUntil("pong\r\n", kWait), "pong\r\n");
 }
 
-TEST_F(ReceiverSimulatorTest, StreamsARecordingWholeAndInOrder) {
-    const std::string recording = Counting(3000) + "$GPGGA,1*00\r\n" + Counting(500);
-    sim.SetBaud(460800);
-    sim.StreamBytes(recording, false);
-    PtyClient client(sim.SlavePath());
-    EXPECT_EQ(client.ReadCount(recording.size(), kWait), recording);
-    EXPECT_FALSE(sim.Streaming());
-    EXPECT_EQ(sim.BytesSent(), recording.size());
+TEST(ReceiverSimulatorStream, SendsARecordingWholeAndInOrder) {
+    struct Case {
+        bool pacing;
+        size_t size;  // unpaced, far more than the pseudo-terminal holds at once
+    };
+    for (const Case& c : {Case{true, 3000}, Case{false, 300000}}) {
+        ReceiverSimulator sim;
+        ASSERT_TRUE(sim.Start());
+        const std::string recording = Counting(c.size) + "$GPGGA,1*00\r\n" + Counting(500);
+        sim.SetBaud(460800);
+        sim.SetPacing(c.pacing);
+        sim.StreamBytes(recording, false);
+        PtyClient client(sim.SlavePath());
+        EXPECT_TRUE(client.ReadCount(recording.size(), kWait) == recording) << "pacing " << c.pacing;
+        EXPECT_FALSE(sim.Streaming());
+        EXPECT_EQ(sim.BytesSent(), recording.size());
+    }
 }
 
 TEST_F(ReceiverSimulatorTest, LoopedStreamStartsAgainAndRepliesFitBetweenItsLines) {

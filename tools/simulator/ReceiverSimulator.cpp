@@ -17,6 +17,7 @@ namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 constexpr size_t kStreamChunk = 256;
+constexpr size_t kUnpacedAhead = 64 * 1024;
 constexpr size_t kReadChunk = 4096;
 
 struct SpeedEntry {
@@ -351,16 +352,19 @@ void ReceiverSimulator::ReleaseDueReplies(Clock::time_point now) {
 
 void ReceiverSimulator::FeedStream() {
     std::lock_guard lock(mutex_);
-    if (!streaming_ || output_.size() >= kStreamChunk) return;
-    // Up to a line end, so that a reply slips in between lines, not inside one.
-    const size_t lineEnd = stream_.find('\n', streamPos_);
-    size_t length = std::min(kStreamChunk, stream_.size() - streamPos_);
-    if (lineEnd != std::string::npos) length = std::min(length, lineEnd + 1 - streamPos_);
-    output_.append(stream_, streamPos_, length);
-    streamPos_ += length;
-    if (streamPos_ < stream_.size()) return;
-    streamPos_ = 0;
-    streaming_ = streamLoop_;
+    // Paced, little is queued ahead, so that replies are not held up behind the recording.
+    const size_t ahead = pacing_ ? kStreamChunk : kUnpacedAhead;
+    while (streaming_ && output_.size() < ahead) {
+        // Up to a line end, so that a reply slips in between lines, not inside one.
+        const size_t lineEnd = stream_.find('\n', streamPos_);
+        size_t length = std::min(kStreamChunk, stream_.size() - streamPos_);
+        if (lineEnd != std::string::npos) length = std::min(length, lineEnd + 1 - streamPos_);
+        output_.append(stream_, streamPos_, length);
+        streamPos_ += length;
+        if (streamPos_ < stream_.size()) continue;
+        streamPos_ = 0;
+        streaming_ = streamLoop_;
+    }
 }
 
 void ReceiverSimulator::WriteOutput(Clock::time_point now) {
