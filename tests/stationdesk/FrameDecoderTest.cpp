@@ -62,7 +62,7 @@ TEST_P(FrameDecoderCases, YieldsExactlyTheExpectedLinesAndFrames) {
   EXPECT_EQ(kinds, c.kinds);
 }
 
-const Bytes kRange = BinaryFrame(43, Bytes(48, 0x11));
+const Bytes kRange = BinaryLog(43, Bytes(48, 0x11));
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, FrameDecoderCases,
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"TextAroundBinary", Concat({Text("abc\r\n"), kRange, Text(kGga)}),
                   {"abc\r\n", kGga}, {FrameKind::Binary}},
         FrameCase{"HeaderLengthZeroMeansTen",
-                  Concat({BinaryFrame(0x6668, Text("xyz"), 0), Text("ok\n")}), {"ok\n"},
+                  Concat({BinaryLog(0x6668, Text("xyz"), 0), Text("ok\n")}), {"ok\n"},
                   {FrameKind::Binary}},
         FrameCase{"ResultReplyHeaderLengthOne", Concat({ResultReply(0x6666, 0), Text("ok\n")}),
                   {"ok\n"}, {FrameKind::Binary}},
@@ -143,7 +143,7 @@ TEST(FrameDecoder, LongLinesAreCutAt256Bytes) {
 }
 
 TEST(FrameDecoder, StopDownloadEchoInsideBinaryBlockIsOneLine) {
-  Bytes block = BinaryFrame(9188, Bytes(400, 0x55));
+  Bytes block = BinaryLog(9188, Bytes(400, 0x55));
   Bytes cut(block.begin(), block.begin() + 150);
   Decoded d = Decode(Concat({cut, Text("Input: - stopdownload\r\n"), block}));
   EXPECT_EQ(d.lines, std::vector<std::string>{"Input: - stopdownload\r\n"});

@@ -39,7 +39,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-Bytes BinaryFrame(uint16_t messageId, const Bytes& body, uint8_t headerLength) {
+Bytes BinaryLog(uint16_t messageId, const Bytes& body, uint8_t headerLength) {
   size_t header = headerLength == 0 ? 10 : headerLength;
   Bytes frame{0xAA, 0x44, 0x12, headerLength};
   PutLe(frame, messageId, 2);

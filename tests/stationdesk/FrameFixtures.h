@@ -15,7 +15,7 @@ Bytes Text(std::string_view text);
 Bytes Concat(std::initializer_list<Bytes> parts);
 
 // 0xAA 0x44 0x12 frame with the given header length (0 encodes 10) and body.
-Bytes BinaryFrame(uint16_t messageId, const Bytes& body, uint8_t headerLength = 28);
+Bytes BinaryLog(uint16_t messageId, const Bytes& body, uint8_t headerLength = 28);
 // A reply frame with header length byte 1: status at byte 10, message length as given.
 Bytes ResultReply(uint16_t messageId, uint8_t status);
 Bytes WithBadCrc(Bytes frame);

@@ -1,0 +1,88 @@
+#pragma once
+// What a receiver link needs from the program that runs it. Stationdesk and Logfetcher build
+// the same stream and serial classes and differ only in what they put here.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "stationdesk/core/LinkMessages.h"
+
+namespace platform {
+class Clock;
+}
+class BinaryFrame;
+class CFrameDispatchTable;
+class ILinkSink;
+class ReceiverState;
+
+// RecordingEnabled, OUTPUT_TYPE and flushPending.
+struct RecordingFlags {
+  std::atomic<bool> enabled{true};
+  std::atomic<unsigned> outputType{RecordRaw | RecordLogLine};
+  std::atomic<bool> flushPending{false};
+
+  bool Records(RecordKind kind) const { return enabled.load() && (outputType.load() & kind); }
+};
+
+// The configuration reply block of a stream (0x6667, 0x666C).
+using ConfigReplyBlock = std::array<uint8_t, 216>;
+
+// Payload codecs of the configuration and Wi-Fi replies, supplied by the pages that own their
+// layouts. Without a codec the data reply is counted and dropped.
+struct ReplyCodecs {
+  std::function<bool(const BinaryFrame&, ConfigReplyBlock&)> unpackConfig;
+  // The number of access points, or a negative value for a frame that does not fit.
+  std::function<int(const BinaryFrame&)> unpackWifiApList;
+  std::function<bool(const BinaryFrame&)> unpackWifiStatus;
+};
+
+// The application's connection name (port base name or "DEMO") and ConnectionCounter, read by
+// the file-writer thread when it names files.
+class ConnectionIdentity {
+ public:
+  void Set(std::string name, int counter) {
+    std::lock_guard lock(mutex_);
+    name_ = std::move(name);
+    counter_ = counter;
+  }
+  std::pair<std::string, int> Get() const {
+    std::lock_guard lock(mutex_);
+    return {name_, counter_};
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string name_;
+  int counter_ = 0;
+};
+
+// The replay slider and the "Loop" button.
+struct ReplaySettings {
+  std::atomic<int> speed{4000};
+  std::atomic<bool> loop{false};
+};
+
+struct LinkContext {
+  ILinkSink* sink = nullptr;
+  ReceiverState* state = nullptr;
+  RecordingFlags* recording = nullptr;
+  const CFrameDispatchTable* frameTable = nullptr;
+  const ReplyCodecs* codecs = nullptr;
+  const platform::Clock* clock = nullptr;
+  ConnectionIdentity* connection = nullptr;
+  ReplaySettings* replay = nullptr;
+  // Logfetcher shows no descriptive texts of received frames.
+  bool showFrameTexts = true;
+  // Logfetcher's worker serves received data before a waiting send.
+  bool readBeforeWrite = false;
+  // Run by the worker after it closed its link and handed over the raw remainder: Stationdesk
+  // withdraws the request, reports the link closed and closes the recorded files.
+  std::function<void()> linkEnded;
+  // Run by the replay worker at the end of a file without loop.
+  std::function<void()> replayFinished;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// Satellite tables filled from GSV sentence groups, one per system, and the NMEA solution record.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// SatelliteSystem: the wParam of WM_SATELLITES_UPDATE, WM_SNR_GSV_UPDATE and WM_SNR_SIGNAL.
+enum SatelliteSystem : int {
+  SystemGps = 0,
+  SystemGlonass = 1,
+  SystemBeidou = 2,
+  SystemGalileo = 3,
+  SystemQzss = 4,
+};
+
+struct SatelliteEntry {
+  int number = 0;  // SatelliteNumber; 0 means dropped
+  double elevation = 0;
+  double azimuth = 0;
+  std::array<double, 6> signal{};
+};
+
+// One GSV message of a group.
+struct SatellitePage {
+  int messages = 0;
+  int messageNumber = 0;
+  int inView = 0;
+  std::vector<SatelliteEntry> entries;  // sized for the group's first in-view count
+  int filled = 0;
+};
+
+struct SatelliteTable {
+  std::vector<SatellitePage> pages;  // the first page is the table itself
+  bool complete = false;
+  int64_t time = 0;
+};
+
+inline constexpr size_t kQzssTableEntries = 32;
+
+struct NmeaSolution {
+  int date = 0;
+  double time = 0;
+  double latitude = 0;
+  double longitude = 0;
+  double altitude = 0;
+  double speed = 0;
+  double hdop = 0;
+  int satellitesInUse = 0;
+  double differentialAge = 0;
+  double course = 0;
+  int quality = 0;
+  double undulation = 0;
+};
+
+// The tables of the five systems and the groups still being received (GPS, GLONASS, BeiDou,
+// Galileo), kept by the data thread.
+struct SatelliteTables {
+  std::array<SatelliteTable, 5> tables;
+  std::array<bool, 4> groupInProgress{};
+};
+
+// 'G', 'R', 'B', 'E', 'J' or 0 for a SatelliteNumber.
+char SatelliteSystemLetter(int satelliteNumber);
+void ClearSatelliteTable(SatelliteTable& table);
