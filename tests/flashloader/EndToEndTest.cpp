@@ -1,0 +1,254 @@
+// The real serial engine and both pages' logic against the simulator's boot loader on a
+// pseudo-terminal, in real time.
+
+#include "flashloader/CReplyMatcher.h"
+#include "flashloader/CSelectFileMachine.h"
+#include "flashloader/CSendUpdateMachine.h"
+#include "flashloader/CSerialEngine.h"
+#include "tools/simulator/BootLoaderMode.h"
+#include "tools/simulator/ReceiverSimulator.h"
+#include "FakeSerialEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+using namespace flashloader;
+using namespace flashloader::testing;
+using simulator::BootLoaderMode;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string FileBytes(size_t size)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 31 + 7) & 0xFF);
+    return data;
+}
+
+// Collects received bytes from the engine's I/O thread.
+struct Collector {
+    std::mutex mutex;
+    std::string bytes;
+    static void Callback(void* context, const uint8_t* data, size_t count)
+    {
+        auto* self = static_cast<Collector*>(context);
+        std::lock_guard lock(self->mutex);
+        self->bytes.append(reinterpret_cast<const char*>(data), count);
+    }
+    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            {
+                std::lock_guard lock(mutex);
+                if (bytes.find(text) != std::string::npos)
+                    return true;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+};
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("flashloader_e2e_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        engine.Close();
+        sim.Stop();
+        fs::remove_all(folder_);
+    }
+
+    void StartSimulator(BootLoaderMode::Options options)
+    {
+        bootLoader = std::make_shared<BootLoaderMode>(options);
+        sim.AddHandler(bootLoader);
+        bootLoader->Install(sim);
+        sim.SetRequireMatchingBaud(true);
+        std::string error;
+        ASSERT_TRUE(sim.Start(&error)) << error;
+    }
+
+    std::string WriteUpdateFile(size_t size)
+    {
+        content = FileBytes(size);
+        const fs::path path = folder_ / "update.bin";
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    // Page 1 from Next until it moves on (true) or stops (false); faster ticks than the
+    // wizard's, which only shortens its waits.
+    bool RunPageOne(SelectFileRequest request, std::chrono::seconds limit = 20s)
+    {
+        CSelectFileMachine page(engine, matcher, log, view1, session);
+        page.OnSetActive();
+        if (!page.OnWizardNext(request))
+            return false;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (page.TimerRunning() && std::chrono::steady_clock::now() < end) {
+            page.Tick();
+            std::this_thread::sleep_for(15ms);
+        }
+        return view1.movedOn;
+    }
+
+    // Page 2 until its verdict.
+    void RunPageTwo(std::chrono::seconds limit = 30s)
+    {
+        CSendUpdateMachine page(engine, matcher, log, view2, session);
+        page.OnSetActive();
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (page.TimerRunning() && std::chrono::steady_clock::now() < end) {
+            page.Tick();
+            std::this_thread::sleep_for(20ms);
+        }
+        finalTransferBar = page.TransferBar();
+    }
+
+    std::string Padded() const
+    {
+        std::string expected = content;
+        expected.append((content.size() / 1024 + 1) * 1024 - content.size(), '\x1A');
+        return expected;
+    }
+
+    fs::path folder_;
+    simulator::ReceiverSimulator sim;
+    std::shared_ptr<BootLoaderMode> bootLoader;
+    CSerialEngine engine;
+    CReplyMatcher matcher;
+    RecordingLog log;
+    RecordingSelectFileView view1;
+    RecordingSendUpdateView view2;
+    UpdateSession session;
+    std::string content;
+    int finalTransferBar = -1;
+};
+
+}  // namespace
+
+TEST_F(EndToEndTest, EngineMovesBytesBothWaysAndNewCallbackMissesEarlierBytes)
+{
+    BootLoaderMode::Options options;
+    options.normalBaud = 115200;
+    StartSimulator(options);
+    CSerialEngine fresh;
+    fresh.Close();  // never opened: nothing happens
+    EXPECT_EQ(fresh.PortName(), "COM1");
+
+    engine.SetPort(sim.SlavePath(), 115200);
+    ASSERT_TRUE(engine.Open()) << engine.LastError();
+    Collector early;
+    engine.SetRxCallback(&early, Collector::Callback);
+    const std::string query = "log versiona\r\nlog versiona\r\n";
+    const auto before = std::chrono::steady_clock::now();
+    engine.Send(reinterpret_cast<const uint8_t*>(query.data()), query.size());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+    ASSERT_TRUE(early.WaitFor("#VERSIONA,", 2s));
+    ASSERT_TRUE(sim.WaitForCommand("log versiona", 1s));
+
+    // Bytes held by the driver when a callback is installed are dropped.
+    engine.SetRxCallback(nullptr, nullptr);
+    sim.Send("held bytes\r\n");
+    std::this_thread::sleep_for(200ms);
+    Collector later;
+    engine.SetRxCallback(&later, Collector::Callback);
+    sim.Send("fresh bytes\r\n");
+    ASSERT_TRUE(later.WaitFor("fresh bytes", 2s));
+    EXPECT_EQ(later.bytes.find("held"), std::string::npos);
+
+    engine.Close();
+    EXPECT_EQ(engine.PortName(), "COM1");
+    EXPECT_EQ(engine.Baud(), 230400);
+    EXPECT_FALSE(engine.IsOpen());
+}
+
+TEST_F(EndToEndTest, WizardFindsReceiverAtSecondRateAndUpdatesIt)
+{
+    BootLoaderMode::Options options;
+    options.normalBaud = 230400;
+    options.bootField = "3.1";
+    StartSimulator(options);
+    SelectFileRequest request;
+    request.filePath = WriteUpdateFile(10000);
+    request.portText = sim.SlavePath();
+    request.transferBaudIndex = 3;
+
+    ASSERT_TRUE(RunPageOne(request)) << (view1.messages.empty() ? "" : view1.messages[0]);
+    EXPECT_EQ(bootLoader->ResetCommand(), "freset updatefirmware");
+    EXPECT_EQ(bootLoader->AnnouncedBaud(), 460800);
+    EXPECT_EQ(bootLoader->AnnouncedSizeKb(), 10);
+    EXPECT_TRUE(log.Has("connect " + sim.SlavePath() + " 115200 ok."));
+    EXPECT_TRUE(log.Has("connect " + sim.SlavePath() + " 230400 ok."));
+
+    RunPageTwo();
+    EXPECT_EQ(view2.messages, std::vector<std::string>{"Update Succeed!"});
+    EXPECT_EQ(finalTransferBar, 1000);
+    EXPECT_EQ(view2.flashBar, 100);
+    EXPECT_EQ(bootLoader->ReceivedFile(), Padded());
+    EXPECT_TRUE(log.Has("[I] update flash percent 80."));
+    EXPECT_TRUE(log.Has("update finished."));
+    EXPECT_FALSE(engine.IsOpen());
+}
+
+TEST_F(EndToEndTest, BootVersionOneUsesNoEraseResetAnd230400Throughout)
+{
+    BootLoaderMode::Options options;
+    options.normalBaud = 115200;
+    options.bootField = "1.0";
+    options.verdict = BootLoaderMode::Verdict::VersionMismatch;
+    StartSimulator(options);
+    SelectFileRequest request;
+    request.filePath = WriteUpdateFile(2048);
+    request.portText = sim.SlavePath();
+    request.transferBaudIndex = 4;
+
+    ASSERT_TRUE(RunPageOne(request));
+    EXPECT_EQ(bootLoader->ResetCommand(), "freset noerase");
+    EXPECT_EQ(view1.selectedBaud, 2);
+    EXPECT_EQ(bootLoader->AnnouncedBaud(), 230400);
+    EXPECT_EQ(session.baud, 230400);
+
+    RunPageTwo();
+    EXPECT_EQ(view2.messages, std::vector<std::string>{"Version not match in upgrade file!"});
+    EXPECT_EQ(bootLoader->ReceivedFile(), Padded());
+}
+
+TEST_F(EndToEndTest, UnpluggedReceiverEndsTheTransferWithAnError)
+{
+    BootLoaderMode::Options options;
+    options.normalBaud = 115200;
+    StartSimulator(options);
+    SelectFileRequest request;
+    request.filePath = WriteUpdateFile(300000);
+    request.portText = sim.SlavePath();
+    request.transferBaudIndex = 1;  // 115200: the transfer takes about 27 s
+
+    ASSERT_TRUE(RunPageOne(request));
+    std::thread unplug([&] {
+        if (bootLoader->WaitForState(BootLoaderMode::State::Receiving, 10s))
+            std::this_thread::sleep_for(300ms);
+        sim.CutLink();
+    });
+    RunPageTwo(20s);
+    unplug.join();
+    EXPECT_TRUE(log.Has("COMM ERROR"));
+    EXPECT_TRUE(log.Has("[E] update failed.(Cancel XMODEM)"));
+    EXPECT_EQ(view2.messages, std::vector<std::string>{"Update failed, check the board and try again!"});
+}
