@@ -258,11 +258,12 @@ void ReceiverSimulator::Run() {
         const Clock::time_point now = Clock::now();
         // Handlers keep their time while the port is closed (a receiver rebooting meanwhile).
         for (const auto& handler : Handlers()) handler->OnTick(now, *this);
+        ReleaseDueReplies(now);
         if (!open) {
+            DropOutput();
             WaitOrStop(kPollInterval);
             continue;
         }
-        ReleaseDueReplies(now);
         FeedStream();
         WriteOutput(now);
     }
@@ -274,13 +275,16 @@ void ReceiverSimulator::NoteOpener(bool open) {
     if (open) {
         pacer_.Reset(Clock::now());
     } else {
-        // What a closed port was about to carry is lost, as on a real line.
         splitter_.Reset();
-        std::lock_guard lock(mutex_);
-        output_.clear();
-        delayed_.clear();
+        DropOutput();
     }
     for (const auto& handler : Handlers()) handler->OnOpenerChanged(open, *this);
+}
+
+// What the receiver sends into a closed port is lost, as on a real line.
+void ReceiverSimulator::DropOutput() {
+    std::lock_guard lock(mutex_);
+    output_.clear();
 }
 
 void ReceiverSimulator::ReadInput() {

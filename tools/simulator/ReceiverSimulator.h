@@ -27,7 +27,8 @@ namespace simulator {
 // For each received command line it sends the receiver's echo "Input: - <command>\r\n", then
 // asks the handlers in the order they were added, then the reply script. Output (replies and
 // the streamed recording) leaves at Baud()/10 bytes a second unless pacing is off. While the
-// slave side is closed nothing is sent: queued replies are dropped, the stream waits.
+// slave side is closed, what the receiver sends is lost, as on a real line (a delayed reply that
+// falls due after the port was opened again is delivered); the stream waits for an opener.
 // With RequireMatchingBaud the receiver hears and answers only an opener whose line speed
 // equals Baud(); otherwise its bytes are garbage to it, and its output garbage to the opener,
 // so nothing is interpreted and nothing is delivered.
@@ -99,6 +100,7 @@ private:
     bool WaitOrStop(std::chrono::milliseconds time);
     void CloseMaster();
     void NoteOpener(bool open);
+    void DropOutput();
     void ReadInput();
     void Interpret(std::string_view bytes);
     void HandleLine(const std::string& line);

@@ -14,7 +14,8 @@ class SimulatorLink {
 public:
     virtual ~SimulatorLink() = default;
 
-    // Queued behind what is already waiting and sent at the line rate.
+    // Queued behind what is already waiting and sent at the line rate; lost while no program
+    // has the port open.
     virtual void Send(std::string_view bytes) = 0;
     virtual void SendLine(std::string_view text) = 0;  // text and "\r\n"
     virtual void SendAfter(std::chrono::milliseconds delay, std::string bytes) = 0;
