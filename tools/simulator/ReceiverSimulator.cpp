@@ -251,10 +251,12 @@ void ReceiverSimulator::Run() {
             WaitOrStop(kPollInterval);
             continue;
         }
-        if (pfd.revents & POLLIN) ReadInput();
-        // The master reports a hang-up for as long as no one has the slave side open.
+        // The master reports a hang-up for as long as no one has the slave side open. Handlers
+        // hear of an opener before its first command, and of its leaving after its last.
         const bool open = !(pfd.revents & (POLLHUP | POLLERR));
-        NoteOpener(open);
+        if (open) NoteOpener(true);
+        if (pfd.revents & POLLIN) ReadInput();
+        if (!open) NoteOpener(false);
         const Clock::time_point now = Clock::now();
         // Handlers keep their time while the port is closed (a receiver rebooting meanwhile).
         for (const auto& handler : Handlers()) handler->OnTick(now, *this);
