@@ -207,6 +207,11 @@ MarkResult CMarkPositioner::InterpolateAndWrite(const EpochRecord& mark,
     result.age = fit.age;
     result.undulation = fit.undulation;
   }
+  if (!mergedRun_) {
+    // The dialog run reads neither satellites nor age from the track.
+    result.satellites = 0;
+    result.age = 0.0;
+  }
   if (outputFormat_ == kFormatRecords) {
     WriteMarkRecords(out, result);
   } else {
@@ -218,6 +223,7 @@ MarkResult CMarkPositioner::InterpolateAndWrite(const EpochRecord& mark,
 CMarkPositioner::RunSummary CMarkPositioner::Process(std::istream& gga, std::istream& rinex,
                                                      std::ostream& out, bool merged) {
   RunSummary summary;
+  mergedRun_ = merged;
   double anchorTime = 0.0;
   marks_ = ReadMarks(rinex, summary.headerFound, anchorTime);
   summary.marks = static_cast<int>(marks_.size());

@@ -59,4 +59,5 @@ private:
   std::vector<EpochRecord> marks_;
   std::deque<EpochRecord> before_;
   int outputFormat_ = 0;
+  bool mergedRun_ = false;
 };
