@@ -100,7 +100,8 @@ void StoreObservation(InputDecoderState& state, int satellite, int slot, const C
 
 bool StartsNewEpoch(const InputDecoderState& state, double tolerance)
 {
-    return std::fabs(WrapHalfWeek(state.currentSeconds - state.epoch.time)) > tolerance;
+    // Millisecond header times: a difference of exactly the tolerance still belongs to the epoch.
+    return std::fabs(WrapHalfWeek(state.currentSeconds - state.epoch.time)) > tolerance + 1e-9;
 }
 
 RangeObservation ReadRangeRecord(const ByteReader& body, size_t at)

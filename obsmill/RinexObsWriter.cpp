@@ -46,6 +46,15 @@ std::string EpochLine(const RinexOptions& options, const CalendarTime& c, int fl
                   c.seconds, flag, count);
 }
 
+// A satellite whose only signals sit in slots the file does not declare is not listed.
+bool HasDeclaredData(const SatObservation& record, const std::array<int, kMaxObsSets>& slots)
+{
+    for (int slot : slots) {
+        if (slot >= 0 && (record.pseudorange[slot] != 0.0 || record.phase[slot] != 0.0)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string ObsValueField(double value, int lli)
@@ -144,6 +153,9 @@ std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpo
         if (!listed.empty() && listed.back()->satellite == record->satellite) continue;
         const int system = SatelliteToSystem(record->satellite);
         if (!options_.SystemOn(system) || !plan_->ForSystem(system)) continue;
+        // Both files list the same satellites, so the second antenna's slot counts too.
+        const bool secondAntennaData = second_.out && (record->pseudorange[2] != 0.0 || record->phase[2] != 0.0);
+        if (!secondAntennaData && !HasDeclaredData(*record, plan_->ForSystem(system)->slots)) continue;
         listed.push_back(record);
     }
     return listed;

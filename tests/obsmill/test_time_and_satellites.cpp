@@ -1,0 +1,174 @@
+#include "obsmill/BitFields.h"
+#include "obsmill/GnssTime.h"
+#include "obsmill/RinexNavWriter.h"
+#include "obsmill/SatelliteNumbers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MappingCase {
+    const char* what;
+    int (*map)(int, int);
+    int system;
+    int prn;
+    int expected;
+};
+
+TEST(SatelliteNumbers, MappingsStayInsideTheirSystem)
+{
+    const MappingCase cases[] = {
+        {"system GPS 5", SystemPrnToSatellite, kSysGps, 5, 5},
+        {"system QZSS 193", SystemPrnToSatellite, kSysQzss, 193, 128},
+        {"system QZSS 200", SystemPrnToSatellite, kSysQzss, 200, 0},
+        {"system BDS 35", SystemPrnToSatellite, kSysBds, 35, 67},
+        {"system BDS 36", SystemPrnToSatellite, kSysBds, 36, 0},
+        {"system Galileo 36", SystemPrnToSatellite, kSysGalileo, 36, 127},
+        {"system GLONASS 25", SystemPrnToSatellite, kSysGlonass, 25, 0},
+        {"A BDS 161", ReceiverPrnToSatellite, kSysBds, 161, 33},
+        {"A BDS 195", ReceiverPrnToSatellite, kSysBds, 195, 67},
+        {"A BDS 196 would be R01", ReceiverPrnToSatellite, kSysBds, 196, 0},
+        {"A BDS 197 would be R02", ReceiverPrnToSatellite, kSysBds, 197, 0},
+        {"A GLONASS 38", ReceiverPrnToSatellite, kSysGlonass, 38, 68},
+        {"A GLONASS 61", ReceiverPrnToSatellite, kSysGlonass, 61, 91},
+        {"A GLONASS 62 would be E01", ReceiverPrnToSatellite, kSysGlonass, 62, 0},
+        {"A Galileo 70", ReceiverPrnToSatellite, kSysGalileo, 70, 92},
+        {"A Galileo 3 would be GPS 25", ReceiverPrnToSatellite, kSysGalileo, 3, 0},
+        {"A Galileo 250 would wrap", ReceiverPrnToSatellite, kSysGalileo, 250, 0},
+        {"A QZSS", ReceiverPrnToSatellite, kSysQzss, 193, 0},
+        {"B QZSS 199", ReceiverPrnToSatelliteAlt, kSysQzss, 199, 134},
+        {"B QZSS 202 past the table", ReceiverPrnToSatelliteAlt, kSysQzss, 202, 0},
+        {"B GLONASS 62", ReceiverPrnToSatelliteAlt, kSysGlonass, 62, 0},
+        {"B Galileo 1", ReceiverPrnToSatelliteAlt, kSysGalileo, 1, 92},
+        {"B BDS 35", ReceiverPrnToSatelliteAlt, kSysBds, 35, 67},
+        {"B BDS 36", ReceiverPrnToSatelliteAlt, kSysBds, 36, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.map(c.system, c.prn), c.expected) << c.what;
+    int prn = 0;
+    EXPECT_EQ(SatelliteToSystem(33, prn), kSysBds);
+    EXPECT_EQ(prn, 1);
+    EXPECT_EQ(SatelliteToSystem(128, prn), kSysQzss);
+    EXPECT_EQ(prn, 1);
+    EXPECT_EQ(SatelliteToSystem(135, prn), kSysNone);
+    EXPECT_EQ(prn, 0);
+}
+
+TEST(SatelliteNumbers, FullEpochRefusesANewSatellite)
+{
+    ObsEpoch epoch;
+    for (int sat = 1; sat <= kMaxEpochSatellites; ++sat) ASSERT_GE(FindOrAddSatellite(epoch, sat, 1.0), 0);
+    EXPECT_EQ(FindOrAddSatellite(epoch, 133, 1.0), -1);
+    EXPECT_EQ(FindOrAddSatellite(epoch, 5, 1.0), 4);
+}
+
+TEST(SatelliteNumbers, Wavelengths)
+{
+    EXPECT_NEAR(CarrierWavelength(1, 0, 0), 0.190293672798, 1e-12);
+    EXPECT_EQ(CarrierWavelength(92, 2, 0), 0.0);
+    // R01 default channel 1.
+    EXPECT_NEAR(CarrierWavelength(68, 0, 0), kSpeedOfLight / 1602.5625e6, 1e-12);
+    EXPECT_NEAR(CarrierWavelength(68, 1, -7), kSpeedOfLight / (1246e6 - 7 * 0.4375e6), 1e-12);
+    EXPECT_EQ(CarrierWavelength(200, 0, 0), 0.0);
+}
+
+TEST(GnssTime, LeapSeconds)
+{
+    EXPECT_EQ(LeapSecondsAt(1851, 259218, 18), 16);
+    EXPECT_EQ(LeapSecondsAt(1851, 259219, 18), 17);
+    EXPECT_EQ(LeapSecondsAt(2000, 1000, 18), 18);
+    EXPECT_EQ(LeapSecondsAt(1000, 1000, 18), 18);
+    EXPECT_EQ(LeapSecondsAt(1512, 345600, 18), 14);
+}
+
+TEST(GnssTime, CalendarToWeek)
+{
+    int week = 0;
+    double seconds = 0;
+    EXPECT_FALSE(CalendarToGpsWeek(31, 0, 0, 0, 1980, 12, week, seconds));
+    ASSERT_TRUE(CalendarToGpsWeek(1, 0, 0, 0, 2024, 1, week, seconds));
+    EXPECT_EQ(week, 2295);
+    EXPECT_EQ(seconds, 86400.0);
+}
+
+TEST(GnssTime, WeekToCalendarCarriesIntoTheMinute)
+{
+    const CalendarTime normal = GpsWeekToCalendar(2295, 86400.004, CalendarRounding::kHundredths);
+    EXPECT_EQ(normal.hour, 0);
+    EXPECT_EQ(normal.seconds, 0.0);
+    const CalendarTime exact = GpsWeekToCalendar(2295, 86400.004, CalendarRounding::kExact);
+    EXPECT_NEAR(exact.seconds, 0.004, 1e-9);
+    EXPECT_EQ(exact.day, 1);
+    // 59.996 s: rounds up into the next minute, hour and day, never "60.00".
+    const CalendarTime carry = GpsWeekToCalendar(2295, 86400.0 * 2 - 0.004, CalendarRounding::kHundredths);
+    EXPECT_EQ(carry.day, 2);
+    EXPECT_EQ(carry.hour, 0);
+    EXPECT_EQ(carry.minute, 0);
+    EXPECT_EQ(carry.seconds, 0.0);
+    const CalendarTime sub = GpsWeekToCalendar(2295, 86400.0 * 2 - 0.00000004, CalendarRounding::kExact);
+    EXPECT_EQ(sub.minute, 0);
+    EXPECT_EQ(sub.seconds, 0.0);
+    const CalendarTime event = GpsWeekToCalendar(2295, 86400.0 + 43200.1234567, CalendarRounding::kExact);
+    EXPECT_EQ(event.hour, 12);
+    EXPECT_NEAR(event.seconds, 0.1234567, 1e-9);
+    // The GPS origin and a leap day.
+    const CalendarTime origin = GpsWeekToCalendar(0, 0, CalendarRounding::kExact);
+    EXPECT_EQ(origin.year * 10000 + origin.month * 100 + origin.day, 19800106);
+    int week = 0;
+    double sow = 0;
+    ASSERT_TRUE(CalendarToGpsWeek(29, 13, 5, 7.5, 2024, 2, week, sow));
+    const CalendarTime back = GpsWeekToCalendar(week, sow, CalendarRounding::kExact);
+    EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day, 20240229);
+    EXPECT_EQ(back.hour * 3600 + back.minute * 60 + back.seconds, 13 * 3600 + 5 * 60 + 7.5);
+}
+
+TEST(GnssTime, TenBitWeekNearestTheReference)
+{
+    EXPECT_EQ(ResolveGpsWeek10(252, 2300), 2300);
+    EXPECT_EQ(ResolveGpsWeek10(252, 2299), 2300);
+    EXPECT_EQ(ResolveGpsWeek10(1023, 2049), 2047);
+    EXPECT_EQ(ResolveGpsWeek10(1, 2047), 2049);
+    EXPECT_EQ(ResolveGpsWeek10(737, 1761), 1761);
+}
+
+TEST(GnssTime, GlonassTimeRoundTrip)
+{
+    int week = 2300;
+    const double glo = GpsTimeToGloTime(&week, 604790.0, 18);
+    EXPECT_EQ(week, 2301);
+    EXPECT_DOUBLE_EQ(glo, 604790.0 - 18 + 10800 - 604800);
+    EXPECT_DOUBLE_EQ(GloTimeToGpsTime(&week, glo, 18), 604790.0);
+    EXPECT_EQ(week, 2300);
+    // A stored value is not lowered by an old date: it carries to the next file of a batch.
+    int oldWeek = 1600;
+    GpsTimeToGloTime(&oldWeek, 1000.0, 18);
+    EXPECT_EQ(LeapSecondsAt(1000, 0, 18), 18);
+}
+
+TEST(BitFields, SignedReads)
+{
+    const uint8_t ones[] = {0xF0};
+    const uint8_t seven[] = {0x70};
+    EXPECT_EQ(ReadBitsSigned(ones, 0, 4), -1);
+    EXPECT_EQ(ReadBitsSigned(seven, 0, 4), 7);
+    EXPECT_EQ(ReadBitsUnsigned(ones, 0, 4), 15u);
+}
+
+TEST(RinexNumbers, NineteenCharactersAlways)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1234.5, " 0.123450000000E+04"},
+        {-0.0000123, "-0.123000000000E-04"},
+        {0.0, " 0.000000000000E+00"},
+        {0.99999999999996, " 0.100000000000E+01"},
+        {-999999999999.6, "-0.100000000000E+13"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatRinexDouble(c.value), c.text) << c.value;
+        EXPECT_EQ(FormatRinexDouble(c.value).size(), 19u);
+    }
+}
+
+}  // namespace
