@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +200,28 @@ bool ReplaceFile(const std::string& path, std::string_view contents) {
   return true;
 }
 
+// Serialises writers of the files in one folder, across threads and programs alike, so that two
+// read-modify-write cycles cannot lose each other's key. Readers need no lock: they see the old
+// or the new file.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& filePath) {
+    const std::size_t slash = filePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : filePath.substr(0, slash);
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 bool SafeToWrite(std::string_view section, std::string_view key, std::string_view value) {
   const auto hasLineBreak = [](std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -245,6 +268,7 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path) {
   if (!SafeToWrite(section, key, value)) return false;
+  const FolderLock lock(path);
   std::optional<std::string> text = ReadWholeFile(path, true);
   if (!text) return false;
   const std::string eol = LineEndingOf(*text);

@@ -11,6 +11,7 @@
 
 namespace platform {
 
+// One thread uses a port at a time (the link's worker owns it).
 class SerialPort {
  public:
   enum class Status {

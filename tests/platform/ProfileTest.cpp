@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "tests/platform/TempFolder.h"
 
@@ -174,6 +175,22 @@ TEST(ProfileWrite, KeepsFileModeAndWritesThroughSymlink) {
   EXPECT_EQ(folder.Read("real.ini"), "[A]\nk=2\n");
   EXPECT_EQ(std::filesystem::status(folder.File("real.ini")).permissions(),
             std::filesystem::perms(0640));
+}
+
+TEST(ProfileWrite, ConcurrentWritersLoseNoKey) {
+  TempFolder folder;
+  const std::string path = folder.File("zelmor.ini");
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 6; ++t) {
+    writers.emplace_back([&, t] {
+      for (int k = 0; k < 20; ++k) {
+        WritePrivateProfileString("S" + std::to_string(t % 2), "K" + std::to_string(t) + "_" + std::to_string(k),
+                                  std::to_string(k), path);
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  EXPECT_EQ(GetPrivateProfileSection("S0", path).size() + GetPrivateProfileSection("S1", path).size(), 120u);
 }
 
 TEST(ProfileSection, ListsKeysOnceInFileOrder) {
