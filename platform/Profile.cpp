@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -71,7 +72,8 @@ IniLine ClassifyLine(std::string_view text, std::size_t begin, std::size_t conte
 
 std::vector<IniLine> SplitLines(std::string_view text) {
   std::vector<IniLine> lines;
-  std::size_t begin = 0;
+  // A UTF-8 byte-order mark from an editor stays in the file but is not part of the first line.
+  std::size_t begin = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (begin < text.size()) {
     const std::size_t newline = text.find('\n', begin);
     const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
@@ -140,6 +142,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool missingIs
 
 std::optional<std::string> LookUp(std::string_view section, std::string_view key,
                                   const std::string& path) {
+  section = Trim(section);
+  key = Trim(key);
   const std::optional<std::string> text = ReadWholeFile(path, false);
   if (!text) return std::nullopt;
   const std::vector<IniLine> lines = SplitLines(*text);
@@ -150,9 +154,16 @@ std::optional<std::string> LookUp(std::string_view section, std::string_view key
   return std::string(StripOneQuotePair(line->value));
 }
 
+// Cut to bufferLength - 1 bytes, but never inside a UTF-8 character: half a character would
+// make the whole text unreadable to the windows.
 std::string CutToBuffer(std::string_view text, std::size_t bufferLength) {
   if (bufferLength == 0) return std::string();
-  return std::string(text.substr(0, bufferLength - 1));
+  std::size_t length = std::min(text.size(), bufferLength - 1);
+  const auto isContinuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  if (length < text.size()) {
+    while (length > 0 && isContinuation(length)) --length;
+  }
+  return std::string(text.substr(0, length));
 }
 
 std::string LineEndingOf(std::string_view text) {

@@ -51,6 +51,10 @@ const ReadCase kReadCases[] = {
     {"BufferOfOneGivesEmpty", "[S]\nk=v\n", "S", "k", "", 1, ""},
     {"DefaultTrailingBlanksDropped", nullptr, "S", "k", "abc  ", 260, "abc"},
     {"NoFinalNewline", "[S]\nk=last", "S", "k", "", 260, "last"},
+    {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "", 260, "v"},
+    {"BlanksAroundAskedNamesIgnored", "[S]\nk=v\n", " S ", " k ", "", 260, "v"},
+    {"CutNeverSplitsACharacter", "[S]\nk=/home/j\xC3\xBCrgen\n", "S", "k", "", 9, "/home/j"},
+    {"CutAfterAWholeCharacter", "[S]\nk=/home/j\xC3\xBCrgen\n", "S", "k", "", 10, "/home/j\xC3\xBC"},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
@@ -112,6 +116,7 @@ const WriteCase kWriteCases[] = {
     {"CrLfUsedForNewKey", "[A]\r\nx=1\r\n\r\n[B]\r\n", "A", "k", "v",
      "[A]\r\nx=1\r\nk=v\r\n\r\n[B]\r\n"},
     {"CrLfUsedForNewSection", "[A]\r\nx=1\r\n", "B", "k", "v", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+    {"ByteOrderMarkKept", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2", "\xEF\xBB\xBF[A]\nx=2\n"},
     {"ValueWithBlanksAndQuotesWrittenAsGiven", "[A]\n", "A", "k", "\"a b\" c",
      "[A]\nk=\"a b\" c\n"},
 };
