@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -44,12 +45,37 @@ struct MessageBridge::Target::Core {
   std::mutex mutex;
   wxEvtHandler* window = nullptr;
   std::function<intptr_t(Message&)> dispatch;  // window thread only
+  std::vector<std::weak_ptr<Delivery>> waitingSenders;
 
-  bool Queue(std::shared_ptr<Delivery> delivery) {
+  bool Queue(const std::shared_ptr<Delivery>& delivery) {
     std::lock_guard lock(mutex);
     if (!window) return false;
-    wxQueueEvent(window, new BridgeEvent(EVT_BRIDGE_MESSAGE, std::move(delivery)));
+    if (delivery->awaited) {
+      std::erase_if(waitingSenders, [](const auto& sender) { return sender.expired(); });
+      waitingSenders.push_back(delivery);
+    }
+    wxQueueEvent(window, new BridgeEvent(EVT_BRIDGE_MESSAGE, delivery));
     return true;
+  }
+
+  // The window is going: nobody will handle what is queued, so no sender waits for it.
+  void Close() {
+    std::vector<std::weak_ptr<Delivery>> senders;
+    {
+      std::lock_guard lock(mutex);
+      window = nullptr;
+      dispatch = nullptr;
+      senders.swap(waitingSenders);
+    }
+    for (const auto& sender : senders) {
+      if (const std::shared_ptr<Delivery> delivery = sender.lock()) {
+        {
+          std::lock_guard lock(delivery->mutex);
+          if (delivery->state == Delivery::State::Queued) delivery->state = Delivery::State::Abandoned;
+        }
+        delivery->finished.notify_all();
+      }
+    }
   }
 };
 
@@ -58,7 +84,7 @@ bool MessageBridge::Target::Post(uint32_t id, uintptr_t wParam,
   if (!core_) return false;
   auto delivery = std::make_shared<Delivery>();
   delivery->message = Message{id, wParam, std::move(payload)};
-  return core_->Queue(std::move(delivery));
+  return core_->Queue(delivery);
 }
 
 std::optional<intptr_t> MessageBridge::Target::Send(uint32_t id, uintptr_t wParam,
@@ -79,15 +105,18 @@ std::optional<intptr_t> MessageBridge::Target::Send(uint32_t id, uintptr_t wPara
   if (!core_->Queue(delivery)) return std::nullopt;
 
   std::unique_lock lock(delivery->mutex);
-  const auto done = [&] { return delivery->state == Delivery::State::Done; };
+  const auto over = [&] {
+    return delivery->state == Delivery::State::Done || delivery->state == Delivery::State::Abandoned;
+  };
   if (timeoutMs < 0) {
-    delivery->finished.wait(lock, done);
-  } else if (!delivery->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), done)) {
+    delivery->finished.wait(lock, over);
+  } else if (!delivery->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), over)) {
     // Not reached yet: the window drops it. Running: it finishes on its own; the payload stays
     // with the delivery either way, so nothing here is freed under the handler's feet.
     if (delivery->state == Delivery::State::Queued) delivery->state = Delivery::State::Abandoned;
     return std::nullopt;
   }
+  if (delivery->state == Delivery::State::Abandoned) return std::nullopt;
   return delivery->result;
 }
 
@@ -119,11 +148,7 @@ void MessageBridge::OnEvent(wxEvent& event) {
 }
 
 MessageBridge::~MessageBridge() {
-  {
-    std::lock_guard lock(target_.core_->mutex);
-    target_.core_->window = nullptr;
-    target_.core_->dispatch = nullptr;
-  }
+  target_.core_->Close();
   // Events still queued for the window are deleted with it, payloads and all.
   window_.Unbind(EVT_BRIDGE_MESSAGE, &MessageBridge::OnEvent, this);
 }

@@ -29,8 +29,9 @@ class MessageBridge {
     bool Post(uint32_t id, uintptr_t wParam = 0,
               std::unique_ptr<MessagePayload> payload = nullptr) const;
     // From the window thread the handler runs at once. From another thread: waits up to
-    // timeoutMs for the window thread to handle it; nullopt on time-out or when refused. A
-    // message whose sender gave up before the window reached it is dropped unhandled.
+    // timeoutMs (-1: no limit) for the window thread to handle it; nullopt on time-out, when
+    // refused, or when the bridge goes meanwhile (the wait ends then). A message whose sender
+    // gave up before the window reached it is dropped unhandled.
     std::optional<intptr_t> Send(uint32_t id, uintptr_t wParam,
                                  std::unique_ptr<MessagePayload> payload, int timeoutMs) const;
 

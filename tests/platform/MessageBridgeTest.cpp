@@ -14,6 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Message;
 using platform::MessageBridge;
+constexpr int kWaitForever = -1;
 
 struct Counted {
   Counted(std::atomic<int>& freed, std::vector<int> values) : freed(freed), values(std::move(values)) {}
@@ -125,6 +126,29 @@ TEST_F(MessageBridgeTest, SenderGivingUpWhileTheHandlerRunsLeavesThePayloadToThe
   ASSERT_TRUE(PumpUntil([&] { return !seenByHandler.empty(); }));
   worker.join();
   EXPECT_EQ(seenByHandler, (std::vector<int>{4, 5}));
+  EXPECT_EQ(freed.load(), 1);
+}
+
+TEST_F(MessageBridgeTest, ASenderWaitingWhenTheWindowGoesIsReleasedAtOnce) {
+  auto bridge = std::make_unique<MessageBridge>(*frame);
+  bridge->Register(1913, [](Message&) -> intptr_t { return 1; });
+  std::atomic<bool> queued{false};
+  std::optional<intptr_t> result = 1;
+  std::chrono::steady_clock::duration waited{};
+  std::thread worker([&, target = bridge->GetTarget()] {
+    const auto start = std::chrono::steady_clock::now();
+    queued = true;
+    result = target.Send(1913, 0, platform::MakePayload<Counted>(freed, std::vector<int>{}),
+                         kWaitForever);
+    waited = std::chrono::steady_clock::now() - start;
+  });
+  while (!queued) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);  // let the send reach the queue
+  bridge.reset();
+  worker.join();
+  EXPECT_FALSE(result.has_value());
+  EXPECT_LT(waited, 5s);
+  wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(freed.load(), 1);
 }
 
