@@ -3,6 +3,7 @@
 
 #include "epochfit/EpochfitBatch.h"
 
+// The dialog mode, in the window library part of the program.
 int RunEpochfitDialog(int argc, char** argv);
 
 int main(int argc, char** argv) {

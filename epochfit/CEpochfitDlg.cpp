@@ -1,0 +1,214 @@
+#include "epochfit/CEpochfitDlg.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+
+#include "epochfit/CAboutDlg.h"
+#include "epochfit/CMarkPositioner.h"
+#include "epochfit/CReplacingFile.h"
+#include "epochfit/DroppedFile.h"
+#include "epochfit/EpochfitBatch.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+
+namespace {
+
+constexpr const char* kTitle = "Epochfit";
+// GTK matches patterns by case, the files come in both.
+constexpr const char* kGgaFilter = "nmea|*.nmea;*.NMEA|txt|*.txt;*.TXT|ALL Files(*.*)|*.*||";
+constexpr const char* kRinexFilter = ".**O|*.??o;*.??O||";
+constexpr const char* kSaveFilter = "txt|*.txt;*.TXT|ALL Files(*.*)|*.*||";
+constexpr size_t kMaxPathLength = 4095;
+
+const char* const kFormatNames[] = {"  LLH (unit:deg)", "  LLH (gga style)", "  ECEF (unit: m)"};
+
+wxTextCtrl* AddPathRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int editId,
+                       int buttonId, const char* buttonText) {
+  grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+  auto* edit = new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(360, -1), wxTE_READONLY);
+  grid->Add(edit, 1, wxEXPAND);
+  grid->Add(new wxButton(parent, buttonId, buttonText));
+  return edit;
+}
+
+}  // namespace
+
+CEpochfitDlg::CEpochfitDlg(wxWindow* parent)
+    : wxDialog(parent, IDD, kTitle, wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX) {
+  auto* grid = new wxFlexGridSizer(3, 8, 8);
+  grid->AddGrowableCol(1);
+  ggaEdit_ = AddPathRow(this, grid, "GGA File:", IDC_GGA_FILE, IDC_GGA_OPEN, "Open...");
+  rinexEdit_ = AddPathRow(this, grid, "RINEX File:", IDC_RINEX_FILE, IDC_RINEX_OPEN, "Open...");
+  saveEdit_ = AddPathRow(this, grid, "Save Path:", IDC_SAVE_PATH, IDC_SAVE_AS, "Save as");
+  grid->Add(new wxStaticText(this, wxID_ANY, "Result Format:"), 0, wxALIGN_CENTER_VERTICAL);
+  wxArrayString formats;
+  for (const char* name : kFormatNames) {
+    formats.Add(name);
+  }
+  formatChoice_ = new wxChoice(this, IDC_RESULT_FORMAT, wxDefaultPosition, wxDefaultSize, formats);
+  formatChoice_->SetSelection(0);
+  grid->Add(formatChoice_, 1, wxEXPAND);
+  grid->AddSpacer(0);
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->AddStretchSpacer();
+  buttons->Add(new wxButton(this, ID_PROCESS, "Process"), 0, wxRIGHT, 8);
+  buttons->Add(new wxButton(this, ID_QUIT, "Quit"));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
+  sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  SetSizerAndFit(sizer);
+  SetEscapeId(ID_QUIT);
+  DragAcceptFiles(true);
+
+  Bind(wxEVT_BUTTON, &CEpochfitDlg::OnOpenGga, this, IDC_GGA_OPEN);
+  Bind(wxEVT_BUTTON, &CEpochfitDlg::OnOpenRinex, this, IDC_RINEX_OPEN);
+  Bind(wxEVT_BUTTON, &CEpochfitDlg::OnSaveAs, this, IDC_SAVE_AS);
+  Bind(wxEVT_BUTTON, &CEpochfitDlg::OnProcess, this, ID_PROCESS);
+  Bind(wxEVT_BUTTON, &CEpochfitDlg::OnQuit, this, ID_QUIT);
+  Bind(wxEVT_MENU, &CEpochfitDlg::OnAbout, this, ID_ABOUT);
+  // No window menu on Linux: the about item sits in the dialog's context menu.
+  Bind(wxEVT_CONTEXT_MENU, &CEpochfitDlg::OnContextMenu, this);
+  Bind(wxEVT_DROP_FILES, &CEpochfitDlg::OnDropFiles, this);
+  Bind(wxEVT_CLOSE_WINDOW, &CEpochfitDlg::OnClose, this);
+}
+
+void CEpochfitDlg::SetGgaPath(const std::string& path) {
+  ggaPath_ = path;
+  ggaEdit_->ChangeValue(wxString::FromUTF8(path));
+}
+
+void CEpochfitDlg::SetRinexPath(const std::string& path) {
+  rinexPath_ = path;
+  rinexEdit_->ChangeValue(wxString::FromUTF8(path));
+}
+
+void CEpochfitDlg::SetOutputPath(const std::string& path) {
+  outputPath_ = path;
+  saveEdit_->ChangeValue(wxString::FromUTF8(path));
+}
+
+void CEpochfitDlg::OnOpenGga(wxCommandEvent&) {
+  const std::string path = platform::ChooseFileToOpen(this, "Open", "", "", kGgaFilter);
+  if (!path.empty() && path.size() <= kMaxPathLength) {
+    SetGgaPath(path);
+  }
+}
+
+void CEpochfitDlg::OnOpenRinex(wxCommandEvent&) {
+  const std::string path = platform::ChooseFileToOpen(this, "Open", "", "", kRinexFilter);
+  if (!path.empty() && path.size() <= kMaxPathLength) {
+    SetRinexPath(path);
+  }
+}
+
+void CEpochfitDlg::OnSaveAs(wxCommandEvent&) {
+  std::string path = platform::ChooseFileToSave(this, "Save as", "", "", kSaveFilter);
+  if (path.empty()) {
+    return;
+  }
+  if (path.find(".txt") == std::string::npos) {
+    path += ".txt";
+  }
+  if (path.size() <= kMaxPathLength) {
+    SetOutputPath(path);
+  }
+}
+
+void CEpochfitDlg::TakeDroppedFile(const std::string& path) {
+  if (path.empty() || path.size() > kMaxPathLength) {
+    return;
+  }
+  switch (ClassifyDroppedFile(path)) {
+    case DroppedFileRole::Rinex:
+      SetRinexPath(path);
+      break;
+    case DroppedFileRole::Gga:
+      SetGgaPath(path);
+      break;
+    case DroppedFileRole::Other:
+      // The output is emptied by Process, so a dropped file only becomes it when the user says so.
+      if (platform::MessageBox(this, "Save the results to " + path + "? Its contents will be replaced.",
+                               kTitle, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
+        SetOutputPath(path);
+      }
+      break;
+  }
+}
+
+void CEpochfitDlg::OnDropFiles(wxDropFilesEvent& event) {
+  if (event.GetNumberOfFiles() > 0) {
+    TakeDroppedFile(event.GetFiles()[0].utf8_string());
+  }
+}
+
+void CEpochfitDlg::Report(const std::string& text) {
+  platform::MessageBox(this, text, kTitle, platform::MB_OK);
+}
+
+void CEpochfitDlg::ProcessFiles() {
+  CMarkPositioner positioner;
+  positioner.Reset();
+  std::ifstream gga(ggaPath_, std::ios::binary);
+  if (ggaPath_.empty() || !gga.is_open()) {
+    Report("Invalid Source File Path.");
+    return;
+  }
+  if (!CMarkPositioner::CheckGgaContent(gga)) {
+    Report("Contents check fail.");
+    return;
+  }
+  std::ifstream rinex(rinexPath_);
+  if (rinexPath_.empty() || !rinex.is_open()) {
+    Report("Can't open obs file.");
+    return;
+  }
+  // Writing over an input would destroy it before it is read.
+  if (IsSameFile(outputPath_, ggaPath_) || IsSameFile(outputPath_, rinexPath_)) {
+    Report("Invalid Save File Path.");
+    return;
+  }
+  CReplacingFile output(outputPath_);
+  if (!output.Open()) {
+    Report("Invalid Save File Path.");
+    return;
+  }
+  positioner.SetOutputFormat(formatChoice_->GetSelection());
+  positioner.ProcessMarksOnly(gga, rinex, output.Stream());
+  if (!output.Commit()) {
+    Report("Invalid Save File Path.");
+    return;
+  }
+  Report("Finished.");
+}
+
+void CEpochfitDlg::OnProcess(wxCommandEvent&) {
+  ProcessFiles();
+}
+
+void CEpochfitDlg::OnQuit(wxCommandEvent&) {
+  Close();
+}
+
+void CEpochfitDlg::OnClose(wxCloseEvent&) {
+  Destroy();
+}
+
+void CEpochfitDlg::OnAbout(wxCommandEvent&) {
+  CAboutDlg about(this);
+  platform::RunModal(about);
+}
+
+void CEpochfitDlg::OnContextMenu(wxContextMenuEvent&) {
+  wxMenu menu;
+  menu.Append(ID_ABOUT, "&About Epochfit...");
+  PopupMenu(&menu);
+}
