@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "stationdesk/core/LinkMessages.h"
+#include "stationdesk/core/SatelliteTable.h"
 
 struct LinkPayload {
   virtual ~LinkPayload() = default;
@@ -65,4 +66,6 @@ class ILinkSink {
   virtual void RepaintPane(WatchPane pane) = 0;
   // A modal OK box, shown on behalf of a link thread.
   virtual void ShowMessageBox(const std::string& text) = 0;
+  // The position summary takes a copy of the solution after every GGA and VTG.
+  virtual void UpdatePositionSummary(const NmeaSolution& solution) = 0;
 };

@@ -2,6 +2,7 @@
 // Message numbers and wParam values that carry receiver state from the link threads to the
 // windows and to the file-writer thread.
 
+#include <cstddef>
 #include <cstdint>
 
 enum LinkMessageId : unsigned {

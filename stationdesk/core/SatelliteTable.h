@@ -2,6 +2,7 @@
 // Satellite tables filled from GSV sentence groups, one per system, and the NMEA solution record.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct NmeaSolution {
 struct SatelliteTables {
   std::array<SatelliteTable, 5> tables;
   std::array<bool, 4> groupInProgress{};
+  int64_t lastGsvMs = 0;
 };
 
 // 'G', 'R', 'B', 'E', 'J' or 0 for a SatelliteNumber.

@@ -57,6 +57,20 @@ void RecordingLinkSink::ShowMessageBox(const std::string& text) {
   changed_.notify_all();
 }
 
+void RecordingLinkSink::UpdatePositionSummary(const NmeaSolution& solution) {
+  {
+    std::lock_guard lock(mutex_);
+    summaries_.push_back(solution);
+    ++version_;
+  }
+  changed_.notify_all();
+}
+
+std::vector<NmeaSolution> RecordingLinkSink::Summaries() const {
+  std::lock_guard lock(mutex_);
+  return summaries_;
+}
+
 void RecordingLinkSink::SetWindowMissing(LinkTarget target) {
   std::lock_guard lock(mutex_);
   missing_.insert(target);
@@ -119,4 +133,5 @@ void RecordingLinkSink::Clear() {
   messages_.clear();
   repaints_.clear();
   boxes_.clear();
+  summaries_.clear();
 }

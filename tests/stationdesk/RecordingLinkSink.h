@@ -31,6 +31,7 @@ class RecordingLinkSink : public ILinkSink {
   bool WindowExists(LinkTarget target) const override;
   void RepaintPane(WatchPane pane) override;
   void ShowMessageBox(const std::string& text) override;
+  void UpdatePositionSummary(const NmeaSolution& solution) override;
 
   void SetWindowMissing(LinkTarget target);
   // Called on the sending thread while a sent message is handled (to read shared data).
@@ -41,6 +42,7 @@ class RecordingLinkSink : public ILinkSink {
   std::vector<std::string> Texts(OutputKind kind) const;
   std::vector<WatchPane> Repaints() const;
   std::vector<std::string> Boxes() const;
+  std::vector<NmeaSolution> Summaries() const;
   bool WaitFor(std::function<bool(const RecordingLinkSink&)> condition,
                std::chrono::milliseconds timeout) const;
   void Clear();
@@ -54,6 +56,7 @@ class RecordingLinkSink : public ILinkSink {
   std::vector<RecordedMessage> messages_;
   std::vector<WatchPane> repaints_;
   std::vector<std::string> boxes_;
+  std::vector<NmeaSolution> summaries_;
   std::set<LinkTarget> missing_;
   std::function<void(const LinkMessage&)> onSend_;
 };

@@ -1,0 +1,50 @@
+#pragma once
+// NMEA sentences into the solution record and the satellite tables.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "stationdesk/core/SatelliteTable.h"
+
+struct LogArrivalFlags;
+
+enum NmeaSentenceKind : int {
+  NmeaVtgRejected = -1,
+  NmeaOther = 0,
+  NmeaRmc = 1,
+  NmeaGga = 2,
+  NmeaVtg = 3,
+};
+
+// Bits of the ParseNmeaGsv result.
+enum GsvResult : int {
+  GsvCompletedGps = 1,
+  GsvCompletedGlonass = 2,
+  GsvCompletedBeidou = 4,
+  GsvNotGsv = 8,
+  GsvCompletedGalileo = 16,
+};
+
+// The sentence cut at its commas and, after the last comma, at its '*' (at most 24 fields).
+std::vector<std::string_view> SplitNmeaFields(std::string_view sentence);
+
+// 1 RMC, 2 GGA, 3 VTG, 0 any other sentence, -1 a VTG that fails its unit check.
+int ParseNmeaPosition(NmeaSolution& solution, std::string_view sentence, LogArrivalFlags* flags);
+// fields: the sentence's fields from field 1 on.
+int ParseNmeaRmc(const std::vector<std::string_view>& fields, NmeaSolution& solution);
+int ParseNmeaGga(const std::vector<std::string_view>& fields, NmeaSolution& solution);
+int ParseNmeaVtg(const std::vector<std::string_view>& fields, NmeaSolution& solution);
+
+// One GSV sentence into its system's table (a GsvResult set). nowMs: the time of the sentence.
+int ParseNmeaGsv(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
+                 int64_t nowMs);
+// The GSV handling of one sentence that is neither GGA nor VTG: clears the tables of systems
+// without a group in progress, parses, and after a GPS group moves its QZSS satellites into the
+// QZSS table.
+int HandleGsvSentence(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
+                      int64_t nowMs);
+void BuildQzssTable(SatelliteTables& tables);
+
+// The talker's adjustment of a satellite number into a SatelliteNumber.
+int AdjustSatelliteNumber(std::string_view talkerField, int number);

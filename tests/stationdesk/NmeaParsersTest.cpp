@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/NmeaParsers.h"
+#include "stationdesk/core/ReceiverState.h"
+
+namespace {
+
+std::string WithChecksum(std::string body) {
+  uint8_t sum = 0;
+  for (char c : body.substr(1)) sum ^= static_cast<uint8_t>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X", sum);
+  return body + tail;
+}
+
+std::vector<int> Numbers(const SatelliteTable& table) {
+  std::vector<int> numbers;
+  for (auto& page : table.pages)
+    for (int i = 0; i < page.filled; ++i) numbers.push_back(page.entries[i].number);
+  return numbers;
+}
+
+}  // namespace
+
+TEST(NmeaPosition, GgaHemispheresAndMissingFields) {
+  struct Case {
+    const char* sentence;
+    double latitude;
+    double longitude;
+  };
+  for (Case c : {Case{"$GNGGA,010203.00,3029.1234,S,12030.5,E,4,12,0.8,10.5,M,-3.2,M,1.7,0000",
+                      -3029.1234, 12030.5},
+                 Case{"$GNGGA,010203.00,3029.1234,,12030.5,W,1,12,0.8,10.5,M,-3.2,M,,", -3029.1234,
+                      -12030.5},
+                 Case{"$GPGGA,010203.00,3029.1234", 3029.1234, 0}}) {
+    NmeaSolution s;
+    LogArrivalFlags flags;
+    EXPECT_EQ(ParseNmeaPosition(s, WithChecksum(c.sentence), &flags), NmeaGga) << c.sentence;
+    EXPECT_DOUBLE_EQ(s.latitude, c.latitude) << c.sentence;
+    EXPECT_DOUBLE_EQ(s.longitude, c.longitude) << c.sentence;
+    EXPECT_TRUE(flags.gpgga);
+  }
+  NmeaSolution s;
+  ParseNmeaPosition(s, "$GNGGA,010203.00,3029.1234,S,12030.5,E,4,12,0.8,10.5,M,-3.2,M,1.7,0000*00",
+                    nullptr);
+  EXPECT_EQ(s.quality, 4);
+  EXPECT_EQ(s.satellitesInUse, 12);
+  EXPECT_DOUBLE_EQ(s.altitude, 10.5);
+  EXPECT_DOUBLE_EQ(s.undulation, -3.2);
+  EXPECT_DOUBLE_EQ(s.differentialAge, 1.0);
+}
+
+TEST(NmeaPosition, VtgUnitCheckKeepsTheOldValues) {
+  NmeaSolution s;
+  EXPECT_EQ(ParseNmeaPosition(s, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48", nullptr), NmeaVtg);
+  EXPECT_DOUBLE_EQ(s.speed, 10.2);
+  EXPECT_DOUBLE_EQ(s.course, 54.7);
+  EXPECT_EQ(ParseNmeaPosition(s, "$GPVTG,100.0,,,,,,20.0,*48", nullptr), NmeaVtgRejected);
+  EXPECT_DOUBLE_EQ(s.speed, 10.2);
+  EXPECT_EQ(ParseNmeaPosition(s, "$GNRMC,123519,A,4807.038,N,01131.000,W,022.4,084.4,230394,,*6A",
+                              nullptr),
+            NmeaRmc);
+  EXPECT_DOUBLE_EQ(s.longitude, -1131.0);
+  EXPECT_DOUBLE_EQ(s.speed, 22.4);
+  EXPECT_EQ(s.date, 230394);
+  EXPECT_EQ(ParseNmeaPosition(s, "$GPGSA,A,3*00", nullptr), NmeaOther);
+}
+
+TEST(NmeaGsv, TalkersSelectTheirTables) {
+  struct Case {
+    std::vector<std::string> sentences;
+    int system;
+    std::vector<int> numbers;
+    int result;
+  };
+  std::vector<Case> cases = {
+      {{"$GLGSV,1,1,02,70,10,100,30,5,20,200,40"}, SystemGlonass, {70, 69}, GsvCompletedGlonass},
+      {{"$GAGSV,1,1,01,11,10,100,30"}, SystemGalileo, {261}, GsvCompletedGalileo},
+      {{"$GBGSV,1,1,02,7,10,100,30,12,20,200,40"}, SystemBeidou, {167, 172}, GsvCompletedBeidou},
+      {{"$BDGSV,1,1,01,161,10,100,30"}, SystemBeidou, {161}, GsvCompletedBeidou},
+      {{"$GPGSV,3,1,09,195,10,100,30,1,2,3,4,2,2,3,4,3,2,3,4",
+        "$GPGSV,3,2,09,4,10,100,30,5,2,3,4,6,2,3,4,7,2,3,4", "$GPGSV,3,3,09,8,10,100,30"},
+       SystemGps,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8},
+       GsvCompletedGps},
+  };
+  for (auto& c : cases) {
+    SatelliteTables tables;
+    int result = 0;
+    for (auto& sentence : c.sentences)
+      result = HandleGsvSentence(tables, WithChecksum(sentence), nullptr, 5);
+    EXPECT_EQ(result, c.result) << c.sentences[0];
+    EXPECT_EQ(Numbers(tables.tables[c.system]), c.numbers) << c.sentences[0];
+    EXPECT_TRUE(tables.tables[c.system].complete);
+    if (c.system == SystemGps) {
+      EXPECT_EQ(Numbers(tables.tables[SystemQzss]), std::vector<int>{503});
+    }
+  }
+}
+
+TEST(NmeaGsv, OutOfSequenceIsIgnoredAndMixedSystemsDropped) {
+  SatelliteTables tables;
+  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,2,2,05,4,10,100,30*00", nullptr, 0), 0);
+  EXPECT_TRUE(tables.tables[SystemGps].pages.empty());
+  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,2,1,05,1,1,1,1,70,1,1,1*00", nullptr, 0), 0);
+  EXPECT_EQ(HandleGsvSentence(tables, "$GPRMC,1*00", nullptr, 0), GsvNotGsv);
+  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,2,1,05,9,1,1,1*00", nullptr, 0), 0);
+  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,2,2,05,2,1,1,1*00", nullptr, 0), GsvCompletedGps);
+  EXPECT_EQ(Numbers(tables.tables[SystemGps]), (std::vector<int>{1, 0, 2}));
+}
+
+TEST(NmeaGsv, TrailingSignalIdIsNoSatellite) {
+  SatelliteTables tables;
+  HandleGsvSentence(tables, "$GPGSV,1,1,02,26,04,276,,27,15,218,31,1*69", nullptr, 0);
+  EXPECT_EQ(Numbers(tables.tables[SystemGps]), (std::vector<int>{26, 27}));
+}
+
+TEST(NmeaGsv, HugeInViewCountIsClamped) {
+  SatelliteTables tables;
+  HandleGsvSentence(tables, "$GPGSV,1,1,999999999,1,1,1,1,2,2,2,2*00", nullptr, 0);
+  EXPECT_LE(tables.tables[SystemGps].pages.front().entries.size(), 99u);
+  EXPECT_EQ(Numbers(tables.tables[SystemGps]), (std::vector<int>{1, 2}));
+}
+
+TEST(NmeaGsv, QzssTableHoldsAtMost32) {
+  SatelliteTables tables;
+  for (int message = 1; message <= 10; ++message) {
+    std::string sentence = "$GPGSV,10," + std::to_string(message) + ",40";
+    for (int i = 0; i < 4; ++i) sentence += ",193,1,1,1";
+    HandleGsvSentence(tables, sentence + "*00", nullptr, 0);
+  }
+  EXPECT_EQ(Numbers(tables.tables[SystemQzss]).size(), kQzssTableEntries);
+  EXPECT_EQ(Numbers(tables.tables[SystemGps]), std::vector<int>(40, 0));
+}
+
+// Every GSV group of a real multi-constellation recording completes into its system's table.
+TEST(NmeaGsv, RealRecordingCompletesEveryGroup) {
+  std::ifstream in(ZELMOR_FIXTURES "/stationdesk/gpsd_ublox-zed-f9p-nmea.log");
+  ASSERT_TRUE(in);
+  SatelliteTables tables;
+  NmeaSolution solution;
+  std::map<int, int> completed;
+  std::map<std::string, int> lastMessages;
+  std::map<int, int> expected;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!CheckNmeaChecksum(line)) continue;
+    int kind = ParseNmeaPosition(solution, line, nullptr);
+    if (kind == NmeaGga || kind == NmeaVtg) continue;
+    if (line.substr(3, 3) == "GSV" && line.substr(7, 1) == line.substr(9, 1)) {
+      std::string talker = line.substr(1, 2);
+      int system = talker == "GP" ? 1 : talker == "GL" ? 2 : talker == "GB" ? 4 : 16;
+      ++expected[system];
+    }
+    int result = HandleGsvSentence(tables, line, nullptr, 0);
+    if (result == GsvNotGsv) continue;
+    for (int bit : {1, 2, 4, 16}) {
+      if (result & bit) ++completed[bit];
+    }
+  }
+  EXPECT_EQ(completed, expected);
+  EXPECT_EQ(expected[1], 58);  // two signals per epoch
+}
