@@ -108,7 +108,8 @@ void CXmodemSender::SendBlocks()
 }
 
 // The first answer may come behind late start requests, so only the last byte of a read counts.
-// A NAK may be such a late request too: the block is sent again only when no ACK follows it.
+// A NAK or a 'C' may be such a late request too, or the receiver asking again for a block that
+// arrived damaged: the block is sent again only when no ACK follows it.
 void CXmodemSender::SendFirstBlock(const std::vector<uint8_t>& packet)
 {
     WritePacket(packet);
@@ -134,6 +135,8 @@ void CXmodemSender::SendFirstBlock(const std::vector<uint8_t>& packet)
             if (last == kNak) {
                 nakPending = true;
                 ++polls;
+            } else if (last == kCrcRequest && m_crcMode) {
+                nakPending = true;
             }
         } else if (nakPending) {
             CountNakResend(kNak);

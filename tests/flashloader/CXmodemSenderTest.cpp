@@ -217,6 +217,13 @@ TEST(XmodemSender, FirstBlockIsResentOnlyWhenNoAckFollowsTheNak)
     ASSERT_EQ(corrupted.packets.size(), 3u);
     EXPECT_EQ(corrupted.packets[0], corrupted.packets[1]);
 
+    ScriptedReceiver again;  // a receiver that asks for the damaged first block with another 'C'
+    again.onPacket = [](size_t index, uint8_t) { return index == 0 ? std::string("C") : kAckText; };
+    Transfer retry;
+    retry.Run(again, FileOf(500));
+    ASSERT_EQ(retry.result.error, "");
+    EXPECT_EQ(again.packets.size(), 2u);
+
     ScriptedReceiver late;  // a late checksum-mode request ahead of the ACK, in one read
     late.start = kNakText + kNakText;
     late.onPacket = [](size_t, uint8_t) { return kNakText + kAckText; };
