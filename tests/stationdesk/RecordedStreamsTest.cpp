@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "stationdesk/core/CFrameDecoder.h"
+#include "stationdesk/core/GnssHelpers.h"
+#include "tests/stationdesk/FrameFixtures.h"
+
+using fixtures::Bytes;
+
+namespace {
+
+Bytes ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(ZELMOR_FIXTURES "/stationdesk/") + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Decoded : IFrameDecoderSink {
+  std::vector<std::string> lines;
+  std::vector<Bytes> frames;
+  void OnLine(std::span<const uint8_t> line) override { lines.emplace_back(line.begin(), line.end()); }
+  void OnFrame(FrameKind, std::span<const uint8_t> frame) override {
+    frames.emplace_back(frame.begin(), frame.end());
+  }
+};
+
+Decoded Decode(const Bytes& bytes) {
+  Decoded d;
+  CFrameDecoder decoder(d);
+  for (uint8_t b : bytes) decoder.FeedByte(b);
+  return d;
+}
+
+uint32_t Le(const Bytes& b, size_t at, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[at + i];
+  return v;
+}
+
+// Frames found by a plain scan: at each sync, take the frame if its CRC holds, else move on.
+std::vector<Bytes> ScanBinaryFrames(const Bytes& b) {
+  std::vector<Bytes> frames;
+  for (size_t i = 0; i + 10 <= b.size();) {
+    if (b[i] == 0xAA && b[i + 1] == 0x44 && b[i + 2] == 0x12) {
+      size_t total = (b[i + 3] ? b[i + 3] : 10) + Le(b, i + 8, 2);
+      if (i + total + 4 <= b.size() && Crc32(&b[i], total) == Le(b, i + total, 4)) {
+        frames.emplace_back(b.begin() + i, b.begin() + i + total + 4);
+        i += total + 4;
+        continue;
+      }
+    }
+    ++i;
+  }
+  return frames;
+}
+
+std::vector<Bytes> ScanRtcm3Frames(const Bytes& b) {
+  std::vector<Bytes> frames;
+  for (size_t i = 0; i + 6 <= b.size();) {
+    if (b[i] == 0xD3) {
+      size_t length = ((b[i + 1] & 0x03u) << 8 | b[i + 2]) + 3;
+      if (i + length + 3 <= b.size()) {
+        uint32_t crc = uint32_t{b[i + length]} << 16 | uint32_t{b[i + length + 1]} << 8 |
+                       b[i + length + 2];
+        if (fixtures::BitwiseCrc24q(&b[i], length) == crc) {
+          frames.emplace_back(b.begin() + i, b.begin() + i + length + 3);
+          i += length + 3;
+          continue;
+        }
+      }
+    }
+    ++i;
+  }
+  return frames;
+}
+
+std::vector<std::string> NmeaSentences(const std::vector<std::string>& lines) {
+  std::vector<std::string> sentences;
+  for (std::string line : lines) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (CheckNmeaChecksum(line)) sentences.push_back(line);
+  }
+  return sentences;
+}
+
+std::vector<std::string> FileLines(const Bytes& b) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (uint8_t c : b) {
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') lines.push_back(std::exchange(line, {}));
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(RecordedStreams, EveryNmeaSentenceArrivesAndNoneIsInvented) {
+  for (const char* name : {"gpsd_ublox-zed-f9p-nmea.log", "gpsd_beidou-gb.log"}) {
+    Bytes file = ReadFixture(name);
+    ASSERT_FALSE(file.empty()) << name;
+    Decoded d = Decode(file);
+    std::vector<std::string> expected = NmeaSentences(FileLines(file));
+    EXPECT_EQ(NmeaSentences(d.lines), expected) << name;
+    EXPECT_TRUE(d.frames.empty()) << name;
+  }
+  EXPECT_EQ(NmeaSentences(Decode(ReadFixture("gpsd_ublox-zed-f9p-nmea.log")).lines).size(), 1015u);
+}
+
+TEST(RecordedStreams, EveryVerifiedFrameArrivesAndNoneIsInvented) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> (*scan)(const Bytes&);
+    size_t count;
+  };
+  for (Case c : {Case{"gpsd_rtcm3-2.log", ScanRtcm3Frames, 199},
+                 Case{"gavlab_test1_rcvr1.dat", ScanBinaryFrames, 1115},
+                 Case{"qzsl6tool_20230819-061342qlnav.nov", ScanBinaryFrames, 117}}) {
+    Bytes file = ReadFixture(c.name);
+    ASSERT_FALSE(file.empty()) << c.name;
+    std::vector<Bytes> expected = c.scan(file);
+    EXPECT_EQ(expected.size(), c.count) << c.name;
+    Decoded d = Decode(file);
+    EXPECT_EQ(d.frames.size(), expected.size()) << c.name;
+    EXPECT_TRUE(d.frames == expected) << c.name;
+  }
+}
+
+TEST(RecordedStreams, TextHeaderBeforeRtcm3StaysText) {
+  Decoded d = Decode(ReadFixture("gpsd_rtcm3-2.log"));
+  ASSERT_FALSE(d.lines.empty());
+  EXPECT_EQ(d.lines.front().front(), '#');
+}
