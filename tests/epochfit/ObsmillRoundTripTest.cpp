@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "epochfit/CPowerRinex.h"
+#include "obsmill/ObsTypes.h"
+#include "obsmill/RinexObsWriter.h"
+#include "obsmill/RinexOptions.h"
+#include "obsmill/SatelliteNumbers.h"
+
+namespace {
+
+// Obsmill's own observation writer, with its GLONASS records shorter than the 12 types its
+// version 2 header lists: Epochfit must read back every mark with its number and time.
+TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
+  for (double version : {2.10, 3.02}) {
+    SCOPED_TRACE(version);
+    RinexOptions options = InitRinexOptions();
+    options.version = version;
+    options.sourceFormat = 6;
+    std::stringstream file;
+    RinexObsWriter writer(options, 0.0);
+    writer.AttachMain(file);
+    const int week = 2000;
+    std::vector<double> markTimes;
+    for (int second = 0; second < 6; ++second) {
+      ObsEpoch epoch;
+      epoch.Clear();
+      epoch.week = week;
+      epoch.time = 345600.0 + second;
+      const int satellites[] = {SystemPrnToSatellite(kSysGps, 3), SystemPrnToSatellite(kSysGlonass, 4),
+                                SystemPrnToSatellite(kSysGps, 7), SystemPrnToSatellite(kSysGlonass, 9),
+                                SystemPrnToSatellite(kSysBds, 11), SystemPrnToSatellite(kSysGalileo, 12),
+                                SystemPrnToSatellite(kSysGlonass, 15)};
+      for (int satellite : satellites) {
+        const int index = FindOrAddSatellite(epoch, satellite, epoch.time);
+        ASSERT_GE(index, 0);
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+          epoch.records[index].pseudorange[slot] = 2.1e7 + 1000.0 * satellite + slot;
+          epoch.records[index].phase[slot] = 1.1e8 + satellite;
+          epoch.records[index].doppler[slot] = 100.0f;
+          epoch.records[index].strength[slot] = 180.0;
+        }
+      }
+      writer.WriteEpoch(epoch, week);
+      if (second == 1 || second == 2 || second == 4) {
+        markTimes.push_back(epoch.time + 0.1234567);
+        writer.WriteEvent(week, markTimes.back());
+      }
+    }
+    writer.Flush();
+    writer.FinishHeaders();
+
+    file.seekg(0);
+    CPowerRinex reader;
+    RinexObsHeader header;
+    ASSERT_EQ(reader.ReadHeader(file, header), 1);
+    RinexObsEpoch epoch;
+    int markNumber = 0;
+    std::vector<int> numbers;
+    std::vector<double> times;
+    int epochs = 0;
+    while (int result = reader.ReadEpoch(file, header, epoch, markNumber)) {
+      ++epochs;
+      if (result == CPowerRinex::kEventMark) {
+        numbers.push_back(markNumber);
+        times.push_back(epoch.gpsSeconds);
+        EXPECT_EQ(epoch.gpsWeek, week);
+      }
+    }
+    EXPECT_EQ(epochs, 9);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(times.size(), markTimes.size());
+    for (size_t i = 0; i < times.size(); ++i) {
+      EXPECT_NEAR(times[i], markTimes[i], 1e-7);
+    }
+  }
+}
+
+}  // namespace
