@@ -57,11 +57,29 @@ bool HasDeclaredData(const SatObservation& record, const std::array<int, kMaxObs
 
 }  // namespace
 
+namespace {
+
+void AppendObsValue(std::string& out, double value, int lli)
+{
+    if (!std::isfinite(value) || value == 0.0 || value <= -1e9 || value >= 1e9) {
+        out.append(16, ' ');
+        return;
+    }
+    AppendFixed(out, value, 14, 3);
+    if (lli > 0 && lli <= 9) {
+        out += static_cast<char>('0' + lli);
+        out += ' ';
+    } else {
+        out.append(2, ' ');
+    }
+}
+
+}  // namespace
+
 std::string ObsValueField(double value, int lli)
 {
-    if (!std::isfinite(value) || value == 0.0 || value <= -1e9 || value >= 1e9) return std::string(16, ' ');
-    std::string field = Format("%14.3f", value);
-    field += lli > 0 ? Format("%1.1d ", lli) : std::string("  ");
+    std::string field;
+    AppendObsValue(field, value, lli);
     return field;
 }
 
@@ -164,29 +182,36 @@ std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpo
 std::string RinexObsWriter::SatelliteBlock(const SatObservation& record, const std::array<int, kMaxObsSets>& slots,
                                            int setCount) const
 {
-    std::vector<std::string> fields;
-    fields.reserve(static_cast<size_t>(setCount) * 4);
+    const bool v3 = options_.IsVersion3();
+    std::string text;
+    text.reserve(static_cast<size_t>(setCount) * 68 + 8);
+    if (v3) text = SatelliteId(record.satellite);
+    int written = 0;
+    const int fieldCount = setCount * 4;
+    // Version 2 records break after every fifth field and end with the satellite.
+    const auto next = [&]() {
+        ++written;
+        if (!v3 && (written % kFieldsPerLineVersion2 == 0 || written == fieldCount)) text += '\n';
+    };
     for (int set = 0; set < setCount; ++set) {
         const int slot = slots[set];
         if (slot < 0) {
-            fields.insert(fields.end(), 4, std::string(16, ' '));
+            for (int i = 0; i < 4; ++i) {
+                text.append(16, ' ');
+                next();
+            }
             continue;
         }
-        fields.push_back(ObsValueField(record.pseudorange[slot], 0));
-        fields.push_back(ObsValueField(record.phase[slot], record.lli[slot]));
-        fields.push_back(ObsValueField(record.doppler[slot], 0));
-        fields.push_back(ObsValueField(std::floor(record.strength[slot] * 0.25), 0));
+        AppendObsValue(text, record.pseudorange[slot], 0);
+        next();
+        AppendObsValue(text, record.phase[slot], record.lli[slot]);
+        next();
+        AppendObsValue(text, record.doppler[slot], 0);
+        next();
+        AppendObsValue(text, std::floor(record.strength[slot] * 0.25), 0);
+        next();
     }
-    std::string text;
-    if (options_.IsVersion3()) {
-        text = SatelliteId(record.satellite);
-        for (const std::string& field : fields) text += field;
-        return text + "\n";
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        text += fields[i];
-        if ((i + 1) % kFieldsPerLineVersion2 == 0 || i + 1 == fields.size()) text += "\n";
-    }
+    if (v3) text += '\n';
     return text;
 }
 

@@ -28,3 +28,36 @@ double ClampToFixed14(double value)
     constexpr double kLow = -99999999.9999;
     return value > kHigh ? kHigh : value < kLow ? kLow : value;
 }
+
+void AppendFixed(std::string& out, double value, int width, int decimals)
+{
+    constexpr double kScale[8] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7};
+    const double scaled = value * kScale[decimals];
+    // Far from a rounding tie and well inside 64 bits the integer route rounds as printf does;
+    // anything else goes through printf.
+    const double nearest = std::nearbyint(scaled);
+    if (!(std::fabs(scaled) < 1e15) || std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-3 ||
+        decimals < 1 || decimals > 7) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
+        out += buffer;
+        return;
+    }
+    long long ticks = std::llround(scaled);
+    const bool negative = ticks < 0 || (ticks == 0 && std::signbit(value));
+    if (ticks < 0) ticks = -ticks;
+    char digits[32];
+    int n = 0;
+    for (int i = 0; i < decimals; ++i) {
+        digits[n++] = static_cast<char>('0' + ticks % 10);
+        ticks /= 10;
+    }
+    digits[n++] = '.';
+    do {
+        digits[n++] = static_cast<char>('0' + ticks % 10);
+        ticks /= 10;
+    } while (ticks > 0);
+    if (negative) digits[n++] = '-';
+    for (int pad = width - n; pad > 0; --pad) out += ' ';
+    while (n > 0) out += digits[--n];
+}

@@ -2,8 +2,13 @@
 #include "obsmill/GnssTime.h"
 #include "obsmill/RinexNavWriter.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "obsmill/TextFormat.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -168,6 +173,31 @@ TEST(RinexNumbers, NineteenCharactersAlways)
     for (const auto& c : cases) {
         EXPECT_EQ(FormatRinexDouble(c.value), c.text) << c.value;
         EXPECT_EQ(FormatRinexDouble(c.value).size(), 19u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextFormat, FixedFormatterAgreesWithPrintf)
+{
+    std::vector<double> values = {0.0, -0.0004, 0.0005, 0.0015, 2.5e-4, 123.4565, -123.4565, 999999999.9994,
+                                  -99999999.9996, 21131353.977, 1e15, -1e16, 0.125, 45.0};
+    uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
+        values.push_back((unit - 0.5) * std::pow(10.0, static_cast<int>(seed % 12)));
+    }
+    for (double v : values) {
+        for (int decimals : {3, 4, 7}) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%14.*f", decimals, v);
+            std::string actual;
+            AppendFixed(actual, v, 14, decimals);
+            ASSERT_EQ(actual, expected) << v;
+        }
     }
 }
 
