@@ -227,6 +227,11 @@ void CReplyParser::HandleEcho(std::string_view line) {
 
 void CReplyParser::HandleAbbreviated(std::string_view line) {
   Log(Format("Abbreviated ASCII Output: %s\r\n", std::string(line).c_str()));
+  // A count written without blanks after the '<' is still the log list's count.
+  if (logListRunning_ && logListCountPending_) {
+    StartLogListCount(line);
+    return;
+  }
   if (line.size() >= 2 && IsDigit(line[1])) {
     HandleNumberedReply(line);
     return;

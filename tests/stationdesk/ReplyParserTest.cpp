@@ -38,7 +38,7 @@ TEST(Replies, LogListRefillsTheMapsAndKeepsEmptyKeys) {
   r.parser.HandleAbbreviated("<loglist COM1");
   EXPECT_FALSE(r.parser.LogListRunning());
   r.state.receivedLogConfig.readbackMode = ReadbackBase;
-  for (auto line : {"<loglist COM1", "<\t2", "<COM1 GPGGA ONTIME 1", "<usb RANGEB ONTIME 1.5",
+  for (auto line : {"<loglist COM1", "<2", "<COM1 GPGGA ONTIME 1", "<usb RANGEB ONTIME 1.5",
                     "<COM2 GPGSV ONTIME 1"})
     r.parser.HandleAbbreviated(line);
   EXPECT_EQ(r.state.receivedLogConfig.logListText, "COM1");

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "platform/RealClock.h"
+#include "stationdesk/core/BinaryFrame.h"
+#include "stationdesk/core/StationdeskLinks.h"
+#include "tests/stationdesk/FrameFixtures.h"
+#include "tests/stationdesk/RecordingLinkSink.h"
+#include "tools/simulator/ReceiverSimulator.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWait = 5000ms;
+
+// Answers the identity request as a receiver does.
+class IdentityReply : public simulator::CommandHandler {
+ public:
+  bool OnFrame(std::string_view frame, simulator::SimulatorLink& link) override {
+    if (frame.size() < 6 || static_cast<uint8_t>(frame[4]) != 0x68 ||
+        static_cast<uint8_t>(frame[5]) != 0x66)
+      return false;
+    fixtures::Bytes body{5, 3, 4};
+    for (char c : std::string("P3DUALSN1V1.2")) body.push_back(static_cast<uint8_t>(c));
+    fixtures::Bytes reply = fixtures::BinaryLog(LinkHello, body, 10);
+    link.Send(std::string(reply.begin(), reply.end()));
+    return true;
+  }
+};
+
+bool LinkStatus(const RecordingLinkSink& sink, int64_t field, int64_t value) {
+  for (auto& m : sink.Messages(WM_LINK_STATUS))
+    if (m.wParam == field && m.lParam == value) return true;
+  return false;
+}
+
+class SerialLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    sim.SetPacing(false);
+    sim.AddHandler(std::make_shared<IdentityReply>());
+    links = std::make_unique<StationdeskLinks>(sink, clock);
+    links->recording.enabled = false;
+    links->Serial().SetPort(sim.SlavePath(), 115200);
+  }
+
+  void Connect() {
+    links->requests.serialConnectRequest.Set();
+    links->Start();
+    ASSERT_TRUE(sink.WaitFor([](auto& s) { return LinkStatus(s, 0, 1); }, kWait));
+  }
+
+  platform::RealClock clock;
+  RecordingLinkSink sink;
+  simulator::ReceiverSimulator sim;
+  std::unique_ptr<StationdeskLinks> links;
+};
+
+}  // namespace
+
+TEST_F(SerialLinkTest, OpensSendsTheIdentityRequestAndReadsTheReply) {
+  Connect();
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return links->state.Identified(); }, kWait));
+  EXPECT_EQ(links->state.Identity(), (ReceiverIdentity{"P3DUA", "LSN", "1V1."}));
+  EXPECT_TRUE(links->Serial().IsOpen());
+  EXPECT_EQ(links->connection.Get().first,
+            sim.SlavePath().substr(sim.SlavePath().find_last_of('/') + 1));
+  auto status = sink.Messages(WM_LINK_STATUS);
+  ASSERT_GE(status.size(), 2u);
+  EXPECT_EQ(status[1].wParam, -1);
+  // A second open while open touches nothing.
+  EXPECT_TRUE(links->Serial().Open());
+}
+
+TEST_F(SerialLinkTest, CommandEchoAndReplyReachTheSharedState) {
+  sim.AddRule({"log loglist",
+               {"<loglist COM1", "<     2", "<COM1 GPGGA ONTIME 1", "<USB RANGEB ONTIME 1"}, {}, {}});
+  sim.AddRule({"log logfilea", {"#LOGFILEA,COM1,0;open mode:static*12345678"}, {}, {}});
+  Connect();
+  links->state.receivedLogConfig.readbackMode = ReadbackBase;
+  ASSERT_TRUE(links->Serial().SendText("log loglist\r\nlog logfilea\r\n"));
+  ASSERT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_CONFIG_REPLIES_PARSED).empty(); },
+                           kWait));
+  auto& maps = links->state.receivedLogConfig.portLogMaps;
+  ASSERT_TRUE(maps[PortCom1]["GPGGA"]);
+  EXPECT_EQ(maps[PortCom1]["GPGGA"]->trigger, "ONTIME");
+  EXPECT_EQ(maps[PortUsb].count("RANGEB"), 1u);
+  EXPECT_EQ(links->state.receivedLogConfig.logFileMode, "static");
+  auto log = sink.Texts(OutputKind::Log);
+  EXPECT_NE(std::find(log.begin(), log.end(), "Command Input: - log loglist\r\n"), log.end());
+}
+
+TEST_F(SerialLinkTest, ConcurrentSendersEachGetTheirCommandThroughWhole) {
+  Connect();
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t)
+    senders.emplace_back([this, t] {
+      for (int i = 0; i < 25; ++i)
+        EXPECT_TRUE(links->Serial().SendText("cmd" + std::to_string(t) + "_" +
+                                             std::to_string(i) + "\r\n"));
+    });
+  for (auto& s : senders) s.join();
+  ASSERT_TRUE(sim.WaitForCommand("cmd3_24", kWait));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return sim.ReceivedCommands().size() >= 100; }, kWait));
+  std::vector<std::string> commands = sim.ReceivedCommands();
+  std::sort(commands.begin(), commands.end());
+  std::vector<std::string> expected;
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < 25; ++i) expected.push_back("cmd" + std::to_string(t) + "_" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(commands, expected);
+}
+
+TEST_F(SerialLinkTest, OversizeTextIsRefusedAndPaddingIsSent) {
+  Connect();
+  EXPECT_FALSE(links->Serial().SendText(std::string(4096, 'a')));
+  auto log = sink.Texts(OutputKind::Log);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().rfind("WARNING:  SendText() Failed with the following error: ", 0), 0u);
+  ASSERT_TRUE(links->Serial().SendTextN("ab\r\n", 6));
+  ASSERT_TRUE(sim.WaitForReceived(std::string("ab\r\n\0\0", 6), kWait));
+}
+
+TEST_F(SerialLinkTest, UnpluggedDeviceEndsTheLinkThroughTheStopPath) {
+  Connect();
+  sim.CutLink();
+  ASSERT_TRUE(sink.WaitFor([](auto& s) { return LinkStatus(s, 0, 0); }, kWait));
+  EXPECT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_WRITER_CLOSE_FILES).empty(); },
+                           kWait));
+  EXPECT_FALSE(links->Serial().IsOpen());
+  EXPECT_FALSE(links->requests.serialConnectRequest.IsSet());
+  auto log = sink.Texts(OutputKind::Log);
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                          [](auto& t) { return t.find("ReadFile()") != std::string::npos; }));
+}
+
+TEST(SerialLinkFailure, TenReportsThenTheBox) {
+  platform::RealClock clock;
+  RecordingLinkSink sink;
+  StationdeskLinks links(sink, clock);
+  links.Serial().SetPort("/dev/zelmor-no-such-port", 115200);
+  links.requests.serialConnectRequest.Set();
+  links.Start();
+  ASSERT_TRUE(sink.WaitFor([](auto& s) { return !s.Boxes().empty(); }, kWait));
+  links.Shutdown();
+  std::vector<std::string> reports;
+  for (auto& m : sink.Messages(WM_OUTPUT_TEXT))
+    if (m.wParam == static_cast<int>(OutputKind::LogKept)) reports.push_back("sent");
+  EXPECT_EQ(reports.size(), 10u);
+  EXPECT_EQ(sink.Boxes(), std::vector<std::string>{"Connect failed, please confirm your setting!"});
+  EXPECT_FALSE(links.requests.serialConnectRequest.IsSet());
+  EXPECT_EQ(links.Serial().StatusText(), "Port:/dev/zelmor-no-such-port Connect Failed");
+}
