@@ -63,7 +63,7 @@ CReceiverStream::CReceiverStream(LinkContext context)
 
 CReceiverStream::~CReceiverStream() {
   stopEvent_.Set();
-  if (worker_.joinable()) worker_.join();
+  WaitForWorker(platform::kWaitInfinite);
 }
 
 void CReceiverStream::OnBytes(std::span<const uint8_t> bytes) {
@@ -231,6 +231,7 @@ std::string CReceiverStream::TimeOfDay() const {
 bool CReceiverStream::WorkerRunning() const { return !workerDone_.IsSet(); }
 
 bool CReceiverStream::WaitForWorker(int timeoutMs) {
+  std::lock_guard lock(workerMutex_);
   if (!worker_.joinable()) return true;
   if (!workerDone_.Wait(timeoutMs)) return false;
   worker_.join();
@@ -238,6 +239,7 @@ bool CReceiverStream::WaitForWorker(int timeoutMs) {
 }
 
 void CReceiverStream::StartWorker(std::function<void()> body) {
+  std::lock_guard lock(workerMutex_);
   workerDone_.Reset();
   worker_ = std::thread([this, body = std::move(body)] {
     body();

@@ -105,6 +105,8 @@ class CReceiverStream : protected IFrameDecoderSink {
   std::string statusText_;
   std::mutex criticalSection_;
 
+  // Stop may come from the data thread and the window thread at once.
+  std::mutex workerMutex_;
   std::thread worker_;
   platform::ManualResetEvent workerDone_{true};
 };

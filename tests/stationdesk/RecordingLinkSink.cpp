@@ -7,6 +7,9 @@ void RecordingLinkSink::Record(const LinkMessage& message, bool sent) {
                     message.shared};
   if (auto* text = message.PayloadAs<std::string>()) r.text = *text;
   if (auto* bytes = message.PayloadAs<std::vector<uint8_t>>()) r.bytes = *bytes;
+  bool sentText = (message.id == WM_LINK_STATUS && message.wParam == -1) ||
+                  (message.id == WM_OUTPUT_TEXT && message.wParam >= 0 && message.wParam <= 2);
+  if (sent && sentText && message.shared) r.text = *static_cast<const std::string*>(message.shared);
   if (sent && message.id == WM_SNR_SIGNAL && message.shared) {
     auto* o = static_cast<const SignalObservation*>(message.shared);
     r.ints = {o->satellite, o->slot, o->cn0};

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <fstream>
+#include <iterator>
+
+#include "platform/RealClock.h"
+#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/StationdeskLinks.h"
+#include "tests/stationdesk/FrameFixtures.h"
+#include "tests/stationdesk/RecordingLinkSink.h"
+
+using namespace std::chrono_literals;
+using fixtures::Bytes;
+
+namespace {
+
+constexpr auto kWait = 20000ms;
+
+std::string Fixture(const char* name) { return std::string(ZELMOR_FIXTURES "/stationdesk/") + name; }
+
+Bytes Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Closed(const RecordingLinkSink& sink) {
+  for (auto& m : sink.Messages(WM_LINK_STATUS))
+    if (m.wParam == 0 && m.lParam == 0 && !m.sent) return true;
+  return false;
+}
+
+std::vector<std::string> StatusTexts(const RecordingLinkSink& sink) {
+  std::vector<std::string> texts;
+  for (auto& m : sink.Messages(WM_LINK_STATUS))
+    if (m.wParam == -1) texts.push_back(m.text);
+  return texts;
+}
+
+// The frames of a binary recording, found independently of the decoder.
+Bytes ScannedFrames(const Bytes& b) {
+  Bytes frames;
+  for (size_t i = 0; i + 10 <= b.size();) {
+    if (b[i] == 0xAA && b[i + 1] == 0x44 && b[i + 2] == 0x12) {
+      size_t total = (b[i + 3] ? b[i + 3] : 10) + (b[i + 8] | b[i + 9] << 8);
+      uint32_t crc = 0;
+      if (i + total + 4 <= b.size()) std::memcpy(&crc, &b[i + total], 4);
+      if (i + total + 4 <= b.size() && Crc32(&b[i], total) == crc) {
+        frames.insert(frames.end(), b.begin() + i, b.begin() + i + total + 4);
+        i += total + 4;
+        continue;
+      }
+    }
+    ++i;
+  }
+  return frames;
+}
+
+struct Replay {
+  platform::RealClock clock;
+  RecordingLinkSink sink;
+  StationdeskLinks links{sink, clock};
+
+  void Play(const std::string& path, int speed, bool loop) {
+    links.recording.enabled = true;
+    links.recording.outputType = RecordBinaryFrame;
+    links.replay.speed = speed;
+    links.replay.loop = loop;
+    links.requests.SetReplayPath(path);
+    links.requests.replayConnectRequest.Set();
+    links.Start();
+  }
+};
+
+}  // namespace
+
+TEST(ReplayLink, TopSpeedDeliversEveryFrameAndEnds) {
+  Replay r;
+  std::string path = Fixture("gavlab_test1_rcvr1.dat");
+  r.Play(path, 14400, false);
+  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, kWait));
+  EXPECT_FALSE(r.links.requests.replayConnectRequest.IsSet());
+  EXPECT_TRUE(r.sink.WaitFor([](auto& s) { return !s.Messages(WM_WRITER_CLOSE_FILES).empty(); },
+                             kWait));
+  Bytes recorded;
+  for (auto& m : r.sink.Messages(WM_WRITER_DATA)) recorded.insert(recorded.end(), m.bytes.begin(), m.bytes.end());
+  EXPECT_TRUE(recorded == ScannedFrames(Read(path)));
+  EXPECT_EQ(r.sink.Messages(WM_SNR_RESET).size(), 545u);
+  EXPECT_EQ(r.links.connection.Get().first, "DEMO");
+  EXPECT_EQ(StatusTexts(r.sink).at(0).rfind("[Demo FileName]" + path + ", [Time]", 0), 0u);
+}
+
+TEST(ReplayLink, PauseRuleSlowsTheReplayAndEveryLineIsEchoed) {
+  Replay r;
+  std::string path = Fixture("gpsd_beidou-gb.log");
+  auto start = std::chrono::steady_clock::now();
+  r.Play(path, 4000, false);
+  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, kWait));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
+  Bytes file = Read(path);
+  std::vector<std::string> lines;
+  std::string line;
+  for (uint8_t c : file) {
+    if (c == '\r' || c == '\n') {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  EXPECT_EQ(r.sink.Texts(OutputKind::Console), lines);
+}
+
+TEST(ReplayLink, LoopOpensTheFileAgainWithTheNextNumber) {
+  Replay r;
+  r.Play(Fixture("gpsd_beidou-gb.log"), 14400, true);
+  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return StatusTexts(s).size() >= 2; }, kWait));
+  r.links.Shutdown();
+  auto texts = StatusTexts(r.sink);
+  EXPECT_NE(texts[0].find("[NO]0"), std::string::npos);
+  EXPECT_NE(texts[1].find("[NO]1"), std::string::npos);
+  EXPECT_TRUE(Closed(r.sink));
+}
+
+TEST(ReplayLink, StopInTheMiddleOfASlowReplayIsPrompt) {
+  Replay r;
+  r.Play(Fixture("gavlab_test1_rcvr1.dat"), 64, false);
+  ASSERT_TRUE(r.sink.WaitFor([&](auto&) { return r.links.Replay().IsOpen(); }, kWait));
+  std::this_thread::sleep_for(300ms);
+  auto start = std::chrono::steady_clock::now();
+  r.links.Shutdown();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_TRUE(Closed(r.sink));
+  auto log = r.sink.Texts(OutputKind::Log);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Stop Connection Timeout\r\n"), 0);
+}
+
+TEST(ReplayLink, MissingFileIsAFailedOpen) {
+  Replay r;
+  r.Play("/nonexistent/zelmor-replay.qzv", 14400, false);
+  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return !s.Boxes().empty(); }, kWait));
+  r.links.Shutdown();
+  std::vector<std::string> reports;
+  for (auto& m : r.sink.Messages(WM_OUTPUT_TEXT))
+    if (m.sent && m.wParam == static_cast<int>(OutputKind::LogKept)) reports.push_back(m.text);
+  ASSERT_EQ(reports.size(), 10u);
+  EXPECT_EQ(reports[0], "[Demo FileName]/nonexistent/zelmor-replay.qzv Open Failed");
+  EXPECT_FALSE(r.links.requests.replayConnectRequest.IsSet());
+  EXPECT_FALSE(Closed(r.sink));
+}
