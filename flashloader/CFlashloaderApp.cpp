@@ -1,0 +1,54 @@
+#include "flashloader/CFlashloaderApp.h"
+
+#include "flashloader/CWizardPages.h"
+#include "platform/ModalDialog.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+
+namespace flashloader {
+
+bool OpenUpdateLog(CUpdateLog& log)
+{
+    const std::filesystem::path path = CUpdateLog::DefaultPath(platform::AppDataFolder());
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    return log.Open(path, true);
+}
+
+CFlashloaderApp::CFlashloaderApp(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
+
+bool CFlashloaderApp::OnInit()
+{
+    // The arguments are the port and the baud rate, not options of the window library.
+    SetAppName("Flashloader");
+    SetAppDisplayName("Flashloader");
+    OpenUpdateLog(m_log);
+    WizardContext context{m_engine, m_matcher, m_log, m_session, ParseCommandLine(m_arguments)};
+    m_session.firstScanIndex = context.commandLine.firstScanIndex;
+    {
+        CWizardPages wizard(nullptr, context);
+        platform::RunModal(wizard);
+    }
+    m_engine.Close();
+    return false;
+}
+
+int CFlashloaderApp::OnExit()
+{
+    m_engine.Close();
+    m_log.Close();
+    return wxApp::OnExit();
+}
+
+}  // namespace flashloader
+
+int RunFlashloader(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    wxApp::SetInstance(new flashloader::CFlashloaderApp(std::move(arguments)));
+    // Only the program name reaches the window library, so a port name is never taken as one of
+    // its options.
+    int wxArgc = argc > 0 ? 1 : 0;
+    return wxEntry(wxArgc, argv);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The application object: holds the update log, the serial engine, the reply matcher and what
+// the pages share for the whole run, and runs the wizard once.
+
+#include "flashloader/CReplyMatcher.h"
+#include "flashloader/CSerialEngine.h"
+#include "flashloader/CUpdateLog.h"
+#include "flashloader/UpdateSession.h"
+#include "flashloader/UpdateSettings.h"
+
+#include <wx/app.h>
+
+#include <string>
+#include <vector>
+
+namespace flashloader {
+
+class CFlashloaderApp : public wxApp {
+public:
+    explicit CFlashloaderApp(std::vector<std::string> arguments);
+
+    bool OnInit() override;
+    int OnExit() override;
+
+private:
+    std::vector<std::string> m_arguments;
+    CUpdateLog m_log;
+    CSerialEngine m_engine;
+    CReplyMatcher m_matcher;
+    UpdateSession m_session;
+};
+
+// Opens "<application-data folder>/ZelmorGNSS/Flashloader.log" (its folder created when missing).
+bool OpenUpdateLog(CUpdateLog& log);
+
+}  // namespace flashloader
