@@ -112,6 +112,7 @@ void CMarkPositioner::DaySecondsToHms(double daySeconds, int& hours, int& minute
 std::vector<EpochRecord> CMarkPositioner::ReadMarks(std::istream& rinex, bool& headerFound,
                                                     double& anchorTime) {
   std::vector<EpochRecord> marks;
+  header_ = RinexObsHeader{};
   headerFound = rinex_.ReadHeader(rinex, header_) == 1;
   std::optional<int64_t> originGps;  // GPS seconds (since 1980) of that midnight
   int markNumber = 0;

@@ -238,7 +238,8 @@ void ParseObsTypesV2(std::string_view line, RinexObsHeader& header) {
     }
   }
   for (size_t i = 0; i < 9 && stored < entry.types.size(); ++i) {
-    const std::string_view type = Trim(CPowerRinex::SubString(line, 6 + 6 * i, 6));
+    const std::string field = CPowerRinex::SubString(line, 6 + 6 * i, 6);
+    const std::string_view type = Trim(field);
     if (!type.empty()) {
       entry.types[stored++] = std::string(type);
     }
@@ -264,7 +265,8 @@ void ParseObsTypesV3(std::string_view line, RinexObsHeader& header) {
     ++stored;
   }
   for (size_t i = 0; i < 13 && stored < entry.types.size(); ++i) {
-    const std::string_view type = Trim(CPowerRinex::SubString(line, 7 + 4 * i, 4));
+    const std::string field = CPowerRinex::SubString(line, 7 + 4 * i, 4);
+    const std::string_view type = Trim(field);
     if (!type.empty()) {
       entry.types[stored++] = std::string(type);
     }

@@ -232,6 +232,15 @@ TEST(Positioner, MarksWithoutPositionKeepTheirPlaceInTheBatch) {
   EXPECT_EQ(run.summary.positioned, 2);
 }
 
+TEST(Positioner, LastSentenceWithoutLineEndIsUsedAndCopied) {
+  std::string gga = Track(36000.0, 36005.0, 1.0, Straight, 36000.0);
+  gga.resize(gga.size() - 2);
+  const std::string rinex = fixture::V2Header(8) + MarkAt(36004.5, 1);
+  const RunOutcome run = RunBatch(gga, rinex);
+  EXPECT_EQ(run.summary.positioned, 1);
+  EXPECT_EQ(run.output.substr(run.output.size() - 20), gga.substr(gga.size() - 20));
+}
+
 TEST(Positioner, MarkOnAnEpochIsNeverNan) {
   const std::string gga = Track(36000.0, 36005.0, 1.0, Straight, 36000.0);
   const std::string rinex = fixture::V2Header(8) + MarkAt(36002.0, 7);
