@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -23,13 +22,27 @@ std::string Label(const std::string& line)
     return line.size() > 60 ? Trim(line.substr(60)) : std::string();
 }
 
-const std::regex kField(R"(^( {16}|[ 0-9.\-]{14}[ 0-9][ 0-9])$)");
-const std::regex kValue(R"(^ *-?[0-9]+\.[0-9]{3}$)");
+// Blanks, an optional minus, digits, a point and exactly three decimals.
+bool IsFixed3(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i < text.size() && text[i] == '-') ++i;
+    const size_t digits = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == digits || i >= text.size() || text[i] != '.') return false;
+    ++i;
+    if (text.size() - i != 3) return false;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
 
 bool FieldOk(const std::string& field)
 {
     if (field.find_first_not_of(' ') == std::string::npos) return true;
-    return std::regex_match(field.substr(0, 14), kValue) && (field[14] == ' ' || std::isdigit(field[14])) &&
+    return IsFixed3(field.substr(0, 14)) && (field[14] == ' ' || std::isdigit(field[14])) &&
            field[15] == ' ';
 }
 

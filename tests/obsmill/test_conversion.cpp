@@ -403,3 +403,59 @@ TEST_F(Conversion, MultiConstellationRecording)
 }
 
 }  // namespace
+
+#include "obsmill/ConversionRun.h"
+#include "obsmill/StartTimeFromLog.h"
+
+namespace {
+
+class CountingProgress : public ConversionProgress {
+public:
+    void OnEpochsProcessed(int count) override { counts.push_back(count); }
+    std::vector<int> counts;
+};
+
+TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo)
+{
+    ConversionRequest request;
+    request.sourcePath = kFixtures + "rcvr1_session.dat";
+    request.saveFolder = out;
+    request.stationName = "site";
+    request.positionList = true;
+    request.rinexVersion = 2.10;
+    request.sourceFormat = 5;
+    request.interval = 0.0;
+    request.gps = request.glonass = request.bds = request.galileo = false;  // none ticked: GPS
+    request.markerNumber = "M-7";
+    LeapSecondCarry leap;
+    CountingProgress progress;
+    const ConversionResult result = ConvertRecording(request, leap, &progress);
+    ASSERT_EQ(result.code, 0) << result.message;
+    EXPECT_EQ(result.epochsWritten, 545);
+    EXPECT_EQ(progress.counts, (std::vector<int>{100, 200, 300, 400, 500}));
+    const std::string obs = ReadWholeFile(out + "/site.13o");
+    const LintReport lint = LintObservationFile(obs);
+    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+    EXPECT_EQ(obs.find("\nR"), std::string::npos) << "GLONASS is off";
+    EXPECT_EQ(HeaderLine(obs, "MARKER NUMBER").substr(0, 4), "M-7 ");
+    EXPECT_EQ(HeaderLine(obs, "INTERVAL").substr(0, 10), "     0.000");
+    const std::vector<std::string> pos = SplitLines(ReadWholeFile(out + "/site.13pos"));
+    EXPECT_EQ(pos.size(), 556u);
+    // The first BESTXYZA of the ASCII twin: 317643.000, 423321.7453 -5361647.0099.
+    EXPECT_EQ(pos[0].substr(0, 68), "1761 317643.000 2013 10 09 16 14  3.000    423321.7453 -5361647.0099");
+    // Version 2 has no mixed navigation file.
+    EXPECT_FALSE(fs::exists(out + "/site.13p"));
+    EXPECT_TRUE(fs::exists(out + "/site.13n"));
+}
+
+TEST_F(Conversion, StartTimeOfAReceiverLog)
+{
+    int week = 0;
+    double seconds = 0;
+    ASSERT_EQ(ReadStartTimeFromLog(kFixtures + "rcvr1_session.dat", week, seconds), 0);
+    EXPECT_EQ(week, 1761);
+    EXPECT_GT(seconds, 317000.0);
+    EXPECT_EQ(ReadStartTimeFromLog((dir / "none").string(), week, seconds), 1);
+}
+
+}  // namespace

@@ -334,3 +334,20 @@ TEST(PositionList, LineAndHeaderPatch)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RinexLintSelfCheck, CatchesASatelliteShortOfItsDeclaredFields)
+{
+    std::vector<std::string> lines = SplitLines(ReadWholeFile(GoldenPath("v210_format6_bds.rnx")));
+    ASSERT_TRUE(LintObservationFile(ReadWholeFile(GoldenPath("v210_format6_bds.rnx"))).problems.empty());
+    // Drop the third line of the first satellite: 8 fields where the header declares 12.
+    size_t end = 0;
+    while (lines[end].find("END OF HEADER") == std::string::npos) ++end;
+    lines.erase(lines.begin() + static_cast<long>(end) + 4);
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    EXPECT_FALSE(LintObservationFile(text).problems.empty());
+}
+
+}  // namespace
