@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <sstream>
 #include <string>
 #include <vector>
