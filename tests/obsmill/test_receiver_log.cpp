@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -312,6 +314,24 @@ TEST(ReceiverLogTable, IdsUniqueAscendingAndBodiesFitTheBuffer)
         }
         EXPECT_LE(rows[i].minBody, kMaxReceiverLogBody);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReceiverLog, RealVersionLogFillsTheReceiverTexts)
+{
+    const std::string path = std::string(ZELMOR_FIXTURES) + "/obsmill/version_only.bin";
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ReadAll(std::vector<uint8_t>(bytes.begin(), bytes.end())), std::vector<int>{5});
+    for (const std::string* text : {&state->station.receiverType, &state->station.receiverNumber,
+                                    &state->station.receiverVersion}) {
+        for (char c : *text) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << *text;
+    }
+    // Body bytes 24-42 of the real log: its serial number.
+    EXPECT_EQ(state->station.receiverNumber, "BMGX15200058X");
 }
 
 }  // namespace
