@@ -38,5 +38,13 @@ int DecodeGalEphemeris1309(InputDecoderState& state, const ByteReader& body);
 int DecodeGloEphemeris(InputDecoderState& state, const ByteReader& body);
 int DecodeRawGpsSubframes(InputDecoderState& state, const ByteReader& body);
 
+// Reference for 10-bit GPS weeks: the message's own week when it has one (0: none), else the
+// data's current week, else the PC clock.
+int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek);
+// GPS LNAV subframes 1-3 (ten 24-bit words each, no parity) into a record; false when the
+// subframe ids are not 1, 2, 3. week10 gets the 10-bit week.
+bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_t* sf3, KeplerEphemeris& eph,
+                            int& week10);
+
 // Receiver PRN to satellite number under the state's mapping flag.
 int MapReceiverPrn(const InputDecoderState& state, int system, int prn);

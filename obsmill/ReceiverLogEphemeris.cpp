@@ -74,8 +74,8 @@ int DecodeGpsLayout(InputDecoderState& state, const ByteReader& body, int system
     return StoreKepler(state, eph, true);
 }
 
-// Week for 10-bit week numbers: the message's own reference week, else the data's current week,
-// else the PC clock.
+}  // namespace
+
 int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek)
 {
     if (messageWeek > 0 && messageWeek < 10000) return static_cast<int>(messageWeek);
@@ -84,6 +84,8 @@ int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek)
     const auto now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
     return static_cast<int>((now - 315964800) / 604800);
 }
+
+namespace {
 
 struct Subframes {
     const uint8_t* sf1;
@@ -159,6 +161,16 @@ void DecodeSubframe3(const uint8_t* sf, KeplerEphemeris& eph)
 }
 
 }  // namespace
+
+bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_t* sf3, KeplerEphemeris& eph,
+                            int& week10)
+{
+    if (SubframeId(sf1) != 1 || SubframeId(sf2) != 2 || SubframeId(sf3) != 3) return false;
+    DecodeSubframe1(sf1, eph, week10);
+    DecodeSubframe2(sf2, eph);
+    DecodeSubframe3(sf3, eph);
+    return true;
+}
 
 int DecodeGpsEphemeris(InputDecoderState& state, const ByteReader& body)
 {
