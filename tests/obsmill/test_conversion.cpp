@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <optional>
 #include <spawn.h>
 #include <sstream>
@@ -456,6 +457,133 @@ TEST_F(Conversion, StartTimeOfAReceiverLog)
     EXPECT_EQ(week, 1761);
     EXPECT_GT(seconds, 317000.0);
     EXPECT_EQ(ReadStartTimeFromLog((dir / "none").string(), week, seconds), 1);
+}
+
+}  // namespace
+
+#include "obsmill/OutputNames.h"
+
+namespace {
+
+struct FormatCase {
+    int format;
+    double version;
+    std::vector<char> systems;  // expected satellite letters in the file
+};
+
+class RealMultiConstellation : public Conversion, public ::testing::WithParamInterface<FormatCase> {};
+
+// Every source format that reads receiver logs, in both versions, on the real multi-constellation
+// recording: each satellite carries the fields its header declares, and no undeclared system
+// shows up.
+TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly)
+{
+    const FormatCase& c = GetParam();
+    ConversionRequest request;
+    request.sourcePath = kFixtures + "multi_gnss_2023.bin";
+    request.saveFolder = out;
+    request.stationName = "multi";
+    request.sourceFormat = c.format;
+    request.rinexVersion = c.version;
+    LeapSecondCarry leap;
+    const ConversionResult result = ConvertRecording(request, leap, nullptr);
+    ASSERT_EQ(result.code, 0) << result.message;
+    const std::string obs = ReadWholeFile(out + "/multi.23o");
+    const LintReport lint = LintObservationFile(obs);
+    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+    EXPECT_EQ(lint.epochs, 30);
+    std::set<char> seen;
+    const std::vector<std::string> lines = SplitLines(obs);
+    if (c.version > 3) {
+        for (const std::string& line : lines) {
+            if (!line.empty() && std::isupper(static_cast<unsigned char>(line[0])) && line.size() > 3 &&
+                std::isdigit(static_cast<unsigned char>(line[1])) && line.find("SYS / #") == std::string::npos) {
+                seen.insert(line[0]);
+            }
+        }
+    } else {
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const std::string& line = lines[k];
+            if (line.size() <= 32 || line[28] != '0' || line[0] != ' ' || line[3] != ' ') continue;
+            for (size_t i = 32; i + 3 <= line.size(); i += 3) seen.insert(line[i]);
+            // Satellite lists longer than 12 continue after 32 blanks.
+            for (size_t m = k + 1; m < lines.size() && lines[m].size() > 32 &&
+                                   lines[m].compare(0, 32, std::string(32, ' ')) == 0 && std::isupper(lines[m][32]);
+                 ++m) {
+                for (size_t i = 32; i + 3 <= lines[m].size(); i += 3) seen.insert(lines[m][i]);
+            }
+        }
+    }
+    EXPECT_EQ(std::vector<char>(seen.begin(), seen.end()), c.systems);
+    if (c.format == 4) {
+        EXPECT_TRUE(fs::exists(out + "/multi_SecAntenna.23o"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RealMultiConstellation,
+                         ::testing::Values(FormatCase{1, 3.02, {'C', 'G', 'R'}}, FormatCase{3, 2.10, {'C', 'G', 'R'}},
+                                           FormatCase{4, 3.02, {'C', 'G', 'R'}},
+                                           FormatCase{5, 3.02, {'C', 'E', 'G', 'J', 'R'}},
+                                           FormatCase{5, 2.10, {'C', 'E', 'G', 'J', 'R'}},
+                                           FormatCase{6, 3.02, {'C', 'E', 'G', 'J', 'R'}},
+                                           FormatCase{6, 2.10, {'C', 'E', 'G', 'J', 'R'}}),
+                         [](const auto& info) {
+                             return "Format" + std::to_string(info.param.format) + "V" +
+                                    std::to_string(static_cast<int>(info.param.version * 100));
+                         });
+
+TEST(OutputNamesRule, YearDigitsAndStationNames)
+{
+    EXPECT_EQ(StationNameFromPath("/data/logs.v2/ST01_COM3_1.dat"), "ST01_COM3_1");
+    EXPECT_EQ(StationNameFromPath("C:\\data\\ST02.x.dat"), "ST02.x");
+    EXPECT_EQ(StationNameFromPath("/data/logs.v2/noext"), "noext");
+    OutputNames names("/save", "ST01", "");
+    EXPECT_EQ(names.PathFor("pos"), "/save/ST01.pos");
+    names.SetYear(2005);
+    EXPECT_EQ(names.PathFor("o"), "/save/ST01. 5o");
+    names.SetYear(2024);
+    EXPECT_EQ(names.PathFor("o"), "/save/ST01.24o");
+    EXPECT_EQ(names.SecondAntennaPath(), "/save/ST01_SecAntenna.24o");
+    EXPECT_EQ(OutputNames("/save/", "a/b", "..\\c:d\n").PathFor("n"), "/save/a_b____c_d_.n");
+    EXPECT_EQ(SafeNameComponent(".."), "__");
+    EXPECT_EQ(SafeNameComponent("."), "_");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Conversion, EpochSpreadOverFramesIsWrittenOnceAndWhole)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 25; ++i) {
+        const uint32_t ms = 86400000u + static_cast<uint32_t>(i) * 1000u;
+        for (uint16_t first : {1, 7}) {
+            std::vector<RangeObsSpec> obs;
+            for (uint16_t prn = first; prn < first + 6; ++prn) {
+                RangeObsSpec o;
+                o.prn = prn;
+                o.status = StatusWord(0, 0);
+                obs.push_back(o);
+            }
+            Append(bytes, RangeFrame(2300, ms, obs));
+        }
+    }
+    const std::string source = (dir / "split.dat").string();
+    WriteBytes(source, bytes);
+    ASSERT_EQ(Run({source, out}), 0);
+    const std::string text = ReadWholeFile(out + "/split.24o");
+    const LintReport lint = LintObservationFile(text);
+    EXPECT_TRUE(lint.problems.empty());
+    EXPECT_EQ(lint.epochs, 25);
+    size_t epochLines = 0;
+    for (const std::string& line : SplitLines(text)) {
+        if (line.rfind("> ", 0) == 0) {
+            ++epochLines;
+            EXPECT_EQ(line.substr(32, 3), " 12") << line;
+        }
+    }
+    EXPECT_EQ(epochLines, 25u);
 }
 
 }  // namespace
