@@ -9,12 +9,15 @@
 #include "obsmill/RinexNavWriter.h"
 #include "obsmill/RinexObsWriter.h"
 #include "obsmill/RinexOptions.h"
+#include "obsmill/Rtcm3Decoder.h"
+#include "obsmill/Rtcm3WeekKeeper.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "stationdesk/core/GnssHelpers.h"
 
 #include <array>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -27,21 +30,23 @@ struct SourceFormatRow {
     bool prnMappingA;
     bool threeSlots;
     bool secondAntenna;
+    bool headerTimePerFrame;  // each frame carries its own week and seconds
 };
 
-// Source formats by the index of the source list. UBX (0), RTCM 3 (2), the tagged log (7) and
-// CMR (8) have no reader yet.
+// Source formats by the index of the source list. UBX (0), the tagged log (7) and CMR (8) have
+// no reader yet.
 constexpr SourceFormatRow kSourceFormats[] = {
-    {0, nullptr, false, false, false},
-    {1, ReadReceiverLogFrame, true, false, false},
-    {2, nullptr, false, false, false},
-    {3, ReadReceiverLogFrame, true, false, false},
-    {4, ReadReceiverLogFrame, true, false, true},
-    {5, ReadReceiverLogFrame, false, false, false},
-    {6, ReadReceiverLogFrame, false, true, false},
-    {7, nullptr, false, false, false},
-    {8, nullptr, false, false, false},
+    {0, nullptr, false, false, false, false},
+    {1, ReadReceiverLogFrame, true, false, false, true},
+    {2, ReadRtcm3Frame, false, false, false, false},
+    {3, ReadReceiverLogFrame, true, false, false, true},
+    {4, ReadReceiverLogFrame, true, false, true, true},
+    {5, ReadReceiverLogFrame, false, false, false, true},
+    {6, ReadReceiverLogFrame, false, true, false, true},
+    {7, nullptr, false, false, false, true},
+    {8, nullptr, false, false, false, false},
 };
+constexpr int kRtcm3Format = 2;
 
 const SourceFormatRow* FindSourceFormat(int format)
 {
@@ -119,6 +124,7 @@ private:
     std::unique_ptr<RinexObsWriter> writer_;
     OutputNames names_;
     const SourceFormatRow* format_ = nullptr;
+    std::optional<Rtcm3WeekKeeper> rtcmWeek_;
 
     OutputFile obsFile_;
     OutputFile secondFile_;
@@ -149,6 +155,12 @@ void ConversionRun::SetUpOptions()
     options_.markerName = options_.markerName.substr(0, 63);
     if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
     options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
+    if (request_.sourceFormat == kRtcm3Format) {
+        // An RTCM base names no receiver: the header names the base type, also after the patch.
+        options_.receiverNumber = Rtcm3BaseTypeName(0);
+        state_->station.receiverNumber = options_.receiverNumber;
+        rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
+    }
     writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
 }
 
@@ -263,10 +275,14 @@ void ConversionRun::OnIonUtc()
 void ConversionRun::ReadSource(std::istream& in, FrameReader reader)
 {
     for (;;) {
-        state_->currentSeconds = 0.0;
-        state_->currentWeek = 0;
+        if (format_->headerTimePerFrame) {
+            state_->currentSeconds = 0.0;
+            state_->currentWeek = 0;
+        }
+        if (rtcmWeek_) rtcmWeek_->BeforeFrame(*state_);
         const int result = reader(*state_, in);
         if (result == DecodeResult::kEndOfFile) break;
+        if (rtcmWeek_ && result == DecodeResult::kEpoch) rtcmWeek_->AfterEpoch(*state_);
         OnFrameTime();
         switch (result) {
         case DecodeResult::kEpoch: OnEpochFrame(); break;

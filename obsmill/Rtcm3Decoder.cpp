@@ -1,0 +1,317 @@
+#include "obsmill/Rtcm3Decoder.h"
+
+#include "obsmill/GnssTime.h"
+#include "obsmill/SatelliteNumbers.h"
+#include "stationdesk/core/Crc24q.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint8_t kPreamble = 0xD3;
+constexpr int kReadLimit = 4096;
+constexpr unsigned kLengthBytes = 3;
+constexpr unsigned kCrcBytes = 3;
+
+constexpr double kLightMs = 299792.458;  // metres per millisecond
+constexpr double kGloAmbiguity = 599584.916;
+constexpr int32_t kInvalidPhaseDiff = -0x80000;
+constexpr int32_t kInvalidL2Diff = -8192;
+
+bool CrcMatches(const uint8_t* frame, unsigned length)
+{
+    const uint32_t sent = uint32_t{frame[length]} << 16 | uint32_t{frame[length + 1]} << 8 | frame[length + 2];
+    return Crc24q(frame, length) == sent;
+}
+
+// After a failed frame the hunt goes on at the byte after its 0xD3, so a bogus length cannot
+// swallow the real frames inside it.
+void Resync(InputDecoderState& state)
+{
+    const uint8_t* begin = state.frame.data();
+    const uint8_t* found =
+        static_cast<const uint8_t*>(std::memchr(begin + 1, kPreamble, state.readerPhase > 1 ? state.readerPhase - 1 : 0));
+    if (!found) {
+        state.readerPhase = 0;
+        return;
+    }
+    const auto offset = static_cast<uint16_t>(found - begin);
+    std::memmove(state.frame.data(), found, state.readerPhase - offset);
+    state.readerPhase = static_cast<uint16_t>(state.readerPhase - offset);
+}
+
+// Decodes every complete frame the buffered bytes hold; the first non-zero result ends the call.
+int TryBufferedFrames(InputDecoderState& state)
+{
+    while (state.readerPhase >= kLengthBytes) {
+        const unsigned length = ((state.frame[1] & 0x03u) << 8 | state.frame[2]) + kLengthBytes;
+        if (state.readerPhase < length + kCrcBytes) return DecodeResult::kNothing;
+        if (!CrcMatches(state.frame.data(), length)) {
+            Resync(state);
+            continue;
+        }
+        state.readerPhase = 0;
+        state.frameLength = length;
+        return DecodeRtcm3Message(state);
+    }
+    return DecodeResult::kNothing;
+}
+
+// ---- messages ---------------------------------------------------------------------------
+
+BitCursor FrameCursor(const InputDecoderState& state)
+{
+    return BitCursor(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
+}
+
+struct LegacyLayout {
+    int system;
+    unsigned headerBits;  // from the frame start to the first satellite
+    unsigned satelliteBits;
+    bool dualFrequency;
+};
+
+constexpr LegacyLayout kLegacy1002{kSysGps, 88, 74, false};
+constexpr LegacyLayout kLegacy1004{kSysGps, 88, 125, true};
+constexpr LegacyLayout kLegacy1012{kSysGlonass, 85, 130, true};
+
+// GLONASS time of day to GPS seconds of week, on the GLONASS day nearest the current time.
+double GloTimeOfDayToGps(const InputDecoderState& state, double timeOfDay)
+{
+    const double gloNow = GpsTimeToGloTime(nullptr, state.currentSeconds, state.leapSeconds);
+    const double day = std::floor(gloNow / 86400.0);
+    double glo = day * 86400.0 + timeOfDay;
+    if (glo - gloNow > 43200.0) glo -= 86400.0;
+    if (gloNow - glo > 43200.0) glo += 86400.0;
+    if (glo < 0) glo += kSecondsPerWeek;
+    if (glo >= kSecondsPerWeek) glo -= kSecondsPerWeek;
+    int week = state.currentWeek;
+    double gps = GloTimeToGpsTime(&week, glo, state.leapSeconds);
+    if (gps >= kSecondsPerWeek) gps -= kSecondsPerWeek;
+    return gps;
+}
+
+struct LegacyFrequency {
+    double pseudorange = 0.0;
+    int32_t phaseDiff = kInvalidPhaseDiff;
+    int lock = 0;
+    int cnr = 0;
+};
+
+void StoreLegacySlot(InputDecoderState& state, SatObservation& record, int slot, const LegacyFrequency& f,
+                     double l1Pseudorange, double wavelength)
+{
+    const int satellite = record.satellite;
+    record.pseudorange[slot] = f.pseudorange;
+    if (f.phaseDiff != kInvalidPhaseDiff && wavelength > 0.0) {
+        const double diff = AdjustCarrierPhase(state, satellite, slot, f.phaseDiff * 0.0005 / wavelength);
+        record.phase[slot] = diff + l1Pseudorange / wavelength;
+    }
+    record.lli[slot] = static_cast<uint8_t>(LossOfLock(state, satellite, slot, f.lock));
+    state.lastLockTime[satellite][slot] = static_cast<float>(LockTimeFromIndicator(f.lock));
+    record.strength[slot] = StrengthFromCn0(f.cnr * 0.25);
+}
+
+int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
+{
+    BitCursor bits = FrameCursor(state);
+    const int station = static_cast<int>(bits.U(12));
+    const bool glonass = layout.system == kSysGlonass;
+    const double epochMs = static_cast<double>(bits.U(glonass ? 27 : 30));
+    const bool synchronous = bits.U(1) != 0;
+    const unsigned count = static_cast<unsigned>(bits.U(5));
+    if (!bits.Ok() || state.frameLength * 8 < 88) return DecodeResult::kBadMessage;
+    if (state.frameLength * 8 < layout.headerBits + count * layout.satelliteBits) return DecodeResult::kBadMessage;
+    if (!CheckStationId(state, station)) return DecodeResult::kBadMessage;
+
+    const double seconds = glonass ? GloTimeOfDayToGps(state, epochMs * 0.001) : epochMs * 0.001;
+    BeginRtcmEpoch(state, seconds, state.rtcm.legacyEpochComplete);
+    for (unsigned i = 0; i < count; ++i) {
+        bits.Seek(layout.headerBits + i * layout.satelliteBits);
+        const int id = static_cast<int>(bits.U(6));
+        bits.Skip(1);  // L1 code indicator
+        const int channelField = glonass ? static_cast<int>(bits.U(5)) : 7;
+        LegacyFrequency l1;
+        const double rawPseudorange = static_cast<double>(bits.U(glonass ? 25 : 24));
+        l1.phaseDiff = static_cast<int32_t>(bits.S(20));
+        l1.lock = static_cast<int>(bits.U(7));
+        const double ambiguity = static_cast<double>(bits.U(glonass ? 7 : 8));
+        l1.cnr = static_cast<int>(bits.U(8));
+        l1.pseudorange = ambiguity * (glonass ? kGloAmbiguity : kLightMs) + rawPseudorange * 0.02;
+        LegacyFrequency l2;
+        int32_t l2Difference = kInvalidL2Diff;
+        if (layout.dualFrequency) {
+            bits.Skip(2);  // L2 code indicator, not used
+            l2Difference = static_cast<int32_t>(bits.S(14));
+            l2.phaseDiff = static_cast<int32_t>(bits.S(20));
+            l2.lock = static_cast<int>(bits.U(7));
+            l2.cnr = static_cast<int>(bits.U(8));
+            if (l2Difference != kInvalidL2Diff) l2.pseudorange = l1.pseudorange + l2Difference * 0.02;
+        }
+        if (!bits.Ok()) return DecodeResult::kBadMessage;
+        const int satellite = SystemPrnToSatellite(layout.system, id);
+        if (satellite == 0) continue;
+        const int k = channelField - 7;
+        const double l1Wavelength =
+            kSpeedOfLight / (glonass ? 1602e6 + k * 562.5e3 : 1575.42e6);
+        const double l2Wavelength =
+            kSpeedOfLight / (glonass ? 1246e6 + k * 437.5e3 : 1227.60e6);
+        const int index = FindOrAddRtcmSatellite(state.epoch, satellite, seconds);
+        if (index < 0) continue;
+        SatObservation& record = state.epoch.records[index];
+        StoreLegacySlot(state, record, 0, l1, l1.pseudorange, l1Wavelength);
+        if (layout.dualFrequency) StoreLegacySlot(state, record, 1, l2, l1.pseudorange, l2Wavelength);
+    }
+    state.rtcm.legacyEpochComplete = !synchronous;
+    return synchronous ? DecodeResult::kNothing : DecodeResult::kEpoch;
+}
+
+// 1005 (exactly 22 bytes with the header) and 1006 (24 or more, with the antenna height).
+int DecodeStationPosition(InputDecoderState& state, bool withHeight)
+{
+    if (withHeight ? state.frameLength < 24 : state.frameLength != 22) return DecodeResult::kBadMessage;
+    BitCursor bits = FrameCursor(state);
+    const int station = static_cast<int>(bits.U(12));
+    bits.Skip(6 + 4);  // ITRF year, system and reference-station flags
+    const double x = static_cast<double>(bits.S(38)) * 0.0001;
+    bits.Skip(2);
+    const double y = static_cast<double>(bits.S(38)) * 0.0001;
+    bits.Skip(2);
+    const double z = static_cast<double>(bits.S(38)) * 0.0001;
+    const double height = withHeight ? static_cast<double>(bits.U(16)) * 0.0001 : 0.0;
+    if (!bits.Ok()) return DecodeResult::kBadMessage;
+    if (!CheckStationId(state, station)) return DecodeResult::kBadMessage;
+    StationInfo& info = state.station;
+    info.x = x;
+    info.y = y;
+    info.z = z;
+    info.antennaHeight = static_cast<float>(height);
+    return DecodeResult::kStationInfo;
+}
+
+using Rtcm3Handler = int (*)(InputDecoderState& state, int messageNumber);
+
+struct Rtcm3MessageRange {
+    int first;
+    int last;
+    Rtcm3Handler handler;
+};
+
+int Legacy1002(InputDecoderState& s, int) { return DecodeLegacy(s, kLegacy1002); }
+int Legacy1004(InputDecoderState& s, int) { return DecodeLegacy(s, kLegacy1004); }
+int Legacy1012(InputDecoderState& s, int) { return DecodeLegacy(s, kLegacy1012); }
+int Station1005(InputDecoderState& s, int) { return DecodeStationPosition(s, false); }
+int Station1006(InputDecoderState& s, int) { return DecodeStationPosition(s, true); }
+int Gps1019(InputDecoderState& s, int) { return DecodeRtcmGpsEphemeris(s, false); }
+int Glo1020(InputDecoderState& s, int) { return DecodeRtcmGloEphemeris(s); }
+int Bds1042(InputDecoderState& s, int) { return DecodeRtcmBdsEphemeris(s); }
+int Bds1047(InputDecoderState& s, int) { return DecodeRtcmGpsEphemeris(s, true); }
+
+constexpr Rtcm3MessageRange kMessages[] = {
+    {1002, 1002, Legacy1002}, {1004, 1004, Legacy1004}, {1005, 1005, Station1005},
+    {1006, 1006, Station1006}, {1012, 1012, Legacy1012}, {1019, 1019, Gps1019},
+    {1020, 1020, Glo1020},     {1042, 1042, Bds1042},    {1047, 1047, Bds1047},
+    // Every MSM number goes to the MSM decoder, which converts GPS, GLONASS, Galileo and BDS
+    // MSM4-7 and lets the others close an epoch.
+    {1071, 1137, DecodeMsm},
+};
+
+}  // namespace
+
+int FeedRtcm3Byte(InputDecoderState& state, uint8_t byte)
+{
+    if (state.readerPhase == 0 && byte != kPreamble) return DecodeResult::kNothing;
+    if (state.readerPhase >= kFrameBufferSize) state.readerPhase = 0;
+    state.frame[state.readerPhase++] = byte;
+    return TryBufferedFrames(state);
+}
+
+int ReadRtcm3Frame(InputDecoderState& state, std::istream& in)
+{
+    for (int i = 0; i < kReadLimit; ++i) {
+        const int byte = in.get();
+        if (byte == std::char_traits<char>::eof()) {
+            state.readerPhase = 0;
+            return DecodeResult::kEndOfFile;
+        }
+        const int result = FeedRtcm3Byte(state, static_cast<uint8_t>(byte));
+        if (result != DecodeResult::kNothing) return result;
+    }
+    return DecodeResult::kNothing;
+}
+
+int DecodeRtcm3Message(InputDecoderState& state)
+{
+    if (state.frameLength < kLengthBytes + 2) return DecodeResult::kNothing;
+    BitCursor bits(state.frame.data(), state.frameLength, kRtcm3HeaderBits);
+    const int number = static_cast<int>(bits.U(12));
+    for (const auto& row : kMessages) {
+        if (number >= row.first && number <= row.last) return row.handler(state, number);
+    }
+    return DecodeResult::kNothing;
+}
+
+int CheckStationId(InputDecoderState& state, int id)
+{
+    std::string& kept = state.station.referenceStationId;
+    const std::string text = std::to_string(id);
+    if (kept.empty()) {
+        kept = text;
+        return 1;
+    }
+    return kept == text ? 1 : 0;
+}
+
+double AdjustCarrierPhase(InputDecoderState& state, int satellite, int slot, double cycles)
+{
+    float& last = state.rtcm.lastPhaseRange[satellite][slot];
+    if (last != 0.0f) {
+        if (last - 750.0 > cycles) cycles += 1500.0;
+        else if (cycles > last + 750.0) cycles -= 1500.0;
+    }
+    last = static_cast<float>(cycles);
+    return cycles;
+}
+
+int LossOfLock(InputDecoderState& state, int satellite, int slot, double lock)
+{
+    float& stored = state.rtcmLastLock[satellite][slot];
+    const bool lost = (lock == 0.0 && stored == 0.0f) || stored > lock;
+    stored = static_cast<float>(lock);
+    return lost ? 1 : 0;
+}
+
+double LockTimeFromIndicator(int i)
+{
+    if (i < 24) return i;
+    if (i < 48) return 2 * i - 24;
+    if (i < 72) return 4 * i - 120;
+    if (i < 96) return 8 * i - 408;
+    if (i < 120) return 16 * i - 1176;
+    if (i < 127) return 32 * i - 3096;
+    return 937;
+}
+
+int FindOrAddRtcmSatellite(ObsEpoch& epoch, int satellite, double time)
+{
+    // FindOrAddSatellite gives a new record all slots cleared.
+    return FindOrAddSatellite(epoch, satellite, time);
+}
+
+void BeginRtcmEpoch(InputDecoderState& state, double seconds, bool& lastComplete)
+{
+    const double moved = std::round(WrapHalfWeek(seconds - state.currentSeconds) * 1e4) * 1e-4;
+    if (lastComplete || std::fabs(moved) > 0.001) {
+        state.epoch.Clear();
+        ++state.epochSerial;
+    }
+    lastComplete = false;
+    state.currentSeconds = seconds;
+}
+
+double StrengthFromCn0(double cn0)
+{
+    return cn0 > 0.0 && cn0 < 255.5 ? std::round(cn0 * 4.0) : 0.0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// RTCM 3 recordings: framing with CRC-24Q, legacy GPS/GLONASS observables, MSM4-7, station
+// position and broadcast ephemerides. RTCM 3 carries only the time of week; the week comes from
+// the conversion (Rtcm3WeekKeeper).
+
+#include "obsmill/BitCursor.h"
+#include "obsmill/InputDecoderState.h"
+
+#include <istream>
+
+// Reads bytes until a frame gives a non-zero result, at most 4096 bytes per call.
+int ReadRtcm3Frame(InputDecoderState& state, std::istream& in);
+// One byte of the stream: a non-zero result when it completes a frame that reports something.
+int FeedRtcm3Byte(InputDecoderState& state, uint8_t byte);
+
+// Decodes the verified frame (header, payload; frameLength bytes) in the state's frame buffer.
+int DecodeRtcm3Message(InputDecoderState& state);
+
+// 1 when the id is the recording's station (the first id seen becomes it), 0 otherwise.
+int CheckStationId(InputDecoderState& state, int id);
+
+// Phase-range correction in cycles, moved by 1500 cycles when it rolled over against the last one.
+double AdjustCarrierPhase(InputDecoderState& state, int satellite, int slot, double cycles);
+// 1 when the lock indicator shows lost lock since the last one; the indicator is kept.
+int LossOfLock(InputDecoderState& state, int satellite, int slot, double lock);
+// Seconds of a legacy lock-time indicator.
+double LockTimeFromIndicator(int indicator);
+// Record of the satellite in the epoch, a new one with all slots cleared; -1 when full.
+int FindOrAddRtcmSatellite(ObsEpoch& epoch, int satellite, double time);
+
+// Starts a new epoch when the last one was complete or the time moved; sets the current time.
+void BeginRtcmEpoch(InputDecoderState& state, double seconds, bool& lastComplete);
+// Strength from C/N0 in dB-Hz.
+double StrengthFromCn0(double cn0);
+
+// Per-family decoders (cursor at the message number).
+int DecodeMsm(InputDecoderState& state, int messageNumber);
+int DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm);
+int DecodeRtcmGloEphemeris(InputDecoderState& state);
+int DecodeRtcmBdsEphemeris(InputDecoderState& state);
+
+// Bytes of the frame header before the payload.
+inline constexpr unsigned kRtcm3HeaderBits = 24;
