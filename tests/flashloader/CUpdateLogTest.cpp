@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <thread>
 
 using namespace flashloader;
@@ -75,8 +75,16 @@ TEST_F(UpdateLogTest, TimestampedLineFormat)
     CUpdateLog log;
     ASSERT_TRUE(log.Open(path_, true));
     log.WriteLine("connect /dev/pts/3 115200 ok.");
-    const std::regex line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3} : connect /dev/pts/3 115200 ok\.\r\n)");
-    EXPECT_TRUE(std::regex_match(AsciiText(), line)) << AsciiText();
+    // "yyyy-mm-dd hh:mm:ss:mmm : " then the text.
+    const std::string text = AsciiText();
+    const std::string shape = "####-##-## ##:##:##:### : connect /dev/pts/3 115200 ok.\r\n";
+    ASSERT_EQ(text.size(), shape.size()) << text;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == '#')
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[i]))) << text;
+        else
+            EXPECT_EQ(text[i], shape[i]) << text;
+    }
 
     std::tm t{};
     t.tm_year = 2017 - 1900;
@@ -101,8 +109,13 @@ TEST_F(UpdateLogTest, LinesFromTwoThreadsStayWhole)
     a.join();
     b.join();
     const std::string text = AsciiText();
-    const std::regex whole("((a{40}|b{40})\r\n){600}");
-    EXPECT_TRUE(std::regex_match(text, whole));
+    const std::string lineA = std::string(40, 'a') + "\r\n";
+    const std::string lineB = std::string(40, 'b') + "\r\n";
+    ASSERT_EQ(text.size(), 600 * lineA.size());
+    for (size_t at = 0; at < text.size(); at += lineA.size()) {
+        const std::string line = text.substr(at, lineA.size());
+        ASSERT_TRUE(line == lineA || line == lineB) << at;
+    }
 }
 
 TEST_F(UpdateLogTest, ClosedOrUnopenableLogWritesNothing)

@@ -166,9 +166,14 @@ void BootLoaderMode::ReceiveBlocks(SimulatorLink& link) {
     }
 }
 
-// The answer leaves once the last byte would have crossed the line.
+// The answer leaves once the last byte would have crossed the line. A sleep wakes late by a
+// fraction of a millisecond, a large share of the turn-around of a real line, so the last
+// stretch is waited out awake.
 void BootLoaderMode::Answer(uint8_t byte, SimulatorLink& link) {
-    if (options_.modelLineRate) std::this_thread::sleep_until(lineFree_);
+    if (options_.modelLineRate) {
+        std::this_thread::sleep_until(lineFree_ - std::chrono::microseconds(300));
+        while (std::chrono::steady_clock::now() < lineFree_) std::this_thread::yield();
+    }
     link.Send(std::string(1, static_cast<char>(byte)));
 }
 
