@@ -68,11 +68,50 @@ void CFrameDecoder::FeedByte(uint8_t byte) {
   }
 }
 
+// While resynchronising, a receiver binary frame may start too: its three sync bytes keep text
+// out, and binary logs between the stream's frames are not lost.
 bool CFrameDecoder::StartsFrame(uint8_t byte) const {
-  if (!resync_ || lastKind_ == FrameKind::None)
+  if (!resync_ || lastKind_ == FrameKind::None || byte == kBinarySync0)
     return byte == kBinarySync0 || byte == kRtcm3Preamble || byte == kCmrStx;
   return (byte == kRtcm3Preamble && lastKind_ == FrameKind::Rtcm3) ||
          (byte == kCmrStx && lastKind_ == FrameKind::Cmr);
+}
+
+void CFrameDecoder::FeedBytes(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    size_t taken = pending_.empty() ? TakeFrameBody(bytes) : 0;
+    if (taken == 0) {
+      FeedByte(bytes.front());
+      taken = 1;
+    }
+    bytes = bytes.subspan(taken);
+  }
+}
+
+// Appends the bytes of a binary or RTCM 3 frame of known length up to (not including) its last
+// byte, which then completes the frame in the byte-wise path. The "stopdownload" echo is looked
+// for in what was appended. Returns the number of bytes taken.
+size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
+  if (state_ != DecoderBinaryFrame || frameTotal_ == 0) return 0;
+  if (memoryDump_ && memoryDump_->load(std::memory_order_relaxed)) return 0;
+  const uint8_t first = buffer_[frameStart_];
+  size_t frameSize = first == kRtcm3Preamble ? frameTotal_ + 3 : frameTotal_ + 4;
+  size_t count = buffer_.size() - frameStart_;
+  if (first == kCmrStx || count + 1 >= frameSize) return 0;
+  size_t take = std::min(bytes.size(), frameSize - count - 1);
+  size_t searchFrom = std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEcho.size()
+                                                    ? buffer_.size() - kStopDownloadEcho.size() + 1
+                                                    : size_t{0});
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+  std::string_view appended(reinterpret_cast<const char*>(buffer_.data()) + searchFrom,
+                            buffer_.size() - searchFrom);
+  size_t echo = appended.find(kStopDownloadEcho);
+  if (echo == std::string_view::npos) return take;
+  size_t echoEnd = searchFrom + echo + kStopDownloadEcho.size();
+  size_t extra = buffer_.size() - echoEnd;
+  buffer_.resize(echoEnd);
+  BreakOutStopDownload();
+  return take - extra;
 }
 
 bool CFrameDecoder::StartsRtcm2(uint8_t byte) const {

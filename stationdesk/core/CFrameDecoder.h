@@ -45,6 +45,8 @@ class CFrameDecoder {
   // One received byte, with the salvage of failed frames: the bytes of a frame that failed its
   // check are searched again, from the byte after its start, for a frame inside them.
   void FeedByte(uint8_t byte);
+  // The same for a run of bytes; the body of a frame whose length is known is taken in one step.
+  void FeedBytes(std::span<const uint8_t> bytes);
 
   // One decoder step: 0 consumed (a line or frame may have completed), 1 added to an unfinished
   // text line, -1 a frame failed its check.
@@ -72,6 +74,7 @@ class CFrameDecoder {
   int TextByte(uint8_t byte);
   bool EndsWithStopDownloadEcho() const;
   int BreakOutStopDownload();
+  size_t TakeFrameBody(std::span<const uint8_t> bytes);
   int Complete(FrameKind kind);
   int FailFrame();
   int DropCandidate();

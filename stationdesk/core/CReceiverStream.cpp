@@ -67,7 +67,9 @@ CReceiverStream::~CReceiverStream() {
 }
 
 void CReceiverStream::OnBytes(std::span<const uint8_t> bytes) {
-  for (uint8_t byte : bytes) OnByte(byte);
+  if (context_.recording && context_.recording->Records(RecordRaw))
+    for (uint8_t byte : bytes) RecordRawByte(byte);
+  decoder_.FeedBytes(bytes);
 }
 
 void CReceiverStream::OnByte(uint8_t byte) {

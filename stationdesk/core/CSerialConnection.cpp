@@ -10,6 +10,10 @@
 namespace {
 
 constexpr int kReadTimeoutMs = 10;
+// After a short read the worker lets the driver gather bytes for a moment: far fewer wake-ups
+// at high baud rates, at a few milliseconds of latency.
+constexpr int kGatherMs = 10;
+constexpr size_t kShortRead = 1024;
 constexpr int kWriteTimeoutMs = 1000;
 constexpr int kFailureRetryMs = 100;
 constexpr size_t kReadChunk = 4096;
@@ -179,6 +183,7 @@ void CSerialConnection::SerialThreadProc() {
       case platform::SerialPort::Status::Ok:
         failures = 0;
         OnBytes(std::span<const uint8_t>(chunk, result.count));
+        if (result.count < kShortRead && !WriteRequested()) stopEvent_.Wait(kGatherMs);
         break;
       case platform::SerialPort::Status::TimedOut:
         failures = 0;

@@ -27,10 +27,24 @@ class CollectingSink : public IFrameDecoderSink {
   }
 };
 
+Decoded DecodeInChunks(const Bytes& stream, size_t chunk, const std::atomic<bool>* dump) {
+  CollectingSink sink;
+  CFrameDecoder decoder(sink, dump);
+  for (size_t at = 0; at < stream.size(); at += chunk)
+    decoder.FeedBytes(std::span(stream).subspan(at, std::min(chunk, stream.size() - at)));
+  return sink.out;
+}
+
+// Byte by byte, and in runs of bytes, which must give the same.
 Decoded Decode(const Bytes& stream, const std::atomic<bool>* dump = nullptr) {
   CollectingSink sink;
   CFrameDecoder decoder(sink, dump);
   for (uint8_t b : stream) decoder.FeedByte(b);
+  for (size_t chunk : {size_t{7}, stream.size() + 1}) {
+    Decoded runs = DecodeInChunks(stream, chunk, dump);
+    EXPECT_EQ(runs.lines, sink.out.lines) << "runs of " << chunk;
+    EXPECT_TRUE(runs.frames == sink.out.frames) << "runs of " << chunk;
+  }
   return sink.out;
 }
 

@@ -30,7 +30,8 @@ struct Decoded : IFrameDecoderSink {
 Decoded Decode(const Bytes& bytes) {
   Decoded d;
   CFrameDecoder decoder(d);
-  for (uint8_t b : bytes) decoder.FeedByte(b);
+  for (size_t at = 0; at < bytes.size(); at += 4096)
+    decoder.FeedBytes(std::span(bytes).subspan(at, std::min<size_t>(4096, bytes.size() - at)));
   return d;
 }
 
