@@ -41,7 +41,7 @@ CSelectFile::CSelectFile(wxWindow* parent, CWizardPages& wizard, WizardContext& 
                             wxCB_READONLY);
     grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, "Update File:"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_file, 1, wxEXPAND);
-    grid->Add(new wxButton(box->GetStaticBox(), IDC_BROWSE, "...", wxDefaultPosition, wxSize(32, -1)));
+    grid->Add(new wxButton(box->GetStaticBox(), IDC_BROWSE, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
     grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, "Port:"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_port, 1, wxEXPAND);
     grid->AddSpacer(0);

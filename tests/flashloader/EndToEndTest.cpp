@@ -252,3 +252,42 @@ TEST_F(EndToEndTest, UnpluggedReceiverEndsTheTransferWithAnError)
     EXPECT_TRUE(log.Has("[E] update failed.(Cancel XMODEM)"));
     EXPECT_EQ(view2.messages, std::vector<std::string>{"Update failed, check the board and try again!"});
 }
+
+TEST_F(EndToEndTest, SendFileRefusesFilesItCannotSend)
+{
+    BootLoaderMode::Options options;
+    StartSimulator(options);
+    engine.SetPort(sim.SlavePath(), 230400);
+    ASSERT_TRUE(engine.Open());
+    const auto makeFile = [&](const std::string& name, uintmax_t size) {
+        const fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary).close();
+        fs::resize_file(path, size);
+        return path.string();
+    };
+    const std::pair<std::string, std::string> refusals[] = {
+        {(folder_ / "missing.bin").string(), "can not open file"},
+        {makeFile("empty.bin", 0), "empty file"},
+        {makeFile("big.bin", 0x1000001), "file too large"},
+    };
+    for (const auto& [path, text] : refusals) {
+        try {
+            engine.SendFile(path, nullptr);
+            ADD_FAILURE() << path;
+        } catch (const TransferError& error) {
+            EXPECT_EQ(std::string(error.what()), text);
+        }
+    }
+    // Exactly 16 MiB is taken: with no receiver asking, the user's cancel ends it.
+    int calls = 0;
+    try {
+        engine.SendFile(makeFile("max.bin", 0x1000000), [&](uint32_t, uint32_t size) {
+            EXPECT_EQ(size, 0x1000000u);
+            return ++calls >= 2 ? 1 : 0;
+        });
+        ADD_FAILURE();
+    } catch (const TransferError& error) {
+        EXPECT_EQ(std::string(error.what()), "user cancel XMODEM transfer");
+    }
+    EXPECT_TRUE(engine.IsOpen());
+}
