@@ -1,6 +1,6 @@
 #include "obsmill/PositionList.h"
 
-#include "obsmill/ByteReader.h"
+#include "obsmill/TextFormat.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/TextFormat.h"
 

@@ -104,7 +104,7 @@ bool StartsNewEpoch(const InputDecoderState& state, double tolerance)
     return std::fabs(WrapHalfWeek(state.currentSeconds - state.epoch.time)) > tolerance + 1e-9;
 }
 
-RangeObservation ReadRangeRecord(const ByteReader& body, size_t at)
+RangeObservation ReadRangeRecord(const LogBodyReader& body, size_t at)
 {
     RangeObservation obs;
     obs.prn = body.U16(at);
@@ -118,7 +118,7 @@ RangeObservation ReadRangeRecord(const ByteReader& body, size_t at)
     return obs;
 }
 
-RangeObservation ReadRangeCmpRecord(const ByteReader& body, size_t at)
+RangeObservation ReadRangeCmpRecord(const LogBodyReader& body, size_t at)
 {
     RangeObservation obs;
     obs.status = static_cast<uint32_t>(body.BitsLe(at, 0, 32));
@@ -148,7 +148,7 @@ double UnwrapCompressedPhase(const RangeObservation& obs, int satellite, int slo
 }
 
 template <typename ReadRecord, typename Finish>
-int DecodeRangeRecords(InputDecoderState& state, const ByteReader& body, size_t recordSize,
+int DecodeRangeRecords(InputDecoderState& state, const LogBodyReader& body, size_t recordSize,
                        double newEpochTolerance, ReadRecord readRecord, Finish finish)
 {
     const uint64_t count = body.U32(0);
@@ -172,7 +172,7 @@ int DecodeRangeRecords(InputDecoderState& state, const ByteReader& body, size_t 
     return body.Ok() ? DecodeResult::kEpoch : DecodeResult::kBadMessage;
 }
 
-bool HeaderTimeUsable(const ByteReader& header, bool needsWeek)
+bool HeaderTimeUsable(const LogBodyReader& header, bool needsWeek)
 {
     const uint16_t week = header.U16(14);
     if (week == kUnknownWeek || header.U8(13) == kTimeStatusUnknown) return false;
@@ -204,7 +204,7 @@ int MapReceiverPrn(const InputDecoderState& state, int system, int prn)
 
 int DecodeReceiverLogMessage(InputDecoderState& state)
 {
-    const ByteReader frame(state.frame.data(), state.frameLength + 4);
+    const LogBodyReader frame(state.frame.data(), state.frameLength + 4);
     if (Crc32(state.frame.data(), state.frameLength) != frame.U32(state.frameLength)) {
         return DecodeResult::kBadMessage;
     }
@@ -216,12 +216,12 @@ int DecodeReceiverLogMessage(InputDecoderState& state)
     if (!HeaderTimeUsable(frame, message->needsWeek)) return DecodeResult::kNothing;
     state.currentSeconds = frame.U32(16) * 0.001;
     state.currentWeek = frame.U16(14);
-    const ByteReader body(state.frame.data() + state.headerLength, state.frameLength - state.headerLength);
+    const LogBodyReader body(state.frame.data() + state.headerLength, state.frameLength - state.headerLength);
     if (body.Size() < message->minBody) return message->resultWhenShort;
     return message->handler(state, body);
 }
 
-int DecodeRange(InputDecoderState& state, const ByteReader& body)
+int DecodeRange(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeRangeRecords(
         state, body, kRangeRecord, 1e-9, ReadRangeRecord,
@@ -233,7 +233,7 @@ int DecodeRange(InputDecoderState& state, const ByteReader& body)
         });
 }
 
-int DecodeRangeCmp(InputDecoderState& state, const ByteReader& body)
+int DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeRangeRecords(
         state, body, kRangeCmpRecord, 0.001, ReadRangeCmpRecord,
@@ -246,7 +246,7 @@ int DecodeRangeCmp(InputDecoderState& state, const ByteReader& body)
         });
 }
 
-int DecodeMarkTime(InputDecoderState& state, const ByteReader& body)
+int DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body)
 {
     if (body.U8(36) > 1) return DecodeResult::kBadMessage;
     const double seconds = body.F64(4);
@@ -255,7 +255,7 @@ int DecodeMarkTime(InputDecoderState& state, const ByteReader& body)
     return DecodeResult::kEventMark;
 }
 
-int DecodeBestPos(InputDecoderState& state, const ByteReader& body)
+int DecodeBestPos(InputDecoderState& state, const LogBodyReader& body)
 {
     if (body.U32(0) != 0 || body.U32(4) == 0) return DecodeResult::kNothing;
     constexpr double kDegToRad = 0.017453292519943295;
@@ -271,7 +271,7 @@ int DecodeBestPos(InputDecoderState& state, const ByteReader& body)
     return DecodeResult::kStationInfo;
 }
 
-int DecodeBestXyz(InputDecoderState& state, const ByteReader& body)
+int DecodeBestXyz(InputDecoderState& state, const LogBodyReader& body)
 {
     if (body.U32(0) != 0 || body.U32(4) == 0) return DecodeResult::kNothing;
     state.station.x = body.F64(8);
@@ -280,7 +280,7 @@ int DecodeBestXyz(InputDecoderState& state, const ByteReader& body)
     return DecodeResult::kStationInfo;
 }
 
-int DecodeVersion(InputDecoderState& state, const ByteReader& body)
+int DecodeVersion(InputDecoderState& state, const LogBodyReader& body)
 {
     state.station.receiverType = body.Text(4, 8);
     state.station.receiverNumber = body.Text(24, 19);
@@ -288,7 +288,7 @@ int DecodeVersion(InputDecoderState& state, const ByteReader& body)
     return DecodeResult::kStationInfo;
 }
 
-int DecodeAntennaInfo(InputDecoderState& state, const ByteReader& body)
+int DecodeAntennaInfo(InputDecoderState& state, const LogBodyReader& body)
 {
     switch (body.U32(0)) {
     case 2: state.station.antennaType = "QZVHN4602"; break;
@@ -301,7 +301,7 @@ int DecodeAntennaInfo(InputDecoderState& state, const ByteReader& body)
     return DecodeResult::kStationInfo;
 }
 
-int DecodeIonUtc(InputDecoderState& state, const ByteReader& body)
+int DecodeIonUtc(InputDecoderState& state, const LogBodyReader& body)
 {
     for (int i = 0; i < 4; ++i) {
         state.ionAlpha[i] = body.F64(8 * i);

@@ -2,10 +2,10 @@
 // Message bodies of the receiver binary log. Each handler gets the body through the checked
 // reader, its length already checked against the table's minimum.
 
-#include "obsmill/ByteReader.h"
+#include "obsmill/LogBodyReader.h"
 #include "obsmill/InputDecoderState.h"
 
-using ReceiverLogHandler = int (*)(InputDecoderState& state, const ByteReader& body);
+using ReceiverLogHandler = int (*)(InputDecoderState& state, const LogBodyReader& body);
 
 struct ReceiverLogMessage {
     uint16_t id;
@@ -20,23 +20,23 @@ struct ReceiverLogMessage {
 const ReceiverLogMessage* ReceiverLogMessages(size_t& count);
 const ReceiverLogMessage* FindReceiverLogMessage(uint16_t id);
 
-int DecodeRange(InputDecoderState& state, const ByteReader& body);
-int DecodeRangeCmp(InputDecoderState& state, const ByteReader& body);
-int DecodeMarkTime(InputDecoderState& state, const ByteReader& body);
-int DecodeBestPos(InputDecoderState& state, const ByteReader& body);
-int DecodeBestXyz(InputDecoderState& state, const ByteReader& body);
-int DecodeVersion(InputDecoderState& state, const ByteReader& body);
-int DecodeAntennaInfo(InputDecoderState& state, const ByteReader& body);
-int DecodeIonUtc(InputDecoderState& state, const ByteReader& body);
+int DecodeRange(InputDecoderState& state, const LogBodyReader& body);
+int DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body);
+int DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body);
+int DecodeBestPos(InputDecoderState& state, const LogBodyReader& body);
+int DecodeBestXyz(InputDecoderState& state, const LogBodyReader& body);
+int DecodeVersion(InputDecoderState& state, const LogBodyReader& body);
+int DecodeAntennaInfo(InputDecoderState& state, const LogBodyReader& body);
+int DecodeIonUtc(InputDecoderState& state, const LogBodyReader& body);
 
 // Ephemerides (ReceiverLogEphemeris.cpp).
-int DecodeGpsEphemeris(InputDecoderState& state, const ByteReader& body);
-int DecodeQzssEphemeris(InputDecoderState& state, const ByteReader& body);
-int DecodeBdsEphemeris1047(InputDecoderState& state, const ByteReader& body);
-int DecodeBdsEphemeris(InputDecoderState& state, const ByteReader& body);
-int DecodeGalEphemeris1309(InputDecoderState& state, const ByteReader& body);
-int DecodeGloEphemeris(InputDecoderState& state, const ByteReader& body);
-int DecodeRawGpsSubframes(InputDecoderState& state, const ByteReader& body);
+int DecodeGpsEphemeris(InputDecoderState& state, const LogBodyReader& body);
+int DecodeQzssEphemeris(InputDecoderState& state, const LogBodyReader& body);
+int DecodeBdsEphemeris1047(InputDecoderState& state, const LogBodyReader& body);
+int DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body);
+int DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body);
+int DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body);
+int DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body);
 
 // Reference for 10-bit GPS weeks: the message's own week when it has one (0: none), else the
 // data's current week, else the PC clock.

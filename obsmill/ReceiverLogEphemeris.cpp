@@ -35,7 +35,7 @@ int StoreKepler(InputDecoderState& state, const KeplerEphemeris& eph, bool setsW
 }
 
 // The GPS layout; BDS 1047 moves the clock terms and everything after them by 8 bytes.
-int DecodeGpsLayout(InputDecoderState& state, const ByteReader& body, int system, bool withTgd2)
+int DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int system, bool withTgd2)
 {
     KeplerEphemeris eph;
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(system, static_cast<int>(body.U32(0))));
@@ -172,22 +172,22 @@ bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_
     return true;
 }
 
-int DecodeGpsEphemeris(InputDecoderState& state, const ByteReader& body)
+int DecodeGpsEphemeris(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeGpsLayout(state, body, kSysGps, false);
 }
 
-int DecodeQzssEphemeris(InputDecoderState& state, const ByteReader& body)
+int DecodeQzssEphemeris(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeGpsLayout(state, body, kSysQzss, false);
 }
 
-int DecodeBdsEphemeris1047(InputDecoderState& state, const ByteReader& body)
+int DecodeBdsEphemeris1047(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeGpsLayout(state, body, kSysBds, true);
 }
 
-int DecodeBdsEphemeris(InputDecoderState& state, const ByteReader& body)
+int DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body)
 {
     KeplerEphemeris eph;
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysBds, static_cast<int>(body.U32(0))));
@@ -224,7 +224,7 @@ int DecodeBdsEphemeris(InputDecoderState& state, const ByteReader& body)
     return StoreKepler(state, eph, false);
 }
 
-int DecodeGalEphemeris1309(InputDecoderState& state, const ByteReader& body)
+int DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body)
 {
     const int prn = static_cast<int>(body.U32(0));
     const int satellite = SystemPrnToSatellite(kSysGalileo, prn);
@@ -270,7 +270,7 @@ int DecodeGalEphemeris1309(InputDecoderState& state, const ByteReader& body)
     return DecodeResult::kEphemeris;
 }
 
-int DecodeGloEphemeris(InputDecoderState& state, const ByteReader& body)
+int DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body)
 {
     int slot = body.U16(0);
     // Recordings give the slot as the receiver PRN (slot + 37), like their range records.
@@ -324,7 +324,7 @@ int DecodeGloEphemeris(InputDecoderState& state, const ByteReader& body)
     return DecodeResult::kEphemeris;
 }
 
-int DecodeRawGpsSubframes(InputDecoderState& state, const ByteReader& body)
+int DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body)
 {
     const int satellite = SystemPrnToSatellite(kSysGps, static_cast<int>(body.U32(0)));
     if (satellite == 0) return DecodeResult::kBadMessage;

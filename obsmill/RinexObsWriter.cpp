@@ -1,6 +1,6 @@
 #include "obsmill/RinexObsWriter.h"
 
-#include "obsmill/ByteReader.h"
+#include "obsmill/TextFormat.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/TextFormat.h"
 

@@ -61,3 +61,13 @@ void AppendFixed(std::string& out, double value, int width, int decimals)
     for (int pad = width - n; pad > 0; --pad) out += ' ';
     while (n > 0) out += digits[--n];
 }
+
+std::string PrintableAscii(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) c = '_';
+    }
+    return out;
+}

@@ -12,3 +12,6 @@ double ClampToFixed14(double value);
 // Appends value as printf's "%<width>.<decimals>f" would (decimals up to 7), without going
 // through printf for the common case: observation records print millions of these.
 void AppendFixed(std::string& out, double value, int width, int decimals);
+
+// Printable ASCII only: control characters and bytes above 126 become '_'.
+std::string PrintableAscii(const std::string& text);
