@@ -1,0 +1,35 @@
+#include "stationdesk/core/CtestApp.h"
+
+#include <wx/fileconf.h>
+
+#include "platform/Paths.h"
+#include "stationdesk/core/CMainFrame.h"
+#include "stationdesk/core/CQZV_configDlg.h"
+#include "stationdesk/core/StationdeskSession.h"
+
+CtestApp::CtestApp() = default;
+
+CtestApp::~CtestApp() = default;
+
+bool CtestApp::InitInstance() {
+  SetAppName("Stationdesk");
+  std::string dataFolder = platform::DataFolder();
+  session_ = std::make_unique<StationdeskSession>(platform::SettingsFilePath(),
+                                                  platform::ProgramFolder(), dataFolder);
+  auto* frame = new CMainFrame(*session_);
+  SetTopWindow(frame);
+  session_->StartDataThread();
+  frame->Show();
+  frame->ConfigDialog().Show();
+  return true;
+}
+
+int CtestApp::ExitInstance() {
+  if (session_ && session_->layoutReset) {
+    wxFileConfig config("Zelmor-GNSS", "", wxString::FromUTF8(session_->layoutFile), "",
+                        wxCONFIG_USE_LOCAL_FILE);
+    config.DeleteGroup("Workspace");
+  }
+  session_.reset();
+  return wxApp::OnExit();
+}

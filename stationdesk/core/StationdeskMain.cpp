@@ -1,0 +1,4 @@
+// Stationdesk's entry point.
+#include "stationdesk/core/CtestApp.h"
+
+wxIMPLEMENT_APP(CtestApp);

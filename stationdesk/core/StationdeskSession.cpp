@@ -1,0 +1,37 @@
+#include "stationdesk/core/StationdeskSession.h"
+
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "stationdesk/core/DemoRecording.h"
+
+namespace {
+
+std::string LayoutFilePath() {
+  std::string folder = platform::AppDataFolder();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return platform::JoinPath(folder, "Zelmor-GNSS.ini");
+}
+
+}  // namespace
+
+StationdeskSession::StationdeskSession(std::string settingsPath, std::string programPath,
+                                       std::string dataPath)
+    : settingsFilePath(std::move(settingsPath)),
+      programFolder(std::move(programPath)),
+      dataFolder(std::move(dataPath)),
+      layoutFile(LayoutFilePath()),
+      settings(LoadAppSettings(settingsFilePath)),
+      links(sink, clock) {
+  links.recording.outputType = static_cast<unsigned>(settings.outputType);
+  demoFile = InstallDemoRecording(programFolder, dataFolder);
+}
+
+StationdeskSession::~StationdeskSession() {
+  links.appExitEvent.Set();
+  if (dataThread_.joinable()) dataThread_.join();
+  links.OnStop();
+}
+
+void StationdeskSession::StartDataThread() {}

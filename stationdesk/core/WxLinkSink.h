@@ -1,0 +1,39 @@
+#pragma once
+// The link threads' way to the windows and to the file-writer thread: each LinkMessage goes to
+// the message bridge of its target window (wrapped whole, lParam included) or to the writer's
+// queue. Targets come and go with their windows; a message for a missing one is dropped.
+
+#include <map>
+#include <mutex>
+
+#include "platform/MessageBridge.h"
+#include "platform/ThreadQueue.h"
+#include "stationdesk/core/ILinkSink.h"
+
+class WxLinkSink : public ILinkSink {
+ public:
+  static constexpr int kSendTimeoutMs = 5000;
+
+  void SetTarget(LinkTarget target, const platform::MessageBridge::Target& bridge);
+  void RemoveTarget(LinkTarget target);
+  void SetWriter(platform::ThreadQueue* writer);
+
+  bool Post(LinkMessage message) override;
+  void Send(LinkMessage message) override;
+  bool WindowExists(LinkTarget target) const override;
+  void RepaintPane(WatchPane pane) override;
+  void ShowMessageBox(const std::string& text) override;
+  // The position summary comes with the monitoring views.
+  void UpdatePositionSummary(const NmeaSolution& solution);
+
+ private:
+  bool PostToWriter(LinkMessage& message);
+  bool FindTarget(LinkTarget target, platform::MessageBridge::Target& bridge) const;
+
+  mutable std::mutex mutex_;
+  std::map<LinkTarget, platform::MessageBridge::Target> targets_;
+  platform::ThreadQueue* writer_ = nullptr;
+};
+
+// The LinkMessage inside a bridge message posted by WxLinkSink.
+LinkMessage* LinkMessageOf(platform::Message& message);

@@ -1,0 +1,410 @@
+// Stationdesk's windows under a virtual display: start and close, the connection page, the
+// command line against the receiver simulator, replays of real recordings into the console and
+// into the recorded files, the output limit, the save-option page and the About page.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/slider.h>
+#include <wx/tglbtn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "platform/DialogScript.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "stationdesk/core/CCustomStatusBar.h"
+#include "stationdesk/core/CDataSetting.h"
+#include "stationdesk/core/CMainFrame.h"
+#include "stationdesk/core/COutputWnd.h"
+#include "stationdesk/core/CPageAbout.h"
+#include "stationdesk/core/CPageConnect.h"
+#include "stationdesk/core/CQZV_configDlg.h"
+#include "stationdesk/core/DemoRecording.h"
+#include "stationdesk/core/RecordedFileNames.h"
+#include "stationdesk/core/RecordingMask.h"
+#include "stationdesk/core/StationdeskIds.h"
+#include "stationdesk/core/StationdeskSession.h"
+#include "tests/stationdesk/TempFolder.h"
+#include "tools/simulator/ReceiverSimulator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string kFixtures = ZELMOR_FIXTURES;
+const std::string kBinDir = ZELMOR_BIN_DIR;
+
+// Handles window messages until the condition holds or the time runs out.
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    wxTheApp->ProcessPendingEvents();
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+std::vector<std::string> Lines(CMainFrame& frame, OutputTab tab) {
+  return frame.OutputPane().List(tab).Store().Lines();
+}
+
+bool AnyLineStartsWith(CMainFrame& frame, OutputTab tab, const std::string& prefix) {
+  for (const std::string& line : Lines(frame, tab))
+    if (line.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+void Command(CMainFrame& frame, int id) {
+  wxCommandEvent event(wxEVT_MENU, WxId(id));
+  frame.GetEventHandler()->ProcessEvent(event);
+}
+
+class StationdeskWindowTest : public ::testing::Test {
+ protected:
+  StationdeskWindowTest() {
+    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
+    settingsFile = platform::SettingsFilePath();
+  }
+
+  ~StationdeskWindowTest() override {
+    if (frame) CloseFrame();
+  }
+
+  void Start(const std::string& programFolder = kBinDir) {
+    session = std::make_unique<StationdeskSession>(settingsFile, programFolder,
+                                                   platform::DataFolder());
+    frame = new CMainFrame(*session);
+    frame->Show();
+  }
+
+  void CloseFrame() {
+    frame->Close();
+    wxTheApp->ProcessPendingEvents();
+    frame = nullptr;
+    // Top-level windows are deleted when the application is next idle.
+    wxTheApp->ProcessIdle();
+  }
+
+  std::string OutputFolder() const { return platform::DataFolder(); }
+
+  // Replays a recording as the data thread would open it.
+  void OpenReplay(const std::string& path, int speed) {
+    session->links.replay.speed = speed;
+    session->links.replayConnection->SetSourceName(path);
+    session->links.replayConnectRequest.Set();
+    ASSERT_TRUE(session->links.replayConnection->OpenReplay());
+  }
+
+  TempFolder temp;
+  std::string settingsFile;
+  platform::DialogScript dialogs;
+  std::unique_ptr<StationdeskSession> session;
+  CMainFrame* frame = nullptr;
+};
+
+TEST_F(StationdeskWindowTest, StartsAndClosesCleanlyWithoutASettingsFile) {
+  Start();
+  CQZV_configDlg& config = frame->ConfigDialog();
+  ASSERT_EQ(config.Tabs().GetPageCount(), 2u);
+  EXPECT_EQ(config.Tabs().GetPageText(0), "Connection");
+  EXPECT_EQ(config.Tabs().GetPageText(1), "Save Option");
+  config.Tabs().SetSelection(1);
+  config.Tabs().SetSelection(0);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  EXPECT_EQ(frame->GetTitle(), "Stationdesk");
+  EXPECT_EQ(frame->OutputPane().List(TabTextConsole).Store().Limit(), 50000u);
+  for (PaneColour colour : frame->StatusBar().Colours()) EXPECT_EQ(colour, PaneColour::Red);
+  // The bundled recording is installed for "Demo File".
+  EXPECT_EQ(session->demoFile, platform::JoinPath(platform::DataFolder(), "demo/") +
+                                   std::string(kDemoRecordingName));
+  EXPECT_TRUE(fs::is_regular_file(session->demoFile));
+
+  CMainFrame* closing = frame;
+  frame->Close();
+  EXPECT_TRUE(closing->WriterEnded());
+  frame = nullptr;
+  wxTheApp->ProcessIdle();
+  EXPECT_FALSE(session->links.serial->WorkerRunning());
+  EXPECT_FALSE(session->links.replayConnection->WorkerRunning());
+  session.reset();
+  EXPECT_FALSE(fs::exists(settingsFile));
+}
+
+TEST_F(StationdeskWindowTest, LinkStatusColoursTheStatusBar) {
+  Start();
+  frame->OnLinkStatus(0, 1, "");
+  frame->OnLinkStatus(2, 5, "");
+  const LinkPaneColours& colours = frame->StatusBar().Colours();
+  EXPECT_EQ(colours[0], PaneColour::Green);
+  EXPECT_EQ(colours[2], PaneColour::Green);
+  EXPECT_EQ(colours[3], PaneColour::Yellow);
+  frame->OnLinkStatus(-1, 0, "[Port]/dev/x");
+  EXPECT_EQ(frame->StatusBar().GetStatusText(5), "[Port]/dev/x");
+}
+
+TEST_F(StationdeskWindowTest, DemoFileTurnsRecordingOffAndSerialTurnsItOn) {
+  Start();
+  CPageConnect& page = frame->ConfigDialog().PageConnect();
+  auto* type = static_cast<wxComboBox*>(page.FindWindow(IDC_CONNECTION_TYPE));
+  dialogs.ChooseNext(session->demoFile);
+  type->SetSelection(1);
+  page.OnConnectionTypeChanged();
+  EXPECT_FALSE(session->links.recording.enabled);
+  EXPECT_EQ(page.Mode(), SourceMode::ReplayFile);
+  ASSERT_EQ(dialogs.Pickers().size(), 1u);
+  EXPECT_EQ(session->links.ChosenReplayPath(), session->demoFile);
+  type->SetSelection(0);
+  page.OnConnectionTypeChanged();
+  EXPECT_TRUE(session->links.recording.enabled);
+  EXPECT_EQ(page.Mode(), SourceMode::Serial);
+}
+
+TEST_F(StationdeskWindowTest, TheReplaySpeedChangesOnlyWhenTheSliderIsReleased) {
+  Start();
+  CPageConnect& page = frame->ConfigDialog().PageConnect();
+  auto* slider = static_cast<wxSlider*>(page.FindWindow(IDC_REPLAY_SPEED));
+  int before = session->links.replay.speed;
+  slider->SetValue(9000);
+  EXPECT_EQ(session->links.replay.speed, before);
+  wxScrollEvent release(wxEVT_SCROLL_THUMBRELEASE, IDC_REPLAY_SPEED, 9000);
+  release.SetEventObject(slider);
+  slider->GetEventHandler()->ProcessEvent(release);
+  EXPECT_EQ(session->links.replay.speed, 9000);
+}
+
+TEST_F(StationdeskWindowTest, ApplyWithSerialStopsARunningReplayAfterYes) {
+  Start();
+  OpenReplay(kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat", 64);
+  CPageConnect& page = frame->ConfigDialog().PageConnect();
+  auto* port = static_cast<wxComboBox*>(page.FindWindow(IDC_PORT));
+  port->SetValue("/dev/null-port");
+  dialogs.AnswerNextBox(platform::IDNO);
+  EXPECT_EQ(page.OnApply(), ApplyOutcome::Declined);
+  EXPECT_TRUE(session->links.replayConnection->IsOpen());
+  dialogs.AnswerNextBox(platform::IDYES);
+  EXPECT_EQ(page.OnApply(), ApplyOutcome::SerialRequested);
+  EXPECT_FALSE(session->links.replayConnection->IsOpen());
+  EXPECT_FALSE(session->links.replayConnection->WorkerRunning());
+  EXPECT_FALSE(session->links.ReplayRequested());
+  EXPECT_TRUE(session->links.SerialRequested());
+  EXPECT_EQ(session->links.serial->PortName(), "/dev/null-port");
+  EXPECT_EQ(session->links.serial->Baud(), 115200);
+  ASSERT_EQ(dialogs.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "This action will restart the current run status, are you sure?");
+}
+
+TEST_F(StationdeskWindowTest, TheCommandLineSendsTypedLinesToTheReceiver) {
+  simulator::ReceiverSimulator receiver;
+  std::string error;
+  ASSERT_TRUE(receiver.Start(&error)) << error;
+  Start();
+  session->links.serial->SetPort(receiver.SlavePath(), 115200);
+  ASSERT_TRUE(session->links.serial->Open());
+  CCommandEdit& edit = frame->OutputPane().CommandEdit();
+  edit.SetValue("log version\nFLUSH");
+  edit.RunTypedLines();
+  EXPECT_TRUE(receiver.WaitForCommand("log version", 5s));
+  EXPECT_THAT(Lines(*frame, TabTextConsole), testing::ElementsAre("log version", "FLUSH"));
+  EXPECT_TRUE(session->links.recording.flushPending);
+  EXPECT_THAT(receiver.ReceivedCommands(), testing::ElementsAre("log version"));
+  EXPECT_TRUE(edit.IsEmpty());
+  session->links.StopSerialLink();
+}
+
+TEST_F(StationdeskWindowTest, WithoutALinkTheCommandLineSaysSo) {
+  Start();
+  CCommandEdit& edit = frame->OutputPane().CommandEdit();
+  edit.SetValue("stopdownload");
+  edit.RunTypedLines();
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Failed to connect!");
+  EXPECT_THAT(Lines(*frame, TabTextConsole), testing::ElementsAre("stopdownload"));
+}
+
+TEST_F(StationdeskWindowTest, AReplayOfARealRecordingFillsTheTextConsole) {
+  Start();
+  // At this speed every frame's text is shown.
+  OpenReplay(kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat", 4000);
+  EXPECT_TRUE(PumpUntil([&] {
+    return Lines(*frame, TabTextConsole).size() >= 20 &&
+           AnyLineStartsWith(*frame, TabTextConsole, "[BinaryData] MSGID:43, LENGTH:");
+  }));
+  EXPECT_TRUE(session->links.StopReplay());
+}
+
+TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
+  Start();
+  session->links.recording.enabled = true;
+  session->links.recording.outputType = RecordRaw | RecordBinaryFrame;
+  const std::string recording = kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat";
+  OpenReplay(recording, 14400);
+  // The end of the replay closes the recorded files.
+  ASSERT_TRUE(PumpUntil([&] { return !session->links.replayConnection->WorkerRunning(); }, 60s));
+  ASSERT_TRUE(PumpUntil([&] { return frame->Writer().OpenPath(RecordRaw).empty(); }));
+  std::string dated = DatedFolder(OutputFolder(), session->clock.LocalTime());
+  std::vector<std::string> raw, binary;
+  for (const auto& entry : fs::directory_iterator(dated)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(dated.substr(dated.size() - 8) + "_DEMO_"), 0u) << name;
+    if (entry.path().extension() == ".qzv") raw.push_back(entry.path().string());
+    if (entry.path().extension() == ".bin") binary.push_back(entry.path().string());
+  }
+  ASSERT_EQ(raw.size(), 1u);
+  ASSERT_EQ(binary.size(), 1u);
+  std::string received = ReadWholeFile(recording);
+  EXPECT_TRUE(ReadWholeFile(raw[0]) == received) << "raw recording differs from the bytes replayed";
+  EXPECT_GT(ReadWholeFile(binary[0]).size(), received.size() * 9 / 10);
+}
+
+TEST_F(StationdeskWindowTest, TheOutputLimitEmptiesATab) {
+  fs::create_directories(temp / "data");
+  platform::WritePrivateProfileString("OPTIONS", "OUTPUTLIMIT", "5", settingsFile);
+  Start();
+  for (int i = 1; i <= 5; ++i) frame->OnOutputText(10, "line " + std::to_string(i) + "\r\n");
+  EXPECT_TRUE(Lines(*frame, TabTextConsole).empty());
+  frame->OnOutputText(10, "line 6\r\n");
+  EXPECT_THAT(Lines(*frame, TabTextConsole), testing::ElementsAre("line 6"));
+  EXPECT_EQ(frame->OutputPane().List(TabTextConsole).GetItemCount(), 1);
+}
+
+TEST_F(StationdeskWindowTest, LogLinesAreStampedAndGoToTheLogFile) {
+  Start();
+  frame->OnOutputText(12, "Command log version\r\n");
+  std::vector<std::string> lines = Lines(*frame, TabLog);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], testing::MatchesRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} Command log version"));
+  ASSERT_TRUE(PumpUntil([&] { return !frame->Writer().OpenPath(RecordLogLine).empty(); }));
+  std::string log = frame->Writer().OpenPath(RecordLogLine);
+  CloseFrame();
+  EXPECT_EQ(ReadWholeFile(log), lines[0] + "\r\n");
+}
+
+TEST_F(StationdeskWindowTest, SavingTheTabsNamesTheTabsThatFailed) {
+  Start();
+  frame->OnOutputText(10, "console line\r\n");
+  Command(*frame, ID_SAVE_OUTPUT);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Save Finished.");
+  fs::create_directories(temp / "data");
+  std::ofstream(temp / "blocked") << "a file, not a folder";
+  platform::WritePrivateProfileString("OPTIONS", "OUTPUT", temp / "blocked", settingsFile);
+  Command(*frame, ID_SAVE_OUTPUT);
+  ASSERT_EQ(dialogs.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs.Boxes()[1].text, "Save Failed: Text Console could not be written.");
+}
+
+TEST_F(StationdeskWindowTest, TheSaveOptionPageRunModallyClosesOnEscape) {
+  Start();
+  session->links.serialConnectRequest.Set();
+  Command(*frame, ID_SAVE_OPTION);
+  EXPECT_EQ(dialogs.DialogsRun(), 0);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Please close the Connection and try again!");
+  session->links.serialConnectRequest.Reset();
+  int returnCode = 0;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& dialog) {
+    auto& host = static_cast<CDataSettingDialog&>(dialog);
+    static_cast<wxCheckBox*>(host.FindWindow(IDC_SAVE_RAW))->SetValue(false);
+    static_cast<wxCheckBox*>(host.FindWindow(IDC_SAVE_BINARY))->SetValue(true);
+    host.Page().OnBnClickedOutputType();
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    host.Page().GetEventHandler()->ProcessEvent(escape);
+    returnCode = dialog.GetReturnCode();
+  });
+  Command(*frame, ID_SAVE_OPTION);
+  EXPECT_EQ(dialogs.DialogsRun(), 1);
+  EXPECT_EQ(returnCode, wxID_CANCEL);
+  EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "OUTPUT_TYPE", "", 260, settingsFile), "3");
+  EXPECT_EQ(session->links.recording.outputType, 3u);
+}
+
+TEST_F(StationdeskWindowTest, AnUnusableOutputFolderKeepsTheOldOne) {
+  Start();
+  CDataSetting& page = frame->ConfigDialog().PageSaveOption();
+  fs::create_directories(temp / "data");
+  std::ofstream(temp / "plainfile") << "x";
+  dialogs.ChooseNext(temp / "plainfile");
+  page.OnBnClickedBrowse();
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, kFolderUnusableText);
+  EXPECT_FALSE(fs::exists(settingsFile));
+  fs::create_directories(temp / "out");
+  dialogs.ChooseNext(temp / "out/");
+  page.OnBnClickedBrowse();
+  EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "OUTPUT", "", 260, settingsFile), temp / "out");
+  EXPECT_TRUE(fs::is_directory(DatedFolder(temp / "out", session->clock.LocalTime())));
+}
+
+TEST_F(StationdeskWindowTest, UpdateFirmwareStartsTheUpdaterWithThePortAndBaud) {
+  fs::create_directories(temp / "programs");
+  std::string script = temp / "programs/flashloader";
+  std::ofstream(script) << "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args.txt\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  Start(temp / "programs");
+  Command(*frame, ID_UPDATE_FIRMWARE);
+  EXPECT_TRUE(PumpUntil([&] { return fs::exists(temp / "programs/args.txt") &&
+                                     !ReadWholeFile(temp / "programs/args.txt").empty(); }, 10s));
+  EXPECT_EQ(ReadWholeFile(temp / "programs/args.txt"), "/dev/ttyUSB0 115200\n");
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  fs::remove(script);
+  Command(*frame, ID_UPDATE_FIRMWARE);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Flashloader.exe Start Failed.");
+}
+
+TEST_F(StationdeskWindowTest, UpdateFirmwareAnsweredNoLeavesTheLinkUp) {
+  simulator::ReceiverSimulator receiver;
+  ASSERT_TRUE(receiver.Start());
+  Start(temp.Path());
+  session->links.serial->SetPort(receiver.SlavePath(), 115200);
+  ASSERT_TRUE(session->links.serial->Open());
+  dialogs.AnswerNextBox(platform::IDNO);
+  CPageAbout about(frame, session->links, temp.Path());
+  EXPECT_FALSE(about.OnUpdateFirmware());
+  EXPECT_TRUE(session->links.SerialLinkOpen());
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Must stop the connection for update, Are you sure?");
+  EXPECT_EQ(static_cast<wxStaticText*>(about.FindWindow(IDC_ABOUT_HARDWARE))->GetLabel(), "Altiva KR230.");
+  session->links.StopSerialLink();
+}
+
+// Not a check: a picture of the main window during the demo replay, for a person to look at.
+TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
+  Start();
+  ASSERT_FALSE(session->demoFile.empty());
+  frame->SetSize(1280, 860);
+  frame->Move(0, 0);
+  OpenReplay(session->demoFile, 4000);
+  frame->OnOutputText(12, "Demo replay of " + session->demoFile + "\r\n");
+  PumpUntil([&] { return Lines(*frame, TabTextConsole).size() > 40; }, 5s);
+  for (int i = 0; i < 50; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(10ms);
+  }
+  wxScreenDC screen;
+  wxRect rect = frame->GetScreenRect();
+  wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
+  wxMemoryDC memory(bitmap);
+  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
+  memory.SelectObject(wxNullBitmap);
+  std::string path = kBinDir + "/../stationdesk-main-window.png";
+  wxImage::AddHandler(new wxPNGHandler);
+  EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG));
+  std::printf("screenshot: %s\n", fs::weakly_canonical(path).c_str());
+  session->links.StopReplay();
+}
+
+}  // namespace
