@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Concat({Rtcm3Frame(1005, 19), WithBadCrc(Rtcm3Frame(1005, 19)), Text(kGga),
                           Rtcm3Frame(1006, 21), Text(kGga)}),
                   {kGga}, {FrameKind::Rtcm3, FrameKind::Rtcm3}},
+        FrameCase{"BinaryFrameEndsAResync",
+                  Concat({Rtcm3Frame(1005, 19), WithBadCrc(Rtcm3Frame(1005, 19)), Text(kGga), kRange,
+                          Text(kGga)}),
+                  {kGga}, {FrameKind::Rtcm3, FrameKind::Binary}},
         FrameCase{"CmrGoodAndBadEtx",
                   Concat({CmrFrame(0x93, Bytes(12, 0x21)), Text("x\n"),
                           [] {

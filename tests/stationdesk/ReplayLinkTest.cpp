@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ManualClock.h"
 #include "platform/RealClock.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/StationdeskLinks.h"
@@ -150,4 +151,52 @@ TEST(ReplayLink, MissingFileIsAFailedOpen) {
   EXPECT_EQ(reports[0], "[Demo FileName]/nonexistent/zelmor-replay.qzv Open Failed");
   EXPECT_FALSE(r.links.requests.replayConnectRequest.IsSet());
   EXPECT_FALSE(Closed(r.sink));
+}
+
+namespace {
+
+// Time stands still: every line after the first falls within the 400 ms of the echo rule.
+struct FrozenReplay {
+  platform::ManualClock clock;
+  RecordingLinkSink sink;
+  StationdeskLinks links{sink, clock};
+};
+
+std::string TempFile(const std::string& name, const Bytes& bytes) {
+  std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+}  // namespace
+
+TEST(ReplayThrottle, FastReplayEchoesOneLinePer400Ms) {
+  FrozenReplay r;
+  std::string path = TempFile("zelmor_three_lines.txt", fixtures::Text("one\r\ntwo\r\nthree\r\n"));
+  r.links.replay.speed = 8000;
+  r.links.requests.SetReplayPath(path);
+  r.links.requests.replayConnectRequest.Set();
+  r.links.Start();
+  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, kWait));
+  r.links.Shutdown();
+  EXPECT_EQ(r.sink.Texts(OutputKind::Console), std::vector<std::string>{"one"});
+  EXPECT_TRUE(r.sink.Texts(OutputKind::EllipsisMark).empty());
+}
+
+TEST(ReplayThrottle, FrameTextsOfAFastReplayAreThinned) {
+  FrozenReplay r;
+  Bytes frames;
+  for (int i = 0; i < 50; ++i) {
+    Bytes frame = fixtures::BinaryLog(4000, Bytes(8, static_cast<uint8_t>(i)));
+    frames.insert(frames.end(), frame.begin(), frame.end());
+  }
+  std::string path = TempFile("zelmor_frames.bin", frames);
+  r.links.replay.speed = 14400;
+  r.links.requests.SetReplayPath(path);
+  r.links.requests.replayConnectRequest.Set();
+  r.links.Start();
+  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, kWait));
+  r.links.Shutdown();
+  EXPECT_EQ(r.sink.Texts(OutputKind::Console).size(), 1u);
 }

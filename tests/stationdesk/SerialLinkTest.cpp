@@ -157,3 +157,17 @@ TEST(SerialLinkFailure, TenReportsThenTheBox) {
   EXPECT_FALSE(links.requests.serialConnectRequest.IsSet());
   EXPECT_EQ(links.Serial().StatusText(), "Port:/dev/zelmor-no-such-port Connect Failed");
 }
+
+TEST_F(SerialLinkTest, ChoosingTheSerialSourceStopsARunningReplayFirst) {
+  links->replay.speed = 64;
+  links->requests.SetReplayPath(ZELMOR_FIXTURES "/stationdesk/gavlab_test1_rcvr1.dat");
+  links->requests.replayConnectRequest.Set();
+  links->Start();
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return links->Replay().IsOpen(); }, kWait));
+  links->requests.serialConnectRequest.Set();
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return links->Serial().IsOpen(); }, kWait));
+  EXPECT_FALSE(links->Replay().IsOpen());
+  EXPECT_FALSE(links->requests.replayConnectRequest.IsSet());
+  EXPECT_EQ(links->requests.ReplayPath(), "");
+  EXPECT_TRUE(LinkStatus(sink, 0, 0));
+}
