@@ -315,7 +315,7 @@ TEST_F(Conversion, FailuresExitWithOne)
     EXPECT_EQ(Run({ephemerisOnly, out}), 1);
     const std::vector<std::string> expected = {"eph.12n", "eph.12p"};
     EXPECT_EQ(OutputNames(), expected);
-    // The receiver log given for an RTCM retry holds a start time, but this build reads no RTCM.
+    // With a receiver log the failed run is repeated as RTCM 3 with the log's week: still no epoch.
     EXPECT_EQ(Run({ephemerisOnly, out, ephemerisOnly}), 1);
 }
 
