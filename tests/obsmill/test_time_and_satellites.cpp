@@ -202,3 +202,32 @@ TEST(TextFormat, FixedFormatterAgreesWithPrintf)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GnssTime, GlonassDayAndObsCodes)
+{
+    int week = 0;
+    // N4 = 7 is 2020-2023; day 60 of its first (leap) year is 29 February; index 4 is 01:00.
+    const double seconds = GloDayToGpsTime(4, 7, 60, week);
+    int expectedWeek = 0;
+    double expectedSeconds = 0;
+    ASSERT_TRUE(CalendarToGpsWeek(29, 1, 0, 0, 2020, 2, expectedWeek, expectedSeconds));
+    EXPECT_EQ(week, expectedWeek);
+    EXPECT_EQ(seconds, expectedSeconds);
+    // Day 367 is the first day of the second year.
+    GloDayToGpsTime(0, 7, 367, week);
+    ASSERT_TRUE(CalendarToGpsWeek(1, 0, 0, 0, 2021, 1, expectedWeek, expectedSeconds));
+    EXPECT_EQ(week, expectedWeek);
+
+    int frequency = 0;
+    EXPECT_EQ(ObsCodeFromText("2X", frequency), 18);
+    EXPECT_EQ(frequency, 2);
+    EXPECT_EQ(ObsCodeFromText("6I", frequency), 42);
+    EXPECT_EQ(frequency, 4);
+    EXPECT_EQ(ObsCodeFromText("9Z", frequency), 0);
+    EXPECT_EQ(frequency, 0);
+    EXPECT_STREQ(ObsCodeText(48), "1Q");
+}
+
+}  // namespace
