@@ -20,10 +20,16 @@ CFlashloaderApp::CFlashloaderApp(std::vector<std::string> arguments) : m_argumen
 
 bool CFlashloaderApp::OnInit()
 {
-    // The arguments are the port and the baud rate, not options of the window library.
+    // The arguments are the port and the baud rate, not options of the window library, so the
+    // base class's command-line parsing is not run.
     SetAppName("Flashloader");
     SetAppDisplayName("Flashloader");
     OpenUpdateLog(m_log);
+    return true;
+}
+
+int CFlashloaderApp::OnRun()
+{
     WizardContext context{m_engine, m_matcher, m_log, m_session, ParseCommandLine(m_arguments)};
     m_session.firstScanIndex = context.commandLine.firstScanIndex;
     {
@@ -31,7 +37,7 @@ bool CFlashloaderApp::OnInit()
         platform::RunModal(wizard);
     }
     m_engine.Close();
-    return false;
+    return 0;
 }
 
 int CFlashloaderApp::OnExit()

@@ -20,6 +20,8 @@ public:
     explicit CFlashloaderApp(std::vector<std::string> arguments);
 
     bool OnInit() override;
+    // Runs the wizard once; the program ends when it closes.
+    int OnRun() override;
     int OnExit() override;
 
 private:
