@@ -218,6 +218,18 @@ constexpr Rtcm3MessageRange kMessages[] = {
     {1071, 1137, DecodeMsm},
 };
 
+// At the end of the source a frame still waiting for its length was begun by a stray 0xD3: the
+// frames among its bytes are decoded one call at a time before the end is reported.
+int DrainAtEndOfFile(InputDecoderState& state)
+{
+    while (state.readerPhase > 0) {
+        Resync(state);
+        const int result = TryBufferedFrames(state);
+        if (result != DecodeResult::kNothing) return result;
+    }
+    return DecodeResult::kEndOfFile;
+}
+
 }  // namespace
 
 int FeedRtcm3Byte(InputDecoderState& state, uint8_t byte)
@@ -232,10 +244,7 @@ int ReadRtcm3Frame(InputDecoderState& state, std::istream& in)
 {
     for (int i = 0; i < kReadLimit; ++i) {
         const int byte = in.get();
-        if (byte == std::char_traits<char>::eof()) {
-            state.readerPhase = 0;
-            return DecodeResult::kEndOfFile;
-        }
+        if (byte == std::char_traits<char>::eof()) return DrainAtEndOfFile(state);
         const int result = FeedRtcm3Byte(state, static_cast<uint8_t>(byte));
         if (result != DecodeResult::kNothing) return result;
     }

@@ -161,7 +161,10 @@ int DecodeRtcmGloEphemeris(InputDecoderState& state)
     b.Skip(11 + 32);  // NA, tau c
     int n4 = static_cast<int>(b.U(5));
     if (!b.Ok()) return DecodeResult::kBadMessage;
-    if (mFlag != 1 && additionalData != 1) return DecodeResult::kBadMessage;
+    // Receivers that leave both flags clear still send the day in the interval: only a message
+    // without any date is refused.
+    const bool dayKnown = nt >= 1 && nt <= 1461;
+    if (mFlag != 1 && additionalData != 1 && !dayKnown) return DecodeResult::kBadMessage;
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysGlonass, slot));
     if (eph.satellite == 0) return DecodeResult::kBadMessage;
     // Without the additional data N4 is the four-year interval of the data's own date.

@@ -1,0 +1,632 @@
+// RTCM 3 decoding: synthetic frames for framing, legacy observables, MSM rules and ephemerides;
+// the real recordings through the conversion, compared with values decoded here from the
+// message layout.
+
+#include "obsmill/ConversionRun.h"
+#include "obsmill/GnssTime.h"
+#include "obsmill/InputDecoderState.h"
+#include "obsmill/Rtcm3Decoder.h"
+#include "obsmill/Rtcm3WeekKeeper.h"
+#include "obsmill/SatelliteNumbers.h"
+#include "stationdesk/core/GnssHelpers.h"
+#include "tests/obsmill/BitWriter.h"
+#include "tests/obsmill/LogFrameBuilder.h"
+#include "tests/obsmill/RinexLint.h"
+#include "tests/obsmill/RinexObsTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFixtures = std::string(ZELMOR_FIXTURES) + "/obsmill/rtcm3/";
+constexpr double kC = 299792458.0;
+constexpr double kLightMs = 299792.458;
+
+std::unique_ptr<InputDecoderState> NewState()
+{
+    auto state = std::make_unique<InputDecoderState>();
+    ResetDecoderState(*state);
+    return state;
+}
+
+// Every non-zero result of reading the bytes to their end.
+std::vector<int> ReadAll(InputDecoderState& state, const std::vector<uint8_t>& bytes)
+{
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::vector<int> results;
+    for (int r = ReadRtcm3Frame(state, in); r != DecodeResult::kEndOfFile; r = ReadRtcm3Frame(state, in)) {
+        if (r != 0) results.push_back(r);
+    }
+    return results;
+}
+
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<uint8_t> Station1005(int station, double x, double y, double z)
+{
+    BitWriter w;
+    w.Put(1005, 12).Put(station, 12).Put(0, 6).Put(0, 4);
+    w.Put(std::llround(x / 0.0001), 38).Put(0, 2).Put(std::llround(y / 0.0001), 38).Put(0, 2);
+    w.Put(std::llround(z / 0.0001), 38);
+    return RtcmFrame(w.Bytes());
+}
+
+struct LegacySat {
+    int id;
+    int channelField = 7;  // GLONASS only
+    int64_t pseudorange;   // 0.02 m
+    int64_t phaseDiff;     // 0.0005 m
+    int lock;
+    int ambiguity;
+    int cnr;  // 0.25 dB-Hz
+    int64_t l2Diff = 0;
+    int64_t l2PhaseDiff = 0;
+    int l2Lock = 0;
+    int l2Cnr = 0;
+};
+
+std::vector<uint8_t> Gps1004(int station, uint32_t towMs, bool sync, const std::vector<LegacySat>& sats)
+{
+    BitWriter w;
+    w.Put(1004, 12).Put(station, 12).Put(towMs, 30).Put(sync, 1).Put(static_cast<int64_t>(sats.size()), 5);
+    w.Put(0, 1).Put(0, 3);
+    for (const auto& s : sats) {
+        w.Put(s.id, 6).Put(0, 1).Put(s.pseudorange, 24).Put(s.phaseDiff, 20).Put(s.lock, 7).Put(s.ambiguity, 8);
+        w.Put(s.cnr, 8).Put(0, 2).Put(s.l2Diff, 14).Put(s.l2PhaseDiff, 20).Put(s.l2Lock, 7).Put(s.l2Cnr, 8);
+    }
+    return RtcmFrame(w.Bytes());
+}
+
+std::vector<uint8_t> Glo1012(int station, uint32_t todMs, bool sync, const std::vector<LegacySat>& sats)
+{
+    BitWriter w;
+    w.Put(1012, 12).Put(station, 12).Put(todMs, 27).Put(sync, 1).Put(static_cast<int64_t>(sats.size()), 5);
+    w.Put(0, 1).Put(0, 3);
+    for (const auto& s : sats) {
+        w.Put(s.id, 6).Put(0, 1).Put(s.channelField, 5).Put(s.pseudorange, 25).Put(s.phaseDiff, 20).Put(s.lock, 7);
+        w.Put(s.ambiguity, 7).Put(s.cnr, 8).Put(0, 2).Put(s.l2Diff, 14).Put(s.l2PhaseDiff, 20).Put(s.l2Lock, 7);
+        w.Put(s.l2Cnr, 8);
+    }
+    return RtcmFrame(w.Bytes());
+}
+
+// MSM4 with one cell per satellite and signal; values per cell in mask order.
+struct Msm4Cell {
+    int roughMs;       // whole milliseconds
+    int roughFraction; // 2^-10 ms
+    int64_t finePseudorange;  // 2^-24 ms
+    int64_t finePhase;        // 2^-29 ms
+    int lock = 5;
+    int cnr = 40;
+};
+
+std::vector<uint8_t> Msm4(int number, int station, uint32_t timeField, bool multiple, const std::vector<int>& satellites,
+                          const std::vector<int>& signals, const std::vector<Msm4Cell>& cells)
+{
+    BitWriter w;
+    w.Put(number, 12).Put(station, 12).Put(timeField, 30).Put(multiple, 1).Put(0, 3).Put(0, 7).Put(0, 2).Put(0, 2);
+    w.Put(0, 1).Put(0, 3);
+    uint64_t satMask = 0;
+    for (int s : satellites) satMask |= uint64_t{1} << (64 - s);
+    uint32_t sigMask = 0;
+    for (int s : signals) sigMask |= uint32_t{1} << (32 - s);
+    w.Put(static_cast<int64_t>(satMask), 64).Put(sigMask, 32);
+    for (size_t i = 0; i < satellites.size() * signals.size(); ++i) w.Put(1, 1);
+    // Rough ranges come per satellite: take them from each satellite's first cell.
+    for (size_t j = 0; j < satellites.size(); ++j) w.Put(cells[j * signals.size()].roughMs, 8);
+    for (size_t j = 0; j < satellites.size(); ++j) w.Put(cells[j * signals.size()].roughFraction, 10);
+    for (const auto& c : cells) w.Put(c.finePseudorange, 15);
+    for (const auto& c : cells) w.Put(c.finePhase, 22);
+    for (const auto& c : cells) w.Put(c.lock, 4);
+    for (size_t i = 0; i < cells.size(); ++i) w.Put(0, 1);
+    for (const auto& c : cells) w.Put(c.cnr, 6);
+    return RtcmFrame(w.Bytes());
+}
+
+TEST(Rtcm3Framing, ResyncsAfterABogusLengthAndFromTheMiddleOfAFrame)
+{
+    const auto real = Station1005(7, 4581694.6288, 556114.3725, 4389358.4678);
+    // A stream cut inside a frame, then a stray 0xD3 whose length would swallow the real frame.
+    std::vector<uint8_t> tail(real.begin() + 10, real.end());
+    const std::vector<uint8_t> bogus = {0xD3, 0x00, 0x40};
+    auto state = NewState();
+    const std::vector<int> results = ReadAll(*state, Join({tail, bogus, real, {0x01, 0x02}}));
+    ASSERT_EQ(results, std::vector<int>{DecodeResult::kStationInfo});
+    EXPECT_NEAR(state->station.x, 4581694.6288, 1e-4);
+    EXPECT_NEAR(state->station.z, 4389358.4678, 1e-4);
+}
+
+TEST(Rtcm3Framing, ACorruptedFrameIsDroppedAndTheNextOneDecoded)
+{
+    auto bad = Station1005(7, 1.0, 2.0, 3.0);
+    bad[8] ^= 0x10;
+    const auto good = Station1005(7, -10.0, 20.0, -30.0);
+    auto state = NewState();
+    EXPECT_EQ(ReadAll(*state, Join({bad, good})), std::vector<int>{DecodeResult::kStationInfo});
+    EXPECT_NEAR(state->station.y, 20.0, 1e-4);
+}
+
+TEST(Rtcm3Station, OnlyTheFirstStationIsConverted)
+{
+    auto state = NewState();
+    const auto results =
+        ReadAll(*state, Join({Station1005(7, 1.0, 2.0, 3.0), Station1005(9, 4.0, 5.0, 6.0), Station1005(7, 7.0, 8.0, 9.0)}));
+    EXPECT_EQ(results, (std::vector<int>{DecodeResult::kStationInfo, DecodeResult::kBadMessage, DecodeResult::kStationInfo}));
+    EXPECT_NEAR(state->station.x, 7.0, 1e-4);
+    EXPECT_EQ(state->station.referenceStationId, "7");
+}
+
+TEST(Rtcm3Legacy, GpsAndGlonassMessagesOfOneEpochMakeOneEpoch)
+{
+    auto state = NewState();
+    state->currentWeek = 2240;
+    const uint32_t towMs = 176962000;  // Tuesday 01:09:22 GPS
+    // GLONASS time of day: GPS - 18 s + 3 h.
+    const uint32_t todMs = (176962000 - 2 * 86400000 - 18000 + 10800000);
+    const LegacySat gps{5, 7, 1000000, -2000, 127, 70, 180, 150, -1900, 127, 160};
+    const LegacySat glo{3, 12, 2000000, 3000, 100, 40, 170, -200, 2800, 100, 150};
+    const auto results = ReadAll(*state, Join({Gps1004(1, towMs, true, {gps}), Glo1012(1, todMs, false, {glo})}));
+    ASSERT_EQ(results, std::vector<int>{DecodeResult::kEpoch});
+    ASSERT_EQ(state->epoch.count, 2);
+    EXPECT_NEAR(state->currentSeconds, 176962.0, 1e-6);
+
+    const SatObservation& g = state->epoch.records[0];
+    EXPECT_EQ(g.satellite, 5);
+    const double pr = 70 * kLightMs + 1000000 * 0.02;
+    const double l1 = kC / 1575.42e6, l2 = kC / 1227.60e6;
+    EXPECT_NEAR(g.pseudorange[0], pr, 1e-6);
+    EXPECT_NEAR(g.phase[0], (pr + -2000 * 0.0005) / l1, 1e-6);
+    EXPECT_NEAR(g.pseudorange[1], pr + 150 * 0.02, 1e-6);
+    EXPECT_NEAR(g.phase[1], (pr + -1900 * 0.0005) / l2, 1e-6);
+    EXPECT_EQ(g.strength[0], 180);  // 45 dB-Hz, four times
+    EXPECT_EQ(g.code[0], 0);
+
+    const SatObservation& r = state->epoch.records[1];
+    EXPECT_EQ(r.satellite, 3 + 67);
+    const double rpr = 40 * 599584.916 + 2000000 * 0.02;
+    const int k = 12 - 7;
+    EXPECT_NEAR(r.pseudorange[0], rpr, 1e-6);
+    EXPECT_NEAR(r.phase[0], (rpr + 3000 * 0.0005) / (kC / (1602e6 + k * 562.5e3)), 1e-6);
+    EXPECT_NEAR(r.phase[1], (rpr + 2800 * 0.0005) / (kC / (1246e6 + k * 437.5e3)), 1e-6);
+}
+
+TEST(Rtcm3Legacy, AMessageTooShortForItsSatellitesIsRefused)
+{
+    const LegacySat gps{5, 7, 1000000, -2000, 127, 70, 180};
+    auto frame = Gps1004(1, 1000, false, {gps, gps});
+    // Claim three satellites while carrying two.
+    std::vector<uint8_t> payload(frame.begin() + 3, frame.end() - 3);
+    SetBits(payload.data(), 55, 5, 3);
+    auto state = NewState();
+    EXPECT_EQ(ReadAll(*state, RtcmFrame(payload)), std::vector<int>{DecodeResult::kBadMessage});
+}
+
+TEST(Rtcm3Legacy, PhaseRollOverIsMovedBackBy1500Cycles)
+{
+    auto state = NewState();
+    struct Case {
+        double last, now, expected;
+    };
+    const Case cases[] = {{0.0, 900.0, 900.0}, {100.0, 900.0, -600.0}, {100.0, -700.0, 800.0}, {100.0, 800.0, 800.0}};
+    for (const Case& c : cases) {
+        state->rtcm.lastPhaseRange[5][0] = static_cast<float>(c.last);
+        EXPECT_DOUBLE_EQ(AdjustCarrierPhase(*state, 5, 0, c.now), c.expected) << c.last << " " << c.now;
+    }
+}
+
+TEST(Rtcm3Msm, SignalsGoToSlotsByFrequencyAndGps5QIsDropped)
+{
+    auto state = NewState();
+    // GPS: 1C, 2S, 5Q for satellite 9.
+    const std::vector<Msm4Cell> cells = {{70, 512, 1000, 2000}, {70, 512, 1100, 2100}, {70, 512, 1200, 2200}};
+    ASSERT_EQ(ReadAll(*state, Msm4(1074, 3, 100000, false, {9}, {2, 15, 23}, cells)), std::vector<int>{DecodeResult::kEpoch});
+    ASSERT_EQ(state->epoch.count, 1);
+    const SatObservation& s = state->epoch.records[0];
+    const double rough = (70 + 512 / 1024.0) * kLightMs;
+    EXPECT_NEAR(s.pseudorange[0], rough + 1000 * std::ldexp(1.0, -24) * kLightMs, 1e-6);
+    EXPECT_NEAR(s.pseudorange[1], rough + 1100 * std::ldexp(1.0, -24) * kLightMs, 1e-6);
+    EXPECT_NEAR(s.phase[1], (rough + 2100 * std::ldexp(1.0, -29) * kLightMs) / (kC / 1227.60e6), 1e-6);
+    EXPECT_EQ(std::string(ObsCodeText(s.code[0])), "1C");
+    EXPECT_EQ(std::string(ObsCodeText(s.code[1])), "2S");
+    EXPECT_EQ(s.pseudorange[2], 0.0);
+    EXPECT_EQ(s.strength[0], 160);
+}
+
+TEST(Rtcm3Msm, BdsWithTwoSignalsPutsB3IntoTheSecondSlotWithItsOwnWavelength)
+{
+    auto state = NewState();
+    const std::vector<Msm4Cell> cells = {{80, 0, 0, 100}, {80, 0, 0, 300}};
+    ASSERT_EQ(ReadAll(*state, Msm4(1124, 3, 100000, false, {12}, {2, 8}, cells)), std::vector<int>{DecodeResult::kEpoch});
+    const SatObservation& s = state->epoch.records[0];
+    EXPECT_EQ(s.satellite, 12 + 32);
+    EXPECT_EQ(std::string(ObsCodeText(s.code[1])), "6I");
+    EXPECT_NEAR(s.phase[1], (80 * kLightMs + 300 * std::ldexp(1.0, -29) * kLightMs) / (kC / 1268.52e6), 1e-6);
+}
+
+TEST(Rtcm3Msm, BdsTimeIsMovedToGpsTimeAndWrapsAtTheWeekEnd)
+{
+    struct Case {
+        uint32_t bdsMs;
+        double gpsSeconds;
+    };
+    // 604799.5 stays a valid time (not zeroed), 604790 BDS time is 4 s into the next GPS week.
+    const Case cases[] = {{604790000, 4.0}, {604785500, 604799.5}, {1000, 15.0}};
+    for (const Case& c : cases) {
+        auto state = NewState();
+        ReadAll(*state, Msm4(1124, 3, c.bdsMs, false, {12}, {2}, {{80, 0, 0, 100}}));
+        EXPECT_NEAR(state->currentSeconds, c.gpsSeconds, 1e-6) << c.bdsMs;
+    }
+}
+
+TEST(Rtcm3Msm, AClosingMessageOfASystemNotConvertedEndsTheEpoch)
+{
+    auto state = NewState();
+    const auto gps = Msm4(1074, 3, 100000, true, {9}, {2}, {{70, 0, 0, 0}});
+    const auto qzss = Msm4(1114, 3, 100000, false, {1}, {2}, {{70, 0, 0, 0}});
+    EXPECT_EQ(ReadAll(*state, Join({gps, qzss})), std::vector<int>{DecodeResult::kEpoch});
+    EXPECT_EQ(state->epoch.count, 1);
+}
+
+TEST(Rtcm3Ephemeris, GpsTenBitWeekIsTheWeekNearestTheData)
+{
+    BitWriter w;
+    w.Put(1019, 12).Put(7, 6).Put(2240 % 1024, 10).Put(0, 4).Put(0, 2).Put(0, 14).Put(55, 8).Put(100, 16);
+    w.Put(0, 8).Put(0, 16).Put(0, 22).Put(55, 10).Put(0, 16).Put(0, 16).Put(0, 32).Put(0, 16).Put(0, 32).Put(0, 16);
+    w.Put(static_cast<int64_t>(5153.6 / std::ldexp(1.0, -19)), 32).Put(100, 16).Put(0, 16).Put(0, 32).Put(0, 16);
+    w.Put(0, 32).Put(0, 16).Put(0, 32).Put(0, 24).Put(0, 8).Put(0, 6).Put(0, 1).Put(0, 1);
+    for (int week : {2240, 2230, 0}) {
+        auto state = NewState();
+        state->currentWeek = static_cast<uint16_t>(week);
+        ASSERT_EQ(ReadAll(*state, RtcmFrame(w.Bytes())), std::vector<int>{DecodeResult::kEphemeris});
+        const KeplerEphemeris& eph = state->kepler[7];
+        // With no week in the data the PC clock decides: this test runs after 2019.
+        EXPECT_EQ(eph.week, week == 0 ? 2240 + 1024 * ((eph.week - 2240) / 1024) : 2240) << week;
+        EXPECT_GE(eph.week, 2048);
+        EXPECT_NEAR(eph.toe, 1600.0, 1e-9);
+        EXPECT_NEAR(std::sqrt(eph.a), 5153.6, 1e-5);
+    }
+}
+
+std::vector<uint8_t> Glo1020(int slot, int nt, int mFlag, int additional, int n4)
+{
+    BitWriter w;
+    w.Put(1020, 12).Put(slot, 6).Put(7 + 1, 5).Put(0, 1).Put(0, 1).Put(0, 2).Put(0, 5).Put(0, 6).Put(0, 1);
+    w.Put(0, 1).Put(0, 1).Put(40, 7);  // tb 10:00 Moscow
+    for (int axis = 0; axis < 3; ++axis) {
+        w.PutSignMagnitude(-1000, 24).PutSignMagnitude(20000 * 2048LL, 27).PutSignMagnitude(1, 5);
+    }
+    w.Put(0, 1).PutSignMagnitude(0, 11).Put(0, 2).Put(0, 1).PutSignMagnitude(-5, 22).PutSignMagnitude(0, 5);
+    w.Put(0, 5).Put(0, 1).Put(0, 4).Put(nt, 11).Put(mFlag, 2).Put(additional, 1).Put(0, 11).Put(0, 32).Put(n4, 5);
+    w.PutSignMagnitude(0, 22).Put(0, 1).Put(0, 7);
+    return RtcmFrame(w.Bytes());
+}
+
+TEST(Rtcm3Ephemeris, GlonassWithoutItsFourYearIntervalTakesItFromTheDataWeek)
+{
+    // Day 348 of the first year of an interval: 2020-12-13 in interval 7, 2024-12-13 in 8.
+    struct Case {
+        int additional, n4, currentWeek;
+        int expectedYear;
+    };
+    const Case cases[] = {{1, 7, 0, 2020}, {0, 0, 2140, 2020}, {0, 0, 2345, 2024}, {1, 8, 2140, 2024}};
+    for (const Case& c : cases) {
+        auto state = NewState();
+        state->currentWeek = static_cast<uint16_t>(c.currentWeek);
+        ASSERT_EQ(ReadAll(*state, Glo1020(4, 348, 1, c.additional, c.n4)), std::vector<int>{DecodeResult::kEphemeris});
+        const GloEphemeris& eph = state->glonass[4];
+        const CalendarTime t = GpsWeekToCalendar(eph.week, eph.tb, CalendarRounding::kHundredths);
+        EXPECT_EQ(t.year, c.expectedYear) << c.currentWeek;
+        EXPECT_EQ(t.month, 12);
+        EXPECT_EQ(t.day, 13);
+        EXPECT_EQ(t.hour, 10);
+        EXPECT_EQ(eph.channel, 1);
+        EXPECT_NEAR(eph.position[0], 20000.0 * 1000, 1e-6);
+        EXPECT_NEAR(eph.tauN, -5 * std::ldexp(1.0, -30), 1e-15);
+    }
+    // Neither flag and no day: nothing dates the record.
+    auto state = NewState();
+    EXPECT_EQ(ReadAll(*state, Glo1020(4, 0, 0, 0, 0)), std::vector<int>{DecodeResult::kBadMessage});
+    EXPECT_EQ(ReadAll(*state, Glo1020(4, 348, 0, 0, 0)), std::vector<int>{DecodeResult::kEphemeris});
+}
+
+TEST(Rtcm3Week, StartWeekHalfWeekCorrectionAndWrap)
+{
+    struct Case {
+        double startSeconds;
+        std::vector<double> epochs;
+        std::vector<int> weeks;
+    };
+    const Case cases[] = {
+        {600000.0, {100.0, 200.0}, {2001, 2001}},            // log late in the week, data early: next week
+        {100.0, {600000.0}, {1999}},                         // and the other way round
+        {500000.0, {604799.0, 0.5, 1.5}, {2000, 2001, 2001}},  // time of week wraps
+    };
+    for (const Case& c : cases) {
+        auto state = NewState();
+        Rtcm3WeekKeeper keeper(2000, c.startSeconds);
+        for (size_t i = 0; i < c.epochs.size(); ++i) {
+            keeper.BeforeFrame(*state);
+            state->currentSeconds = c.epochs[i];
+            keeper.AfterEpoch(*state);
+            EXPECT_EQ(state->currentWeek, c.weeks[i]) << c.startSeconds << " epoch " << i;
+        }
+    }
+}
+
+// ---- real recordings ------------------------------------------------------------------------
+
+class Rtcm3Recording : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("obsmill_rtcm_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        if (!std::getenv("KEEP")) fs::remove_all(dir);
+    }
+
+    ConversionResult Convert(const std::string& fixture, int week, double seconds)
+    {
+        ConversionRequest request;
+        request.sourcePath = kFixtures + fixture;
+        request.saveFolder = dir.string();
+        request.stationName = "base";
+        request.sourceFormat = 2;
+        request.startWeek = week;
+        request.startSeconds = seconds;
+        LeapSecondCarry leap;
+        return ConvertRecording(request, leap, nullptr);
+    }
+
+    fs::path dir;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Frames of a recording found here by their own layout: preamble, length, CRC-24Q.
+std::vector<std::vector<uint8_t>> FramesOf(const std::vector<uint8_t>& bytes)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t i = 0; i + 6 <= bytes.size();) {
+        const size_t length = (static_cast<size_t>(bytes[i + 1] & 3) << 8 | bytes[i + 2]) + 3;
+        if (bytes[i] != 0xD3 || i + length + 3 > bytes.size() ||
+            Crc24q(&bytes[i], length) != (uint32_t{bytes[i + length]} << 16 | uint32_t{bytes[i + length + 1]} << 8 |
+                                          bytes[i + length + 2])) {
+            ++i;
+            continue;
+        }
+        frames.emplace_back(bytes.begin() + static_cast<long>(i), bytes.begin() + static_cast<long>(i + length));
+        i += length + 3;
+    }
+    return frames;
+}
+
+uint64_t Bits(const std::vector<uint8_t>& f, unsigned pos, unsigned count)
+{
+    uint64_t v = 0;
+    for (unsigned i = 0; i < count; ++i) v = v << 1 | (f[(pos + i) / 8] >> (7 - (pos + i) % 8) & 1);
+    return v;
+}
+
+int64_t SignedBits(const std::vector<uint8_t>& f, unsigned pos, unsigned count)
+{
+    const uint64_t v = Bits(f, pos, count);
+    return v >> (count - 1) ? static_cast<int64_t>(v) - (int64_t{1} << count) : static_cast<int64_t>(v);
+}
+
+struct MsmCellValue {
+    int prn;
+    int signal;
+    double pseudorange;  // metres
+    double phaseRange;   // metres
+};
+
+// GPS MSM7 cells, straight from the message layout.
+std::vector<MsmCellValue> DecodeGpsMsm7(const std::vector<uint8_t>& f, uint32_t& towMs)
+{
+    towMs = static_cast<uint32_t>(Bits(f, 48, 30));
+    std::vector<int> sats, sigs;
+    for (int i = 0; i < 64; ++i) if (Bits(f, 97 + i, 1)) sats.push_back(i + 1);
+    for (int i = 0; i < 32; ++i) if (Bits(f, 161 + i, 1)) sigs.push_back(i + 1);
+    unsigned pos = 193;
+    std::vector<std::pair<int, int>> cells;
+    for (int s : sats) for (int g : sigs) if (Bits(f, pos++, 1)) cells.emplace_back(s, g);
+    const size_t n = sats.size();
+    std::vector<double> rough(n);
+    for (size_t j = 0; j < n; ++j) rough[j] = static_cast<double>(Bits(f, pos + 8 * j, 8));
+    pos += 8 * n + 4 * n;
+    for (size_t j = 0; j < n; ++j) rough[j] += static_cast<double>(Bits(f, pos + 10 * j, 10)) / 1024.0;
+    pos += 10 * n + 14 * n;
+    std::vector<MsmCellValue> out;
+    const size_t m = cells.size();
+    for (size_t i = 0; i < m; ++i) {
+        const size_t j = static_cast<size_t>(std::find(sats.begin(), sats.end(), cells[i].first) - sats.begin());
+        const double pr = (rough[j] + SignedBits(f, pos + 20 * i, 20) * std::ldexp(1.0, -29)) * kLightMs;
+        const double cp = (rough[j] + SignedBits(f, pos + 20 * m + 24 * i, 24) * std::ldexp(1.0, -31)) * kLightMs;
+        out.push_back({cells[i].first, cells[i].second, pr, cp});
+    }
+    return out;
+}
+
+std::string EpochKey(double seconds)
+{
+    const int s = static_cast<int>(std::lround(seconds)) % 86400;
+    char key[32];
+    std::snprintf(key, sizeof key, "%02d %02d %10.7f", s / 3600, s / 60 % 60, static_cast<double>(s % 60));
+    return key;
+}
+
+TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
+{
+    const ConversionResult result = Convert("qzsl6tool_20221213-010900_oem729.rtcm", 2240, 176962.0);
+    ASSERT_EQ(result.code, 0) << result.message;
+    EXPECT_EQ(result.epochsWritten, 60);
+    const std::string text = ReadWholeFile((dir / "base.22o").string());
+    const LintReport lint = LintObservationFile(text);
+    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+    EXPECT_NE(text.find("Trimble R9"), std::string::npos);
+    EXPECT_NE(text.find("2022    12    13     1     9   22.0000000     GPS         TIME OF FIRST OBS"), std::string::npos);
+    for (const char* nav : {"base.22n", "base.22g", "base.22c", "base.22p"}) EXPECT_TRUE(fs::exists(dir / nav)) << nav;
+
+    const RinexObsTable table = ReadRinexObsTable(text);
+    int compared = 0;
+    for (const auto& frame : FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+        if (Bits(frame, 24, 12) != 1077) continue;
+        uint32_t towMs = 0;
+        // Signals of one frequency overwrite one another in mask order: the last L1 and L2
+        // signal of each satellite is the one written.
+        std::map<std::pair<int, int>, MsmCellValue> written;
+        for (const MsmCellValue& cell : DecodeGpsMsm7(frame, towMs)) {
+            const int frequency = cell.signal >= 2 && cell.signal <= 6 ? 1 : cell.signal >= 8 && cell.signal <= 17 ? 2 : 0;
+            if (frequency != 0) written[{cell.prn, frequency}] = cell;
+        }
+        for (const auto& [key, cell] : written) {
+            const char* type = key.second == 1 ? "1C" : "2W";
+            char sat[8];
+            std::snprintf(sat, sizeof sat, "G%02d", cell.prn);
+            const auto epoch = table.find(EpochKey(towMs * 0.001));
+            ASSERT_NE(epoch, table.end()) << towMs;
+            const auto s = epoch->second.find(sat);
+            ASSERT_NE(s, epoch->second.end()) << sat;
+            const double wavelength = kC / (key.second == 1 ? 1575.42e6 : 1227.60e6);
+            EXPECT_NEAR(s->second.at(std::string("C") + type).value, cell.pseudorange, 0.0011) << sat << type;
+            EXPECT_NEAR(s->second.at(std::string("L") + type).value, cell.phaseRange / wavelength, 0.0011) << sat;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 600);
+    // Base position from 1005 in the header.
+    EXPECT_NE(text.find("APPROX POSITION XYZ"), std::string::npos);
+    const auto first = table.begin()->second;
+    EXPECT_TRUE(first.count("R01") + first.count("R02") + first.count("R03") + first.count("R11") + first.count("R12") > 0);
+    bool anyBds = false;
+    for (const auto& [sat, values] : first) anyBds |= sat[0] == 'C';
+    EXPECT_TRUE(anyBds);
+}
+
+struct DcdSatellite {
+    double c1, l1pd, c2diff, l2pd;
+    bool hasL2;
+};
+
+// gpsd's reference decode: "SV= n, ... r=..., pd=..., amb=..." lines of one Type 1004 block.
+std::map<int, DcdSatellite> ReadDcd1004(const std::string& text, const std::string& tow)
+{
+    std::map<int, DcdSatellite> out;
+    std::istringstream in(text);
+    std::string line;
+    bool inBlock = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("RTCM3", 0) == 0) {
+            if (inBlock && !out.empty()) break;
+            inBlock = false;
+            continue;
+        }
+        if (line.find("TOW=" + tow) != std::string::npos && line.find("GPS-Sats") != std::string::npos) {
+            inBlock = true;
+            continue;
+        }
+        if (!inBlock || line.find("SV=") == std::string::npos) continue;
+        const int sv = std::atoi(line.c_str() + line.find("SV=") + 3);
+        auto num = [&](size_t from, const char* key) {
+            const size_t at = line.find(key, from);
+            return at == std::string::npos ? std::string() : line.substr(at + std::strlen(key), 16);
+        };
+        const size_t l2 = line.find("L2 (");
+        DcdSatellite s{};
+        s.c1 = std::atof(num(0, "amb=").c_str()) + std::atof(num(0, "r=").c_str());
+        s.l1pd = std::atof(num(0, "pd=").c_str());
+        const std::string r2 = num(l2, "r=");
+        s.hasL2 = r2.find('-') == std::string::npos;
+        s.c2diff = std::atof(r2.c_str());
+        s.l2pd = std::atof(num(l2, "pd=").c_str());
+        out[sv] = s;
+    }
+    return out;
+}
+
+TEST_F(Rtcm3Recording, LegacyRecordingAfterCommentLinesMatchesTheReferenceDecode)
+{
+    const ConversionResult result = Convert("gpsd_rtcm3-2.log", 1631, 194204.0);
+    ASSERT_EQ(result.code, 0) << result.message;
+    const std::string text = ReadWholeFile((dir / "base.11o").string());
+    const LintReport lint = LintObservationFile(text);
+    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+    const RinexObsTable table = ReadRinexObsTable(text);
+    const std::string dcd = ReadWholeFile(kFixtures + "gpsd_rtcm3-2.dcd");
+    int compared = 0;
+    for (const char* tow : {"194204.000", "194212.000"}) {
+        const auto expected = ReadDcd1004(dcd, tow);
+        ASSERT_FALSE(expected.empty()) << tow;
+        const auto epoch = table.find(EpochKey(std::atof(tow)));
+        ASSERT_NE(epoch, table.end()) << tow;
+        for (const auto& [sv, e] : expected) {
+            char sat[8];
+            std::snprintf(sat, sizeof sat, "G%02d", sv);
+            const auto s = epoch->second.find(sat);
+            ASSERT_NE(s, epoch->second.end()) << sat;
+            EXPECT_NEAR(s->second.at("C1C").value, e.c1, 0.0011) << sat;
+            EXPECT_NEAR(s->second.at("L1C").value, (e.c1 + e.l1pd) / (kC / 1575.42e6), 0.0011) << sat;
+            if (!e.hasL2) continue;
+            EXPECT_NEAR(s->second.at("C2W").value, e.c1 + e.c2diff, 0.0011) << sat;
+            EXPECT_NEAR(s->second.at("L2W").value, (e.c1 + e.l2pd) / (kC / 1227.60e6), 0.0011) << sat;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 15);
+    // 1012 closes each epoch: GLONASS satellites sit in the same epochs.
+    int glonass = 0;
+    for (const auto& [sat, values] : table.find(EpochKey(194204.0))->second) glonass += sat[0] == 'R';
+    EXPECT_GE(glonass, 6);
+    EXPECT_NE(text.find(" 4581694.6288   556114.3725  4389358.4678"), std::string::npos);
+}
+
+TEST_F(Rtcm3Recording, CommandLineRetriesAsRtcmWithTheWeekOfTheReceiverLog)
+{
+    const std::string log = (dir / "rover.dat").string();
+    WriteBytes(log, RangeFrame(2240, 176000000, {}));
+    fs::create_directories(dir / "out");
+    const std::string source = (dir / "base_0001.rtcm").string();
+    fs::copy_file(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm", source);
+    const std::string program = std::string(ZELMOR_BIN_DIR) + "/obsmill";
+    const std::string outDir = (dir / "out").string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(source.c_str()),
+                               const_cast<char*>(outDir.c_str()), const_cast<char*>(log.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(dir / "out" / "base_0001.22o"));
+}
+
+}  // namespace
