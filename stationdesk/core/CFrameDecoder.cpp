@@ -180,8 +180,10 @@ int CFrameDecoder::BinaryFrameStep(size_t count) {
     return good ? Complete(FrameKind::Cmr) : FailFrame();
   }
   if (count < 3) {
-    // A sync byte that cannot be followed is not a frame.
-    if (frame[0] == kBinarySync0 && count == 2 && frame[1] != kBinarySync1) return DropCandidate();
+    // A start byte whose next byte cannot follow it is text: 0xAA without 0x44, or 0xD3 whose
+    // next byte has any of the six reserved bits set (every text character does).
+    if (count == 2 && frame[0] == kBinarySync0 && frame[1] != kBinarySync1) return DropCandidate();
+    if (count == 2 && frame[0] == kRtcm3Preamble && (frame[1] & 0xFC) != 0) return DropCandidate();
     return 1;
   }
   if (frame[0] == kRtcm3Preamble) {

@@ -130,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                           Text("lost\n"), Rtcm2Frame(3, 2)}),
                   {}, {FrameKind::Rtcm2, FrameKind::Rtcm2}},
         FrameCase{"SyncByteWithoutFrameStaysText", Text("a\xAA" "b\xAA\x44z\n"),
-                  {"a\xAA" "b\xAA\x44z\n"}, {}}),
+                  {"a\xAA" "b\xAA\x44z\n"}, {}},
+        FrameCase{"Latin1TextIsNotAFrameStart",
+                  Text("Z\xD3rich \xD3\n" "caf\xE9\r\n"),
+                  {"Z\xD3rich \xD3\n", "caf\xE9\r\n"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameDecoder, ShortHeaderLengthFailsInsteadOfSwallowingText) {
