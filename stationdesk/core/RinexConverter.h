@@ -1,0 +1,53 @@
+#pragma once
+// RinexConvertThreadProc: converts each finished download to RINEX with Obsmill, one at a time
+// on its own thread, with the file's station id in the child's environment only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Environment.h"
+#include "platform/ThreadQueue.h"
+
+class ReceiverFileMaps;
+
+inline constexpr unsigned WM_RINEX_CONVERT = 512;
+
+struct ConversionPlan {
+  std::string baseName;      // the file name without ".dat"
+  std::string outputFolder;  // <folder>/RINEX/<base name>
+  std::vector<std::string> arguments;
+  platform::Environment environment;
+};
+
+// The run of Obsmill for a downloaded file; none for a name with nothing before ".dat".
+std::optional<ConversionPlan> PlanConversion(const std::string& path,
+                                             const std::string& programFolder,
+                                             const ReceiverFileMaps& maps,
+                                             const platform::Environment& base);
+
+class RinexConverter {
+ public:
+  // baseName, and whether Obsmill ended with 0; a failure text for a box when it could not run.
+  using Done = std::function<void(const std::string& baseName, bool ok)>;
+  using Failure = std::function<void(const std::string& text)>;
+
+  RinexConverter(std::string programFolder, const ReceiverFileMaps& maps, Done done,
+                 Failure failure);
+  ~RinexConverter();
+
+  // WM_RINEX_CONVERT with the file's full path.
+  bool Convert(const std::string& path);
+
+ private:
+  bool Handle(platform::Message& message);
+  void ConvertOne(const std::string& path);
+
+  std::string programFolder_;
+  const ReceiverFileMaps& maps_;
+  Done done_;
+  Failure failure_;
+  std::unique_ptr<platform::ThreadQueue> queue_;
+};

@@ -1,0 +1,233 @@
+// The download through the real serial code, frame decoder and file-writer thread against the
+// simulator's download side on a pseudo-terminal, with real files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "tests/stationdesk/DownloadRig.h"
+#include "tests/stationdesk/TempFolder.h"
+#include "tools/simulator/DownloadProtocolHandler.h"
+#include "tools/simulator/ReceiverSimulator.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kWait = 20000ms;
+constexpr int kBaud = 921600;
+const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov";
+
+class DownloadLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(receiverFolder);
+    fs::create_directories(downloadFolder);
+    fs::copy_file(kRecording, receiverFolder + "/0115abc.dat");
+    original = ReadWholeFile(receiverFolder + "/0115abc.dat");
+  }
+
+  void StartReceiver(simulator::DownloadProtocolHandler::Options options = {}) {
+    sim = std::make_unique<simulator::ReceiverSimulator>();
+    std::string error;
+    ASSERT_TRUE(sim->Start(&error)) << error;
+    sim->SetBaud(kBaud);
+    receiver = std::make_shared<simulator::DownloadProtocolHandler>(receiverFolder, options);
+    sim->AddHandler(receiver);
+    if (!rig) rig = std::make_unique<DownloadRig>(downloadFolder, tmp / "zelmor.ini");
+    ASSERT_TRUE(rig->Connect(sim->SlavePath(), kBaud));
+  }
+
+  // Refresh, then tick the named rows.
+  void ListAndTick(std::vector<std::string> names, size_t rows) {
+    rig->OnWindow([](DownloadController& c) { c.Refresh(); });
+    ASSERT_TRUE(rig->WaitFor([&] { return rig->RowCount() >= rows; }, kWait));
+    rig->OnWindow([&](DownloadController& c) {
+      for (DownloadRow& row : c.MutableRows())
+        for (const std::string& name : names)
+          if (row.fileName == name) row.checked = true;
+    });
+  }
+
+  bool WaitForOk(const std::string& localName) {
+    return rig->WaitFor([&] { return rig->HasStatus(DownloadStatus::Ok, downloadFolder + "/" + localName); },
+                        kWait);
+  }
+
+  void StopReceiver() {
+    rig->Disconnect();
+    sim.reset();
+  }
+
+  void TearDown() override {
+    rig.reset();
+    sim.reset();
+  }
+
+  TempFolder tmp;
+  std::string receiverFolder = tmp / "receiver";
+  std::string downloadFolder = tmp / "download";
+  std::string original;
+  std::unique_ptr<simulator::ReceiverSimulator> sim;
+  std::shared_ptr<simulator::DownloadProtocolHandler> receiver;
+  std::unique_ptr<DownloadRig> rig;
+};
+
+}  // namespace
+
+TEST_F(DownloadLinkTest, DownloadsTickedFilesByteForByteUnderTheirAliasAndEndsTheRun) {
+  std::string second(70000, '\0');
+  for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<char>(i * 7);
+  std::ofstream(receiverFolder + "/9xyz.dat", std::ios::binary) << second;
+  std::ofstream(receiverFolder + "/abc.dat", std::ios::binary) << "";
+  simulator::DownloadProtocolHandler::Options options;
+  options.emptyBlockAt = 8192;  // a block without data is a block like any other
+  StartReceiver(options);
+  receiver->SetAlias("0115abc.dat", "base01.dat");
+  ListAndTick({"0115abc(base01).dat", "9xyz.dat", "abc.dat"}, 3);
+  // The alias line may follow the list: wait for the renamed row.
+  ASSERT_TRUE(rig->WaitFor([&] {
+    bool renamed = false;
+    rig->OnWindow([&](DownloadController& c) {
+      for (DownloadRow& row : c.MutableRows())
+        if (row.fileName == "0115abc(base01).dat") renamed = row.checked = true;
+    });
+    return renamed;
+  }, kWait));
+  rig->OnWindow([](DownloadController& c) {
+    std::vector<std::string> names;
+    for (const DownloadRow& row : c.Rows()) names.push_back(row.fileName);
+    EXPECT_EQ(names, (std::vector<std::string>{"9xyz.dat", "0115abc(base01).dat", "abc.dat"}));
+    c.OnDownloadClicked();
+  });
+  ASSERT_TRUE(WaitForOk("0115abc(base01).dat"));
+  EXPECT_TRUE(WaitForOk("9xyz.dat"));
+  EXPECT_EQ(ReadWholeFile(downloadFolder + "/9xyz.dat"), second);
+  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0115abc(base01).dat"), original);
+  EXPECT_EQ(receiver->DownloadCommands(),
+            (std::vector<std::string>{"downloadfile 9xyz.dat", "downloadfile 0115abc.dat"}));
+  ASSERT_TRUE(rig->WaitFor([&] { return !rig->state.runActive.load(); }, kWait));
+  rig->OnWindow([](DownloadController& c) {
+    EXPECT_TRUE(c.RunButtonsEnabled());
+    EXPECT_EQ(c.Rows()[2].status, "Skip 0Byte File");
+  });
+}
+
+TEST_F(DownloadLinkTest, ALinkCutMidFileLeavesAPartialThatContinuesToTheSameBytes) {
+  StartReceiver();
+  ListAndTick({"0115abc.dat"}, 1);
+  rig->OnWindow([](DownloadController& c) { c.OnDownloadClicked(); });
+  ASSERT_TRUE(receiver->WaitForSentUpTo(60000, kWait));
+  sim->CutLink();
+  // The worker sees the device gone; the writer keeps what it holds as name.N.
+  std::string partial;
+  ASSERT_TRUE(rig->WaitFor([&] {
+    for (const auto& entry : fs::directory_iterator(downloadFolder))
+      if (entry.path().filename().string().rfind("0115abc.dat.", 0) == 0) partial = entry.path().filename();
+    return !partial.empty();
+  }, kWait));
+  EXPECT_FALSE(fs::exists(downloadFolder + "/0115abc.dat"));
+  uint64_t held = std::stoull(partial.substr(12));
+  EXPECT_EQ(fs::file_size(downloadFolder + "/" + partial), held);
+  EXPECT_EQ(ReadWholeFile(downloadFolder + "/" + partial), original.substr(0, held));
+  rig->OnWindow([](DownloadController& c) { c.StopDownload(true); });
+  StopReceiver();
+
+  // Plugged in again: the partial-file view continues from its byte count.
+  StartReceiver();
+  ListAndTick({}, 1);
+  rig->OnWindow([&](DownloadController& c) { EXPECT_TRUE(c.ContinueDownload({partial}, false)); });
+  ASSERT_TRUE(WaitForOk("0115abc.dat"));
+  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0115abc.dat"), original);
+  EXPECT_EQ(receiver->DownloadCommands().back(), "downloadfile 0115abc.dat " + std::to_string(held));
+  EXPECT_FALSE(fs::exists(downloadFolder + "/" + partial));
+}
+
+struct FaultCase {
+  const char* name;
+  simulator::DownloadProtocolHandler::Options options;
+  // The command by which the program resumed.
+  std::string resumePattern;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class DownloadFaultTest : public DownloadLinkTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Each fault ends with the whole file, resumed from the bytes held, not from the start.
+TEST_P(DownloadFaultTest, RecoversTheWholeFileByResuming) {
+  StartReceiver(GetParam().options);
+  ListAndTick({"0115abc.dat"}, 1);
+  rig->OnWindow([](DownloadController& c) { c.OnDownloadClicked(); });
+  ASSERT_TRUE(WaitForOk("0115abc.dat"));
+  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0115abc.dat"), original);
+  std::vector<std::string> commands = receiver->DownloadCommands();
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_NE(commands[1].find(GetParam().resumePattern), std::string::npos) << commands[1];
+  EXPECT_TRUE(rig->HasStatus(DownloadStatus::Failed, "0115abc.dat"));
+  EXPECT_TRUE(rig->HasStatus(DownloadStatus::TryAgain, "0115abc.dat"));
+}
+
+simulator::DownloadProtocolHandler::Options Stalled() {
+  simulator::DownloadProtocolHandler::Options o;
+  o.stallAt = 40960;
+  return o;
+}
+simulator::DownloadProtocolHandler::Options Interrupted() {
+  simulator::DownloadProtocolHandler::Options o;
+  o.interruptAt = 40960;
+  return o;
+}
+simulator::DownloadProtocolHandler::Options RepeatedBlockWithEchoInside() {
+  simulator::DownloadProtocolHandler::Options o;
+  o.repeatBlockAt = 40960;
+  o.stopEchoInsideBlock = true;
+  return o;
+}
+simulator::DownloadProtocolHandler::Options ShortEnd() {
+  simulator::DownloadProtocolHandler::Options o;
+  o.announcedSizeDelta = 1;
+  return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DownloadFaultTest,
+    ::testing::Values(
+        // The watchdog after 3 s of silence; the third value comes back lowered.
+        FaultCase{"Silence", Stalled(), "downloadfile 0115abc.dat 40960 27768"},
+        FaultCase{"Interrupt", Interrupted(), "downloadfile 0115abc.dat 40960 27768"},
+        FaultCase{"UnexpectedOffset", RepeatedBlockWithEchoInside(), "downloadfile 0115abc.dat 4"},
+        FaultCase{"ShortEnd", ShortEnd(), "downloadfile 0115abc.dat "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadLinkTest, AMissingFileIsSkippedAndTheQueueGoesOn) {
+  std::ofstream(receiverFolder + "/0116def.dat", std::ios::binary) << "second file";
+  StartReceiver();
+  ListAndTick({"0115abc.dat", "0116def.dat"}, 2);
+  fs::remove(receiverFolder + "/0115abc.dat");
+  rig->OnWindow([](DownloadController& c) { c.OnDownloadClicked(); });
+  ASSERT_TRUE(WaitForOk("0116def.dat"));
+  EXPECT_TRUE(rig->HasStatus(DownloadStatus::SkipMissing, "0115abc.dat"));
+  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0116def.dat"), "second file");
+}
+
+TEST_F(DownloadLinkTest, ANameThatLeavesTheFolderIsNeverListedNorWritten) {
+  StartReceiver();
+  receiver->AddListedName("../evil.dat", 5000);
+  receiver->AddListedName("sub/evil.dat", 5000);
+  ListAndTick({}, 1);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(rig->RowCount(), 1u);
+  // Typed by hand, the receiver answers it; the writer refuses the name.
+  int taken = 0;
+  rig->OnWindow([&](DownloadController& c) { taken = c.DownloadByName("../evil.dat\r\n"); });
+  EXPECT_EQ(taken, -1);
+  rig->Send("downloadfile ../evil.dat\r\n");
+  ASSERT_TRUE(rig->WaitFor([&] { return rig->HasStatus(DownloadStatus::SkipMissing, ""); }, kWait));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(tmp / "evil.dat"));
+  EXPECT_TRUE(fs::is_empty(downloadFolder));
+}
