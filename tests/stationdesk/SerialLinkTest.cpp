@@ -6,6 +6,7 @@
 
 #include "platform/RealClock.h"
 #include "stationdesk/core/BinaryFrame.h"
+#include "stationdesk/core/IDownloadLineHandler.h"
 #include "stationdesk/core/StationdeskLinks.h"
 #include "tests/stationdesk/FrameFixtures.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
@@ -170,4 +171,76 @@ TEST_F(SerialLinkTest, ChoosingTheSerialSourceStopsARunningReplayFirst) {
   EXPECT_FALSE(links->requests.replayConnectRequest.IsSet());
   EXPECT_EQ(links->requests.ReplayPath(), "");
   EXPECT_TRUE(LinkStatus(sink, 0, 0));
+}
+
+namespace {
+
+struct RecordedDownloadLines : IDownloadLineHandler {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  std::atomic<int> watchdogs{0};
+  void Add(std::string_view l) {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(l);
+  }
+  void OnTransferLine(std::string_view l) override { Add(l); }
+  void OnEcho(std::string_view l) override { Add(l); }
+  void OnAttributeLine(std::string_view l) override { Add(l); }
+  void OnFileListLine(std::string_view l) override { Add(l); }
+  void Watchdog() override { ++watchdogs; }
+  std::vector<std::string> Lines() {
+    std::lock_guard lock(mutex);
+    return lines;
+  }
+};
+
+}  // namespace
+
+TEST(DataThreadLines, EachLineIsEchoedAndRoutedByItsPrefix) {
+  simulator::ReceiverSimulator sim;
+  ASSERT_TRUE(sim.Start());
+  sim.SetPacing(false);
+  sim.AddRule({"dir", {"<BEGINTRANSFER a.dat 0 0", "[BinaryData] MSGID:1", "<1 a.dat 2024/1/15 8:35 10",
+                       "<attr d a.dat b.dat", "caf\xE9"},
+               {}, {}});
+  platform::RealClock clock;
+  RecordingLinkSink sink;
+  RecordedDownloadLines download;
+  StationdeskLinks links(sink, clock, &download);
+  links.recording.enabled = false;
+  links.Serial().SetPort(sim.SlavePath(), 115200);
+  links.requests.serialConnectRequest.Set();
+  links.Start();
+  ASSERT_TRUE(sink.WaitFor([](auto& s) { return LinkStatus(s, 0, 1); }, kWait));
+  ASSERT_TRUE(links.Serial().SendText("dir\r\n"));
+  ASSERT_TRUE(sink.WaitFor(
+      [](auto& s) {
+        auto c = s.Texts(OutputKind::Console);
+        return std::find(c.begin(), c.end(), "caf\xC3\xA9") != c.end();
+      },
+      kWait));
+  links.Shutdown();
+  EXPECT_EQ(download.Lines(),
+            (std::vector<std::string>{"<BEGINTRANSFER a.dat 0 0", "<1 a.dat 2024/1/15 8:35 10",
+                                      "<attr d a.dat b.dat"}));
+  EXPECT_GT(download.watchdogs.load(), 0);
+  auto console = sink.Texts(OutputKind::Console);
+  for (const char* line : {"Input: - dir", "<BEGINTRANSFER a.dat 0 0", "[BinaryData] MSGID:1"})
+    EXPECT_NE(std::find(console.begin(), console.end(), line), console.end()) << line;
+  auto log = sink.Texts(OutputKind::Log);
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Abbreviated ASCII Output: <BEGINTRANSFER a.dat 0 0\r\n"),
+            log.end());
+}
+
+TEST_F(SerialLinkTest, AveragingWatchdogAsksForGgaOnceAfter300QuietCycles) {
+  sink.SetWindowMissing(LinkTarget::WizardPosition);
+  Connect();
+  links->state.averagingRequested = true;
+  ASSERT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_ASK_ENABLE_GGA).empty(); }, 30s));
+  std::this_thread::sleep_for(300ms);
+  auto asks = sink.Messages(WM_ASK_ENABLE_GGA);
+  ASSERT_EQ(asks.size(), 1u);
+  EXPECT_EQ(asks[0].target, LinkTarget::MainFrame);
+  EXPECT_FALSE(links->state.averagingRequested);
 }
