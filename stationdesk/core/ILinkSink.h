@@ -32,7 +32,9 @@ struct LinkMessage {
   int64_t lParam = 0;
   // Posted messages: the receiver owns the payload.
   std::unique_ptr<LinkPayload> payload;
-  // Sent messages: the address of data the sender keeps while the receiver handles it.
+  // Sent messages: the address of data the sender keeps while the receiver handles it. Sent
+  // texts (WM_OUTPUT_TEXT kinds 0, 1, 2 and WM_LINK_STATUS -1) point to a UTF-8 std::string;
+  // posted texts are a std::string payload; records for the writer a std::vector<uint8_t>.
   const void* shared = nullptr;
 
   template <class T>
