@@ -1,0 +1,419 @@
+// The download's window-free parts: reply parsers, list order, name checks, the writer's
+// resume rules, the line handler's watchdog and the download window's logic.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ManualClock.h"
+#include "stationdesk/core/CDownloadLineHandler.h"
+#include "stationdesk/core/CDownloadWriter.h"
+#include "stationdesk/core/DownloadController.h"
+#include "stationdesk/core/DownloadQueue.h"
+#include "stationdesk/core/DownloadReplies.h"
+#include "stationdesk/core/DownloadState.h"
+#include "stationdesk/core/PartialFileList.h"
+#include "stationdesk/core/ReceiverFileMaps.h"
+#include "stationdesk/core/ReceiverState.h"
+#include "tests/stationdesk/DownloadRig.h"
+#include "tests/stationdesk/RecordingLinkSink.h"
+#include "tests/stationdesk/TempFolder.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakeLink : public IDownloadLink {
+ public:
+  bool LinkUp() const override { return up; }
+  bool Send(std::string_view bytes) override {
+    sent.emplace_back(bytes);
+    return true;
+  }
+  bool up = true;
+  std::vector<std::string> sent;
+};
+
+// The download's shared parts around a recording sink and a manual clock.
+struct DownloadParts {
+  DownloadParts() {
+    context.sink = &sink;
+    context.clock = &clock;
+    context.state = &state;
+    context.maps = &maps;
+    context.queue = &queue;
+    context.link = &link;
+    context.unlinkEchoEvent = &unlinkEcho;
+    context.downloadFolder = [this] { return folder.Path(); };
+    clock.SetSteady(std::chrono::seconds(100));
+  }
+
+  TempFolder folder;
+  RecordingLinkSink sink;
+  platform::ManualClock clock;
+  ReceiverState receiverState;
+  DownloadState state;
+  ReceiverFileMaps maps{receiverState.receiverStateLock};
+  DownloadQueue queue;
+  FakeLink link;
+  platform::ManualResetEvent unlinkEcho;
+  DownloadContext context;
+};
+
+platform::Message Msg(uint32_t id, uintptr_t wParam = 0) {
+  platform::Message m;
+  m.id = id;
+  m.wParam = wParam;
+  return m;
+}
+
+platform::Message Begin(const std::string& line) {
+  platform::Message m = Msg(WM_DOWNLOAD_BEGIN);
+  m.payload = platform::MakePayload<std::string>(line);
+  return m;
+}
+
+platform::Message Block(uint32_t offset, const std::string& data) {
+  std::vector<uint8_t> bytes(4);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(offset >> (8 * i));
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  platform::Message m = Msg(WM_DOWNLOAD_BLOCK, data.size());
+  m.payload = platform::MakePayload<std::vector<uint8_t>>(std::move(bytes));
+  return m;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+TEST(DownloadReplies, FileListLinesNeedAllEightFields) {
+  int index = 0;
+  auto entry = ParseFileListLine("<3 0115abc.dat 2024/1/15 8:5 1048576", &index);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(entry->name, "0115abc.dat");
+  EXPECT_EQ(entry->dateTime, "20240115 8:5");
+  EXPECT_EQ(entry->size, 1048576u);
+  EXPECT_FALSE(ParseFileListLine("<3 0115abc.dat 2024/1/15 8:5"));
+  EXPECT_FALSE(ParseFileListLine("<x 0115abc.dat 2024/1/15 8:5 10"));
+  EXPECT_FALSE(ParseFileListLine("<1 " + std::string(255, 'a') + " 2024/1/15 8:5 10"));
+}
+
+TEST(DownloadReplies, DatalogAttributesAndTransferLines) {
+  DatalogStatus log = ParseDatalogLine(
+      "<datalog media(SD) mediafreespace(123456) filename(0115abc.dat) filesize(5000000000) "
+      "filestate(closed)");
+  EXPECT_EQ(log.medium, 2);
+  EXPECT_EQ(log.freeSpace, 123456);
+  EXPECT_EQ(log.fileName, "0115abc.dat");
+  EXPECT_EQ(log.fileSize, 5000000000);
+  EXPECT_EQ(log.fileState, "close");
+  EXPECT_EQ(ParseDatalogLine("<datalog filename)x( filestate(opening)").fileName, "");
+  EXPECT_EQ(ParseDatalogLine("<datalog media(EMMC) filestate(opening)").fileState, "open");
+
+  EXPECT_EQ(AliasLocalName("0115abc.dat", "base01.DAT"), "0115abc(base01).dat");
+  EXPECT_EQ(AliasLocalName("0115abc.dat", "base01"), "");
+  auto attr = ParseAttributeLine("<attr s 0115abc.dat base-01");
+  ASSERT_TRUE(attr);
+  EXPECT_EQ(attr->letter, 's');
+  EXPECT_EQ(attr->value, "base-01");
+
+  auto begin = ParseBeginLine("<BEGINTRANSFER 0115abc.dat 70000 32768");
+  ASSERT_TRUE(begin);
+  EXPECT_EQ(begin->receiverName, "0115abc.dat");
+  EXPECT_EQ(begin->startOffset, 70000u);
+  EXPECT_EQ(begin->thirdValue, 32768u);
+  EXPECT_EQ(ParseEndSize("<ENDTRANSFER 1048576"), 1048576u);
+}
+
+TEST(DownloadReplies, ReceiverNamesAndStationIdsStayInsideTheirFolder) {
+  for (const char* bad : {"", ".", "..", "../x.dat", "a/b.dat", "a\\b.dat", "c:x.dat", "a b.dat",
+                          "a\r\nreset.dat"})
+    EXPECT_FALSE(IsSafeReceiverName(bad)) << bad;
+  EXPECT_TRUE(IsSafeReceiverName("0115abc(base01).dat"));
+  EXPECT_TRUE(IsSafeReceiverName("..hidden.dat"));
+  EXPECT_EQ(SanitiseStationId("base 01"), "base-01");
+  EXPECT_EQ(SanitiseStationId("../a:b\r\nreset"), "..-a-b--reset");
+  EXPECT_EQ(SanitiseStationId(".."), "-");
+}
+
+TEST(DownloadReplies, ListOrderIsATotalOrderKeepingNumbersFirst) {
+  std::vector<std::string> names = {"abc.dat", "10abc.dat", "9xyz.dat", "2B.dat", "2a.dat",
+                                    "ABC.dat", "0115abc.dat", "0abc.dat"};
+  std::sort(names.begin(), names.end(), [](auto& a, auto& b) { return ListOrderLess(a, b); });
+  EXPECT_EQ(names, (std::vector<std::string>{"2a.dat", "2B.dat", "9xyz.dat", "10abc.dat",
+                                             "0115abc.dat", "0abc.dat", "ABC.dat", "abc.dat"}));
+  for (auto& a : names) {
+    EXPECT_FALSE(ListOrderLess(a, a));
+    for (auto& b : names)
+      for (auto& c : names)
+        if (ListOrderLess(a, b) && ListOrderLess(b, c)) {
+          EXPECT_TRUE(ListOrderLess(a, c));
+        }
+  }
+}
+
+class DownloadWriterTest : public ::testing::Test, protected DownloadParts {
+ protected:
+  std::string Path(const std::string& name) const { return folder / name; }
+  CDownloadWriter writer{context};
+};
+
+TEST_F(DownloadWriterTest, ResumeTakesThePartialOfAnySpellingAndNeverFillsIn) {
+  state.runActive = true;
+  WriteFile(Path("0115ABC.DAT.4"), "abcd");
+  platform::Message begin = Begin("<BEGINTRANSFER 0115abc.dat 4 0");
+  writer.Handle(begin);
+  EXPECT_TRUE(writer.FileOpen());
+  EXPECT_FALSE(fs::exists(Path("0115ABC.DAT.4")));
+  platform::Message block = Block(4, "efgh");
+  writer.Handle(block);
+  platform::Message end = Msg(WM_DOWNLOAD_END, 8);
+  writer.Handle(end);
+  EXPECT_EQ(ReadWholeFile(Path("0115abc.dat")), "abcdefgh");
+
+  // No partial and no long-enough local file: nothing is made up, the whole file is asked for.
+  platform::Message late = Begin("<BEGINTRANSFER 0116def.dat 1048576 0");
+  writer.Handle(late);
+  EXPECT_FALSE(writer.FileOpen());
+  EXPECT_FALSE(fs::exists(Path("0116def.dat")));
+  EXPECT_EQ(state.PendingResume(), "downloadfile 0116def.dat\r\n");
+  ASSERT_FALSE(link.sent.empty());
+  EXPECT_EQ(link.sent.back(), "stopdownload\r\nstopdownload\r\nstopdownload\r\nstopdownload\r\n");
+}
+
+TEST_F(DownloadWriterTest, AnotherBeginForTheOpenFileAndAnOldLocalFileContinueFromTheOffset) {
+  WriteFile(Path("a.dat"), "0123456789");
+  platform::Message begin = Begin("<BEGINTRANSFER a.dat 6 0");
+  writer.Handle(begin);
+  ASSERT_TRUE(writer.FileOpen());
+  EXPECT_EQ(fs::file_size(Path("a.dat")), 6u);
+  platform::Message again = Begin("<BEGINTRANSFER a.dat 3 0");
+  writer.Handle(again);
+  platform::Message block = Block(3, "xyz");
+  writer.Handle(block);
+  platform::Message end = Msg(WM_DOWNLOAD_END, 5);
+  writer.Handle(end);
+  // Bytes beyond the announced size are cut off.
+  EXPECT_EQ(ReadWholeFile(Path("a.dat")), "012xy");
+  auto statuses = sink.Messages(WM_DOWNLOAD_STATUS);
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back().wParam, static_cast<int>(DownloadStatus::Ok));
+  EXPECT_EQ(statuses.back().text, Path("a.dat"));
+}
+
+TEST_F(DownloadWriterTest, MismatchAndShortEndRetryAndTheLinkEndKeepsAPartialUnderTheAlias) {
+  maps.SetAlias("0115abc.dat", "0115abc(base01).dat");
+  state.runActive = true;
+  platform::Message begin = Begin("<BEGINTRANSFER 0115abc.dat 0 32768");
+  writer.Handle(begin);
+  platform::Message block = Block(0, std::string(70000, 'q'));
+  writer.Handle(block);
+  platform::Message wrong = Block(4096, "zz");
+  writer.Handle(wrong);
+  EXPECT_EQ(sink.Messages(WM_DOWNLOAD_RETRY).size(), 1u);
+  platform::Message end = Msg(WM_DOWNLOAD_END, 70001);
+  writer.Handle(end);
+  EXPECT_EQ(sink.Messages(WM_DOWNLOAD_RETRY).size(), 2u);
+  EXPECT_TRUE(writer.FileOpen());
+  writer.SaveAsPartial();
+  EXPECT_EQ(ReadWholeFile(Path("0115abc(base01).dat.70000")), std::string(70000, 'q'));
+}
+
+TEST_F(DownloadWriterTest, RetriesLowerTheThirdValueAndSendTheResumeOncePerRetry) {
+  state.runActive = true;
+  std::vector<std::string> resumes;
+  for (int retry = 0; retry < 7; ++retry) {
+    platform::Message begin =
+        Begin(retry == 0 ? "<BEGINTRANSFER f.dat 0 32768"
+                         : "<BEGINTRANSFER f.dat 2 " + std::to_string(state.resumeThirdArgument.load()));
+    writer.Handle(begin);
+    if (retry == 0) {
+      platform::Message block = Block(0, "ab");
+      writer.Handle(block);
+    }
+    platform::Message r = Msg(WM_DOWNLOAD_RETRY);
+    writer.Handle(r);
+    link.sent.clear();
+    for (int echo = 0; echo < 4; ++echo) {
+      platform::Message e = Msg(WM_DOWNLOAD_STOP_ECHO);
+      writer.Handle(e);
+    }
+    ASSERT_EQ(link.sent.size(), 1u);
+    resumes.push_back(link.sent[0]);
+  }
+  std::vector<std::string> expected;
+  for (int third : {27768, 22768, 17768, 12768, 7768, 7768, 7768})
+    expected.push_back("downloadfile f.dat 2 " + std::to_string(third) + "\r\n");
+  EXPECT_EQ(resumes, expected);
+
+  platform::Message begin = Begin("<BEGINTRANSFER g.dat 0 0");
+  writer.Handle(begin);
+  platform::Message block = Block(0, "abc");
+  writer.Handle(block);
+  platform::Message r = Msg(WM_DOWNLOAD_RETRY);
+  writer.Handle(r);
+  EXPECT_EQ(state.PendingResume(), "downloadfile g.dat 3\r\n");
+  // A begin for the file ends the pending resume: a late echo sends nothing.
+  platform::Message resumed = Begin("<BEGINTRANSFER g.dat 3 0");
+  writer.Handle(resumed);
+  link.sent.clear();
+  platform::Message e = Msg(WM_DOWNLOAD_STOP_ECHO);
+  writer.Handle(e);
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST(DownloadLineHandler, StaleBeginsAreIgnoredAndAnUnansweredRequestIsRetried) {
+  DownloadParts parts;
+  CDownloadLineHandler lines(parts.context);
+  parts.queue.Append("a.dat", 0);
+  parts.state.runActive = true;
+  lines.OnTransferLine("<BEGINTRANSFER b.dat 100 0");
+  EXPECT_TRUE(parts.sink.Messages(WM_DOWNLOAD_BEGIN).empty());
+  lines.OnTransferLine("<BEGINTRANSFER a.dat 100 0");
+  EXPECT_EQ(parts.sink.Messages(WM_DOWNLOAD_BEGIN).size(), 1u);
+  EXPECT_EQ(parts.state.expectedOffset.load(), 100u);
+
+  parts.state.SetSentRequest("downloadfile a.dat\r\n", parts.clock.SteadyMilliseconds());
+  lines.Watchdog();
+  parts.clock.Advance(std::chrono::milliseconds(CDownloadLineHandler::kBeginTimeoutMs + 1));
+  lines.Watchdog();
+  lines.Watchdog();
+  EXPECT_EQ(parts.sink.Messages(WM_DOWNLOAD_RETRY).size(), 1u);
+
+  lines.OnAttributeLine("<attr s a.dat ../x");
+  EXPECT_EQ(parts.maps.StationIdOf("a.dat"), "..-x");
+  lines.OnFileListLine("<1 ../x.dat 2024/1/1 1:1 10");
+  EXPECT_TRUE(parts.sink.Messages(WM_FILE_LIST_ENTRY).empty());
+}
+
+class DownloadControllerTest : public ::testing::Test, protected DownloadParts {
+ protected:
+  void List(std::vector<std::pair<std::string, uint32_t>> files, int firstIndex = 1) {
+    int index = firstIndex;
+    for (auto& [name, size] : files) controller.OnFileListEntry(index++, {name, "20240115 8:5", size});
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (auto& row : controller.Rows()) names.push_back(row.fileName);
+    return names;
+  }
+  void Tick(const std::string& name) {
+    for (auto& row : controller.MutableRows())
+      if (row.fileName == name) row.checked = true;
+  }
+
+  std::atomic<bool> deleteIdle{true};
+  RecordingDownloadView view;
+  DownloadController controller{context, view, deleteIdle};
+};
+
+TEST_F(DownloadControllerTest, ListingSortsHidesAttrFilesAndStartsAgainOnARepeatedIndex) {
+  maps.SetStationId("0115abc.dat", "base01");
+  List({{"abc.dat", 1}, {"10abc.dat", 1}, {"9xyz.dat", 1}, {"0115abc.dat.attr", 1}, {"0115abc.dat", 5}});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"9xyz.dat", "10abc.dat", "0115abc.dat", "abc.dat"}));
+  controller.OnFileAliasUpdate(0, "0115abc.dat", "base01.dat");
+  controller.OnFileAliasUpdate(1, "9xyz.dat", "-");
+  EXPECT_EQ(controller.Rows()[2].fileName, "0115abc(base01).dat");
+  EXPECT_EQ(controller.Rows()[0].stationId, kClickToEdit);
+  List({{"new.dat", 1}}, 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"new.dat"}));
+}
+
+TEST_F(DownloadControllerTest, ARunQueuesTickedFilesSkipsEmptyOnesAndEndsWithItsQueue) {
+  List({{"a.dat", 10}, {"b.dat", 0}});
+  Tick("b.dat");
+  controller.OnDownloadClicked();
+  EXPECT_EQ(view.messages, (std::vector<std::string>{"Please select item!"}));
+  EXPECT_EQ(controller.Rows()[1].status, "Skip 0Byte File");
+  EXPECT_FALSE(state.runActive.load());
+
+  Tick("a.dat");
+  controller.OnDownloadClicked();
+  EXPECT_EQ(link.sent.back(), "downloadfile a.dat\r\n");
+  EXPECT_EQ(queue.currentFileSize.load(), 10u);
+  EXPECT_FALSE(view.runButtons);
+  EXPECT_TRUE(state.runActive.load());
+  controller.OnDownloadStatus(DownloadStatus::Ok, folder / "a.dat");
+  EXPECT_EQ(controller.Rows()[0].status, "OK");
+  EXPECT_FALSE(state.runActive.load());
+  EXPECT_TRUE(view.runButtons);
+}
+
+TEST_F(DownloadControllerTest, TypedDownloadsResumeByNameOrGoOutAsTyped) {
+  maps.SetAlias("0115abc.dat", "0115abc(base01).dat");
+  List({{"0115abc(base01).dat", 100}});
+  EXPECT_EQ(controller.DownloadByName("0115ABC.DAT 70000\r\n"), -1);
+  EXPECT_EQ(controller.DownloadByName("0115abc.dat 70000\r\n"), 0);
+  EXPECT_EQ(link.sent.back(), "downloadfile 0115abc.dat 70000\r\n");
+  // The offset is used once.
+  EXPECT_EQ(queue.TakeOffset(0), 0u);
+}
+
+TEST_F(DownloadControllerTest, ContinueDownloadRefusesWhatItCannotMatch) {
+  List({{"0115abc.dat", 100}});
+  struct Case {
+    std::vector<std::string> ticked;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"0115abc.dat.0"}, "Must select the XXX.DAT.*** file to continue download!"},
+           {{"notes.txt"}, "Must select the XXX.DAT.*** file to continue download!"},
+           {{"0116def.dat.500"}, "Can not find the match file(0116def.dat) in EMMC/SD."}}) {
+    view.messages.clear();
+    EXPECT_FALSE(controller.ContinueDownload(c.ticked, false));
+    EXPECT_EQ(view.messages, std::vector<std::string>{c.message});
+  }
+  EXPECT_TRUE(controller.ContinueDownload({"0115ABC.DAT.70000"}, false));
+  EXPECT_EQ(link.sent.back(), "downloadfile 0115abc.dat 70000\r\n");
+  view.messages.clear();
+  EXPECT_FALSE(controller.ContinueDownload({"0115abc.dat.5"}, false));
+  EXPECT_EQ(view.messages, std::vector<std::string>{"Please first stop the downloading!"});
+}
+
+TEST_F(DownloadControllerTest, StationIdEditsSendOnlyChangesWhileTheLinkIsUp) {
+  List({{"0115abc.dat", 100}});
+  struct Case {
+    std::string typed;
+    bool linkUp;
+    std::string shown;
+    std::string sent;  // empty: nothing
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", true, "[Click To Edit]", ""},
+           {"base 01", false, "base-01", ""},
+           {"base 01", true, "base-01", "filestxid 0115abc.dat base-01\r\n"},
+           {"base-01", true, "base-01", ""},
+           {"", true, "[Click To Edit]", "filestxid 0115abc.dat -\r\n"}}) {
+    link.up = c.linkUp;
+    link.sent.clear();
+    ASSERT_TRUE(controller.EndStationIdEdit("0115abc.dat", c.typed));
+    EXPECT_EQ(controller.Rows()[0].stationId, c.shown) << c.typed;
+    EXPECT_EQ(link.sent.empty() ? "" : link.sent[0], c.sent) << c.typed;
+  }
+  // The row went away with a new listing while the editor was open.
+  List({{"other.dat", 1}}, 1);
+  EXPECT_FALSE(controller.EndStationIdEdit("0115abc.dat", "x"));
+}
+
+TEST(PartialFiles, ListsDatPartialsOfAnyCaseInListOrder) {
+  TempFolder folder;
+  WriteFile(folder / "0115abc.dat", "whole");
+  WriteFile(folder / "0115ABC.DAT.70000", "part");
+  WriteFile(folder / "9a.dat.12", "p");
+  fs::create_directory(folder / "x.dat.5");
+  auto rows = ListPartialFiles(folder.Path());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name, "9a.dat.12");
+  EXPECT_EQ(rows[1].name, "0115ABC.DAT.70000");
+  EXPECT_EQ(rows[1].size, "4");
+  EXPECT_EQ(rows[1].downloadTime.size(), 16u);
+  EXPECT_TRUE(DeletePartialFile(folder.Path(), "9a.dat.12"));
+  EXPECT_TRUE(DeletePartialFile(folder.Path(), "9a.dat.12"));
+  EXPECT_FALSE(DeletePartialFile(folder.Path(), "../9a.dat.12"));
+}

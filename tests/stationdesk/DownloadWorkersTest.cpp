@@ -1,0 +1,161 @@
+// The conversion thread against a stand-in for Obsmill, and the deletion worker.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/Paths.h"
+#include "stationdesk/core/DeleteFilesWorker.h"
+#include "stationdesk/core/ReceiverFileMaps.h"
+#include "stationdesk/core/RinexConverter.h"
+#include "tests/stationdesk/RecordingLinkSink.h"
+#include "tests/stationdesk/TempFolder.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Converted {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, bool>> done;
+  std::vector<std::string> failures;
+
+  size_t Count() {
+    std::lock_guard lock(mutex);
+    return done.size();
+  }
+};
+
+bool WaitFor(std::function<bool()> condition) {
+  for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(10ms);
+  return condition();
+}
+
+}  // namespace
+
+TEST(RinexConversion, StartsObsmillWithTheFilesStationIdInItsOwnEnvironment) {
+  TempFolder tmp;
+  fs::create_directory(tmp / "bin");
+  fs::create_symlink(std::string(ZELMOR_BIN_DIR) + "/download_fake_obsmill", tmp / "bin/obsmill");
+  platform::ReaderWriterLock lock;
+  ReceiverFileMaps maps(lock);
+  maps.SetAlias("0115abc.dat", "0115abc(base01).dat");
+  maps.SetStationId("0115abc.dat", "base 01\nreset");
+  maps.SetStationId("0116fail.dat", "-");
+  ::setenv("STXID", "inherited", 1);
+  Converted converted;
+  {
+    RinexConverter converter(
+        tmp / "bin", maps,
+        [&](const std::string& base, bool ok) {
+          std::lock_guard guard(converted.mutex);
+          converted.done.emplace_back(base, ok);
+        },
+        [&](const std::string& text) {
+          std::lock_guard guard(converted.mutex);
+          converted.failures.push_back(text);
+        });
+    converter.Convert(tmp / "0115abc(base01).dat");
+    converter.Convert(tmp / "0116fail.dat");
+    ASSERT_TRUE(WaitFor([&] { return converted.Count() == 2; }));
+  }
+  EXPECT_EQ(converted.done, (std::vector<std::pair<std::string, bool>>{
+                                {"0115abc(base01)", true}, {"0116fail", false}}));
+  std::string out = tmp / "RINEX/0115abc(base01)";
+  EXPECT_TRUE(fs::is_directory(out));
+  EXPECT_EQ(ReadWholeFile(out + ".args"),
+            tmp / "0115abc(base01).dat" + "\n" + out + "\nSTXID=base-01-reset\n");
+  // A file without an id gives a child without STXID; ours is never touched.
+  EXPECT_EQ(ReadWholeFile(tmp / "RINEX/0116fail.args"),
+            tmp / "0116fail.dat" + "\n" + tmp / "RINEX/0116fail" + "\nSTXID=(unset)\n");
+  EXPECT_STREQ(std::getenv("STXID"), "inherited");
+  ::unsetenv("STXID");
+}
+
+TEST(RinexConversion, AConversionThatCannotStartMarksItsFileAndTheNextOneStillRuns) {
+  TempFolder tmp;
+  platform::ReaderWriterLock lock;
+  ReceiverFileMaps maps(lock);
+  Converted converted;
+  {
+    RinexConverter converter(
+        tmp / "nowhere", maps,
+        [&](const std::string& base, bool ok) {
+          std::lock_guard guard(converted.mutex);
+          converted.done.emplace_back(base, ok);
+        },
+        [&](const std::string& text) {
+          std::lock_guard guard(converted.mutex);
+          converted.failures.push_back(text);
+        });
+    converter.Convert(tmp / "a.dat");
+    converter.Convert(tmp / ".dat");
+    converter.Convert(tmp / "b.DAT");
+    ASSERT_TRUE(WaitFor([&] { return converted.Count() == 2; }));
+  }
+  EXPECT_EQ(converted.done,
+            (std::vector<std::pair<std::string, bool>>{{"a", false}, {"b", false}}));
+  EXPECT_EQ(converted.failures, (std::vector<std::string>{"Failed to start Obsmill", "Failed to start Obsmill"}));
+}
+
+namespace {
+
+class EchoingLink : public IDownloadLink {
+ public:
+  explicit EchoingLink(platform::ManualResetEvent& echo) : echo_(echo) {}
+  bool LinkUp() const override { return up.load(); }
+  bool Send(std::string_view bytes) override {
+    {
+      std::lock_guard lock(mutex);
+      sent.emplace_back(bytes);
+    }
+    if (echoes.load()) echo_.Set();
+    return true;
+  }
+  std::atomic<bool> up{true};
+  std::atomic<bool> echoes{true};
+  std::mutex mutex;
+  std::vector<std::string> sent;
+
+ private:
+  platform::ManualResetEvent& echo_;
+};
+
+}  // namespace
+
+TEST(DeleteFiles, DeletesOneByOneAndEndsWhenTheLinkGoes) {
+  RecordingLinkSink sink;
+  platform::ManualResetEvent echo;
+  EchoingLink link(echo);
+  DownloadContext context;
+  context.sink = &sink;
+  context.link = &link;
+  context.unlinkEchoEvent = &echo;
+  std::atomic<bool> deleteIdle{false};
+  DeleteFilesWorker::Timing fast{10, 150000, 10};
+  {
+    DeleteFilesWorker worker(context, deleteIdle, fast);
+    worker.Start({"a.dat", "b.dat"});
+    ASSERT_TRUE(WaitFor([&] { return deleteIdle.load(); }));
+  }
+  EXPECT_EQ(link.sent, (std::vector<std::string>{"unlinkfile a.dat\r\n", "unlinkfile b.dat\r\n"}));
+  auto progress = sink.Messages(WM_DOWNLOAD_PROGRESS);
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_EQ(progress[1].wParam, 2);
+  EXPECT_EQ(progress[1].lParam, 2);
+  EXPECT_EQ(sink.Messages(WM_DELETE_FILES_DONE).size(), 1u);
+
+  // No echo, then the cable goes: the wait ends with the link, not after 150 s.
+  link.echoes = false;
+  link.sent.clear();
+  deleteIdle = false;
+  DeleteFilesWorker worker(context, deleteIdle, fast);
+  worker.Start({"c.dat", "d.dat"});
+  std::this_thread::sleep_for(100ms);
+  link.up = false;
+  ASSERT_TRUE(WaitFor([&] { return deleteIdle.load(); }));
+  EXPECT_EQ(link.sent, (std::vector<std::string>{"unlinkfile c.dat\r\n"}));
+}
