@@ -11,9 +11,9 @@
 #include "logfetcher/BaudBringUp.h"
 #include "logfetcher/BringUpReplies.h"
 #include "logfetcher/IBringUpLink.h"
-#include "logfetcher/IBringUpView.h"
 #include "logfetcher/LogfetcherMessages.h"
 #include "platform/MessageBox.h"
+#include "tests/logfetcher/RecordingBringUpView.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 
 namespace {
@@ -71,31 +71,6 @@ struct FakeLink : IBringUpLink {
   void WaitForSend() override { ++sendWaits; }
 };
 
-struct FakeView : IBringUpView {
-  std::vector<std::string> progress;
-  std::vector<std::string> boxes;
-  std::vector<std::string> captions;
-  int answer = platform::IDOK;
-  bool busy = false;
-  int windowShown = 0;
-  int refreshes = 0;
-  int windowHidden = 0;
-  int dots = 0;
-
-  void ShowProgress(const std::string& text) override { progress.push_back(text); }
-  void AppendProgressDot() override { ++dots; }
-  void SetBusy(bool on) override { busy = on; }
-  void ShowDownloadWindow(bool refresh) override {
-    ++windowShown;
-    refreshes += refresh;
-  }
-  void HideDownloadWindow() override { ++windowHidden; }
-  int Message(const std::string& text, const std::string& caption, unsigned) override {
-    boxes.push_back(text);
-    captions.push_back(caption);
-    return answer;
-  }
-};
 
 class BringUpTest : public ::testing::Test {
  protected:
@@ -140,7 +115,7 @@ class BringUpTest : public ::testing::Test {
   BringUpState state;
   PretendReceiver receiver;
   FakeLink link;
-  FakeView view;
+  RecordingBringUpView view;
   RecordingLinkSink sink;
   uint64_t nowMs = 0;
   BringUpReplies replies{state, sink, [this](std::string_view bytes) { return link.Send(bytes); }};
