@@ -4,10 +4,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "stationdesk/core/CStationdeskLinks.h"
+#include "stationdesk/core/LinkControl.h"
 #include "stationdesk/core/StationdeskIds.h"
 
-CDataRecording::CDataRecording(wxWindow* parent, CStationdeskLinks& links)
+CDataRecording::CDataRecording(wxWindow* parent, LinkControl& links)
     : wxDialog(parent, 5021, "Data Recording Status"), links_(links), timer_(this, kTimerId) {
   auto* grid = new wxFlexGridSizer(2, 6, 10);
   grid->AddGrowableCol(1);

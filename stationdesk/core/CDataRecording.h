@@ -9,14 +9,14 @@
 
 #include "stationdesk/core/StatusTexts.h"
 
-class CStationdeskLinks;
+class LinkControl;
 
 class CDataRecording : public wxDialog {
  public:
   static constexpr int kTimerId = 15;
   static constexpr int kPollMs = 1000;
 
-  CDataRecording(wxWindow* parent, CStationdeskLinks& links);
+  CDataRecording(wxWindow* parent, LinkControl& links);
   ~CDataRecording() override;
 
   void OnInitDialog();
@@ -31,7 +31,7 @@ class CDataRecording : public wxDialog {
   bool StatusPolling() const { return statusPolling_; }
 
  private:
-  CStationdeskLinks& links_;
+  LinkControl& links_;
   wxTimer timer_;
   bool statusPolling_ = false;
 };

@@ -208,13 +208,16 @@ void CMainFrame::CreateDockingWindows() {
                             .Caption("Text Console")
                             .Bottom()
                             .BestSize(400, 400)
-                            .MinSize(200, 120)
+                            .MinSize(200, 380)
                             .Gripper()
                             .CloseButton(false)
                             .MaximizeButton());
   wxString perspective;
-  if (LayoutConfig()->Read(kLayoutKey, &perspective) && !perspective.empty())
-    aui_.LoadPerspective(perspective);
+  bool stored = LayoutConfig()->Read(kLayoutKey, &perspective) && !perspective.empty();
+  if (stored) aui_.LoadPerspective(perspective);
+  aui_.Update();
+  // The default layout opens the console at its full height; afterwards it may be made smaller.
+  aui_.GetPane(kOutputPaneName).MinSize(200, 120);
   aui_.Update();
 }
 
@@ -237,7 +240,7 @@ void CMainFrame::BindCommands() {
   auto on = [this](int id, auto handler) {
     Bind(wxEVT_MENU, [handler](wxCommandEvent&) { handler(); }, WxId(id));
   };
-  CStationdeskLinks& links = session_.links;
+  LinkControl& links = session_.links;
   on(ID_PLAY, [this] { config_->PageConnect().OnApply(); });
   on(ID_STOP, [&links] { links.OnStop(); });
   on(ID_CONFIG, [this] {
@@ -374,7 +377,7 @@ void CMainFrame::SaveLayout() {
 void CMainFrame::OnClose(wxCloseEvent&) {
   if (closing_) return;
   closing_ = true;
-  CStationdeskLinks& links = session_.links;
+  LinkControl& links = session_.links;
   links.OnStop();
   links.appExitEvent.Set();
   writerThread_.Post(WM_WRITER_QUIT);

@@ -2,6 +2,7 @@
 
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <functional>
 
 COutputList::COutputList(wxWindow* parent, int id, size_t limit)
@@ -50,7 +51,9 @@ wxString COutputList::OnGetItemText(long item, long) const {
 void COutputList::WidenFor(const std::string& line) {
   if (line.size() <= longestLine_) return;
   longestLine_ = line.size();
-  int width = GetTextExtent(wxString::FromUTF8(line)).GetWidth() + 3;
+  wxString text = wxString::FromUTF8(line);
+  int width = std::max(GetTextExtent(text).GetWidth(),
+                       GetCharWidth() * static_cast<int>(text.length())) + 3;
   if (width > GetColumnWidth(0)) SetColumnWidth(0, width);
 }
 

@@ -39,7 +39,10 @@ COutputWnd::COutputWnd(wxWindow* parent, size_t outputLimit, ICommandLinePort& c
       recording_(recording),
       sink_(sink),
       settingsFilePath_(std::move(settingsFilePath)) {
-  tabs_ = new wxNotebook(this, IDW_OUTPUT_TABS, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
+  // Flat tabs at the bottom that can be dragged apart.
+  tabs_ = new wxAuiNotebook(this, IDW_OUTPUT_TABS, wxDefaultPosition, wxDefaultSize,
+                            wxAUI_NB_BOTTOM | wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT |
+                                wxAUI_NB_SCROLL_BUTTONS);
   for (const TabPage& page : kTabPages) {
     auto* list = new COutputList(tabs_, page.windowId, outputLimit);
     list->onContextMenu = [this, list](const wxPoint& point) { ShowContextMenu(*list, point); };

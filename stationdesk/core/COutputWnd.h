@@ -2,7 +2,7 @@
 // The output pane: the tabs "Text Console", "Track Info" and "Log", and the command line below
 // them. Every thread writes into it through WM_OUTPUT_TEXT to the main frame.
 
-#include <wx/notebook.h>
+#include <wx/aui/auibook.h>
 #include <wx/panel.h>
 
 #include <array>
@@ -35,7 +35,7 @@ class COutputWnd : public wxPanel {
   bool AutoScroll() const { return autoScroll_; }
   COutputList& List(OutputTab tab) { return *lists_[tab]; }
   CCommandEdit& CommandEdit() { return *commandEdit_; }
-  wxNotebook& Tabs() { return *tabs_; }
+  wxAuiNotebook& Tabs() { return *tabs_; }
   void ResetListFonts();
 
  private:
@@ -48,7 +48,7 @@ class COutputWnd : public wxPanel {
   const RecordingFlags& recording_;
   ILinkSink& sink_;
   std::string settingsFilePath_;
-  wxNotebook* tabs_ = nullptr;
+  wxAuiNotebook* tabs_ = nullptr;
   std::array<COutputList*, kOutputTabCount> lists_{};
   CCommandEdit* commandEdit_ = nullptr;
   bool autoScroll_ = true;

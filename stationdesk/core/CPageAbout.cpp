@@ -7,11 +7,11 @@
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "stationdesk/core/AboutTexts.h"
-#include "stationdesk/core/CStationdeskLinks.h"
+#include "stationdesk/core/LinkControl.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/StationdeskIds.h"
 
-CPageAbout::CPageAbout(wxWindow* parent, CStationdeskLinks& links, std::string programFolder)
+CPageAbout::CPageAbout(wxWindow* parent, LinkControl& links, std::string programFolder)
     : wxDialog(parent, 1135, "Stationdesk Version"),
       links_(links),
       programFolder_(std::move(programFolder)) {

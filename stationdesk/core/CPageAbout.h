@@ -6,17 +6,17 @@
 
 #include <string>
 
-class CStationdeskLinks;
+class LinkControl;
 
 class CPageAbout : public wxDialog {
  public:
-  CPageAbout(wxWindow* parent, CStationdeskLinks& links, std::string programFolder);
+  CPageAbout(wxWindow* parent, LinkControl& links, std::string programFolder);
 
   void OnInitDialog();
   // True when the updater was started.
   bool OnUpdateFirmware();
 
  private:
-  CStationdeskLinks& links_;
+  LinkControl& links_;
   std::string programFolder_;
 };

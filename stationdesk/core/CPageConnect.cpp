@@ -8,7 +8,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialPort.h"
-#include "stationdesk/core/CStationdeskLinks.h"
+#include "stationdesk/core/LinkControl.h"
 #include "stationdesk/core/StationdeskIds.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr const char* kDemoFileText = "Demo File";
 
 }  // namespace
 
-CPageConnect::CPageConnect(wxWindow* parent, CStationdeskLinks& links,
+CPageConnect::CPageConnect(wxWindow* parent, LinkControl& links,
                            std::function<void()> hideDialog, std::string demoFile)
     : wxPanel(parent, 5014),
       links_(links),

@@ -18,7 +18,7 @@
 
 #include "stationdesk/core/ConnectionChoice.h"
 
-class CStationdeskLinks;
+class LinkControl;
 
 class CPageConnect : public wxPanel {
  public:
@@ -26,7 +26,7 @@ class CPageConnect : public wxPanel {
 
   // hideDialog hides the configuration dialog (Ok, Cancel, Escape); demoFile is the bundled
   // recording offered first when a file is chosen.
-  CPageConnect(wxWindow* parent, CStationdeskLinks& links, std::function<void()> hideDialog,
+  CPageConnect(wxWindow* parent, LinkControl& links, std::function<void()> hideDialog,
                std::string demoFile);
 
   void OnInitDialog();
@@ -47,7 +47,7 @@ class CPageConnect : public wxPanel {
   void OnLoop();
   void OnCharHook(wxKeyEvent& event);
 
-  CStationdeskLinks& links_;
+  LinkControl& links_;
   std::function<void()> hideDialog_;
   std::string demoFile_;
   ConnectionChoice choice_;

@@ -7,10 +7,10 @@
 
 #include "stationdesk/core/CDataSetting.h"
 #include "stationdesk/core/CPageConnect.h"
-#include "stationdesk/core/CStationdeskLinks.h"
+#include "stationdesk/core/LinkControl.h"
 #include "stationdesk/core/StationdeskIds.h"
 
-CQZV_configDlg::CQZV_configDlg(wxWindow* parent, CStationdeskLinks& links,
+CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links,
                                const platform::Clock& clock, std::string settingsFilePath,
                                std::string demoFile)
     : wxDialog(parent, 1102, "Config", wxDefaultPosition, wxSize(520, 560),

@@ -12,7 +12,7 @@
 
 class CDataSetting;
 class CPageConnect;
-class CStationdeskLinks;
+class LinkControl;
 
 class CQZV_configDlg : public wxDialog {
  public:
@@ -20,7 +20,7 @@ class CQZV_configDlg : public wxDialog {
   // The model this build is for; the RTK and NETWORK pages exist only for "210".
   static constexpr const char* kBuiltInModel = "230";
 
-  CQZV_configDlg(wxWindow* parent, CStationdeskLinks& links, const platform::Clock& clock,
+  CQZV_configDlg(wxWindow* parent, LinkControl& links, const platform::Clock& clock,
                  std::string settingsFilePath, std::string demoFile);
 
   void OnInitDialog();
@@ -33,7 +33,7 @@ class CQZV_configDlg : public wxDialog {
   int CurrentTab() const { return currentTab_; }
 
  private:
-  CStationdeskLinks& links_;
+  LinkControl& links_;
   wxNotebook* tabs_ = nullptr;
   CPageConnect* pageConnect_ = nullptr;
   CDataSetting* pageSaveOption_ = nullptr;

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "stationdesk/core/CStationdeskLinks.h"
+#include "stationdesk/core/LinkControl.h"
 
-ConnectionChoice::ConnectionChoice(CStationdeskLinks& links, ConnectionDialogs dialogs)
+ConnectionChoice::ConnectionChoice(LinkControl& links, ConnectionDialogs dialogs)
     : links_(links), dialogs_(std::move(dialogs)) {}
 
 ApplyOutcome ConnectionChoice::Apply(const ApplyRequest& request) {

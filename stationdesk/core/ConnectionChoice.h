@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-class CStationdeskLinks;
+class LinkControl;
 
 enum class SourceMode : int { None = 0, Serial = 1, ReplayFile = 2 };
 
@@ -33,7 +33,7 @@ enum class ApplyOutcome { SerialRequested, ReplayRequested, Declined, NoDemoFile
 
 class ConnectionChoice {
  public:
-  ConnectionChoice(CStationdeskLinks& links, ConnectionDialogs dialogs);
+  ConnectionChoice(LinkControl& links, ConnectionDialogs dialogs);
 
   ApplyOutcome Apply(const ApplyRequest& request);
   // "ON" / "OFF" of "Save Received Data".
@@ -44,7 +44,7 @@ class ConnectionChoice {
   void SetMode(SourceMode mode) { mode_ = mode; }
 
  private:
-  CStationdeskLinks& links_;
+  LinkControl& links_;
   ConnectionDialogs dialogs_;
   SourceMode mode_ = SourceMode::None;
 };

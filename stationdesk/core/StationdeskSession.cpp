@@ -23,15 +23,15 @@ StationdeskSession::StationdeskSession(std::string settingsPath, std::string pro
       dataFolder(std::move(dataPath)),
       layoutFile(LayoutFilePath()),
       settings(LoadAppSettings(settingsFilePath)),
-      links(sink, clock) {
+      linkObjects(sink, clock),
+      links(linkObjects, sink) {
   links.recording.outputType = static_cast<unsigned>(settings.outputType);
   demoFile = InstallDemoRecording(programFolder, dataFolder);
 }
 
-StationdeskSession::~StationdeskSession() {
-  links.appExitEvent.Set();
-  if (dataThread_.joinable()) dataThread_.join();
-  links.OnStop();
-}
+StationdeskSession::~StationdeskSession() { linkObjects.Shutdown(); }
 
-void StationdeskSession::StartDataThread() {}
+void StationdeskSession::StartDataThread() {
+  linkObjects.Start();
+  dataThreadStarted_ = true;
+}

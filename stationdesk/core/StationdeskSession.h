@@ -5,11 +5,10 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 
 #include "platform/RealClock.h"
 #include "stationdesk/core/AppSettings.h"
-#include "stationdesk/core/CStationdeskLinks.h"
+#include "stationdesk/core/LinkControl.h"
 #include "stationdesk/core/WxLinkSink.h"
 
 class StationdeskSession {
@@ -20,9 +19,8 @@ class StationdeskSession {
   StationdeskSession(const StationdeskSession&) = delete;
   StationdeskSession& operator=(const StationdeskSession&) = delete;
 
-  // The data thread, once the link code provides it; until then no link is opened.
   void StartDataThread();
-  bool DataThreadRunning() const { return dataThread_.joinable(); }
+  bool DataThreadRunning() const { return dataThreadStarted_; }
 
   const std::string settingsFilePath;
   const std::string programFolder;
@@ -32,12 +30,13 @@ class StationdeskSession {
   const AppSettings settings;
   platform::RealClock clock;
   WxLinkSink sink;
-  CStationdeskLinks links;
+  StationdeskLinks linkObjects;
+  LinkControl links;
   // The installed demo recording, or empty.
   std::string demoFile;
   // "Restore Layout": the stored layout is dropped when the program ends.
   std::atomic<bool> layoutReset{false};
 
  private:
-  std::thread dataThread_;
+  bool dataThreadStarted_ = false;
 };

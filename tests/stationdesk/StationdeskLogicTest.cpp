@@ -9,7 +9,7 @@
 
 #include "platform/RealClock.h"
 #include "stationdesk/core/AboutTexts.h"
-#include "stationdesk/core/CStationdeskLinks.h"
+#include "stationdesk/core/LinkControl.h"
 #include "stationdesk/core/CommandLineRunner.h"
 #include "stationdesk/core/ConnectionChoice.h"
 #include "stationdesk/core/OutputLineStore.h"
@@ -195,7 +195,8 @@ TEST(CommandLine, ALongLineIsCutToTheReadBuffer) {
 class ConnectionChoiceTest : public ::testing::Test {
  protected:
   ConnectionChoiceTest()
-      : links(sink, clock),
+      : core(sink, clock),
+        links(core, sink),
         choice(links, {[this](std::string_view q) {
                          questions.emplace_back(q);
                          return answer;
@@ -204,7 +205,8 @@ class ConnectionChoiceTest : public ::testing::Test {
 
   RecordingLinkSink sink;
   platform::RealClock clock;
-  CStationdeskLinks links;
+  StationdeskLinks core;
+  LinkControl links;
   bool answer = true;
   std::vector<std::string> questions, messages;
   ConnectionChoice choice;

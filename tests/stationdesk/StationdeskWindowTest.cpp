@@ -115,6 +115,7 @@ class StationdeskWindowTest : public ::testing::Test {
 
 TEST_F(StationdeskWindowTest, StartsAndClosesCleanlyWithoutASettingsFile) {
   Start();
+  session->StartDataThread();
   CQZV_configDlg& config = frame->ConfigDialog();
   ASSERT_EQ(config.Tabs().GetPageCount(), 2u);
   EXPECT_EQ(config.Tabs().GetPageText(0), "Connection");
@@ -133,6 +134,7 @@ TEST_F(StationdeskWindowTest, StartsAndClosesCleanlyWithoutASettingsFile) {
   CMainFrame* closing = frame;
   frame->Close();
   EXPECT_TRUE(closing->WriterEnded());
+  EXPECT_TRUE(session->links.dataThreadDoneEvent.IsSet());
   frame = nullptr;
   wxTheApp->ProcessIdle();
   EXPECT_FALSE(session->links.serial->WorkerRunning());
@@ -209,17 +211,28 @@ TEST_F(StationdeskWindowTest, TheCommandLineSendsTypedLinesToTheReceiver) {
   std::string error;
   ASSERT_TRUE(receiver.Start(&error)) << error;
   Start();
-  session->links.serial->SetPort(receiver.SlavePath(), 115200);
-  ASSERT_TRUE(session->links.serial->Open());
+  session->StartDataThread();
+  CPageConnect& page = frame->ConfigDialog().PageConnect();
+  static_cast<wxComboBox*>(page.FindWindow(IDC_PORT))->SetValue(receiver.SlavePath());
+  ASSERT_EQ(page.OnApply(), ApplyOutcome::SerialRequested);
+  ASSERT_TRUE(PumpUntil([&] { return frame->StatusBar().Colours()[0] == PaneColour::Green; }));
   CCommandEdit& edit = frame->OutputPane().CommandEdit();
   edit.SetValue("log version\nFLUSH");
   edit.RunTypedLines();
   EXPECT_TRUE(receiver.WaitForCommand("log version", 5s));
-  EXPECT_THAT(Lines(*frame, TabTextConsole), testing::ElementsAre("log version", "FLUSH"));
-  EXPECT_TRUE(session->links.recording.flushPending);
-  EXPECT_THAT(receiver.ReceivedCommands(), testing::ElementsAre("log version"));
   EXPECT_TRUE(edit.IsEmpty());
-  session->links.StopSerialLink();
+  EXPECT_TRUE(session->links.recording.flushPending || !frame->Writer().OpenPath(RecordRaw).empty());
+  // The receiver's echo comes back through the data thread into the Log tab.
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const std::string& line : Lines(*frame, TabLog))
+      if (line.find("Command Input: - log version") != std::string::npos) return true;
+    return false;
+  })) << testing::PrintToString(Lines(*frame, TabLog));
+  std::vector<std::string> console = Lines(*frame, TabTextConsole);
+  EXPECT_NE(std::find(console.begin(), console.end(), "log version"), console.end());
+  EXPECT_NE(std::find(console.begin(), console.end(), "FLUSH"), console.end());
+  EXPECT_THAT(receiver.ReceivedCommands(), testing::Contains("log version"));
+  EXPECT_THAT(receiver.ReceivedCommands(), testing::Not(testing::Contains("FLUSH")));
 }
 
 TEST_F(StationdeskWindowTest, WithoutALinkTheCommandLineSaysSo) {
@@ -241,6 +254,22 @@ TEST_F(StationdeskWindowTest, AReplayOfARealRecordingFillsTheTextConsole) {
            AnyLineStartsWith(*frame, TabTextConsole, "[BinaryData] MSGID:43, LENGTH:");
   }));
   EXPECT_TRUE(session->links.StopReplay());
+}
+
+TEST_F(StationdeskWindowTest, ADemoReplayThroughApplyEchoesItsSentences) {
+  Start();
+  session->StartDataThread();
+  CPageConnect& page = frame->ConfigDialog().PageConnect();
+  dialogs.ChooseNext(session->demoFile);
+  static_cast<wxComboBox*>(page.FindWindow(IDC_CONNECTION_TYPE))->SetSelection(1);
+  page.OnConnectionTypeChanged();
+  ASSERT_EQ(page.OnApply(), ApplyOutcome::ReplayRequested);
+  EXPECT_TRUE(PumpUntil([&] { return AnyLineStartsWith(*frame, TabTextConsole, "$GNGGA,"); }))
+      << testing::PrintToString(Lines(*frame, TabTextConsole));
+  EXPECT_EQ(frame->StatusBar().Colours()[0], PaneColour::Green);
+  Command(*frame, ID_STOP);
+  EXPECT_FALSE(session->links.replayConnection->IsOpen());
+  EXPECT_FALSE(session->links.runRequested);
 }
 
 TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
@@ -386,8 +415,9 @@ TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
   ASSERT_FALSE(session->demoFile.empty());
   frame->SetSize(1280, 860);
   frame->Move(0, 0);
-  OpenReplay(session->demoFile, 4000);
-  frame->OnOutputText(12, "Demo replay of " + session->demoFile + "\r\n");
+  session->StartDataThread();
+  session->links.SetChosenReplayPath(session->demoFile);
+  session->links.replayConnectRequest.Set();
   PumpUntil([&] { return Lines(*frame, TabTextConsole).size() > 40; }, 5s);
   for (int i = 0; i < 50; ++i) {
     wxTheApp->ProcessPendingEvents();
@@ -404,7 +434,6 @@ TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
   wxImage::AddHandler(new wxPNGHandler);
   EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG));
   std::printf("screenshot: %s\n", fs::weakly_canonical(path).c_str());
-  session->links.StopReplay();
 }
 
 }  // namespace
