@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,4 +188,25 @@ TEST(FrameDecoder, FramesArriveWhole) {
   ASSERT_EQ(d.frames.size(), 2u);
   EXPECT_EQ(d.frames[0].second, kRange);
   EXPECT_EQ(d.frames[1].second, rtcm);
+}
+
+// Junk between frames (a noisy line) never hides a whole frame: each is found, in order.
+TEST(FrameDecoder, FramesSurviveRandomJunkBetweenThem) {
+  std::mt19937 random(20240115);
+  std::vector<Bytes> sent;
+  Bytes stream;
+  for (int i = 0; i < 300; ++i) {
+    Bytes junk(random() % 200);
+    for (auto& b : junk) b = static_cast<uint8_t>(random());
+    Bytes frame = i % 2 ? BinaryLog(static_cast<uint16_t>(i), Bytes(random() % 300, 0x5C))
+                        : Rtcm3Frame(static_cast<uint16_t>(1000 + i), random() % 300 + 2);
+    stream.insert(stream.end(), junk.begin(), junk.end());
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    sent.push_back(frame);
+  }
+  Decoded d = Decode(stream);
+  size_t found = 0;
+  for (auto& [kind, frame] : d.frames)
+    if (found < sent.size() && frame == sent[found]) ++found;
+  EXPECT_EQ(found, sent.size());
 }
