@@ -8,6 +8,9 @@ scripts/build.sh
 
 bin=build/bin
 if [ -x "$bin/stationdesk" ]; then
+  # Stationdesk installs the demo recording into its data folder and offers it in its Config
+  # dialog: choose "Demo File" as the connection type and press Apply (or Play, Ctrl+R).
+  echo "Demo: in Config choose Connection Type \"Demo File\", then Apply."
   exec "$bin/stationdesk"
 fi
 echo "Stationdesk is not built yet. Built so far in $bin:"

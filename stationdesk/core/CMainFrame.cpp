@@ -368,6 +368,12 @@ std::unique_ptr<wxFileConfig> CMainFrame::LayoutConfig() const {
                                         "", wxCONFIG_USE_LOCAL_FILE);
 }
 
+void DropStoredLayout(const std::string& layoutFile) {
+  wxFileConfig config("Zelmor-GNSS", "", wxString::FromUTF8(layoutFile), "",
+                      wxCONFIG_USE_LOCAL_FILE);
+  config.DeleteEntry(kLayoutKey);
+}
+
 void CMainFrame::SaveLayout() {
   LayoutConfig()->Write(kLayoutKey, aui_.SavePerspective());
 }

@@ -92,3 +92,6 @@ class CMainFrame : public wxFrame {
   int applicationLook_ = kDefaultApplicationLook;
   bool closing_ = false;
 };
+
+// "Restore Layout" at the end of the program: the next start uses the default layout.
+void DropStoredLayout(const std::string& layoutFile);

@@ -1,7 +1,5 @@
 #include "stationdesk/core/CtestApp.h"
 
-#include <wx/fileconf.h>
-
 #include "platform/Paths.h"
 #include "stationdesk/core/CMainFrame.h"
 #include "stationdesk/core/CQZV_configDlg.h"
@@ -25,11 +23,7 @@ bool CtestApp::InitInstance() {
 }
 
 int CtestApp::ExitInstance() {
-  if (session_ && session_->layoutReset) {
-    wxFileConfig config("Zelmor-GNSS", "", wxString::FromUTF8(session_->layoutFile), "",
-                        wxCONFIG_USE_LOCAL_FILE);
-    config.DeleteGroup("Workspace");
-  }
+  if (session_ && session_->layoutReset) DropStoredLayout(session_->layoutFile);
   session_.reset();
   return wxApp::OnExit();
 }

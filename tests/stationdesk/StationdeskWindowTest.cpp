@@ -409,6 +409,26 @@ TEST_F(StationdeskWindowTest, UpdateFirmwareAnsweredNoLeavesTheLinkUp) {
   session->links.StopSerialLink();
 }
 
+TEST_F(StationdeskWindowTest, RestoreLayoutGivesTheDefaultLayoutAtTheNextStart) {
+  Start();
+  frame->Docking().GetPane("output").Float();
+  frame->Docking().Update();
+  CloseFrame();
+  session.reset();
+  Start();
+  EXPECT_TRUE(frame->Docking().GetPane("output").IsFloating());
+  Command(*frame, ID_RESTORE_LAYOUT);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Success!It will be restore after restart.");
+  EXPECT_TRUE(session->layoutReset);
+  CloseFrame();
+  DropStoredLayout(session->layoutFile);
+  session.reset();
+  Start();
+  EXPECT_FALSE(frame->Docking().GetPane("output").IsFloating());
+  EXPECT_TRUE(frame->Docking().GetPane("output").IsDocked());
+}
+
 // Not a check: a picture of the main window during the demo replay, for a person to look at.
 TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
   Start();
