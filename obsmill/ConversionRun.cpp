@@ -11,6 +11,7 @@
 #include "obsmill/RinexOptions.h"
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/Rtcm3WeekKeeper.h"
+#include "obsmill/UbxDecoder.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "stationdesk/core/GnssHelpers.h"
 
@@ -33,10 +34,10 @@ struct SourceFormatRow {
     bool headerTimePerFrame;  // each frame carries its own week and seconds
 };
 
-// Source formats by the index of the source list. UBX (0), the tagged log (7) and CMR (8) have
-// no reader yet.
+// Source formats by the index of the source list. The tagged log (7) and CMR (8) have no reader
+// yet.
 constexpr SourceFormatRow kSourceFormats[] = {
-    {0, nullptr, false, false, false, false},
+    {0, ReadUbxFrame, false, false, false, false},
     {1, ReadReceiverLogFrame, true, false, false, true},
     {2, ReadRtcm3Frame, false, false, false, false},
     {3, ReadReceiverLogFrame, true, false, false, true},

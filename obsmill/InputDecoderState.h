@@ -34,6 +34,13 @@ struct Rtcm3DecoderArea {
 
 // Room for the UBX decoder's navigation subframe buffers.
 struct UbxDecoderArea {
+    // GPS: subframes 1-5 of each PRN, ten 24-bit words without parity.
+    std::array<std::array<std::array<uint8_t, 30>, 5>, 33> gpsSubframes{};
+    std::array<uint8_t, 33> gpsSubframesSeen{};  // bit n-1: subframe n
+    // GLONASS: strings 1-4 of one frame per slot (85 bits each), and the frame they belong to.
+    std::array<std::array<std::array<uint8_t, 11>, 4>, 25> gloStrings{};
+    std::array<uint8_t, 25> gloStringsSeen{};
+    std::array<uint32_t, 25> gloFrameMark{};
 };
 
 struct InputDecoderState {

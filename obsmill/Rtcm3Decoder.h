@@ -39,5 +39,8 @@ int DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm);
 int DecodeRtcmGloEphemeris(InputDecoderState& state);
 int DecodeRtcmBdsEphemeris(InputDecoderState& state);
 
+// GLONASS four-year interval N4 of the data's current week (else of the PC clock).
+int FourYearIntervalOfData(const InputDecoderState& state);
+
 // Bytes of the frame header before the payload.
 inline constexpr unsigned kRtcm3HeaderBits = 24;

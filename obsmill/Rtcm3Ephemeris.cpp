@@ -44,6 +44,11 @@ int CurrentYear(const InputDecoderState& state)
 
 }  // namespace
 
+int FourYearIntervalOfData(const InputDecoderState& state)
+{
+    return (CurrentYear(state) - 1996) / 4 + 1;
+}
+
 // 1019, and 1047 which carries BDS satellites in the same layout with the BDS week as it stands.
 int DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
 {
@@ -168,7 +173,7 @@ int DecodeRtcmGloEphemeris(InputDecoderState& state)
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysGlonass, slot));
     if (eph.satellite == 0) return DecodeResult::kBadMessage;
     // Without the additional data N4 is the four-year interval of the data's own date.
-    if (additionalData != 1) n4 = (CurrentYear(state) - 1996) / 4 + 1;
+    if (additionalData != 1) n4 = FourYearIntervalOfData(state);
     int week = 0;
     eph.tb = GloDayToGpsTime(eph.tbIndex, n4, nt, week);
     if (week == 0) return DecodeResult::kBadMessage;

@@ -1,0 +1,25 @@
+#pragma once
+// u-blox UBX recordings: raw measurements into single-frequency epochs, navigation time, and the
+// broadcast subframes of GPS and GLONASS into ephemerides and GPS ionosphere/UTC data.
+
+#include "obsmill/InputDecoderState.h"
+
+#include <istream>
+
+// Reads at most one frame and decodes it.
+int ReadUbxFrame(InputDecoderState& state, std::istream& in);
+// Decodes the frame in the state's frame buffer (frameLength = payload + 8).
+int DecodeUbxMessage(InputDecoderState& state);
+// The 8-bit Fletcher checksum over class, id, length and payload against the frame's last two bytes.
+bool UbxChecksumOk(const uint8_t* frame, size_t length);
+
+int DecodeUbxRawx(InputDecoderState& state);
+int DecodeUbxSfrbx(InputDecoderState& state);
+
+// 1 when a GLONASS string (85 bits from the first byte's top bit, 11 bytes) passes its Hamming check.
+int GloStringCheckOk(const uint8_t* string);
+
+// Navigation subframes of one satellite (UbxNavigation.cpp).
+int DecodeUbxGpsSubframe(InputDecoderState& state, int satellite, const uint8_t* subframe);
+int DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId, const uint8_t* string,
+                       uint32_t frameMark);
