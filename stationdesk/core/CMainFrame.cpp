@@ -233,6 +233,10 @@ void CMainFrame::RegisterMessages() {
       OnLinkStatus(static_cast<int>(link->wParam), link->lParam, TextOf(*link));
     return 0;
   });
+  bridge_->Register(WM_ASK_ENABLE_GGA, [this](platform::Message&) -> intptr_t {
+    OnAskEnableGga();
+    return 0;
+  });
   session_.sink.SetTarget(LinkTarget::MainFrame, bridge_->GetTarget());
 }
 
@@ -306,6 +310,22 @@ void CMainFrame::OnApplicationLook(int id) {
   output_->ResetListFonts();
   Refresh();
   LayoutConfig()->Write(kApplicationLookKey, static_cast<long>(id));
+}
+
+void CMainFrame::OnAskEnableGga() {
+  int answer = platform::MessageBox(
+      this,
+      "Are you sure to valid [log gpgga]  for position averaging? [Yes] to continue, [No] to quit.",
+      "Stationdesk", platform::MB_YESNO);
+  LinkControl& links = session_.links;
+  if (answer != platform::IDYES) {
+    // The averaging dialog that would stop its run comes with the configuration dialogs.
+    links.state.averagingRequested = false;
+    return;
+  }
+  if (links.SerialLinkOpen()) links.serial->SendText("log gpgga ontime 1\r\n");
+  links.state.averagingIdleCycles = 0;
+  links.state.averagingRequested = true;
 }
 
 void CMainFrame::OnSaveOutput() {
@@ -398,8 +418,8 @@ bool CMainFrame::CommandLinePort::SerialLinkOpen() const {
 }
 
 void CMainFrame::CommandLinePort::SendBytes(const std::string& bytes) {
-  frame_.session_.links.serial->SendBytes(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  // Typed text goes out in the receiver's 8-bit code page, as every command does.
+  frame_.session_.links.serial->SendText(bytes);
 }
 
 void CMainFrame::CommandLinePort::RequestFlush() {

@@ -33,6 +33,8 @@ class CMainFrame : public wxFrame {
   // WM_LINK_STATUS.
   void OnLinkStatus(int field, int64_t value, const std::string& text);
   void OnApplicationLook(int id);
+  // WM_ASK_ENABLE_GGA: no GGA came for the position averaging.
+  void OnAskEnableGga();
 
   COutputWnd& OutputPane() { return *output_; }
   CCustomStatusBar& StatusBar() { return *statusBar_; }

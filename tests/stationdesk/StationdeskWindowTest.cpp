@@ -155,6 +155,18 @@ TEST_F(StationdeskWindowTest, LinkStatusColoursTheStatusBar) {
   EXPECT_EQ(frame->StatusBar().GetStatusText(5), "[Port]/dev/x");
 }
 
+TEST_F(StationdeskWindowTest, TheGgaQuestionArmsTheAveragingAgainOnYes) {
+  Start();
+  dialogs.AnswerNextBox(platform::IDYES);
+  frame->OnAskEnableGga();
+  EXPECT_TRUE(session->links.state.averagingRequested);
+  dialogs.AnswerNextBox(platform::IDNO);
+  frame->OnAskEnableGga();
+  EXPECT_FALSE(session->links.state.averagingRequested);
+  ASSERT_EQ(dialogs.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs.Boxes()[0].caption, "Stationdesk");
+}
+
 TEST_F(StationdeskWindowTest, DemoFileTurnsRecordingOffAndSerialTurnsItOn) {
   Start();
   CPageConnect& page = frame->ConfigDialog().PageConnect();
