@@ -1,0 +1,15 @@
+#pragma once
+// The in-place editor of the download list's "Station ID" cell: when it loses the focus it
+// hides itself and tells its list that the edit is done.
+
+#include <wx/textctrl.h>
+
+class CListEdit : public wxTextCtrl {
+ public:
+  static constexpr int kWindowId = 5008;
+
+  explicit CListEdit(wxWindow* list);
+
+ private:
+  void OnKillFocus(wxFocusEvent& event);
+};

@@ -1,0 +1,238 @@
+// The download window, the partial-file view and the station-id editor under a virtual
+// display, over a recorded link; message boxes and the modal view are answered by a script.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/evtloop.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/DialogScript.h"
+#include "platform/ManualClock.h"
+#include "platform/Profile.h"
+#include "stationdesk/core/AppSettings.h"
+#include "stationdesk/core/CDownloadFile.h"
+#include "stationdesk/core/CEditListCtrl.h"
+#include "stationdesk/core/CListEdit.h"
+#include "stationdesk/core/CViewDownload.h"
+#include "stationdesk/core/DownloadQueue.h"
+#include "stationdesk/core/DownloadState.h"
+#include "stationdesk/core/ReceiverFileMaps.h"
+#include "tests/stationdesk/TempFolder.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordedLink : public IDownloadLink, public ILinkSink {
+ public:
+  bool LinkUp() const override { return up; }
+  bool Send(std::string_view bytes) override {
+    std::lock_guard lock(mutex);
+    sent.emplace_back(bytes);
+    if (bytes.rfind("unlinkfile ", 0) == 0 && echo) echo->Set();
+    return true;
+  }
+  std::vector<std::string> Sent() {
+    std::lock_guard lock(mutex);
+    return sent;
+  }
+  // The deletion worker's messages reach the window through its bridge.
+  bool Post(LinkMessage message) override {
+    if (!window) return false;
+    unsigned id = message.id;
+    auto wParam = static_cast<uintptr_t>(message.wParam);
+    return window->Bridge().Post(id, wParam, platform::MakePayload<LinkMessage>(std::move(message)));
+  }
+  void Send(LinkMessage message) override { Post(std::move(message)); }
+  bool WindowExists(LinkTarget) const override { return true; }
+  void RepaintPane(WatchPane) override {}
+  void ShowMessageBox(const std::string&) override {}
+  void UpdatePositionSummary(const NmeaSolution&) override {}
+
+  bool up = true;
+  platform::ManualResetEvent* echo = nullptr;
+  CDownloadFile* window = nullptr;
+  std::mutex mutex;
+  std::vector<std::string> sent;
+};
+
+bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  wxGUIEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    loop.DispatchTimeout(10);
+    wxTheApp->ProcessPendingEvents();
+  }
+  return done();
+}
+
+class DownloadWindowTest : public ::testing::Test {
+ protected:
+  DownloadWindowTest() {
+    std::filesystem::create_directories(downloadFolder);
+    std::filesystem::create_directories(tmp / "bin");
+    std::filesystem::create_symlink(std::string(ZELMOR_BIN_DIR) + "/download_fake_obsmill", tmp / "bin/obsmill");
+    platform::WritePrivateProfileString(kOptionsSection, "DL", downloadFolder, settings);
+    link.echo = &unlinkEcho;
+    context.sink = &link;
+    context.clock = &clock;
+    context.state = &state;
+    context.maps = &maps;
+    context.queue = &queue;
+    context.link = &link;
+    context.unlinkEchoEvent = &unlinkEcho;
+    window = std::make_unique<CDownloadFile>(nullptr, context, deleteIdle, settings, tmp / "bin");
+    link.window = window.get();
+  }
+  ~DownloadWindowTest() override {
+    // Deleted at once, so its conversion thread ends with the test.
+    window.reset();
+  }
+
+  void Click(int id) {
+    wxWindow* control = window->FindWindow(id);
+    ASSERT_NE(control, nullptr) << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+  }
+
+  void ListEntry(int index, const std::string& name, uint32_t size) {
+    LinkMessage message = MakeLinkMessage(LinkTarget::MainFrame, WM_FILE_LIST_ENTRY, index);
+    message.payload = MakePayload(ReceiverFileEntry{name, "20240115 8:5", size});
+    window->HandleLinkMessage(message);
+  }
+
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> texts;
+    for (long row = 0; row < window->List()->GetItemCount(); ++row)
+      texts.push_back(window->List()->Text(row, column));
+    return texts;
+  }
+
+  void Tick(const std::string& name) {
+    CEditListCtrl* list = window->List();
+    for (long row = 0; row < list->GetItemCount(); ++row)
+      if (list->Text(row, 0) == name) list->CheckItem(row, true);
+  }
+
+  TempFolder tmp;
+  std::string settings = tmp / "zelmor.ini";
+  std::string downloadFolder = tmp / "download";
+  platform::DialogScript script;
+  platform::ManualClock clock;
+  platform::ReaderWriterLock receiverStateLock;
+  DownloadState state;
+  ReceiverFileMaps maps{receiverStateLock};
+  DownloadQueue queue;
+  platform::ManualResetEvent unlinkEcho;
+  std::atomic<bool> deleteIdle{true};
+  RecordedLink link;
+  DownloadContext context;
+  std::unique_ptr<CDownloadFile> window;
+};
+
+}  // namespace
+
+TEST_F(DownloadWindowTest, RefreshFillsTheListInOrderAndDownloadRunsTheTickedRows) {
+  EXPECT_EQ(static_cast<wxTextCtrl*>(window->FindWindow(1125))->GetValue().utf8_string(), downloadFolder);
+  Click(window->ControlIds().refresh);
+  EXPECT_EQ(link.Sent(), (std::vector<std::string>{"\r\nshowconfig datalog\r\nreadfilelist\r\n"}));
+  ListEntry(1, "abc.dat", 30);
+  ListEntry(2, "10abc.dat", 20);
+  ListEntry(3, "9xyz.dat", 10);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"9xyz.dat", "10abc.dat", "abc.dat"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"10", "20", "30"}));
+  EXPECT_EQ(Column(5), std::vector<std::string>(3, "[Click To Edit]"));
+
+  Tick("10abc.dat");
+  Tick("abc.dat");
+  Click(window->ControlIds().download);
+  EXPECT_EQ(link.Sent().back(), "downloadfile 10abc.dat\r\n");
+  EXPECT_EQ(Column(4)[1], "Downloading...");
+  EXPECT_FALSE(window->FindWindow(window->ControlIds().download)->IsEnabled());
+  LinkMessage ok = MakeLinkMessage(LinkTarget::MainFrame, WM_DOWNLOAD_STATUS, 0);
+  ok.payload = MakePayload(downloadFolder + "/10abc.dat");
+  window->HandleLinkMessage(ok);
+  EXPECT_EQ(Column(4)[1], "Converting");
+  EXPECT_EQ(link.Sent().back(), "downloadfile abc.dat\r\n");
+  // The conversion runs beside the next download and marks its row when Obsmill ends.
+  EXPECT_TRUE(Pump([&] { return Column(4)[1] == "OK"; }));
+  EXPECT_TRUE(std::filesystem::exists(downloadFolder + "/RINEX/10abc.args"));
+
+  Click(window->ControlIds().stop);
+  EXPECT_EQ(link.Sent().back(), "stopdownload\r\nstopdownload\r\nstopdownload\r\n");
+  EXPECT_TRUE(script.Boxes().empty());
+  EXPECT_TRUE(window->FindWindow(window->ControlIds().download)->IsEnabled());
+  EXPECT_FALSE(state.runActive.load());
+}
+
+TEST_F(DownloadWindowTest, DeleteAsksFirstThenDeletesTheTickedFilesAndRefreshes) {
+  ListEntry(1, "a.dat", 5);
+  ListEntry(2, "b.dat", 5);
+  Tick("b.dat");
+  script.AnswerNextBox(platform::IDNO);
+  Click(window->ControlIds().deleteFile);
+  EXPECT_TRUE(link.Sent().empty());
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].text, "Are you confirm to delete file?");
+  EXPECT_EQ(script.Boxes()[0].caption, "Warning to delete file");
+
+  script.AnswerNextBox(platform::IDYES);
+  Click(window->ControlIds().deleteFile);
+  EXPECT_FALSE(deleteIdle.load());
+  Click(window->ControlIds().download);
+  EXPECT_EQ(script.Boxes().back().text, "Please wait for finish delete. ");
+  // The worker waits 2 s before its first file, then the list is asked for again.
+  ASSERT_TRUE(Pump([&] { return deleteIdle.load() && link.Sent().size() >= 2; }));
+  EXPECT_EQ(link.Sent()[0], "unlinkfile b.dat\r\n");
+  EXPECT_EQ(link.Sent()[1], "\r\nshowconfig datalog\r\nreadfilelist\r\n");
+  EXPECT_EQ(window->List()->GetItemCount(), 0);
+}
+
+TEST_F(DownloadWindowTest, TheStationIdEditorSendsAChangedIdOnlyForAStationIdCell) {
+  ListEntry(1, "0115abc.dat", 5);
+  CEditListCtrl* list = window->List();
+  EXPECT_FALSE(list->OpenEditor(0, 4));
+  ASSERT_TRUE(list->OpenEditor(0, 5));
+  EXPECT_EQ(list->Editor()->GetValue(), "");
+  list->Editor()->ChangeValue("base 01");
+  list->OnEndEdit();
+  EXPECT_EQ(link.Sent(), (std::vector<std::string>{"filestxid 0115abc.dat base-01\r\n"}));
+  EXPECT_EQ(Column(5)[0], "base-01");
+  EXPECT_EQ(maps.StationIdOf("0115abc.dat"), "base-01");
+  // Open again and leave without typing: the same id, nothing sent.
+  ASSERT_TRUE(list->OpenEditor(0, 5));
+  EXPECT_EQ(list->Editor()->GetValue(), "base-01");
+  list->OnEndEdit();
+  EXPECT_EQ(link.Sent().size(), 1u);
+}
+
+TEST_F(DownloadWindowTest, ThePartialViewListsDeletesAndContinuesFromTheByteCount) {
+  ListEntry(1, "0115abc.dat", 100000);
+  std::ofstream(downloadFolder + "/0115ABC.DAT.70000") << "part";
+  std::ofstream(downloadFolder + "/old.dat.12") << "x";
+  std::ofstream(downloadFolder + "/0115abc.dat") << "whole";
+  script.FinishNextDialog(wxID_OK, [&](wxDialog& dialog) {
+    auto& view = static_cast<CViewDownload&>(dialog);
+    wxListCtrl* list = view.List();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0), "0115ABC.DAT.70000");
+    list->CheckItem(1, true);
+    script.AnswerNextBox(platform::IDYES);
+    view.OnDeleteLocal();
+    EXPECT_EQ(list->GetItemCount(), 1);
+    list->CheckItem(0, true);
+    view.OnContinueDownload();
+  });
+  Click(window->ControlIds().view);
+  EXPECT_FALSE(std::filesystem::exists(downloadFolder + "/old.dat.12"));
+  EXPECT_EQ(link.Sent().back(), "downloadfile 0115abc.dat 70000\r\n");
+  EXPECT_TRUE(state.runActive.load());
+}
