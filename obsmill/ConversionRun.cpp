@@ -1,5 +1,6 @@
 #include "obsmill/ConversionRun.h"
 
+#include "obsmill/CmrDecoder.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/OutputFile.h"
@@ -34,8 +35,7 @@ struct SourceFormatRow {
     bool headerTimePerFrame;  // each frame carries its own week and seconds
 };
 
-// Source formats by the index of the source list. The tagged log (7) and CMR (8) have no reader
-// yet.
+// Source formats by the index of the source list. The tagged log (7) has no reader yet.
 constexpr SourceFormatRow kSourceFormats[] = {
     {0, ReadUbxFrame, false, false, false, false},
     {1, ReadReceiverLogFrame, true, false, false, true},
@@ -45,9 +45,10 @@ constexpr SourceFormatRow kSourceFormats[] = {
     {5, ReadReceiverLogFrame, false, false, false, true},
     {6, ReadReceiverLogFrame, false, true, false, true},
     {7, nullptr, false, false, false, true},
-    {8, nullptr, false, false, false, false},
+    {8, ReadCmrFrame, false, false, false, false},
 };
 constexpr int kRtcm3Format = 2;
+constexpr int kCmrFormat = 8;
 
 const SourceFormatRow* FindSourceFormat(int format)
 {
@@ -162,6 +163,7 @@ void ConversionRun::SetUpOptions()
         state_->station.receiverNumber = options_.receiverNumber;
         rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
     }
+    if (request_.sourceFormat == kCmrFormat) rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
     writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
 }
 

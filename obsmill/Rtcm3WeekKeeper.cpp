@@ -20,6 +20,8 @@ Rtcm3WeekKeeper::Rtcm3WeekKeeper(std::optional<int> startWeek, std::optional<dou
 void Rtcm3WeekKeeper::BeforeFrame(InputDecoderState& state) const
 {
     if (state.currentWeek == 0 && startWeek_) state.currentWeek = static_cast<uint16_t>(*startWeek_);
+    // Times that are only known modulo a day or a few minutes are placed next to the start time.
+    if (state.currentSeconds == 0.0 && startSeconds_) state.currentSeconds = *startSeconds_;
 }
 
 void Rtcm3WeekKeeper::AfterEpoch(InputDecoderState& state)

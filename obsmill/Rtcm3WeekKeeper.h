@@ -1,7 +1,7 @@
 #pragma once
-// The GPS week of an RTCM 3 recording, which carries only times of week: the start week given by
-// a receiver log (or the user), its half-week correction at the first epoch, and the step to the
-// next week when the time of week wraps.
+// The GPS week of an RTCM 3 (or CMR) recording, which carries only times of week: the start week
+// given by a receiver log (or the user), its half-week correction at the first epoch, and the
+// step to the next week when the time of week wraps.
 
 #include "obsmill/InputDecoderState.h"
 
@@ -16,7 +16,7 @@ public:
     // first message); they decide whether the first epoch lies in the week before or after.
     Rtcm3WeekKeeper(std::optional<int> startWeek, std::optional<double> startSeconds);
 
-    // Before each frame: an unknown week becomes the start week.
+    // Before each frame: an unknown week becomes the start week, an unknown time the start seconds.
     void BeforeFrame(InputDecoderState& state) const;
     // After each complete epoch.
     void AfterEpoch(InputDecoderState& state);
