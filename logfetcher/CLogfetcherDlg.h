@@ -1,0 +1,88 @@
+#pragma once
+// Logfetcher's main dialog: the port and speed boxes, Start, the progress field and the 1 s timer
+// that drives the bring-up; it owns the link objects and the download window.
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "logfetcher/BaudBringUp.h"
+#include "logfetcher/IBringUpView.h"
+#include "logfetcher/LogfetcherLinkSink.h"
+#include "logfetcher/LogfetcherLinks.h"
+#include "platform/MessageBridge.h"
+#include "platform/RealClock.h"
+
+class wxButton;
+class wxChoice;
+class wxComboBox;
+class wxTextCtrl;
+
+// Control ids of dialog 102.
+enum LogfetcherDlgId : int {
+  IDC_START = 1000,
+  IDC_SPEED = 1001,
+  IDC_STOP_SERIAL = 1002,
+  IDC_SHOW_DOWNLOAD = 1003,
+  IDC_PORT = 1004,
+  IDC_PROGRESS = 1006,
+};
+
+class CLogfetcherDlg : public wxDialog, private IBringUpView {
+ public:
+  static constexpr int kTimerId = 10;
+  static constexpr int kTimerPeriodMs = 1000;
+
+  explicit CLogfetcherDlg(wxWindow* parent = nullptr);
+  ~CLogfetcherDlg() override;
+
+  LogfetcherLinks& Links() { return *links_; }
+  BaudBringUp& BringUp() { return *bringUp_; }
+  wxWindow* DownloadWindow() const { return download_; }
+
+  // The port box is filled again (also on every drop-down).
+  void ProbeComPorts();
+
+ private:
+  void CreateControls();
+  void BindMessages();
+  void OnBnClickedStart(wxCommandEvent& event);
+  void OnStopSerial(wxCommandEvent& event);
+  void OnShowDownload(wxCommandEvent& event);
+  void OnPortDropDown(wxCommandEvent& event);
+  void OnTimer(wxTimerEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnCancelButton(wxCommandEvent& event);
+  void OnCancel();
+
+  intptr_t OnPortState(platform::Message& message);
+  intptr_t OnProgressInfo(platform::Message& message);
+  intptr_t OnUsbLink(platform::Message& message);
+  intptr_t OnThreadMessageBox(platform::Message& message);
+
+  // IBringUpView
+  void ShowProgress(const std::string& text) override;
+  void AppendProgressDot() override;
+  void SetBusy(bool busy) override;
+  void ShowDownloadWindow(bool refresh) override;
+  void HideDownloadWindow() override;
+  int Message(const std::string& text, const std::string& caption, unsigned type) override;
+
+  platform::RealClock clock_;
+  LogfetcherLinkSink sink_;
+  platform::MessageBridge bridge_;
+  std::unique_ptr<LogfetcherLinks> links_;
+  std::unique_ptr<BaudBringUp> bringUp_;
+  wxTimer timer_;
+  wxComboBox* port_ = nullptr;
+  wxChoice* speed_ = nullptr;
+  wxTextCtrl* progress_ = nullptr;
+  wxButton* start_ = nullptr;
+  wxDialog* download_ = nullptr;
+  // A box of a thread that is still open is not shown a second time meanwhile.
+  std::set<std::string> threadBoxes_;
+  bool closing_ = false;
+};

@@ -1,0 +1,3 @@
+#include "logfetcher/CLogfetcherApp.h"
+
+wxIMPLEMENT_APP(CLogfetcherApp);
