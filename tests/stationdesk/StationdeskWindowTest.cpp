@@ -23,6 +23,7 @@
 #include "stationdesk/core/CCustomStatusBar.h"
 #include "stationdesk/core/CDataSetting.h"
 #include "stationdesk/core/CMainFrame.h"
+#include "stationdesk/core/COutputList.h"
 #include "stationdesk/core/COutputWnd.h"
 #include "stationdesk/core/CPageAbout.h"
 #include "stationdesk/core/CPageConnect.h"
@@ -308,6 +309,32 @@ TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
   EXPECT_GT(ReadWholeFile(binary[0]).size(), received.size() * 9 / 10);
 }
 
+TEST_F(StationdeskWindowTest, NewLinesScrollUnlessPinnedOrHeld) {
+  Start();
+  COutputList& list = frame->OutputPane().List(TabTextConsole);
+  auto addLines = [&](int count) {
+    for (int i = 0; i < count; ++i) frame->OnOutputText(10, "line\r\n");
+    wxTheApp->Yield(true);
+  };
+  addLines(200);
+  long top = list.GetTopItem();
+  EXPECT_GT(top, 100);
+  Command(*frame, ID_PIN_OUTPUT);
+  EXPECT_FALSE(frame->OutputPane().AutoScroll());
+  addLines(100);
+  EXPECT_EQ(list.GetTopItem(), top);
+  Command(*frame, ID_PIN_OUTPUT);
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  list.GetEventHandler()->ProcessEvent(press);
+  EXPECT_FALSE(list.FollowLines());
+  addLines(100);
+  EXPECT_EQ(list.GetTopItem(), top);
+  wxMouseEvent release(wxEVT_LEFT_UP);
+  list.GetEventHandler()->ProcessEvent(release);
+  addLines(1);
+  EXPECT_GT(list.GetTopItem(), top + 150);
+}
+
 TEST_F(StationdeskWindowTest, TheOutputLimitEmptiesATab) {
   fs::create_directories(temp / "data");
   platform::WritePrivateProfileString("OPTIONS", "OUTPUTLIMIT", "5", settingsFile);
@@ -441,6 +468,17 @@ TEST_F(StationdeskWindowTest, RestoreLayoutGivesTheDefaultLayoutAtTheNextStart) 
   EXPECT_TRUE(frame->Docking().GetPane("output").IsDocked());
 }
 
+void SaveScreenshot(wxWindow& window, const std::string& path) {
+  wxScreenDC screen;
+  wxRect rect = window.GetScreenRect();
+  wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
+  wxMemoryDC memory(bitmap);
+  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
+  memory.SelectObject(wxNullBitmap);
+  EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG));
+  std::printf("screenshot: %s\n", fs::weakly_canonical(path).c_str());
+}
+
 // Not a check: a picture of the main window during the demo replay, for a person to look at.
 TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
   Start();
@@ -456,16 +494,8 @@ TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
     wxTheApp->Yield(true);
     std::this_thread::sleep_for(10ms);
   }
-  wxScreenDC screen;
-  wxRect rect = frame->GetScreenRect();
-  wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
-  wxMemoryDC memory(bitmap);
-  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
-  memory.SelectObject(wxNullBitmap);
-  std::string path = kBinDir + "/../stationdesk-main-window.png";
   wxImage::AddHandler(new wxPNGHandler);
-  EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG));
-  std::printf("screenshot: %s\n", fs::weakly_canonical(path).c_str());
+  SaveScreenshot(*frame, kBinDir + "/../stationdesk-main-window.png");
 }
 
 }  // namespace
