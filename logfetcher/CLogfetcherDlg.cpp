@@ -7,12 +7,17 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <wx/app.h>
+
 #include <array>
+#include <chrono>
 
 #include "logfetcher/LogfetcherMessages.h"
 #include "logfetcher/PortList.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/Paths.h"
+#include "stationdesk/core/CDownloadFile.h"
 
 namespace {
 
@@ -28,42 +33,92 @@ constexpr const char* kNotice =
     "Notice: The software normally retry when failed to download, You also can change the lower "
     "speed or confirm the cpu performance when failed to download.";
 
+// Logfetcher's download window: the same controls as Stationdesk's, with other numbers.
+DownloadWindowIds LogfetcherDownloadIds() {
+  DownloadWindowIds ids;
+  ids.dialog = 132;
+  ids.list = 1121;
+  ids.refresh = 1123;
+  ids.download = 1122;
+  ids.stop = 1127;
+  ids.deleteFile = 1130;
+  ids.select = 1126;
+  ids.view = 1132;
+  ids.selectAll = 1131;
+  ids.downloadBar = 1124;
+  ids.medium = 1128;
+  ids.freeSpace = 1129;
+  ids.folder = 1125;
+  ids.autoRinex = 1009;
+  ids.conversionText = 1011;
+  ids.conversionBar = 1010;
+  return ids;
+}
+
+// Captions of the boxes that threads ask for; the others carry the program's title.
+struct ThreadBoxCaption {
+  const char* prefix;
+  const char* caption;
+};
+constexpr ThreadBoxCaption kThreadBoxCaptions[] = {{"DOWNLOAD FAILED: ", "ERROR!"}};
+
+std::string CaptionOfThreadBox(const std::string& text) {
+  for (const ThreadBoxCaption& entry : kThreadBoxCaptions)
+    if (text.rfind(entry.prefix, 0) == 0) return entry.caption;
+  return {};
+}
+
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 }  // namespace
 
-CLogfetcherDlg::CLogfetcherDlg(wxWindow* parent)
+CLogfetcherDlg::CLogfetcherDlg(wxWindow* parent, std::string settingsFile,
+                               std::string programFolder)
     : wxDialog(parent, wxID_ANY, "Logfetcher", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX),
       bridge_(*this),
       timer_(this, kTimerId) {
   sink_.SetTarget(LinkTarget::MainFrame, bridge_.GetTarget());
   links_ = std::make_unique<LogfetcherLinks>(sink_, clock_);
+  if (settingsFile.empty()) settingsFile = platform::SettingsFilePath();
+  if (programFolder.empty()) programFolder = platform::ProgramFolder();
+  downloads_ = std::make_unique<LogfetcherDownload>(sink_, clock_, *links_, settingsFile);
+  sink_.SetWriter(&downloads_->Writer());
   IBringUpView& view = *this;
   bringUp_ = std::make_unique<BaudBringUp>(links_->bringUp, *links_, view);
   CreateControls();
   BindMessages();
   ProbeComPorts();
-  download_ = new wxDialog(this, wxID_ANY, "Logfetcher");
-  download_->Hide();
+  download_ = new CDownloadFile(this, downloads_->Context(), downloads_->deleteIdle,
+                                settingsFile, programFolder, LogfetcherDownloadIds());
+  sink_.SetTarget(LinkTarget::DownloadWindow, download_->Bridge().GetTarget());
   links_->Start();
   timer_.Start(kTimerPeriodMs);
 }
 
+// The threads end before the windows and records they report to.
 CLogfetcherDlg::~CLogfetcherDlg() {
+  EndLinks();
+  downloads_->QuitWriter(kWriterWaitMs);
+  sink_.SetWriter(nullptr);
+  sink_.RemoveTarget(LinkTarget::DownloadWindow);
+  delete download_;
+  sink_.RemoveTarget(LinkTarget::MainFrame);
+}
+
+void CLogfetcherDlg::EndLinks() {
   timer_.Stop();
   links_->Shutdown();
-  sink_.RemoveTarget(LinkTarget::MainFrame);
 }
 
 void CLogfetcherDlg::CreateControls() {
   auto* grid = new wxFlexGridSizer(2, wxSize(8, 8));
   grid->AddGrowableCol(1);
-  port_ = new wxComboBox(this, IDC_PORT, "", wxDefaultPosition, wxSize(320, -1));
-  speed_ = new wxChoice(this, IDC_SPEED);
+  port_ = new wxComboBox(this, IDC_DOWNLOAD_PORT, "", wxDefaultPosition, wxSize(320, -1));
+  speed_ = new wxChoice(this, IDC_DOWNLOAD_SPEED);
   for (const char* text : kSpeedTexts) speed_->Append(text);
   speed_->SetSelection(kCurrentSpeedSelection);
-  progress_ = new wxTextCtrl(this, IDC_PROGRESS, "", wxDefaultPosition, wxSize(320, -1),
+  progress_ = new wxTextCtrl(this, IDC_PROGRESS_INFO, "", wxDefaultPosition, wxSize(320, -1),
                              wxTE_READONLY);
   grid->Add(new wxStaticText(this, wxID_ANY, "DownLoad Port:"), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(port_, 1, wxEXPAND);
@@ -72,7 +127,7 @@ void CLogfetcherDlg::CreateControls() {
   grid->Add(new wxStaticText(this, wxID_ANY, "Progress Info:"), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(progress_, 1, wxEXPAND);
 
-  start_ = new wxButton(this, IDC_START, "Start");
+  start_ = new wxButton(this, IDC_DOWNLOAD_START, "Start");
   auto* notice = new wxStaticText(this, wxID_ANY, kNotice);
   notice->Wrap(420);
 
@@ -83,7 +138,7 @@ void CLogfetcherDlg::CreateControls() {
   SetSizerAndFit(column);
   SetEscapeId(wxID_CANCEL);
 
-  Bind(wxEVT_BUTTON, &CLogfetcherDlg::OnBnClickedStart, this, IDC_START);
+  Bind(wxEVT_BUTTON, &CLogfetcherDlg::OnBnClickedStart, this, IDC_DOWNLOAD_START);
   Bind(wxEVT_MENU, &CLogfetcherDlg::OnStopSerial, this, IDC_STOP_SERIAL);
   Bind(wxEVT_MENU, &CLogfetcherDlg::OnShowDownload, this, IDC_SHOW_DOWNLOAD);
   Bind(wxEVT_BUTTON, &CLogfetcherDlg::OnCancelButton, this, wxID_CANCEL);
@@ -135,9 +190,18 @@ void CLogfetcherDlg::OnCancelButton(wxCommandEvent&) { OnCancel(); }
 void CLogfetcherDlg::OnCancel() {
   if (closing_ || !bringUp_->Close()) return;
   closing_ = true;
-  timer_.Stop();
-  links_->Shutdown();
+  WaitForWriter();
+  EndLinks();
   platform::EndDialog(*this, wxID_CANCEL);
+}
+
+// The download file is kept as a partial file before the program ends; the window goes on
+// handling its messages meanwhile.
+void CLogfetcherDlg::WaitForWriter() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriterWaitMs);
+  downloads_->QuitWriter(0);
+  while (!downloads_->Writer().Finished().Wait(10) && std::chrono::steady_clock::now() < end)
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
 }
 
 intptr_t CLogfetcherDlg::OnPortState(platform::Message& message) {
@@ -165,7 +229,7 @@ intptr_t CLogfetcherDlg::OnThreadMessageBox(platform::Message& message) {
   const std::string* text = link ? link->PayloadAs<std::string>() : nullptr;
   if (!text || !threadBoxes_.insert(*text).second) return 0;
   std::string shown = *text;
-  platform::MessageBox(this, shown, "", platform::MB_OK);
+  platform::MessageBox(this, shown, CaptionOfThreadBox(shown), platform::MB_OK);
   threadBoxes_.erase(shown);
   return 0;
 }
@@ -179,9 +243,10 @@ void CLogfetcherDlg::SetBusy(bool busy) {
   SetCursor(busy ? wxCursor(wxCURSOR_WAIT) : wxNullCursor);
 }
 
-void CLogfetcherDlg::ShowDownloadWindow(bool) {
+void CLogfetcherDlg::ShowDownloadWindow(bool refresh) {
   download_->Show();
   download_->Raise();
+  if (refresh) download_->Controller().Refresh();
 }
 
 void CLogfetcherDlg::HideDownloadWindow() { download_->Hide(); }

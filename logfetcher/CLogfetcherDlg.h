@@ -11,11 +11,13 @@
 
 #include "logfetcher/BaudBringUp.h"
 #include "logfetcher/IBringUpView.h"
+#include "logfetcher/LogfetcherDownload.h"
 #include "logfetcher/LogfetcherLinkSink.h"
 #include "logfetcher/LogfetcherLinks.h"
 #include "platform/MessageBridge.h"
 #include "platform/RealClock.h"
 
+class CDownloadFile;
 class wxButton;
 class wxChoice;
 class wxComboBox;
@@ -23,25 +25,28 @@ class wxTextCtrl;
 
 // Control ids of dialog 102.
 enum LogfetcherDlgId : int {
-  IDC_START = 1000,
-  IDC_SPEED = 1001,
+  IDC_DOWNLOAD_START = 1000,
+  IDC_DOWNLOAD_SPEED = 1001,
   IDC_STOP_SERIAL = 1002,
   IDC_SHOW_DOWNLOAD = 1003,
-  IDC_PORT = 1004,
-  IDC_PROGRESS = 1006,
+  IDC_DOWNLOAD_PORT = 1004,
+  IDC_PROGRESS_INFO = 1006,
 };
 
 class CLogfetcherDlg : public wxDialog, private IBringUpView {
  public:
   static constexpr int kTimerId = 10;
   static constexpr int kTimerPeriodMs = 1000;
+  static constexpr int kWriterWaitMs = 10000;
 
-  explicit CLogfetcherDlg(wxWindow* parent = nullptr);
+  // settingsFile: the shared settings file; programFolder: where obsmill lies.
+  explicit CLogfetcherDlg(wxWindow* parent = nullptr, std::string settingsFile = {},
+                          std::string programFolder = {});
   ~CLogfetcherDlg() override;
 
   LogfetcherLinks& Links() { return *links_; }
   BaudBringUp& BringUp() { return *bringUp_; }
-  wxWindow* DownloadWindow() const { return download_; }
+  CDownloadFile* DownloadWindow() const { return download_; }
 
   // The port box is filled again (also on every drop-down).
   void ProbeComPorts();
@@ -57,6 +62,8 @@ class CLogfetcherDlg : public wxDialog, private IBringUpView {
   void OnClose(wxCloseEvent& event);
   void OnCancelButton(wxCommandEvent& event);
   void OnCancel();
+  void WaitForWriter();
+  void EndLinks();
 
   intptr_t OnPortState(platform::Message& message);
   intptr_t OnProgressInfo(platform::Message& message);
@@ -75,13 +82,14 @@ class CLogfetcherDlg : public wxDialog, private IBringUpView {
   LogfetcherLinkSink sink_;
   platform::MessageBridge bridge_;
   std::unique_ptr<LogfetcherLinks> links_;
+  std::unique_ptr<LogfetcherDownload> downloads_;
   std::unique_ptr<BaudBringUp> bringUp_;
   wxTimer timer_;
   wxComboBox* port_ = nullptr;
   wxChoice* speed_ = nullptr;
   wxTextCtrl* progress_ = nullptr;
   wxButton* start_ = nullptr;
-  wxDialog* download_ = nullptr;
+  CDownloadFile* download_ = nullptr;
   // A box of a thread that is still open is not shown a second time meanwhile.
   std::set<std::string> threadBoxes_;
   bool closing_ = false;

@@ -14,12 +14,11 @@
 #include "platform/ManualResetEvent.h"
 #include "stationdesk/core/CFrameDispatchTable.h"
 #include "stationdesk/core/CSerialConnection.h"
+#include "stationdesk/core/DownloadContext.h"
 #include "stationdesk/core/LinkContext.h"
 #include "stationdesk/core/ReceiverState.h"
 
-class IDownloadLineHandler;
-
-class LogfetcherLinks : public IBringUpLink {
+class LogfetcherLinks : public IBringUpLink, public IDownloadLink {
  public:
 
   LogfetcherLinks(ILinkSink& sink, const platform::Clock& clock);
@@ -41,7 +40,7 @@ class LogfetcherLinks : public IBringUpLink {
   bool Send(std::string_view bytes) override;
   void WaitForSend() override;
 
-  bool LinkUp() const { return bringUp.linkUp && serial_->IsOpen(); }
+  bool LinkUp() const override { return bringUp.linkUp && serial_->IsOpen(); }
   CSerialConnection& Serial() { return *serial_; }
 
   BringUpState bringUp;

@@ -13,6 +13,9 @@
 #include <memory>
 
 #include "logfetcher/CLogfetcherDlg.h"
+#include "platform/Profile.h"
+#include "stationdesk/core/CDownloadFile.h"
+#include "tests/platform/TempFolder.h"
 #include "platform/DialogScript.h"
 #include "tools/simulator/BaudSwitchHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
@@ -56,15 +59,19 @@ class DialogTest : public ::testing::Test {
     sim.SetBaud(baud);
     receiver = std::make_shared<simulator::BaudSwitchHandler>(baud, port);
     sim.AddHandler(receiver);
-    dialog = std::make_unique<CLogfetcherDlg>();
+    platform::WritePrivateProfileString("OPTIONS", "DL", DownloadFolder(), SettingsFile());
+    dialog = std::make_unique<CLogfetcherDlg>(nullptr, SettingsFile(), ZELMOR_BIN_DIR);
     dialog->Show();
-    Control<wxComboBox>(*dialog, IDC_PORT)->SetValue(sim.SlavePath());
+    Control<wxComboBox>(*dialog, IDC_DOWNLOAD_PORT)->SetValue(sim.SlavePath());
   }
 
   void TearDown() override { dialog.reset(); }
 
+  std::string SettingsFile() const { return folder.File("zelmor.ini"); }
+  std::string DownloadFolder() const { return folder.File("download"); }
   bool DownloadShown() const { return dialog->DownloadWindow()->IsShown(); }
 
+  TempFolder folder;
   platform::DialogScript script;
   simulator::ReceiverSimulator sim;
   std::shared_ptr<simulator::BaudSwitchHandler> receiver;
@@ -75,12 +82,12 @@ class DialogTest : public ::testing::Test {
 
 TEST_F(DialogTest, StartSwitchesTheSpeedAndShowsTheDownloadWindow) {
   StartReceiver(115200);
-  Control<wxChoice>(*dialog, IDC_SPEED)->SetSelection(1);  // 460800
-  Click(*dialog, IDC_START);
-  EXPECT_FALSE(Control<wxButton>(*dialog, IDC_START)->IsEnabled());
+  Control<wxChoice>(*dialog, IDC_DOWNLOAD_SPEED)->SetSelection(1);  // 460800
+  Click(*dialog, IDC_DOWNLOAD_START);
+  EXPECT_FALSE(Control<wxButton>(*dialog, IDC_DOWNLOAD_START)->IsEnabled());
   ASSERT_TRUE(Pump([&] { return DownloadShown(); }, 20s));
-  EXPECT_TRUE(Control<wxButton>(*dialog, IDC_START)->IsEnabled());
-  EXPECT_TRUE(Control<wxTextCtrl>(*dialog, IDC_PROGRESS)->GetValue().StartsWith(
+  EXPECT_TRUE(Control<wxButton>(*dialog, IDC_DOWNLOAD_START)->IsEnabled());
+  EXPECT_TRUE(Control<wxTextCtrl>(*dialog, IDC_PROGRESS_INFO)->GetValue().StartsWith(
       "switch baudrate 460800"));
   EXPECT_EQ(sim.Baud(), 460800);
   EXPECT_TRUE(script.Boxes().empty());
@@ -98,10 +105,10 @@ TEST_F(DialogTest, StartSwitchesTheSpeedAndShowsTheDownloadWindow) {
 
 TEST_F(DialogTest, UsbReceiverSelectsTheCurrentSpeed) {
   StartReceiver(115200, "USB1");
-  Control<wxChoice>(*dialog, IDC_SPEED)->SetSelection(0);  // 921600
-  Click(*dialog, IDC_START);
+  Control<wxChoice>(*dialog, IDC_DOWNLOAD_SPEED)->SetSelection(0);  // 921600
+  Click(*dialog, IDC_DOWNLOAD_START);
   ASSERT_TRUE(Pump([&] { return DownloadShown(); }, 20s));
-  EXPECT_EQ(Control<wxChoice>(*dialog, IDC_SPEED)->GetSelection(), kCurrentSpeedSelection);
+  EXPECT_EQ(Control<wxChoice>(*dialog, IDC_DOWNLOAD_SPEED)->GetSelection(), kCurrentSpeedSelection);
   EXPECT_EQ(receiver->SpeedCommands(), 0);
 
   // Closing without a rate change asks nothing.
@@ -111,11 +118,11 @@ TEST_F(DialogTest, UsbReceiverSelectsTheCurrentSpeed) {
 
 TEST_F(DialogTest, StartWithoutAPortAsksForOne) {
   StartReceiver(115200);
-  Control<wxComboBox>(*dialog, IDC_PORT)->SetValue("");
-  Click(*dialog, IDC_START);
+  Control<wxComboBox>(*dialog, IDC_DOWNLOAD_PORT)->SetValue("");
+  Click(*dialog, IDC_DOWNLOAD_START);
   ASSERT_EQ(script.Boxes().size(), 1u);
   EXPECT_EQ(script.Boxes()[0].text, "Please select the port.");
-  EXPECT_TRUE(Control<wxButton>(*dialog, IDC_START)->IsEnabled());
+  EXPECT_TRUE(Control<wxButton>(*dialog, IDC_DOWNLOAD_START)->IsEnabled());
 }
 
 // A box that the link thread asks for is shown by the dialog, once while it is open.
