@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "stationdesk/core/CCustomStatusBar.h"
+#include "stationdesk/core/CDataRecording.h"
 #include "stationdesk/core/CDataSetting.h"
 #include "stationdesk/core/CMainFrame.h"
 #include "stationdesk/core/COutputList.h"
@@ -430,6 +431,39 @@ TEST_F(StationdeskWindowTest, UpdateFirmwareStartsTheUpdaterWithThePortAndBaud) 
   Command(*frame, ID_UPDATE_FIRMWARE);
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
   EXPECT_EQ(dialogs.Boxes()[0].text, "Flashloader.exe Start Failed.");
+}
+
+TEST_F(StationdeskWindowTest, TheRecordingPagePollsWhileShownAndLogging) {
+  simulator::ReceiverSimulator receiver;
+  ASSERT_TRUE(receiver.Start());
+  Start();
+  session->links.serial->SetPort(receiver.SlavePath(), 115200);
+  ASSERT_TRUE(session->links.serial->Open());
+  CDataRecording& page = frame->DataRecording();
+  page.SetStatusPolling(true);
+  page.OnTimer();
+  EXPECT_FALSE(receiver.WaitForCommand("showconfig datalog", 300ms));
+  Command(*frame, ID_DATA_RECORDING);
+  EXPECT_TRUE(page.IsShown());
+  page.OnTimer();
+  EXPECT_TRUE(receiver.WaitForCommand("showconfig datalog", 5s));
+  page.UpdateStatus("LOG0001.dat", 2048, "open", 1000);
+  EXPECT_EQ(page.FindWindow(IDC_DATALOG_SIZE)->GetLabel(), "2.00");
+  EXPECT_FALSE(page.FindWindow(IDC_DATALOG_START)->IsEnabled());
+  page.OnBnClickedClose();
+  EXPECT_TRUE(receiver.WaitForCommand("logfile close", 5s));
+  page.UpdateStatus("LOG0001.dat", 4096, "close", 998);
+  EXPECT_FALSE(page.StatusPolling());
+  size_t commands = receiver.ReceivedCommands().size();
+  page.OnTimer();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(receiver.ReceivedCommands().size(), commands);
+  page.OnBnClickedOpen();
+  EXPECT_TRUE(receiver.WaitForCommand("logfile open", 5s));
+  EXPECT_TRUE(page.StatusPolling());
+  Command(*frame, ID_DATA_RECORDING);
+  EXPECT_FALSE(page.IsShown());
+  session->links.StopSerialLink();
 }
 
 TEST_F(StationdeskWindowTest, UpdateFirmwareAnsweredNoLeavesTheLinkUp) {
