@@ -41,6 +41,10 @@ struct UbxDecoderArea {
     std::array<std::array<std::array<uint8_t, 11>, 4>, 25> gloStrings{};
     std::array<uint8_t, 25> gloStringsSeen{};
     std::array<uint32_t, 25> gloFrameMark{};
+    // BDS D1: subframes 1-3 of each PRN, the 224 information bits of their ten words.
+    std::array<std::array<std::array<uint8_t, 28>, 3>, 36> bdsSubframes{};
+    std::array<std::array<uint32_t, 3>, 36> bdsSecondsOfWeek{};
+    std::array<uint8_t, 36> bdsSubframesSeen{};
 };
 
 struct InputDecoderState {

@@ -232,6 +232,8 @@ int DecodeUbxSfrbx(InputDecoderState& state)
         }
         return DecodeUbxGloString(state, satellite, p.U8(3), string, p.U32(20));
     }
-    // BeiDou navigation words are not decoded into ephemerides.
-    return DecodeResult::kNothing;
+    if (wordCount < 10 || !p.Has(8, 40)) return DecodeResult::kBadMessage;
+    uint32_t words[10];
+    for (int w = 0; w < 10; ++w) words[w] = p.U32(8 + 4 * static_cast<size_t>(w));
+    return DecodeUbxBdsSubframe(state, satellite, words);
 }

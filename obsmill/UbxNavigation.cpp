@@ -188,3 +188,98 @@ int DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId,
     if (number == 4 && state.ubx.gloStringsSeen[slot] == 0x0F) return DecodeGloEphemerisOf(state, satellite, frequencyId);
     return DecodeResult::kNothing;
 }
+
+namespace {
+
+constexpr int kBdsWeekOffset = 1356;
+constexpr double kBdsSemicircle = 3.1415926535898;
+
+// GEO satellites broadcast D2 pages: PRN 1-5, and 59-63 of the extended numbering.
+bool IsBdsGeo(int prn)
+{
+    return (prn >= 1 && prn <= 5) || (prn >= 59 && prn <= 63);
+}
+
+// The information bits of a D1 subframe: 26 of word 1, then 22 of each further word.
+void PackBdsInformation(const uint32_t* words, uint8_t* out)
+{
+    std::memset(out, 0, 28);
+    unsigned pos = 0;
+    auto put = [&](uint32_t value, unsigned count) {
+        for (unsigned i = 0; i < count; ++i, ++pos) {
+            if (value >> (count - 1 - i) & 1) out[pos / 8] |= static_cast<uint8_t>(0x80 >> (pos % 8));
+        }
+    };
+    put(words[0] >> 4 & 0x3FFFFFF, 26);
+    for (int w = 1; w < 10; ++w) put(words[w] >> 8 & 0x3FFFFF, 22);
+}
+
+int DecodeBdsEphemerisOf(InputDecoderState& state, int satellite, int prn)
+{
+    const auto& sf = state.ubx.bdsSubframes[prn];
+    const auto& sow = state.ubx.bdsSecondsOfWeek[prn];
+    // The three subframes of one frame are six seconds apart.
+    if (sow[1] != sow[0] + 6 || sow[2] != sow[0] + 12) return DecodeResult::kNothing;
+    BitCursor b1(sf[0].data(), 28, 38), b2(sf[1].data(), 28, 38), b3(sf[2].data(), 28, 38);
+    KeplerEphemeris eph;
+    eph.satellite = static_cast<uint8_t>(satellite);
+    eph.health = static_cast<uint8_t>(b1.U(1));
+    eph.iodc = static_cast<uint16_t>(b1.U(5));
+    eph.uraIndex = static_cast<uint16_t>(b1.U(4));
+    eph.week = static_cast<uint16_t>(b1.U(13) + kBdsWeekOffset);
+    eph.toc = static_cast<double>(b1.U(17)) * 8.0;
+    eph.tgd = static_cast<double>(b1.S(10)) * 1e-10;
+    eph.tgd2 = static_cast<double>(b1.S(10)) * 1e-10;
+    b1.Skip(64);  // ionosphere of the BDS message
+    eph.af2 = Scaled(b1.S(11), -66);
+    eph.af0 = Scaled(b1.S(24), -33);
+    eph.af1 = Scaled(b1.S(22), -50);
+    eph.iode = static_cast<uint16_t>(b1.U(5));
+
+    eph.deltaN = Scaled(b2.S(16), -43) * kBdsSemicircle;
+    eph.cuc = Scaled(b2.S(18), -31);
+    eph.m0 = Scaled(b2.S(32), -31) * kBdsSemicircle;
+    eph.e = Scaled(static_cast<int64_t>(b2.U(32)), -33);
+    eph.cus = Scaled(b2.S(18), -31);
+    eph.crc = Scaled(b2.S(18), -6);
+    eph.crs = Scaled(b2.S(18), -6);
+    const double sqrtA = Scaled(static_cast<int64_t>(b2.U(32)), -19);
+    eph.a = sqrtA * sqrtA;
+    const uint32_t toeHigh = static_cast<uint32_t>(b2.U(2));
+
+    const uint32_t toeLow = static_cast<uint32_t>(b3.U(15));
+    eph.toe = static_cast<double>(toeHigh << 15 | toeLow) * 8.0;
+    eph.i0 = Scaled(b3.S(32), -31) * kBdsSemicircle;
+    eph.cic = Scaled(b3.S(18), -31);
+    eph.omegaDot = Scaled(b3.S(24), -43) * kBdsSemicircle;
+    eph.cis = Scaled(b3.S(18), -31);
+    eph.idot = Scaled(b3.S(14), -43) * kBdsSemicircle;
+    eph.omega0 = Scaled(b3.S(32), -31) * kBdsSemicircle;
+    eph.omega = Scaled(b3.S(32), -31) * kBdsSemicircle;
+    if (!b1.Ok() || !b2.Ok() || !b3.Ok()) return DecodeResult::kBadMessage;
+    KeplerEphemeris& stored = state.kepler[satellite];
+    if (stored.satellite == satellite && stored.toe == eph.toe && stored.week == eph.week) return DecodeResult::kNothing;
+    stored = eph;
+    state.lastEphemerisSatellite = eph.satellite;
+    return DecodeResult::kEphemeris;
+}
+
+}  // namespace
+
+int DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const uint32_t* words)
+{
+    const int id = static_cast<int>(words[0] >> 12 & 7);
+    if (id < 1 || id > 5) return DecodeResult::kBadMessage;
+    const int prn = satellite - 32;
+    // GEO satellites send D2 pages, whose ephemeris spreads over ten pages of subframe 1: those
+    // are not assembled here.
+    if (IsBdsGeo(prn) || id > 3) return DecodeResult::kNothing;
+    PackBdsInformation(words, state.ubx.bdsSubframes[prn][id - 1].data());
+    BitCursor sow(state.ubx.bdsSubframes[prn][id - 1].data(), 28, 18);
+    const uint32_t high = static_cast<uint32_t>(sow.U(8));
+    const uint32_t low = static_cast<uint32_t>(sow.U(12));
+    state.ubx.bdsSecondsOfWeek[prn][id - 1] = high << 12 | low;
+    state.ubx.bdsSubframesSeen[prn] |= static_cast<uint8_t>(1u << (id - 1));
+    if (id == 3 && state.ubx.bdsSubframesSeen[prn] == 7) return DecodeBdsEphemerisOf(state, satellite, prn);
+    return DecodeResult::kNothing;
+}

@@ -10,7 +10,7 @@
 
 class BitWriter {
 public:
-    // Two's complement for negative values, up to 64 bits.
+    // Two's complement for negative values, up to 64 bits (longer runs of zeros: Zeros).
     BitWriter& Put(int64_t value, unsigned count)
     {
         const uint64_t raw = static_cast<uint64_t>(value);
@@ -23,6 +23,11 @@ public:
             done += take;
         }
         return *this;
+    }
+    BitWriter& Zeros(unsigned count)
+    {
+        for (; count > 32; count -= 32) Put(0, 32);
+        return Put(0, count);
     }
     // Sign bit and magnitude.
     BitWriter& PutSignMagnitude(int64_t value, unsigned count)

@@ -307,6 +307,46 @@ TEST(UbxGps, EphemerisBeforeAnyWeekIsDropped)
     EXPECT_EQ(ReadAll(*state, bytes), std::vector<int>{});
 }
 
+// BDS D1 words as RXM-SFRBX carries them: information bits above the parity bits.
+std::vector<uint8_t> BdsSfrbx(int prn, int subframe, uint32_t sow, const std::vector<std::pair<unsigned, int64_t>>& fields)
+{
+    // Fields by their position in the 224 information bits (word 1: 26, words 2-10: 22 each).
+    BitWriter info;
+    info.Put(0x712, 11).Put(0, 4).Put(subframe, 3).Put(sow >> 12, 8).Put(sow & 0xFFF, 12);
+    info.Zeros(224 - 38);
+    std::vector<uint8_t> bits = info.Bytes();
+    for (const auto& [pos, value] : fields) SetBits(bits.data(), pos, 32, static_cast<uint32_t>(value));
+    std::vector<uint8_t> p = {3, static_cast<uint8_t>(prn), 0, 0, 10, 0, 2, 0};
+    PutLe(p, uint64_t{GetBits(bits.data(), 0, 26)} << 4, 4);
+    for (unsigned w = 0; w < 9; ++w) PutLe(p, uint64_t{GetBits(bits.data(), 26 + 22 * w, 22)} << 8, 4);
+    return UbxFrame(0x02, 0x13, p);
+}
+
+TEST(UbxBds, D1SubframesGiveAnEphemerisAndGeoSatellitesAreNotReadAsD1)
+{
+    for (int prn : {5, 6}) {
+        auto state = NewState();
+        std::vector<uint8_t> bytes;
+        // Subframe 1: week 1000 at bit 48; subframe 2: sqrt(A) at bit 190; subframe 3: i0 at bit 53.
+        const std::vector<std::pair<unsigned, int64_t>> sf1 = {{48, int64_t{1000} << 19}};
+        const std::vector<std::pair<unsigned, int64_t>> sf2 = {{190, static_cast<int64_t>(5282.6 * 524288.0)}};
+        const std::vector<std::pair<unsigned, int64_t>> sf3 = {{53, int64_t{1} << 29}};
+        for (const auto& f : {BdsSfrbx(prn, 1, 100, sf1), BdsSfrbx(prn, 2, 106, sf2), BdsSfrbx(prn, 3, 112, sf3)}) {
+            bytes.insert(bytes.end(), f.begin(), f.end());
+        }
+        const std::vector<int> results = ReadAll(*state, bytes);
+        if (prn != 6) {
+            EXPECT_EQ(results, std::vector<int>{}) << prn;
+            continue;
+        }
+        ASSERT_EQ(results, std::vector<int>{2});
+        const KeplerEphemeris& eph = state->kepler[prn + 32];
+        EXPECT_EQ(eph.week, 1000 + 1356);
+        EXPECT_NEAR(std::sqrt(eph.a), 5282.6, 1e-5);
+        EXPECT_NEAR(eph.i0, 0.25 * 3.1415926535898, 1e-12);
+    }
+}
+
 // ---- real recordings ------------------------------------------------------------------------
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
@@ -422,7 +462,7 @@ TEST_P(UbxRecording, ObservationsEqualTheRawMeasurements)
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, UbxRecording,
-                         ::testing::Values(UbxRecordingCase{"qzsl6tool_20230919-114418_zedf9p.ubx", 36, "gp"},
-                                           UbxRecordingCase{"pygnssutils_testobsnavdata.ubx", 75, "ngp"}));
+                         ::testing::Values(UbxRecordingCase{"qzsl6tool_20230919-114418_zedf9p.ubx", 36, "gcp"},
+                                           UbxRecordingCase{"pygnssutils_testobsnavdata.ubx", 75, "ngcp"}));
 
 }  // namespace
