@@ -347,6 +347,35 @@ TEST(UbxBds, D1SubframesGiveAnEphemerisAndGeoSatellitesAreNotReadAsD1)
     }
 }
 
+TEST(UbxRawx, EpochsAcrossAWeekBoundaryKeepTheirOwnWeeks)
+{
+    const fs::path dir = fs::temp_directory_path() / ("obsmill_ubx_week_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<uint8_t> bytes;
+    const RawMeas m{21000000.0, 0.0, 0.0f, 0, 5, 0, 100, 40, 0x01};
+    for (const auto& f : {Rawx(604798.0, 2299, {m}), Rawx(604799.0, 2299, {m}), Rawx(0.0, 2300, {m}), Rawx(1.0, 2300, {m})}) {
+        bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+    std::ofstream(dir / "week.ubx", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+    ConversionRequest request;
+    request.sourcePath = (dir / "week.ubx").string();
+    request.saveFolder = dir.string();
+    request.stationName = "week";
+    request.sourceFormat = 0;
+    request.interval = 0.0;
+    LeapSecondCarry leap;
+    const ConversionResult result = ConvertRecording(request, leap, nullptr);
+    ASSERT_EQ(result.code, 0) << result.message;
+    EXPECT_EQ(result.epochsWritten, 4);
+    // Week 2299 ends on Saturday 2024-02-03 at midnight.
+    const std::string text = ReadWholeFile((dir / "week.24o").string());
+    EXPECT_NE(text.find("> 2024 02 03 23 59 59.0000000"), std::string::npos);
+    EXPECT_NE(text.find("> 2024 02 04 00 00  0.0000000"), std::string::npos);
+    fs::remove_all(dir);
+}
+
 // ---- real recordings ------------------------------------------------------------------------
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
