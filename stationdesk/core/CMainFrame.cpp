@@ -15,6 +15,7 @@
 #include "stationdesk/core/CCustomStatusBar.h"
 #include "stationdesk/core/CDataRecording.h"
 #include "stationdesk/core/CDataSetting.h"
+#include "stationdesk/core/CDownloadFile.h"
 #include "stationdesk/core/COutputWnd.h"
 #include "stationdesk/core/CPageAbout.h"
 #include "stationdesk/core/CPageConnect.h"
@@ -51,7 +52,7 @@ constexpr std::array<MenuRow, 18> kToolsMenu = {{
     {ID_PREFERENCES, "Preferences(&P)", false},
     {ID_POS_AVERAGING, "Pos averaging(&A)", false},
     {ID_COMMAND_WIZARD, "Command Wizard", false},
-    {ID_DOWNLOAD_FILE, "DownloadFile(&D)", false},
+    {ID_DOWNLOAD_FILE, "DownloadFile(&D)", true},
     {ID_UPDATE_FIRMWARE, "UpdateFirmware(&U)", true},
     {ID_BASE_STATION_LIST, "Auto Base Station List(&B)", false},
     {ID_PHOTOTAGGER, "Phototagger(&G)", true},
@@ -127,6 +128,7 @@ CMainFrame::CMainFrame(StationdeskSession& session)
         return FrameWorkerThreadProc(writer_, message);
       }),
       commandPort_(*this) {
+  writer_.SetDownload(&session_.download.Writer());
   session_.sink.SetWriter(&writerThread_);
   Create(nullptr, wxID_ANY, kFrameTitle, wxDefaultPosition, wxSize(1280, 860));
   OnCreate();
@@ -238,6 +240,20 @@ void CMainFrame::RegisterMessages() {
     return 0;
   });
   session_.sink.SetTarget(LinkTarget::MainFrame, bridge_->GetTarget());
+  CreateDownloadWindow();
+}
+
+// The download window lives hidden as long as the frame; the frame passes it the protocol's
+// messages.
+void CMainFrame::CreateDownloadWindow() {
+  download_ = new CDownloadFile(this, session_.download.Context(), session_.download.deleteIdle,
+                                session_.settingsFilePath, session_.programFolder);
+  for (unsigned id : {WM_FILE_LIST_ENTRY, WM_FILE_ALIAS_UPDATE, WM_DOWNLOAD_STATUS,
+                      WM_DATALOG_STATE, WM_DOWNLOAD_PROGRESS, WM_DELETE_FILES_DONE})
+    bridge_->Register(id, [this](platform::Message& message) -> intptr_t {
+      if (LinkMessage* link = LinkMessageOf(message)) download_->HandleLinkMessage(*link);
+      return 0;
+    });
 }
 
 void CMainFrame::BindCommands() {
@@ -259,6 +275,11 @@ void CMainFrame::BindCommands() {
   on(ID_PHOTOTAGGER, [this] { OnPhototagger(); });
   on(ID_DATA_RECORDING, [this] { ToggleDataRecording(); });
   on(ID_RESTORE_LAYOUT, [this] { OnRestoreLayout(); });
+  on(ID_DOWNLOAD_FILE, [this] {
+    download_->Show();
+    download_->Raise();
+    download_->Controller().Refresh();
+  });
   on(ID_APP_ABOUT, [this] { OnAbout(); });
   for (const SkinRow& skin : kSkins) on(skin.id, [this, id = skin.id] { OnApplicationLook(id); });
 
@@ -427,11 +448,15 @@ void CMainFrame::CommandLinePort::RequestFlush() {
   frame_.writerThread_.Post(WM_WRITER_FLUSH);
 }
 
-int CMainFrame::CommandLinePort::DownloadByName(const std::string&, const std::string&) {
-  return -1;
+int CMainFrame::CommandLinePort::DownloadByName(const std::string&, const std::string& rest) {
+  return frame_.download_ ? frame_.download_->DownloadByName(rest) : -1;
 }
 
-bool CMainFrame::CommandLinePort::StopDownload() { return false; }
+bool CMainFrame::CommandLinePort::StopDownload() {
+  if (!frame_.download_) return false;
+  frame_.download_->StopDownload(false);
+  return true;
+}
 
 void CMainFrame::CommandLinePort::EchoToConsole(const std::string& line) {
   frame_.OnOutputText(static_cast<int>(OutputKind::ConsoleKept), line);

@@ -16,6 +16,7 @@
 
 class CCustomStatusBar;
 class CDataRecording;
+class CDownloadFile;
 class COutputWnd;
 class CQZV_configDlg;
 class StationdeskSession;
@@ -75,6 +76,7 @@ class CMainFrame : public wxFrame {
   void OnRinexConverter();
   void OnPhototagger();
   void OnRestoreLayout();
+  void CreateDownloadWindow();
   void ToggleDataRecording();
   void SaveLayout();
   std::unique_ptr<wxFileConfig> LayoutConfig() const;
@@ -88,6 +90,7 @@ class CMainFrame : public wxFrame {
   COutputWnd* output_ = nullptr;
   CCustomStatusBar* statusBar_ = nullptr;
   CDataRecording* dataRecording_ = nullptr;
+  CDownloadFile* download_ = nullptr;
   CQZV_configDlg* config_ = nullptr;
   LinkPaneColours paneColours_{};
   bool dataRecordingVisible_ = false;

@@ -23,9 +23,11 @@ StationdeskSession::StationdeskSession(std::string settingsPath, std::string pro
       dataFolder(std::move(dataPath)),
       layoutFile(LayoutFilePath()),
       settings(LoadAppSettings(settingsFilePath)),
-      linkObjects(sink, clock),
+      download(sink, clock, settingsFilePath),
+      linkObjects(sink, clock, &download.Lines()),
       links(linkObjects, sink) {
   links.recording.outputType = static_cast<unsigned>(settings.outputType);
+  download.Attach(linkObjects.frameTable, linkObjects.Serial());
   demoFile = InstallDemoRecording(programFolder, dataFolder);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/RealClock.h"
 #include "stationdesk/core/AppSettings.h"
 #include "stationdesk/core/LinkControl.h"
+#include "stationdesk/core/StationdeskDownload.h"
 #include "stationdesk/core/WxLinkSink.h"
 
 class StationdeskSession {
@@ -30,6 +31,8 @@ class StationdeskSession {
   const AppSettings settings;
   platform::RealClock clock;
   WxLinkSink sink;
+  // Built before the link objects: the data thread hands it the download replies.
+  StationdeskDownload download;
   StationdeskLinks linkObjects;
   LinkControl links;
   // The installed demo recording, or empty.

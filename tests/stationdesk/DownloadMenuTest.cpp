@@ -1,0 +1,90 @@
+// Stationdesk's menu opens the download window, and a download runs end to end through the
+// application's own data thread, sink and file-writer thread against the simulator, and is
+// converted by the real Obsmill with the file's station id.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/DialogScript.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "stationdesk/core/AppSettings.h"
+#include "stationdesk/core/CDownloadFile.h"
+#include "stationdesk/core/CEditListCtrl.h"
+#include "stationdesk/core/CMainFrame.h"
+#include "stationdesk/core/StationdeskIds.h"
+#include "stationdesk/core/StationdeskSession.h"
+#include "tests/stationdesk/TempFolder.h"
+#include "tools/simulator/DownloadProtocolHandler.h"
+#include "tools/simulator/ReceiverSimulator.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+  wxGUIEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    loop.DispatchTimeout(10);
+    wxTheApp->ProcessPendingEvents();
+  }
+  return done();
+}
+
+}  // namespace
+
+TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplication) {
+  TempFolder temp;
+  ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
+  std::string receiverFolder = temp / "receiver";
+  std::string downloadFolder = temp / "download";
+  std::filesystem::create_directories(receiverFolder);
+  std::filesystem::copy_file(std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov",
+                             receiverFolder + "/0115abc.dat");
+  std::string original = ReadWholeFile(receiverFolder + "/0115abc.dat");
+  std::string settings = platform::SettingsFilePath();
+  platform::WritePrivateProfileString(kOptionsSection, "DL", downloadFolder, settings);
+
+  simulator::ReceiverSimulator sim;
+  ASSERT_TRUE(sim.Start());
+  sim.SetBaud(921600);
+  auto receiver = std::make_shared<simulator::DownloadProtocolHandler>(
+      receiverFolder, simulator::DownloadProtocolHandler::Options());
+  receiver->SetStationId("0115abc.dat", "base01");
+  sim.AddHandler(receiver);
+  platform::DialogScript script;
+  auto session = std::make_unique<StationdeskSession>(settings, ZELMOR_BIN_DIR, platform::DataFolder());
+  auto* frame = new CMainFrame(*session);
+  session->StartDataThread();
+  session->links.serial->SetPort(sim.SlavePath(), 921600);
+  session->links.serialConnectRequest.Set();
+  ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+
+  wxCommandEvent open(wxEVT_MENU, WxId(ID_DOWNLOAD_FILE));
+  frame->GetEventHandler()->ProcessEvent(open);
+  auto* window = dynamic_cast<CDownloadFile*>(wxWindow::FindWindowById(354, frame));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsShown());
+  ASSERT_TRUE(Pump([&] { return window->List()->GetItemCount() == 1 && window->List()->Text(0, 5) == "base01"; }));
+  window->List()->CheckItem(0, true);
+  // Typed on the command line, the download goes through the window's bookkeeping.
+  EXPECT_EQ(window->DownloadByName("0115abc.dat\r\n"), 0);
+  ASSERT_TRUE(Pump([&] { return window->List()->Text(0, 4) == "OK" || window->List()->Text(0, 4) == "RINEX Convert NG"; }, 60s));
+  EXPECT_EQ(window->List()->Text(0, 4), "OK");
+  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0115abc.dat"), original);
+  EXPECT_TRUE(std::filesystem::exists(downloadFolder + "/RINEX/0115abc/0115abc_base01.23o"));
+  EXPECT_TRUE(script.Boxes().empty());
+  EXPECT_FALSE(session->download.state.runActive.load());
+
+  frame->Close();
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+  session.reset();
+}
