@@ -6,21 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
 
 namespace {
 
-__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  if (length < 0) {
-    return {};
-  }
-  return std::string(buffer, std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1));
-}
+using platform::Format;
 
 constexpr const char* kClassNames[] = {"SINGLE", "PSRDIFF", "NARROW_FLOAT", "NARROW_INT"};
 constexpr int kClassGgaQuality[] = {1, 2, 5, 4};

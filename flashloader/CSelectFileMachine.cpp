@@ -1,9 +1,11 @@
 #include "flashloader/CSelectFileMachine.h"
 
-#include "flashloader/TextFormat.h"
+#include "platform/TextFormat.h"
 #include "flashloader/UpdateSettings.h"
 
 namespace flashloader {
+
+using platform::Format;
 
 CSelectFileMachine::CSelectFileMachine(ISerialEngine& engine, CReplyMatcher& matcher, ILogSink& log,
                                        ISelectFileView& view, UpdateSession& session)

@@ -1,11 +1,13 @@
 #include "flashloader/CSendUpdateMachine.h"
 
 #include "flashloader/BootLoaderProtocol.h"
-#include "flashloader/TextFormat.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 
 namespace flashloader {
+
+using platform::Format;
 
 namespace {
 constexpr int kResultTransferFailed = 10;

@@ -1,9 +1,11 @@
 #pragma once
 // printf-style formatting into std::string, for fixed-width RINEX lines.
 
+#include "platform/TextFormat.h"
+
 #include <string>
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using platform::Format;
 
 // A value for a "%14.4f" header field: non-finite gives 0 and the value is held to the field's
 // width, so a patched line never grows into the next one.

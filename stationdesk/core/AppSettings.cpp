@@ -5,6 +5,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "platform/TextFormat.h"
 
 namespace {
 
@@ -71,17 +72,6 @@ std::vector<TextKey> TextKeys()
     };
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // One "%2X": leading blanks skipped, then one or two hexadecimal digits.
 bool ScanHexPart(std::string_view& text, int& value)
 {
@@ -89,8 +79,8 @@ bool ScanHexPart(std::string_view& text, int& value)
         text.remove_prefix(1);
     int digits = 0;
     value = 0;
-    while (digits < 2 && !text.empty() && HexValue(text.front()) >= 0) {
-        value = value * 16 + HexValue(text.front());
+    while (digits < 2 && !text.empty() && platform::HexDigitValue(text.front()) >= 0) {
+        value = value * 16 + platform::HexDigitValue(text.front());
         text.remove_prefix(1);
         ++digits;
     }

@@ -1,5 +1,7 @@
 #include "stationdesk/core/GnssHelpers.h"
 
+#include "platform/TextFormat.h"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -63,17 +65,6 @@ double DdmmToDegrees(double ddmm)
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 constexpr std::array<uint32_t, 256> MakeCrc32Table()
 {
     std::array<uint32_t, 256> table{};
@@ -97,8 +88,8 @@ bool CheckNmeaChecksum(std::string_view sentence)
     const size_t star = sentence.size() - 3;
     if (sentence[star] != '*')
         return false;
-    const int high = HexDigit(sentence[star + 1]);
-    const int low = HexDigit(sentence[star + 2]);
+    const int high = platform::HexDigitValue(sentence[star + 1]);
+    const int low = platform::HexDigitValue(sentence[star + 2]);
     if (high < 0 || low < 0)
         return false;
     uint8_t sum = 0;

@@ -1,5 +1,7 @@
 #include "tools/simulator/ReplyScript.h"
 
+#include "platform/TextFormat.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -22,23 +24,16 @@ bool StartsWithWords(const std::vector<std::string>& words, const std::vector<st
     return std::equal(prefix.begin(), prefix.end(), words.begin(), SameWord);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool AppendHex(std::string_view text, std::string& out) {
     std::string digits;
     for (char c : text) {
         if (c == ' ' || c == '\t') continue;
-        if (HexDigit(c) < 0) return false;
+        if (platform::HexDigitValue(c) < 0) return false;
         digits += c;
     }
     if (digits.size() % 2 != 0) return false;
     for (size_t i = 0; i < digits.size(); i += 2)
-        out += static_cast<char>(HexDigit(digits[i]) * 16 + HexDigit(digits[i + 1]));
+        out += static_cast<char>(platform::HexDigitValue(digits[i]) * 16 + platform::HexDigitValue(digits[i + 1]));
     return true;
 }
 
