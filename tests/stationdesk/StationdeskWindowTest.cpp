@@ -30,6 +30,7 @@
 #include "stationdesk/core/CPageConnect.h"
 #include "stationdesk/core/CQZV_configDlg.h"
 #include "stationdesk/core/DemoRecording.h"
+#include "stationdesk/core/PumpingWait.h"
 #include "stationdesk/core/RecordedFileNames.h"
 #include "stationdesk/core/RecordingMask.h"
 #include "stationdesk/core/StationdeskIds.h"
@@ -500,6 +501,26 @@ TEST_F(StationdeskWindowTest, RestoreLayoutGivesTheDefaultLayoutAtTheNextStart) 
   Start();
   EXPECT_FALSE(frame->Docking().GetPane("output").IsFloating());
   EXPECT_TRUE(frame->Docking().GetPane("output").IsDocked());
+}
+
+TEST(PumpingWait, EndsWhenSetOrAfterTheQuietTimeAndServesMessagesMeanwhile) {
+  platform::ManualResetEvent never;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WaitPumpingMessages(never, 2000, 300));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 300ms);
+  EXPECT_LT(waited, 1500ms);
+
+  platform::ManualResetEvent later;
+  bool served = false;
+  wxTheApp->CallAfter([&] { served = true; });
+  std::thread setter([&] {
+    std::this_thread::sleep_for(100ms);
+    later.Set();
+  });
+  EXPECT_TRUE(WaitPumpingMessages(later, 5000, 2000));
+  setter.join();
+  EXPECT_TRUE(served);
 }
 
 void SaveScreenshot(wxWindow& window, const std::string& path) {
