@@ -34,8 +34,7 @@ void LinkControl::OnStop() {
 }
 
 bool LinkControl::StopSerialLink() {
-  serialConnectRequest.Reset();
-  serial->Stop();
+  core.DataThread().StopSerialLink();
   return !serial->WorkerRunning();
 }
 
