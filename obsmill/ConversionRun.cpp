@@ -159,7 +159,7 @@ void ConversionRun::SetUpOptions()
     options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
     if (request_.sourceFormat == kRtcm3Format) {
         // An RTCM base names no receiver: the header names the base type, also after the patch.
-        options_.receiverNumber = Rtcm3BaseTypeName(0);
+        options_.receiverNumber = Rtcm3BaseTypeName(request_.rtcmBaseType);
         state_->station.receiverNumber = options_.receiverNumber;
         rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
     }
