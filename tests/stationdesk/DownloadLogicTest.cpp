@@ -417,3 +417,51 @@ TEST(PartialFiles, ListsDatPartialsOfAnyCaseInListOrder) {
   EXPECT_TRUE(DeletePartialFile(folder.Path(), "9a.dat.12"));
   EXPECT_FALSE(DeletePartialFile(folder.Path(), "../9a.dat.12"));
 }
+
+TEST_F(DownloadWriterTest, LogfetcherEndsItsRunAtTheLastFileAndLogsNothing) {
+  context.options.clearRunAtLastEnd = true;
+  context.options.logLines = false;
+  context.options.failureBox = true;
+  CDownloadWriter logfetcher(context);
+  queue.Append("a.dat", 0);
+  queue.Append("b.dat", 0);
+  state.runActive = true;
+  struct Step {
+    size_t queueIndex;
+    bool runAfterEnd;
+  };
+  for (Step step : {Step{0, true}, Step{1, false}}) {
+    queue.index = step.queueIndex;
+    std::string name = step.queueIndex == 0 ? "a.dat" : "b.dat";
+    platform::Message begin = Begin("<BEGINTRANSFER " + name + " 0 0");
+    logfetcher.Handle(begin);
+    platform::Message block = Block(0, "abc");
+    logfetcher.Handle(block);
+    platform::Message end = Msg(WM_DOWNLOAD_END, 4);
+    logfetcher.Handle(end);
+    EXPECT_EQ(state.runActive.load(), step.runAfterEnd) << name;
+  }
+  // The last file ended short: kept as a partial and marked, with no resume after it.
+  platform::Message retry = Msg(WM_DOWNLOAD_RETRY);
+  logfetcher.Handle(retry);
+  EXPECT_TRUE(fs::exists(Path("b.dat.3")));
+  EXPECT_TRUE(state.PendingResume().empty());
+  EXPECT_TRUE(sink.Texts(OutputKind::Log).empty());
+
+  fs::create_directory(Path("c.dat"));
+  platform::Message blocked = Begin("<BEGINTRANSFER c.dat 0 0");
+  logfetcher.Handle(blocked);
+  EXPECT_EQ(sink.Boxes(), (std::vector<std::string>{"DOWNLOAD FAILED: " + Path("c.dat") + "\r\n"}));
+}
+
+TEST_F(DownloadControllerTest, StopDuringADeletionCancelsItInsteadOfSendingStops) {
+  List({{"a.dat", 10}});
+  deleteIdle = false;
+  controller.StopDownload(true);
+  EXPECT_TRUE(link.sent.empty());
+  EXPECT_TRUE(deleteIdle.load());
+  // The console's stop always goes out.
+  deleteIdle = false;
+  controller.StopDownload(false);
+  EXPECT_EQ(link.sent, (std::vector<std::string>{"stopdownload\r\nstopdownload\r\nstopdownload\r\n"}));
+}
