@@ -250,6 +250,32 @@ TEST_F(StationdeskWindowTest, TheCommandLineSendsTypedLinesToTheReceiver) {
   EXPECT_THAT(receiver.ReceivedCommands(), testing::Not(testing::Contains("FLUSH")));
 }
 
+TEST_F(StationdeskWindowTest, EnterRunsTheLineAndCtrlUpDownRecallTheHistory) {
+  Start();
+  CCommandEdit& edit = frame->OutputPane().CommandEdit();
+  auto key = [&](int code, bool control) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.m_controlDown = control;
+    edit.GetEventHandler()->ProcessEvent(event);
+  };
+  for (const char* line : {"flush", "FLUSH all"}) {
+    edit.SetValue(line);
+    key(WXK_RETURN, false);
+  }
+  EXPECT_TRUE(edit.IsEmpty());
+  EXPECT_THAT(edit.History().Entries(), testing::ElementsAre("flush", "FLUSH all"));
+  key(WXK_UP, true);
+  EXPECT_EQ(edit.GetValue(), "FLUSH all");
+  key(WXK_UP, true);
+  EXPECT_EQ(edit.GetValue(), "flush");
+  key(WXK_UP, true);
+  EXPECT_EQ(edit.GetValue(), "flush");
+  key(WXK_DOWN, true);
+  EXPECT_EQ(edit.GetValue(), "FLUSH all");
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
 TEST_F(StationdeskWindowTest, WithoutALinkTheCommandLineSaysSo) {
   Start();
   CCommandEdit& edit = frame->OutputPane().CommandEdit();
