@@ -150,6 +150,9 @@ TEST_F(DownloadWindowTest, RefreshFillsTheListInOrderAndDownloadRunsTheTickedRow
   EXPECT_EQ(Column(0), (std::vector<std::string>{"9xyz.dat", "10abc.dat", "abc.dat"}));
   EXPECT_EQ(Column(2), (std::vector<std::string>{"10", "20", "30"}));
   EXPECT_EQ(Column(5), std::vector<std::string>(3, "[Click To Edit]"));
+  window->HandleLinkMessage(MakeLinkMessage(LinkTarget::MainFrame, WM_DATALOG_STATE, 1, 7340032));
+  EXPECT_EQ(static_cast<wxTextCtrl*>(window->FindWindow(1127))->GetValue(), "EMMC");
+  EXPECT_EQ(static_cast<wxTextCtrl*>(window->FindWindow(1128))->GetValue(), "7340032");
 
   Tick("10abc.dat");
   Tick("abc.dat");
@@ -235,4 +238,13 @@ TEST_F(DownloadWindowTest, ThePartialViewListsDeletesAndContinuesFromTheByteCoun
   EXPECT_FALSE(std::filesystem::exists(downloadFolder + "/old.dat.12"));
   EXPECT_EQ(link.Sent().back(), "downloadfile 0115abc.dat 70000\r\n");
   EXPECT_TRUE(state.runActive.load());
+}
+
+TEST_F(DownloadWindowTest, SelectWritesTheChosenFolderToTheSettings) {
+  script.ChooseNext(tmp / "elsewhere");
+  Click(window->ControlIds().select);
+  EXPECT_EQ(window->DownloadFolder(), tmp / "elsewhere");
+  EXPECT_EQ(platform::GetPrivateProfileString(kOptionsSection, "DL", "", 1024, settings), tmp / "elsewhere");
+  ASSERT_EQ(script.Pickers().size(), 1u);
+  EXPECT_EQ(script.Pickers()[0].folder, downloadFolder);
 }
