@@ -24,7 +24,7 @@ class WxLinkSink : public ILinkSink {
   void RepaintPane(WatchPane pane) override;
   void ShowMessageBox(const std::string& text) override;
   // The position summary comes with the monitoring views.
-  void UpdatePositionSummary(const NmeaSolution& solution);
+  void UpdatePositionSummary(const NmeaSolution& solution) override;
 
  private:
   bool PostToWriter(LinkMessage& message);
