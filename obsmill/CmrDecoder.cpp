@@ -43,6 +43,17 @@ void Resync(InputDecoderState& state)
     state.readerPhase = static_cast<uint16_t>(state.readerPhase - offset);
 }
 
+// Bytes read past a frame (after a resync) stay for the next frame, from its next STX on.
+void KeepBytesAfterFrame(InputDecoderState& state, unsigned frameBytes)
+{
+    const unsigned rest = state.readerPhase - frameBytes;
+    const uint8_t* begin = state.frame.data() + frameBytes;
+    const auto* found = static_cast<const uint8_t*>(std::memchr(begin, kStx, rest));
+    const unsigned keep = found ? static_cast<unsigned>(begin + rest - found) : 0;
+    if (keep > 0) std::memmove(state.frame.data(), found, keep);
+    state.readerPhase = static_cast<uint16_t>(keep);
+}
+
 int TryBufferedFrames(InputDecoderState& state)
 {
     while (state.readerPhase >= 4) {
@@ -52,9 +63,9 @@ int TryBufferedFrames(InputDecoderState& state)
             Resync(state);
             continue;
         }
-        state.readerPhase = 0;
         state.frameLength = length;
         const int result = DecodeCmrMessage(state);
+        KeepBytesAfterFrame(state, length);
         if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kNothing;

@@ -42,6 +42,17 @@ void Resync(InputDecoderState& state)
     state.readerPhase = static_cast<uint16_t>(state.readerPhase - offset);
 }
 
+// Bytes read past a frame (after a resync) stay for the next frame, from its next 0xD3 on.
+void KeepBytesAfterFrame(InputDecoderState& state, unsigned frameBytes)
+{
+    const unsigned rest = state.readerPhase - frameBytes;
+    const uint8_t* begin = state.frame.data() + frameBytes;
+    const auto* found = static_cast<const uint8_t*>(std::memchr(begin, kPreamble, rest));
+    const unsigned keep = found ? static_cast<unsigned>(begin + rest - found) : 0;
+    if (keep > 0) std::memmove(state.frame.data(), found, keep);
+    state.readerPhase = static_cast<uint16_t>(keep);
+}
+
 // Decodes every complete frame the buffered bytes hold; the first non-zero result ends the call.
 int TryBufferedFrames(InputDecoderState& state)
 {
@@ -52,9 +63,10 @@ int TryBufferedFrames(InputDecoderState& state)
             Resync(state);
             continue;
         }
-        state.readerPhase = 0;
         state.frameLength = length;
-        return DecodeRtcm3Message(state);
+        const int result = DecodeRtcm3Message(state);
+        KeepBytesAfterFrame(state, length + kCrcBytes);
+        if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kNothing;
 }
@@ -232,20 +244,32 @@ int DrainAtEndOfFile(InputDecoderState& state)
 
 }  // namespace
 
-int FeedRtcm3Byte(InputDecoderState& state, uint8_t byte)
-{
-    if (state.readerPhase == 0 && byte != kPreamble) return DecodeResult::kNothing;
-    if (state.readerPhase >= kFrameBufferSize) state.readerPhase = 0;
-    state.frame[state.readerPhase++] = byte;
-    return TryBufferedFrames(state);
-}
-
 int ReadRtcm3Frame(InputDecoderState& state, std::istream& in)
 {
-    for (int i = 0; i < kReadLimit; ++i) {
-        const int byte = in.get();
-        if (byte == std::char_traits<char>::eof()) return DrainAtEndOfFile(state);
-        const int result = FeedRtcm3Byte(state, static_cast<uint8_t>(byte));
+    // Bytes between frames are looked at one by one; a frame once begun is read in one piece.
+    std::streambuf* source = in.rdbuf();
+    if (!source) return DecodeResult::kEndOfFile;
+    for (int done = 0; done < kReadLimit;) {
+        if (state.readerPhase == 0) {
+            const int byte = source->sbumpc();
+            ++done;
+            if (byte == std::char_traits<char>::eof()) return DrainAtEndOfFile(state);
+            if (byte != kPreamble) continue;
+            state.frame[0] = kPreamble;
+            state.readerPhase = 1;
+        }
+        const unsigned wanted =
+            state.readerPhase < kLengthBytes ? kLengthBytes
+                                             : ((state.frame[1] & 0x03u) << 8 | state.frame[2]) + kLengthBytes + kCrcBytes;
+        if (wanted > state.readerPhase) {
+            const std::streamsize want = static_cast<std::streamsize>(wanted - state.readerPhase);
+            const std::streamsize got =
+                source->sgetn(reinterpret_cast<char*>(state.frame.data() + state.readerPhase), want);
+            state.readerPhase = static_cast<uint16_t>(state.readerPhase + got);
+            done += static_cast<int>(got);
+            if (got < want) return DrainAtEndOfFile(state);
+        }
+        const int result = TryBufferedFrames(state);
         if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kNothing;

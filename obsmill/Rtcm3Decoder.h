@@ -10,8 +10,6 @@
 
 // Reads bytes until a frame gives a non-zero result, at most 4096 bytes per call.
 int ReadRtcm3Frame(InputDecoderState& state, std::istream& in);
-// One byte of the stream: a non-zero result when it completes a frame that reports something.
-int FeedRtcm3Byte(InputDecoderState& state, uint8_t byte);
 
 // Decodes the verified frame (header, payload; frameLength bytes) in the state's frame buffer.
 int DecodeRtcm3Message(InputDecoderState& state);

@@ -156,6 +156,22 @@ TEST(Rtcm3Framing, ResyncsAfterABogusLengthAndFromTheMiddleOfAFrame)
     EXPECT_NEAR(state->station.z, 4389358.4678, 1e-4);
 }
 
+TEST(Rtcm3Framing, AStrayStartSwallowingSeveralFramesLosesNone)
+{
+    // The stray length (40 bytes) ends inside the second real frame.
+    const auto first = Station1005(7, 1.0, 2.0, 3.0);
+    const auto second = Station1005(7, 4.0, 5.0, 6.0);
+    const auto third = Station1005(7, 7.0, 8.0, 9.0);
+    auto state = NewState();
+    std::istringstream in(std::string(reinterpret_cast<const char*>(Join({{0xD3, 0x00, 0x28}, first, second, third}).data()),
+                                      3 + first.size() * 3));
+    std::vector<double> xs;
+    for (int r = ReadRtcm3Frame(*state, in); r != DecodeResult::kEndOfFile; r = ReadRtcm3Frame(*state, in)) {
+        if (r == DecodeResult::kStationInfo) xs.push_back(state->station.x);
+    }
+    EXPECT_EQ(xs, (std::vector<double>{1.0, 4.0, 7.0}));
+}
+
 TEST(Rtcm3Framing, ACorruptedFrameIsDroppedAndTheNextOneDecoded)
 {
     auto bad = Station1005(7, 1.0, 2.0, 3.0);
