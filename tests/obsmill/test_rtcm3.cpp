@@ -463,12 +463,13 @@ struct MsmCellValue {
     int signal;
     double pseudorange;  // metres
     double phaseRange;   // metres
+    int extendedInfo;
 };
 
-// GPS MSM7 cells, straight from the message layout.
-std::vector<MsmCellValue> DecodeGpsMsm7(const std::vector<uint8_t>& f, uint32_t& towMs)
+// MSM7 cells, straight from the message layout.
+std::vector<MsmCellValue> DecodeMsm7(const std::vector<uint8_t>& f, uint32_t& timeField)
 {
-    towMs = static_cast<uint32_t>(Bits(f, 48, 30));
+    timeField = static_cast<uint32_t>(Bits(f, 48, 30));
     std::vector<int> sats, sigs;
     for (int i = 0; i < 64; ++i) if (Bits(f, 97 + i, 1)) sats.push_back(i + 1);
     for (int i = 0; i < 32; ++i) if (Bits(f, 161 + i, 1)) sigs.push_back(i + 1);
@@ -477,7 +478,9 @@ std::vector<MsmCellValue> DecodeGpsMsm7(const std::vector<uint8_t>& f, uint32_t&
     for (int s : sats) for (int g : sigs) if (Bits(f, pos++, 1)) cells.emplace_back(s, g);
     const size_t n = sats.size();
     std::vector<double> rough(n);
+    std::vector<int> extended(n);
     for (size_t j = 0; j < n; ++j) rough[j] = static_cast<double>(Bits(f, pos + 8 * j, 8));
+    for (size_t j = 0; j < n; ++j) extended[j] = static_cast<int>(Bits(f, pos + 8 * n + 4 * j, 4));
     pos += 8 * n + 4 * n;
     for (size_t j = 0; j < n; ++j) rough[j] += static_cast<double>(Bits(f, pos + 10 * j, 10)) / 1024.0;
     pos += 10 * n + 14 * n;
@@ -487,7 +490,7 @@ std::vector<MsmCellValue> DecodeGpsMsm7(const std::vector<uint8_t>& f, uint32_t&
         const size_t j = static_cast<size_t>(std::find(sats.begin(), sats.end(), cells[i].first) - sats.begin());
         const double pr = (rough[j] + SignedBits(f, pos + 20 * i, 20) * std::ldexp(1.0, -29)) * kLightMs;
         const double cp = (rough[j] + SignedBits(f, pos + 20 * m + 24 * i, 24) * std::ldexp(1.0, -31)) * kLightMs;
-        out.push_back({cells[i].first, cells[i].second, pr, cp});
+        out.push_back({cells[i].first, cells[i].second, pr, cp, extended[j]});
     }
     return out;
 }
@@ -520,7 +523,7 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
         // Signals of one frequency overwrite one another in mask order: the last L1 and L2
         // signal of each satellite is the one written.
         std::map<std::pair<int, int>, MsmCellValue> written;
-        for (const MsmCellValue& cell : DecodeGpsMsm7(frame, towMs)) {
+        for (const MsmCellValue& cell : DecodeMsm7(frame, towMs)) {
             const int frequency = cell.signal >= 2 && cell.signal <= 6 ? 1 : cell.signal >= 8 && cell.signal <= 17 ? 2 : 0;
             if (frequency != 0) written[{cell.prn, frequency}] = cell;
         }
@@ -539,6 +542,33 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
         }
     }
     EXPECT_GT(compared, 600);
+
+    // GLONASS: the carrier of each satellite's own frequency channel (extended information).
+    int glonass = 0;
+    for (const auto& frame : FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+        if (Bits(frame, 24, 12) != 1087) continue;
+        uint32_t field = 0;
+        const std::vector<MsmCellValue> cells = DecodeMsm7(frame, field);
+        const double glonassTime = (field >> 27) * 86400.0 + (field & 0x7FFFFFF) * 0.001;
+        const auto epoch = table.find(EpochKey(glonassTime - 10800.0 + 18.0));
+        ASSERT_NE(epoch, table.end());
+        std::map<std::pair<int, int>, MsmCellValue> written;
+        for (const MsmCellValue& cell : cells) {
+            const int frequency = cell.signal == 2 || cell.signal == 3 ? 1 : cell.signal == 8 || cell.signal == 9 ? 2 : 0;
+            if (frequency != 0) written[{cell.prn, frequency}] = cell;
+        }
+        for (const auto& [key, cell] : written) {
+            char sat[8];
+            std::snprintf(sat, sizeof sat, "R%02d", cell.prn);
+            const auto s = epoch->second.find(sat);
+            ASSERT_NE(s, epoch->second.end()) << sat;
+            const int k = cell.extendedInfo - 7;
+            const double wavelength = kC / (key.second == 1 ? 1602e6 + k * 562.5e3 : 1246e6 + k * 437.5e3);
+            EXPECT_NEAR(s->second.at(key.second == 1 ? "L1C" : "L2C").value, cell.phaseRange / wavelength, 0.0011) << sat;
+            ++glonass;
+        }
+    }
+    EXPECT_GT(glonass, 500);
     // Base position from 1005 in the header.
     EXPECT_NE(text.find("APPROX POSITION XYZ"), std::string::npos);
     const auto first = table.begin()->second;
