@@ -149,7 +149,9 @@ void CDownloadFile::OnInitDialog() {
       [this](const std::string& baseName, bool ok) {
         CallAfter([this, baseName, ok] { controller_->OnConversionDone(baseName, ok); });
       },
-      [this](const std::string& text) { platform::MessageBox(this, text, "", platform::MB_OK); });
+      // Shown from the window thread: the conversion thread never waits on a box, so the window
+      // can always end it.
+      [this](const std::string& text) { CallAfter([this, text] { ShowMessage(text); }); });
 }
 
 void CDownloadFile::OnItemChecked(long row, bool checked) {
