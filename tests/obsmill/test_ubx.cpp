@@ -154,6 +154,37 @@ TEST(UbxRawx, BadChecksumAndShortMessagesAreRefused)
     EXPECT_EQ(ReadAll(*state, UbxFrame(0x02, 0x15, payload)), std::vector<int>{-1});
 }
 
+TEST(UbxNavigationTime, ValidTimeMessagesSetTheCurrentTime)
+{
+    auto timeGps = [](uint32_t iTowMs, int32_t fTowNs, uint16_t week, uint8_t valid) {
+        std::vector<uint8_t> p;
+        PutLe(p, iTowMs, 4);
+        PutLe(p, static_cast<uint32_t>(fTowNs), 4);
+        PutLe(p, week, 2);
+        p.push_back(18);
+        p.push_back(valid);
+        PutLe(p, 10, 4);
+        return UbxFrame(0x01, 0x20, p);
+    };
+    auto state = NewState();
+    EXPECT_EQ(ReadAll(*state, timeGps(100000, 250000, 2300, 0x03)), std::vector<int>{});
+    EXPECT_EQ(state->currentWeek, 2300);
+    EXPECT_NEAR(state->currentSeconds, 100.00025, 1e-9);
+    ReadAll(*state, timeGps(200000, 0, 2301, 0x01));  // week not valid: ignored
+    EXPECT_EQ(state->currentWeek, 2300);
+    EXPECT_NEAR(state->currentSeconds, 100.00025, 1e-9);
+    std::vector<uint8_t> sol;
+    PutLe(sol, 300000, 4);
+    PutLe(sol, 0, 4);
+    PutLe(sol, 2302, 2);
+    sol.push_back(3);
+    sol.push_back(0x0C);
+    sol.resize(52, 0);
+    ReadAll(*state, UbxFrame(0x01, 0x06, sol));
+    EXPECT_NEAR(state->currentSeconds, 300.0, 1e-9);
+    EXPECT_EQ(state->currentWeek, 2300);  // the solution message sets the seconds only
+}
+
 // GLONASS string with its Hamming check bits, encoded from the interface document's rule:
 // check bit i (1-7) is the parity of the data bits (9-85) whose position number in the code
 // has bit i-1 set; data bits take the position numbers that are not powers of two; bit 8 makes
