@@ -266,6 +266,18 @@ TEST_F(ConverterDialog, BatchReportsBadLinesAndMissingFilesAndGoesOn)
     EXPECT_EQ(boxes[3], "Finished.");
 }
 
+TEST_F(ConverterDialog, ABatchFileThatCannotBeOpenedIsReportedAndTheDialogStays)
+{
+    dialog.TakeDroppedFile((dir / "gone.ini").string());
+    Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
+    Click(CConverterDlg::ID_PROCESS);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Config File Path.", "Finished."}));
+    EXPECT_TRUE(requests.empty());
+    EXPECT_FALSE(dialog.IsBeingDeleted());
+    EXPECT_TRUE(ProcessEnabled());
+}
+
 TEST_F(ConverterDialog, TheBatchTemplateIsWrittenByteForByte)
 {
     const fs::path before = fs::current_path();
