@@ -24,7 +24,9 @@ LinkContext LogfetcherLinks::SerialContext() {
   context.clock = &clock_;
   context.showFrameTexts = false;
   context.readBeforeWrite = true;
+  // A worker that ends by itself (the cable pulled) leaves no link behind for Start to reuse.
   context.linkEnded = [this] {
+    bringUp.linkUp = false;
     connectRequest.Reset();
     sink_.Post(MakeLinkMessage(LinkTarget::MainFrame, WM_PORT_STATE, 0));
   };

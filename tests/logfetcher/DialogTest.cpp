@@ -9,7 +9,10 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "logfetcher/CLogfetcherDlg.h"
@@ -18,9 +21,11 @@
 #include "tests/platform/TempFolder.h"
 #include "platform/DialogScript.h"
 #include "tools/simulator/BaudSwitchHandler.h"
+#include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,6 +38,15 @@ bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     wxTheApp->ProcessPendingEvents();
   }
   return done();
+}
+
+const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/logfetcher/gavlab_test1_rcvr1.dat";
+constexpr const char* kReceiverName = "0115rcv1.dat";
+constexpr int kDownloadButton = 1122;
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 template <class T>
@@ -132,4 +146,128 @@ TEST_F(DialogTest, ConnectFailureIsShownByTheDialog) {
   dialog->Links().RequestConnect();
   ASSERT_TRUE(Pump([&] { return !script.Boxes().empty(); }, 10s));
   EXPECT_EQ(script.Boxes()[0].text, "Connect failed, please confirm your setting!");
+}
+
+namespace {
+
+// The receiver serves a real recording as its logged file.
+class DownloadPageTest : public DialogTest {
+ protected:
+  void StartDownloadReceiver(simulator::DownloadProtocolHandler::Options options = {}) {
+    fs::create_directories(ReceiverFolder());
+    fs::copy_file(kRecording, ReceiverFolder() + "/" + kReceiverName);
+    files = std::make_shared<simulator::DownloadProtocolHandler>(ReceiverFolder(), options);
+    sim.AddHandler(files);
+    StartReceiver(115200);
+    // At the line rate, as a receiver sends: a begin line is handled before its blocks pile up.
+    sim.SetPacing(true);
+  }
+
+  std::string ReceiverFolder() const { return folder.File("receiver"); }
+  std::string Local() const { return DownloadFolder() + "/" + kReceiverName; }
+
+  DownloadController& Controller() { return dialog->DownloadWindow()->Controller(); }
+
+  const DownloadRow* Row() {
+    for (const DownloadRow& row : Controller().Rows())
+      if (row.fileName == kReceiverName) return &row;
+    return nullptr;
+  }
+
+  // Start, the bring-up, the list of the receiver's files, the file ticked.
+  // The receiver sends at its line rate, so the test switches it to the fastest one.
+  void BringUpAndList() {
+    Control<wxChoice>(*dialog, IDC_DOWNLOAD_SPEED)->SetSelection(0);  // 921600
+    Click(*dialog, IDC_DOWNLOAD_START);
+    ASSERT_TRUE(Pump([&] { return DownloadShown() && Row(); }, 20s));
+    for (DownloadRow& row : Controller().MutableRows()) row.checked = row.fileName == kReceiverName;
+  }
+
+  bool StatusIs(const std::string& status, std::chrono::milliseconds limit) {
+    return Pump([&] { return Row() && Row()->status == status; }, limit);
+  }
+
+  std::shared_ptr<simulator::DownloadProtocolHandler> files;
+};
+
+}  // namespace
+
+// The whole road: list, download byte for byte, then the real obsmill converts the file.
+TEST_F(DownloadPageTest, DownloadsTheTickedFileAndConvertsIt) {
+  StartDownloadReceiver();
+  BringUpAndList();
+  Click(*dialog->DownloadWindow(), kDownloadButton);
+  ASSERT_TRUE(Pump([&] { return fs::exists(DownloadFolder() + "/RINEX"); }, 60s));
+  ASSERT_TRUE(Pump([&] { return Row()->status != "Converting"; }, 60s)) << Row()->status;
+  EXPECT_EQ(Row()->status, "OK");
+  EXPECT_EQ(ReadWholeFile(Local()), ReadWholeFile(kRecording));
+  bool observations = false;
+  for (const auto& entry : fs::directory_iterator(DownloadFolder() + "/RINEX/0115rcv1")) {
+    std::string name = entry.path().filename().string();
+    observations |= !name.empty() && name.back() == 'o' && entry.file_size() > 0;
+  }
+  EXPECT_TRUE(observations);
+  EXPECT_TRUE(script.Boxes().empty()) << script.Boxes().front().text;
+}
+
+// The last queued file that ends short is kept as a partial file and not resumed.
+TEST_F(DownloadPageTest, LastFileEndingShortIsNotResumed) {
+  simulator::DownloadProtocolHandler::Options options;
+  options.announcedSizeDelta = 100;
+  StartDownloadReceiver(options);
+  BringUpAndList();
+  Click(*dialog->DownloadWindow(), kDownloadButton);
+  ASSERT_TRUE(StatusIs("FAILED", 30s)) << (Row() ? Row()->status : "no row");
+  Pump([] { return false; }, 1500ms);
+  EXPECT_EQ(files->DownloadCommands().size(), 1u);
+  EXPECT_TRUE(fs::exists(Local() + "." + std::to_string(fs::file_size(kRecording))));
+  EXPECT_FALSE(fs::exists(Local()));
+}
+
+// A cable pulled in the middle ends the link and leaves a partial file; on a new link the
+// partial file is continued from its byte count and the result equals the original.
+TEST_F(DownloadPageTest, CutLinkLeavesAPartialFileThatIsResumed) {
+  simulator::DownloadProtocolHandler::Options options;
+  options.stallAt = 300000;
+  StartDownloadReceiver(options);
+  BringUpAndList();
+  Click(*dialog->DownloadWindow(), kDownloadButton);
+  ASSERT_TRUE(files->WaitForSentUpTo(300000, 20s));
+  Pump([] { return false; }, 500ms);
+  sim.CutLink();
+  std::string partial;
+  ASSERT_TRUE(Pump(
+      [&] {
+        for (const auto& entry : fs::directory_iterator(DownloadFolder()))
+          if (entry.path().filename().string().rfind(std::string(kReceiverName) + ".", 0) == 0)
+            partial = entry.path().filename().string();
+        return !partial.empty();
+      },
+      10s));
+  EXPECT_FALSE(dialog->Links().LinkUp());
+  uint64_t held = std::stoull(partial.substr(std::string(kReceiverName).size() + 1));
+  EXPECT_EQ(held, fs::file_size(DownloadFolder() + "/" + partial));
+  EXPECT_GT(held, 0u);
+
+  // The receiver on a new port; Start brings the link up again.
+  Controller().StopDownload(true);
+  simulator::ReceiverSimulator second;
+  std::string error;
+  ASSERT_TRUE(second.Start(&error)) << error;
+  auto secondFiles =
+      std::make_shared<simulator::DownloadProtocolHandler>(ReceiverFolder(), simulator::DownloadProtocolHandler::Options{});
+  second.AddHandler(std::make_shared<simulator::BaudSwitchHandler>(115200));
+  second.AddHandler(secondFiles);
+  dialog->DownloadWindow()->Hide();
+  Control<wxComboBox>(*dialog, IDC_DOWNLOAD_PORT)->SetValue(second.SlavePath());
+  Control<wxChoice>(*dialog, IDC_DOWNLOAD_SPEED)->SetSelection(0);
+  Click(*dialog, IDC_DOWNLOAD_START);
+  ASSERT_TRUE(Pump([&] { return DownloadShown() && Row(); }, 20s));
+  ASSERT_TRUE(Controller().ContinueDownload({partial}, false));
+  ASSERT_TRUE(StatusIs("OK", 60s)) << Row()->status;
+  EXPECT_EQ(ReadWholeFile(Local()), ReadWholeFile(kRecording));
+  ASSERT_FALSE(secondFiles->DownloadCommands().empty());
+  EXPECT_EQ(secondFiles->DownloadCommands()[0],
+            std::string("downloadfile ") + kReceiverName + " " + std::to_string(held));
+  dialog.reset();
 }

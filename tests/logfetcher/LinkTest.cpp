@@ -121,7 +121,7 @@ TEST_F(LinkTest, CableRemovalEndsTheLink) {
         return false;
       },
       5s));
-  EXPECT_FALSE(links.LinkUp());
+  EXPECT_FALSE(links.bringUp.linkUp);
   EXPECT_FALSE(links.connectRequest.IsSet());
 }
 
