@@ -343,6 +343,9 @@ TEST_F(DownloadControllerTest, ARunQueuesTickedFilesSkipsEmptyOnesAndEndsWithIts
   EXPECT_EQ(controller.Rows()[0].status, "OK");
   EXPECT_FALSE(state.runActive.load());
   EXPECT_TRUE(view.runButtons);
+  controller.OnConversionDone("a", false);
+  EXPECT_EQ(controller.Rows()[0].status, "RINEX Convert NG");
+  EXPECT_EQ(view.conversionText, "Interrupt Converting a.dat");
 }
 
 TEST_F(DownloadControllerTest, TypedDownloadsResumeByNameOrGoOutAsTyped) {
