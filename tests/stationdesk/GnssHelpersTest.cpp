@@ -25,6 +25,19 @@ TEST(GnssHelpers, BitFields)
     EXPECT_EQ(GetBits(buffer, 37, 11), 0x7FFu);  // and after it
     SetBits(buffer, 24, 12, 1005);
     EXPECT_EQ(GetBits(buffer, 24, 12), 1005u);
+
+    // Every position and width against the bit-by-bit definition.
+    std::mt19937 rng(3);
+    uint8_t random[12];
+    for (uint8_t& b : random)
+        b = static_cast<uint8_t>(rng());
+    for (unsigned pos = 0; pos + 32 <= 96; ++pos)
+        for (unsigned count = 0; count <= 32; ++count) {
+            uint32_t expected = 0;
+            for (unsigned i = pos; i < pos + count; ++i)
+                expected = (expected << 1) | ((random[i / 8] >> (7 - i % 8)) & 1u);
+            ASSERT_EQ(GetBits(random, pos, count), expected) << pos << " " << count;
+        }
 }
 
 TEST(GnssHelpers, AngleForms)
