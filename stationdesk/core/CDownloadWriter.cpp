@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/DownloadQueue.h"
 #include "stationdesk/core/DownloadReplies.h"
 #include "stationdesk/core/DownloadState.h"
@@ -24,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kStop = "stopdownload\r\n";
-
-std::string Formatted(const char* format, unsigned long long value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -226,10 +220,8 @@ void CDownloadWriter::OnBlock(const platform::Message& message) {
   uint32_t offset = uint32_t{(*bytes)[0]} | uint32_t{(*bytes)[1]} << 8 |
                     uint32_t{(*bytes)[2]} << 16 | uint32_t{(*bytes)[3]} << 24;
   if (length_ != offset) {
-    char text[96];
-    std::snprintf(text, sizeof text, "WriteFile miss: %llu expect %u\r\n",
-                  static_cast<unsigned long long>(length_), offset);
-    Log(text);
+    Log(platform::Format("WriteFile miss: %llu expect %u\r\n",
+                         static_cast<unsigned long long>(length_), offset));
     PostRetryToSelf();
     return;
   }
@@ -271,7 +263,7 @@ void CDownloadWriter::OnEnd(uint32_t announced) {
   std::string path = path_;
   uint64_t length = length_;
   CloseFile();
-  Log(Formatted("DOWNLOAD End: %llu\r\n", length));
+  Log(platform::Format("DOWNLOAD End: %llu\r\n", static_cast<unsigned long long>(length)));
   Status(DownloadStatus::Ok, path);
 }
 
@@ -291,7 +283,7 @@ void CDownloadWriter::OnRetry(bool receiverInterrupt) {
   uint64_t held = length_;
   std::string fileName = BaseName(path_);
   SaveAsPartial();
-  Log(Formatted("DOWNLOAD intterupt: %llu\r\n", held));
+  Log(platform::Format("DOWNLOAD intterupt: %llu\r\n", static_cast<unsigned long long>(held)));
   Status(DownloadStatus::Failed, fileName);
   if (!state.runActive.load() || !context_.link->LinkUp()) return;
   SendStops(4);

@@ -1,8 +1,8 @@
 #include "stationdesk/core/DownloadBlockHandler.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "platform/TextFormat.h"
 #include "stationdesk/core/DownloadState.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
@@ -33,10 +33,8 @@ void HandleBlock(const BinaryFrame& frame, const DownloadContext& context) {
     context.sink->Post(MakeLinkMessage(LinkTarget::Writer, WM_DOWNLOAD_RETRY));
   }
   if (!context.options.blockTexts) return;
-  char text[96];
-  std::snprintf(text, sizeof text, "[BinaryData] Download from %u, totalsize:%u", *offset,
-                state.expectedOffset.load());
-  PostOutputText(*context.sink, text);
+  PostOutputText(*context.sink, platform::Format("[BinaryData] Download from %u, totalsize:%u",
+                                                 *offset, state.expectedOffset.load()));
 }
 
 }  // namespace

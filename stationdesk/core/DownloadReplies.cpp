@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/TextFormat.h"
+
 namespace {
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -103,10 +105,7 @@ std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* i
   ReceiverFileEntry entry;
   entry.name = name;
   if (entry.name.size() > ReceiverFileEntry::kMaxNameLength) return std::nullopt;
-  char dateTime[64];
-  std::snprintf(dateTime, sizeof dateTime, "%d %d:%d", year * 10000 + month * 100 + day, hour,
-                minute);
-  entry.dateTime = dateTime;
+  entry.dateTime = platform::Format("%d %d:%d", year * 10000 + month * 100 + day, hour, minute);
   entry.size = size;
   if (index) *index = number;
   return entry;
