@@ -1,6 +1,7 @@
 #include "epochfit/CEpochfitApp.h"
 
 #include "epochfit/CEpochfitDlg.h"
+#include "platform/WindowAppEntry.h"
 
 bool CEpochfitApp::OnInit() {
   SetAppName("Epochfit");
@@ -11,6 +12,5 @@ bool CEpochfitApp::OnInit() {
 }
 
 int RunEpochfitDialog(int argc, char** argv) {
-  wxApp::SetInstance(new CEpochfitApp());
-  return wxEntry(argc, argv);
+  return platform::RunWindowApp(new CEpochfitApp(), argc, argv);
 }

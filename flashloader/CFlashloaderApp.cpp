@@ -1,5 +1,7 @@
 #include "flashloader/CFlashloaderApp.h"
 
+#include "platform/WindowAppEntry.h"
+
 #include "flashloader/CWizardPages.h"
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
@@ -52,9 +54,8 @@ int CFlashloaderApp::OnExit()
 int RunFlashloader(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    wxApp::SetInstance(new flashloader::CFlashloaderApp(std::move(arguments)));
     // Only the program name reaches the window library, so a port name is never taken as one of
     // its options.
-    int wxArgc = argc > 0 ? 1 : 0;
-    return wxEntry(wxArgc, argv);
+    const int wxArgc = argc > 0 ? 1 : 0;
+    return platform::RunWindowApp(new flashloader::CFlashloaderApp(std::move(arguments)), wxArgc, argv);
 }

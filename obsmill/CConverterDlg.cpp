@@ -7,6 +7,7 @@
 #include "obsmill/OutputNames.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowAppEntry.h"
 #include "platform/ModalDialog.h"
 
 #include <wx/app.h>
@@ -396,6 +397,5 @@ public:
 
 int RunConverterDialog(int argc, char** argv)
 {
-    wxApp::SetInstance(new CConverterApp());
-    return wxEntry(argc, argv);
+    return platform::RunWindowApp(new CConverterApp(), argc, argv);
 }

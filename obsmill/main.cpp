@@ -1,6 +1,7 @@
 // Obsmill: the command line decides the mode before anything else starts, so a conversion runs
 // on a machine with no display.
 
+#include "obsmill/CConverterDlg.h"
 #include "obsmill/CommandLine.h"
 
 #include <cstdlib>
@@ -8,10 +9,8 @@
 
 int main(int argc, char** argv)
 {
-    if (!IsCommandLineMode(argc)) {
-        std::cerr << kObsmillUsage;
-        return 1;
-    }
+    if (!IsCommandLineMode(argc))
+        return RunConverterDialog(argc, argv);
     const std::vector<std::string> args(argv, argv + argc);
     const auto getEnv = [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);

@@ -2,6 +2,7 @@
 // The design's slim reader/writer lock over the shared receiver state: one writer or many
 // readers, taken through guards so no path leaves it held.
 
+#include <mutex>
 #include <shared_mutex>
 
 namespace platform {

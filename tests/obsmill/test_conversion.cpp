@@ -43,8 +43,12 @@ protected:
     int Run(const std::vector<std::string>& args, const std::optional<std::string>& stxid = std::nullopt)
     {
         std::vector<std::string> env;
+        // No display either: the command-line mode must never need one.
         for (char** e = environ; *e; ++e) {
-            if (std::string(*e).rfind("STXID=", 0) != 0) env.emplace_back(*e);
+            const std::string entry(*e);
+            if (entry.rfind("STXID=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0 &&
+                entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
+                env.push_back(entry);
         }
         if (stxid) env.push_back("STXID=" + *stxid);
         std::vector<char*> argv = {const_cast<char*>(kObsmill.c_str())};
@@ -303,8 +307,7 @@ TEST_F(Conversion, CommandLinePositionWinsOverTheRecording)
 
 TEST_F(Conversion, FailuresExitWithOne)
 {
-    EXPECT_EQ(Run({}), 1);
-    EXPECT_EQ(Run({(dir / "missing.dat").string()}), 1);
+    // With fewer arguments the dialog opens: the dialog tests cover that mode.
     EXPECT_EQ(Run({(dir / "missing.dat").string(), out}), 1);
     EXPECT_EQ(Run({std::string(300, 'a'), out}), 1);
     // A directory as the source: reading fails; the run ends instead of hanging.
