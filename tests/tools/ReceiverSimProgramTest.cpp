@@ -97,3 +97,29 @@ TEST(ReceiverSimProgram, RefusesABadScriptNamingItsLine) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     std::filesystem::remove_all(folder);
 }
+
+TEST(ReceiverSimProgram, ServesAFolderAsTheReceiversLoggedFiles) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("receiver-sim-serve-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "0115log.dat") << std::string(1234, 'z');
+
+    SimProcess sim({"--serve", folder.string(), "--port-commands", "--no-pacing"});
+    const std::string slave = sim.ReadLine();
+    ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
+    {
+        PtyClient client(slave, 115200);
+        client.Write("readfilelist\r\n");
+        const std::string reply = client.ReadUntil(" 1234\r\n", 3000ms);
+        EXPECT_EQ(reply.rfind("Input: - readfilelist\r\n<1 0115log.dat ", 0), 0u) << reply;
+    }
+    sim.End();
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ReceiverSimProgram, RefusesToServeAFolderThatIsNotThere) {
+    SimProcess sim({"--serve", "/nonexistent-folder-of-logged-files"});
+    EXPECT_EQ(sim.ReadLine(), "");
+    const int status = sim.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tools/simulator/BaudSwitchHandler.h"
+#include "tools/simulator/BootLoaderMode.h"
+#include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
 namespace {
@@ -24,6 +27,9 @@ struct Options {
     std::string stream;
     std::string record;
     std::string link;
+    std::string serveFolder;
+    bool portCommands = false;
+    bool bootLoader = false;
 };
 
 constexpr const char* kUsage =
@@ -36,7 +42,10 @@ constexpr const char* kUsage =
     "  --no-pacing      send as fast as the pseudo-terminal takes it\n"
     "  --no-echo        do not echo commands as \"Input: - <command>\"\n"
     "  --record FILE    append every received byte to FILE\n"
-    "  --link PATH      make PATH a symbolic link to the serial device\n";
+    "  --link PATH      make PATH a symbolic link to the serial device\n"
+    "  --serve DIR      offer the files of DIR as the receiver's logged files (download)\n"
+    "  --port-commands  answer the serial-port queries and switch rate on \"COM <rate>\"\n"
+    "  --boot-loader    take a firmware update (version record, reset, XMODEM-1K)\n";
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -51,6 +60,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (arg == "--no-pacing") o.pacing = false;
         else if (arg == "--no-echo") o.echo = false;
         else if (arg == "--loop") o.loop = true;
+        else if (arg == "--port-commands") o.portCommands = true;
+        else if (arg == "--boot-loader") o.bootLoader = true;
+        else if (arg == "--serve") { if (!value(o.serveFolder)) return error = "--serve needs a folder", false; }
         else if (arg == "--script") { if (!value(o.script)) return error = "--script needs a file", false; }
         else if (arg == "--stream") { if (!value(o.stream)) return error = "--stream needs a file", false; }
         else if (arg == "--record") { if (!value(o.record)) return error = "--record needs a file", false; }
@@ -95,6 +107,21 @@ bool Configure(simulator::ReceiverSimulator& sim, const Options& o, std::string&
         return error = o.stream + ": cannot open", false;
     if (!o.record.empty() && !sim.RecordTo(o.record))
         return error = o.record + ": cannot open", false;
+    if (!o.serveFolder.empty()) {
+        if (!std::filesystem::is_directory(o.serveFolder))
+            return error = o.serveFolder + ": not a folder", false;
+        sim.AddHandler(std::make_shared<simulator::DownloadProtocolHandler>(
+            o.serveFolder, simulator::DownloadProtocolHandler::Options{}));
+    }
+    if (o.portCommands)
+        sim.AddHandler(std::make_shared<simulator::BaudSwitchHandler>(o.baud));
+    if (o.bootLoader) {
+        simulator::BootLoaderMode::Options bootOptions;
+        bootOptions.normalBaud = o.baud;
+        auto bootLoader = std::make_shared<simulator::BootLoaderMode>(bootOptions);
+        sim.AddHandler(bootLoader);
+        bootLoader->Install(sim);
+    }
     return true;
 }
 
