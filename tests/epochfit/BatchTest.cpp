@@ -11,7 +11,7 @@
 #include "stationdesk/core/GnssHelpers.h"
 #include "tests/epochfit/GgaFixtureWriter.h"
 #include "tests/epochfit/RinexFixtureWriter.h"
-#include "tests/epochfit/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -42,17 +42,17 @@ protected:
              fixture::V2EventEpoch({2017, 6, 12, 10, 0, 21.25}, 2);
     roverPath_ = folder_.Write("rover.17o", rinex_);
     ggaPath_ = folder_.Write("result.nmea", gga_);
-    outputPath_ = folder_.Path("result.ppk");
+    outputPath_ = folder_.File("result.ppk");
   }
 
   // Phototagger's list file: rover, base with a position, navigation files, results, options.
   std::string ListFile() const {
-    return Quoted(roverPath_) + "\"" + folder_.Path("base.17o") + "\" 22.50000000 113.25000000 50.00000000\r\n" +
-           Quoted(folder_.Path("rover.17n")) + Quoted(ggaPath_) + Quoted(outputPath_) +
+    return Quoted(roverPath_) + "\"" + folder_.File("base.17o") + "\" 22.50000000 113.25000000 50.00000000\r\n" +
+           Quoted(folder_.File("rover.17n")) + Quoted(ggaPath_) + Quoted(outputPath_) +
            "[set]\r\n37\r\n2\r\n3\r\n0\r\n1\r\n";
   }
 
-  fixture::TempFolder folder_;
+  TempFolder folder_;
   std::string gga_;
   std::string rinex_;
   std::string roverPath_;
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(Batch, PhototaggersListFileGivesTheMergedResult) {
   ASSERT_EQ(RunEpochfit(folder_.Write("config.ini", ListFile())), 0);
-  const std::string result = fixture::ReadFile(outputPath_);
+  const std::string result = ReadFile(outputPath_);
   std::istringstream lines(result);
   std::vector<std::string> kinds;
   std::string line;
@@ -96,32 +96,32 @@ TEST_F(Batch, ExitCodes) {
       {"observation file not first", nmea + Quoted(roverPath_) + ppk, 1},
       {"no observation file", nmea + ppk, 1},
       {"upper-case extension", Quoted(roverPath_) + Quoted(folder_.Write("track.NMEA", gga_)) + ppk, 1},
-      {"missing GGA file", Quoted(roverPath_) + Quoted(folder_.Path("none.nmea")) + ppk, 1},
+      {"missing GGA file", Quoted(roverPath_) + Quoted(folder_.File("none.nmea")) + ppk, 1},
       {"GGA file without GGA", Quoted(roverPath_) + Quoted(folder_.Write("empty.nmea", "$GPGSV\n")) + ppk, 1},
-      {"missing RINEX file", Quoted(folder_.Path("none.17o")) + nmea + ppk, 1},
+      {"missing RINEX file", Quoted(folder_.File("none.17o")) + nmea + ppk, 1},
       {"RINEX file without header", Quoted(folder_.Write("bad.17o", gga_)) + nmea + ppk, 1},
-      {"output in a missing folder", Quoted(roverPath_) + nmea + Quoted(folder_.Path("no/result.ppk")), 1},
+      {"output in a missing folder", Quoted(roverPath_) + nmea + Quoted(folder_.File("no/result.ppk")), 1},
       {"over-long path", Quoted(roverPath_) + nmea + Quoted(std::string(5000, 'a') + ".ppk"), 1},
       {"LF line ends", "\"" + roverPath_ + "\"\n\"" + ggaPath_ + "\"\n\"" + outputPath_ + "\"", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RunEpochfit(folder_.Write("list.ini", c.list)), c.exitCode) << c.what;
   }
-  EXPECT_EQ(RunEpochfit(folder_.Path("missing.ini")), 1);
+  EXPECT_EQ(RunEpochfit(folder_.File("missing.ini")), 1);
 }
 
 // A GGA file named as the output would be emptied before it is read.
 TEST_F(Batch, OutputThatIsAnInputIsRefused) {
-  const std::string linked = folder_.Path("result.ppk");
+  const std::string linked = folder_.File("result.ppk");
   ASSERT_EQ(symlink(ggaPath_.c_str(), linked.c_str()), 0);
   EXPECT_EQ(RunBatch(ggaPath_, roverPath_, linked), 1);
-  EXPECT_EQ(fixture::ReadFile(ggaPath_), gga_);
+  EXPECT_EQ(ReadFile(ggaPath_), gga_);
 }
 
 TEST_F(Batch, NoMarksStillCopiesTheTrack) {
   folder_.Write("rover.17o", fixture::V2Header(8));
   ASSERT_EQ(RunBatch(ggaPath_, roverPath_, outputPath_), 0);
-  EXPECT_EQ(fixture::ReadFile(outputPath_), gga_);
+  EXPECT_EQ(ReadFile(outputPath_), gga_);
 }
 
 TEST(ListFile, CountedLinesAndPaths) {

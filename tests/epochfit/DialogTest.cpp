@@ -8,7 +8,7 @@
 #include "platform/DialogScript.h"
 #include "tests/epochfit/GgaFixtureWriter.h"
 #include "tests/epochfit/RinexFixtureWriter.h"
-#include "tests/epochfit/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ protected:
   }
 
   DialogScript script_;
-  fixture::TempFolder folder_;
+  TempFolder folder_;
   CEpochfitDlg dialog_{nullptr};
   std::string gga_;
   std::string ggaPath_;
@@ -67,10 +67,10 @@ protected:
 TEST_F(Dialog, PickersFillThePathsAndProcessWritesTheChosenForm) {
   Pick(CEpochfitDlg::IDC_GGA_OPEN, ggaPath_);
   Pick(CEpochfitDlg::IDC_RINEX_OPEN, rinexPath_);
-  Pick(CEpochfitDlg::IDC_SAVE_AS, folder_.Path("marks"));
+  Pick(CEpochfitDlg::IDC_SAVE_AS, folder_.File("marks"));
   EXPECT_EQ(Shown(CEpochfitDlg::IDC_GGA_FILE), ggaPath_);
   EXPECT_EQ(Shown(CEpochfitDlg::IDC_RINEX_FILE), rinexPath_);
-  EXPECT_EQ(Shown(CEpochfitDlg::IDC_SAVE_PATH), folder_.Path("marks.txt"));
+  EXPECT_EQ(Shown(CEpochfitDlg::IDC_SAVE_PATH), folder_.File("marks.txt"));
   const auto pickers = script_.Pickers();
   ASSERT_EQ(pickers.size(), 3u);
   EXPECT_NE(pickers[1].wildcard.find("*.??o;*.??O"), std::string::npos);
@@ -79,16 +79,16 @@ TEST_F(Dialog, PickersFillThePathsAndProcessWritesTheChosenForm) {
   Click(CEpochfitDlg::ID_PROCESS);
   EXPECT_EQ(LastBox(), "Finished.");
   EXPECT_EQ(script_.Boxes().back().caption, "Epochfit");
-  EXPECT_EQ(fixture::ReadFile(folder_.Path("marks.txt")),
+  EXPECT_EQ(ReadFile(folder_.File("marks.txt")),
             "1    ,100001.50, LAT = 22.500150000  LON = 113.250300000  H = 52.1500\r\n");
 
   static_cast<wxChoice*>(dialog_.FindWindow(CEpochfitDlg::IDC_RESULT_FORMAT))->SetSelection(2);
   Click(CEpochfitDlg::ID_PROCESS);
-  EXPECT_EQ(fixture::ReadFile(folder_.Path("marks.txt")).substr(0, 20), "1    ,100001.50, X =");
+  EXPECT_EQ(ReadFile(folder_.File("marks.txt")).substr(0, 20), "1    ,100001.50, X =");
 
   // A name with ".txt" anywhere is kept as chosen.
-  Pick(CEpochfitDlg::IDC_SAVE_AS, folder_.Path("marks.txt.bak"));
-  EXPECT_EQ(Shown(CEpochfitDlg::IDC_SAVE_PATH), folder_.Path("marks.txt.bak"));
+  Pick(CEpochfitDlg::IDC_SAVE_AS, folder_.File("marks.txt.bak"));
+  EXPECT_EQ(Shown(CEpochfitDlg::IDC_SAVE_PATH), folder_.File("marks.txt.bak"));
   // A cancelled picker changes nothing.
   Pick(CEpochfitDlg::IDC_GGA_OPEN, "");
   EXPECT_EQ(Shown(CEpochfitDlg::IDC_GGA_FILE), ggaPath_);
@@ -103,12 +103,12 @@ TEST_F(Dialog, FailuresAreReportedAndLeaveTheOutputAlone) {
   EXPECT_EQ(LastBox(), "Contents check fail.");
 
   Pick(CEpochfitDlg::IDC_GGA_OPEN, ggaPath_);
-  Pick(CEpochfitDlg::IDC_RINEX_OPEN, folder_.Path("missing.17o"));
+  Pick(CEpochfitDlg::IDC_RINEX_OPEN, folder_.File("missing.17o"));
   Click(CEpochfitDlg::ID_PROCESS);
   EXPECT_EQ(LastBox(), "Can't open obs file.");
 
   Pick(CEpochfitDlg::IDC_RINEX_OPEN, rinexPath_);
-  Pick(CEpochfitDlg::IDC_SAVE_AS, folder_.Path("no/such/folder.txt"));
+  Pick(CEpochfitDlg::IDC_SAVE_AS, folder_.File("no/such/folder.txt"));
   Click(CEpochfitDlg::ID_PROCESS);
   EXPECT_EQ(LastBox(), "Invalid Save File Path.");
 
@@ -118,7 +118,7 @@ TEST_F(Dialog, FailuresAreReportedAndLeaveTheOutputAlone) {
   Pick(CEpochfitDlg::IDC_SAVE_AS, trackAsText);
   Click(CEpochfitDlg::ID_PROCESS);
   EXPECT_EQ(LastBox(), "Invalid Save File Path.");
-  EXPECT_EQ(fixture::ReadFile(trackAsText), gga_);
+  EXPECT_EQ(ReadFile(trackAsText), gga_);
 }
 
 TEST_F(Dialog, DroppedFiles) {
@@ -140,7 +140,7 @@ TEST_F(Dialog, DroppedFiles) {
   script_.AnswerNextBox(platform::IDYES);
   Drop(other);
   EXPECT_EQ(Shown(CEpochfitDlg::IDC_SAVE_PATH), other);
-  EXPECT_EQ(fixture::ReadFile(other), "keep me\n");
+  EXPECT_EQ(ReadFile(other), "keep me\n");
 }
 
 TEST_F(Dialog, AboutBox) {

@@ -18,7 +18,7 @@
 #include "logfetcher/CLogfetcherDlg.h"
 #include "platform/Profile.h"
 #include "stationdesk/core/CDownloadFile.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "platform/DialogScript.h"
 #include "tools/simulator/BaudSwitchHandler.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
@@ -43,11 +43,6 @@ bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
 const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/logfetcher/gavlab_test1_rcvr1.dat";
 constexpr const char* kReceiverName = "0115rcv1.dat";
 constexpr int kDownloadButton = 1122;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 template <class T>
 T* Control(wxWindow& dialog, int id) {
@@ -200,7 +195,7 @@ TEST_F(DownloadPageTest, DownloadsTheTickedFileAndConvertsIt) {
   ASSERT_TRUE(Pump([&] { return fs::exists(DownloadFolder() + "/RINEX"); }, 60s));
   ASSERT_TRUE(Pump([&] { return Row()->status != "Converting"; }, 60s)) << Row()->status;
   EXPECT_EQ(Row()->status, "OK");
-  EXPECT_EQ(ReadWholeFile(Local()), ReadWholeFile(kRecording));
+  EXPECT_EQ(ReadFile(Local()), ReadFile(kRecording));
   bool observations = false;
   for (const auto& entry : fs::directory_iterator(DownloadFolder() + "/RINEX/0115rcv1")) {
     std::string name = entry.path().filename().string();
@@ -265,7 +260,7 @@ TEST_F(DownloadPageTest, CutLinkLeavesAPartialFileThatIsResumed) {
   ASSERT_TRUE(Pump([&] { return DownloadShown() && Row(); }, 20s));
   ASSERT_TRUE(Controller().ContinueDownload({partial}, false));
   ASSERT_TRUE(StatusIs("OK", 60s)) << Row()->status;
-  EXPECT_EQ(ReadWholeFile(Local()), ReadWholeFile(kRecording));
+  EXPECT_EQ(ReadFile(Local()), ReadFile(kRecording));
   ASSERT_FALSE(secondFiles->DownloadCommands().empty());
   EXPECT_EQ(secondFiles->DownloadCommands()[0],
             std::string("downloadfile ") + kReceiverName + " " + std::to_string(held));

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "logfetcher/PortList.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -70,14 +70,6 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::vector<std::string> LintHeaderLabels(const std::string& text)
 {
     std::vector<std::string> problems;

@@ -3,6 +3,8 @@
 // labels in columns 61-80, epoch line layouts, and per satellite exactly the number of fields
 // the header declares.
 
+#include "tests/common/TempFolder.h"
+
 #include <string>
 #include <vector>
 
@@ -17,5 +19,4 @@ LintReport LintObservationFile(const std::string& text);
 // Header lines of any RINEX file: 80 columns at most, label from column 61.
 std::vector<std::string> LintHeaderLabels(const std::string& text);
 
-std::string ReadWholeFile(const std::string& path);
 std::vector<std::string> SplitLines(const std::string& text);

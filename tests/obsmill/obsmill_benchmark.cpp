@@ -68,7 +68,7 @@ long PeakKilobytes()
 int main(int argc, char** argv)
 {
     const std::string session = std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat";
-    const auto frames = RangeFrames(ReadWholeFile(session));
+    const auto frames = RangeFrames(ReadFile(session));
     if (frames.empty()) {
         std::fprintf(stderr, "no range frames in %s\n", session.c_str());
         return 1;

@@ -123,7 +123,7 @@ struct Source {
 
 size_t BuildRecording(const Source& source, const std::string& path, double hours)
 {
-    const std::string real = ReadWholeFile(std::string(ZELMOR_FIXTURES) + "/obsmill/" + source.fixture);
+    const std::string real = ReadFile(std::string(ZELMOR_FIXTURES) + "/obsmill/" + source.fixture);
     const bool rtcm = source.format == 2;
     const std::vector<Frame> frames = rtcm ? RtcmFrames(real) : UbxFrames(real);
     std::ofstream out(path, std::ios::binary);

@@ -175,7 +175,7 @@ TEST(Cmr, ConversionWithAStartTimeWritesGpsEpochs)
     const ConversionResult result = ConvertRecording(request, leap, nullptr);
     ASSERT_EQ(result.code, 0) << result.message;
     EXPECT_EQ(result.epochsWritten, 5);
-    const std::string text = ReadWholeFile((dir / "base.24o").string());
+    const std::string text = ReadFile((dir / "base.24o").string());
     const RinexObsTable table = ReadRinexObsTable(text);
     ASSERT_TRUE(table.count("00 02  0.0000000"));
     EXPECT_NEAR(table.at("00 02  0.0000000").at("G05").at("C1C").value, 12000000 * 0.1902936728 * 0.125, 0.0011);

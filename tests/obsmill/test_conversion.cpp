@@ -100,7 +100,7 @@ struct AsciiLog {
 std::vector<AsciiLog> ReadAsciiLogs(const std::string& path, const std::string& name)
 {
     std::vector<AsciiLog> logs;
-    std::istringstream in(ReadWholeFile(path));
+    std::istringstream in(ReadFile(path));
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind("#" + name + ",", 0) != 0) continue;
@@ -156,7 +156,7 @@ TEST_F(Conversion, RealSessionMatchesTheReceiversOwnAsciiLogs)
     ASSERT_EQ(Run({source, out}), 0);
     const std::vector<std::string> expectedNames = {"rcvr1_session.13n", "rcvr1_session.13o", "rcvr1_session.13p"};
     EXPECT_EQ(OutputNames(), expectedNames);
-    const std::string text = ReadWholeFile(out + "/rcvr1_session.13o");
+    const std::string text = ReadFile(out + "/rcvr1_session.13o");
     const LintReport lint = LintObservationFile(text);
     for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
     EXPECT_EQ(lint.epochs, 545);
@@ -217,8 +217,8 @@ TEST_F(Conversion, NavigationRecordsMatchTheAsciiEphemerides)
 {
     const std::string source = Copy("rcvr1_session.dat", "rcvr1_session.dat");
     ASSERT_EQ(Run({source, out}), 0);
-    const std::vector<std::string> lines = SplitLines(ReadWholeFile(out + "/rcvr1_session.13n"));
-    EXPECT_TRUE(LintHeaderLabels(ReadWholeFile(out + "/rcvr1_session.13n")).empty());
+    const std::vector<std::string> lines = SplitLines(ReadFile(out + "/rcvr1_session.13n"));
+    EXPECT_TRUE(LintHeaderLabels(ReadFile(out + "/rcvr1_session.13n")).empty());
     // Records by PRN and toe: eight lines, four 19-character numbers from column 5.
     std::map<std::pair<int, long>, std::vector<double>> records;
     size_t i = 0;
@@ -267,10 +267,10 @@ TEST_F(Conversion, OutputNamesWithAndWithoutStationId)
     const std::string source = Copy("rcvr1_session.dat", "ST01_COM3_1.dat");
     ASSERT_EQ(Run({source, out}, std::string("A12")), 0);
     EXPECT_TRUE(fs::exists(out + "/ST01_COM3_1_A12.13o"));
-    EXPECT_EQ(HeaderLine(ReadWholeFile(out + "/ST01_COM3_1_A12.13o"), "MARKER NAME").substr(0, 20),
+    EXPECT_EQ(HeaderLine(ReadFile(out + "/ST01_COM3_1_A12.13o"), "MARKER NAME").substr(0, 20),
               "A12                 ");
     ASSERT_EQ(Run({source, out}), 0);
-    EXPECT_EQ(HeaderLine(ReadWholeFile(out + "/ST01_COM3_1.13o"), "MARKER NAME").substr(0, 20),
+    EXPECT_EQ(HeaderLine(ReadFile(out + "/ST01_COM3_1.13o"), "MARKER NAME").substr(0, 20),
               "ST01_COM3_1         ");
     // An empty STXID counts as none.
     fs::remove_all(out);
@@ -289,7 +289,7 @@ TEST_F(Conversion, HostileStationIdStaysInsideTheSaveFolder)
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_EQ(entry.path().filename().string().find("x.13"), std::string::npos) << entry.path();
     }
-    EXPECT_EQ(HeaderLine(ReadWholeFile(out + "/ST01____x.13o"), "MARKER NAME").substr(0, 20), "../x                ");
+    EXPECT_EQ(HeaderLine(ReadFile(out + "/ST01____x.13o"), "MARKER NAME").substr(0, 20), "../x                ");
 }
 
 TEST_F(Conversion, CommandLinePositionWinsOverTheRecording)
@@ -301,7 +301,7 @@ TEST_F(Conversion, CommandLinePositionWinsOverTheRecording)
     GeodeticToEcef(32.6 * 3.141592653589793 / 180, -85.5 * 3.141592653589793 / 180, 200.25, x, y, z);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%14.4f%14.4f%14.4f", x, y, z);
-    EXPECT_EQ(HeaderLine(ReadWholeFile(out + "/base.13o"), "APPROX POSITION XYZ").substr(0, 42), expected);
+    EXPECT_EQ(HeaderLine(ReadFile(out + "/base.13o"), "APPROX POSITION XYZ").substr(0, 42), expected);
     EXPECT_EQ(Run({source, out, log, "north", "-85.5", "200"}), 1);
 }
 
@@ -339,7 +339,7 @@ std::vector<std::vector<uint8_t>> SplitFrames(const std::string& bytes)
 
 TEST_F(Conversion, EventMarksBecomeFlagFiveEpochsInOrder)
 {
-    const auto frames = SplitFrames(ReadWholeFile(kFixtures + "rcvr1_session.dat"));
+    const auto frames = SplitFrames(ReadFile(kFixtures + "rcvr1_session.dat"));
     std::vector<uint8_t> bytes;
     // One mark before any epoch (dropped), then one after every 100th range frame.
     Append(bytes, MarkTimeFrame(1761, 317000000, 317000.5));
@@ -358,7 +358,7 @@ TEST_F(Conversion, EventMarksBecomeFlagFiveEpochsInOrder)
     const std::string source = (dir / "marks.dat").string();
     WriteBytes(source, bytes);
     ASSERT_EQ(Run({source, out}), 0);
-    const std::string text = ReadWholeFile(out + "/marks.13o");
+    const std::string text = ReadFile(out + "/marks.13o");
     const LintReport lint = LintObservationFile(text);
     for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
     EXPECT_EQ(lint.events, marks);
@@ -378,14 +378,14 @@ TEST_F(Conversion, MultiConstellationRecording)
     ASSERT_EQ(Run({source, out}), 0);
     const std::vector<std::string> expected = {"multi.23c", "multi.23g", "multi.23n", "multi.23o", "multi.23p"};
     EXPECT_EQ(OutputNames(), expected);
-    const std::string obs = ReadWholeFile(out + "/multi.23o");
+    const std::string obs = ReadFile(out + "/multi.23o");
     const LintReport lint = LintObservationFile(obs);
     for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
     EXPECT_EQ(lint.epochs, 30);
     EXPECT_NE(obs.find("\nC01 "), std::string::npos);
     EXPECT_NE(obs.find("\nR"), std::string::npos);
     // GLONASS orbits in km: |X|, |Y|, |Z| of a GLONASS orbit stay below 26000 km.
-    const std::vector<std::string> glo = SplitLines(ReadWholeFile(out + "/multi.23g"));
+    const std::vector<std::string> glo = SplitLines(ReadFile(out + "/multi.23g"));
     int positions = 0;
     for (size_t i = 0; i < glo.size(); ++i) {
         if (glo[i].rfind("R", 0) != 0) continue;
@@ -398,11 +398,11 @@ TEST_F(Conversion, MultiConstellationRecording)
     }
     EXPECT_EQ(positions, 27);
     // The raw subframes give GPS records of the recording's own week, not 1024 weeks early.
-    const std::string nav = ReadWholeFile(out + "/multi.23n");
+    const std::string nav = ReadFile(out + "/multi.23n");
     EXPECT_NE(nav.find("G05 2023 08 19"), std::string::npos);
     EXPECT_NE(nav.find(" 0.227500000000E+04"), std::string::npos);
     EXPECT_EQ(nav.find(" 0.125100000000E+04"), std::string::npos);
-    EXPECT_NE(ReadWholeFile(out + "/multi.23p").find("     3.03           NAVIGATION DATA     M (Mixed)"),
+    EXPECT_NE(ReadFile(out + "/multi.23p").find("     3.03           NAVIGATION DATA     M (Mixed)"),
               std::string::npos);
 }
 
@@ -437,13 +437,13 @@ TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo)
     ASSERT_EQ(result.code, 0) << result.message;
     EXPECT_EQ(result.epochsWritten, 545);
     EXPECT_EQ(progress.counts, (std::vector<int>{100, 200, 300, 400, 500}));
-    const std::string obs = ReadWholeFile(out + "/site.13o");
+    const std::string obs = ReadFile(out + "/site.13o");
     const LintReport lint = LintObservationFile(obs);
     for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
     EXPECT_EQ(obs.find("\nR"), std::string::npos) << "GLONASS is off";
     EXPECT_EQ(HeaderLine(obs, "MARKER NUMBER").substr(0, 4), "M-7 ");
     EXPECT_EQ(HeaderLine(obs, "INTERVAL").substr(0, 10), "     0.000");
-    const std::vector<std::string> pos = SplitLines(ReadWholeFile(out + "/site.13pos"));
+    const std::vector<std::string> pos = SplitLines(ReadFile(out + "/site.13pos"));
     EXPECT_EQ(pos.size(), 556u);
     // The first BESTXYZA of the ASCII twin: 317643.000, 423321.7453 -5361647.0099.
     EXPECT_EQ(pos[0].substr(0, 68), "1761 317643.000 2013 10 09 16 14  3.000    423321.7453 -5361647.0099");
@@ -491,7 +491,7 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly)
     LeapSecondCarry leap;
     const ConversionResult result = ConvertRecording(request, leap, nullptr);
     ASSERT_EQ(result.code, 0) << result.message;
-    const std::string obs = ReadWholeFile(out + "/multi.23o");
+    const std::string obs = ReadFile(out + "/multi.23o");
     const LintReport lint = LintObservationFile(obs);
     for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
     EXPECT_EQ(lint.epochs, 30);
@@ -575,7 +575,7 @@ TEST_F(Conversion, EpochSpreadOverFramesIsWrittenOnceAndWhole)
     const std::string source = (dir / "split.dat").string();
     WriteBytes(source, bytes);
     ASSERT_EQ(Run({source, out}), 0);
-    const std::string text = ReadWholeFile(out + "/split.24o");
+    const std::string text = ReadFile(out + "/split.24o");
     const LintReport lint = LintObservationFile(text);
     EXPECT_TRUE(lint.problems.empty());
     EXPECT_EQ(lint.epochs, 25);

@@ -229,7 +229,7 @@ TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecor
     ASSERT_TRUE(WaitForRun());
     EXPECT_EQ(script.DialogsRun(), 1);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Finished."});
-    const std::string text = ReadWholeFile((dir / "base_site.22o").string());
+    const std::string text = ReadFile((dir / "base_site.22o").string());
     EXPECT_NE(text.find("KR260"), std::string::npos);
     EXPECT_EQ(LintObservationFile(text).epochs, 60);
 }
@@ -298,7 +298,7 @@ TEST_F(ConverterDialog, TheBatchTemplateIsWrittenByteForByte)
         "#  \n"
         "#  Step 2: Load this config file at Source file button and set the source format, click Process button.\n"
         "#    ----*---- usage  end----*----  #\n#\n";
-    EXPECT_EQ(ReadWholeFile((dir / "ZelmorConfig.ini").string()), expected);
+    EXPECT_EQ(ReadFile((dir / "ZelmorConfig.ini").string()), expected);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Config.ini. file with usage has been generated in the current directory."});
     // A folder that cannot be written gives an error instead of a crash.
     fs::create_directories(dir / "locked");

@@ -69,7 +69,7 @@ TEST_P(EpochfitReadsEvents, EveryMarkInOrderWithItsTime)
     const ConversionResult result = ConvertRecording(request, leap, nullptr);
     ASSERT_EQ(result.code, 0) << result.message;
     const std::string path = (dir / "marks.24o").string();
-    EXPECT_TRUE(LintObservationFile(ReadWholeFile(path)).problems.empty());
+    EXPECT_TRUE(LintObservationFile(ReadFile(path)).problems.empty());
 
     std::ifstream file(path);
     CPowerRinex reader;

@@ -67,7 +67,7 @@ void ExpectGolden(const std::string& name, const std::string& text)
         std::ofstream(path, std::ios::binary) << text;
         return;
     }
-    const std::vector<std::string> expected = SplitLines(ReadWholeFile(path));
+    const std::vector<std::string> expected = SplitLines(ReadFile(path));
     const std::vector<std::string> actual = SplitLines(text);
     ASSERT_FALSE(expected.empty()) << "missing golden file " << path;
     for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
@@ -339,8 +339,8 @@ namespace {
 
 TEST(RinexLintSelfCheck, CatchesASatelliteShortOfItsDeclaredFields)
 {
-    std::vector<std::string> lines = SplitLines(ReadWholeFile(GoldenPath("v210_format6_bds.rnx")));
-    ASSERT_TRUE(LintObservationFile(ReadWholeFile(GoldenPath("v210_format6_bds.rnx"))).problems.empty());
+    std::vector<std::string> lines = SplitLines(ReadFile(GoldenPath("v210_format6_bds.rnx")));
+    ASSERT_TRUE(LintObservationFile(ReadFile(GoldenPath("v210_format6_bds.rnx"))).problems.empty());
     // Drop the third line of the first satellite: 8 fields where the header declares 12.
     size_t end = 0;
     while (lines[end].find("END OF HEADER") == std::string::npos) ++end;

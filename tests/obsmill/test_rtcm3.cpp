@@ -508,7 +508,7 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
     const ConversionResult result = Convert("qzsl6tool_20221213-010900_oem729.rtcm", 2240, 176962.0);
     ASSERT_EQ(result.code, 0) << result.message;
     EXPECT_EQ(result.epochsWritten, 60);
-    const std::string text = ReadWholeFile((dir / "base.22o").string());
+    const std::string text = ReadFile((dir / "base.22o").string());
     const LintReport lint = LintObservationFile(text);
     for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
     EXPECT_NE(text.find("Trimble R9"), std::string::npos);
@@ -623,11 +623,11 @@ TEST_F(Rtcm3Recording, LegacyRecordingAfterCommentLinesMatchesTheReferenceDecode
 {
     const ConversionResult result = Convert("gpsd_rtcm3-2.log", 1631, 194204.0);
     ASSERT_EQ(result.code, 0) << result.message;
-    const std::string text = ReadWholeFile((dir / "base.11o").string());
+    const std::string text = ReadFile((dir / "base.11o").string());
     const LintReport lint = LintObservationFile(text);
     for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
     const RinexObsTable table = ReadRinexObsTable(text);
-    const std::string dcd = ReadWholeFile(kFixtures + "gpsd_rtcm3-2.dcd");
+    const std::string dcd = ReadFile(kFixtures + "gpsd_rtcm3-2.dcd");
     int compared = 0;
     for (const char* tow : {"194204.000", "194212.000"}) {
         const auto expected = ReadDcd1004(dcd, tow);

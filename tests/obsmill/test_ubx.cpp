@@ -401,7 +401,7 @@ TEST(UbxRawx, EpochsAcrossAWeekBoundaryKeepTheirOwnWeeks)
     ASSERT_EQ(result.code, 0) << result.message;
     EXPECT_EQ(result.epochsWritten, 4);
     // Week 2299 ends on Saturday 2024-02-03 at midnight.
-    const std::string text = ReadWholeFile((dir / "week.24o").string());
+    const std::string text = ReadFile((dir / "week.24o").string());
     EXPECT_NE(text.find("> 2024 02 03 23 59 59.0000000"), std::string::npos);
     EXPECT_NE(text.find("> 2024 02 04 00 00  0.0000000"), std::string::npos);
     fs::remove_all(dir);
@@ -473,7 +473,7 @@ TEST_P(UbxRecording, ObservationsEqualTheRawMeasurements)
     for (const char* kind = GetParam().navigationKinds; *kind; ++kind) {
         EXPECT_NE(kinds.find(*kind), std::string::npos) << *kind << " in " << kinds;
     }
-    const std::string text = ReadWholeFile(obsName);
+    const std::string text = ReadFile(obsName);
     const LintReport lint = LintObservationFile(text);
     for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
     const RinexObsTable table = ReadRinexObsTable(text);

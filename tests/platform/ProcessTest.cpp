@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

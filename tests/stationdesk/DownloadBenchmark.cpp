@@ -12,7 +12,7 @@
 #include <random>
 
 #include "tests/stationdesk/DownloadRig.h"
-#include "tests/stationdesk/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -54,7 +54,7 @@ Run Download(int baud, uint64_t size, std::optional<uint64_t> stallAt) {
                        std::chrono::seconds(static_cast<int>(limit)));
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.lineBytes = sim.BytesSent() - sentBefore;
-  run.ok = run.ok && ReadWholeFile(downloadFolder + "/0115abc.dat") == data;
+  run.ok = run.ok && ReadFile(downloadFolder + "/0115abc.dat") == data;
   return run;
 }
 

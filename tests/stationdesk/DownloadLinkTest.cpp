@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "tests/stationdesk/DownloadRig.h"
-#include "tests/stationdesk/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -27,7 +27,7 @@ class DownloadLinkTest : public ::testing::Test {
     fs::create_directories(receiverFolder);
     fs::create_directories(downloadFolder);
     fs::copy_file(kRecording, receiverFolder + "/0115abc.dat");
-    original = ReadWholeFile(receiverFolder + "/0115abc.dat");
+    original = ReadFile(receiverFolder + "/0115abc.dat");
   }
 
   void StartReceiver(simulator::DownloadProtocolHandler::Options options = {}) {
@@ -105,8 +105,8 @@ TEST_F(DownloadLinkTest, DownloadsTickedFilesByteForByteUnderTheirAliasAndEndsTh
   });
   ASSERT_TRUE(WaitForOk("0115abc(base01).dat"));
   EXPECT_TRUE(WaitForOk("9xyz.dat"));
-  EXPECT_EQ(ReadWholeFile(downloadFolder + "/9xyz.dat"), second);
-  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0115abc(base01).dat"), original);
+  EXPECT_EQ(ReadFile(downloadFolder + "/9xyz.dat"), second);
+  EXPECT_EQ(ReadFile(downloadFolder + "/0115abc(base01).dat"), original);
   EXPECT_EQ(receiver->DownloadCommands(),
             (std::vector<std::string>{"downloadfile 9xyz.dat", "downloadfile 0115abc.dat"}));
   ASSERT_TRUE(rig->WaitFor([&] { return !rig->state.runActive.load(); }, kWait));
@@ -132,7 +132,7 @@ TEST_F(DownloadLinkTest, ALinkCutMidFileLeavesAPartialThatContinuesToTheSameByte
   EXPECT_FALSE(fs::exists(downloadFolder + "/0115abc.dat"));
   uint64_t held = std::stoull(partial.substr(12));
   EXPECT_EQ(fs::file_size(downloadFolder + "/" + partial), held);
-  EXPECT_EQ(ReadWholeFile(downloadFolder + "/" + partial), original.substr(0, held));
+  EXPECT_EQ(ReadFile(downloadFolder + "/" + partial), original.substr(0, held));
   rig->OnWindow([](DownloadController& c) { c.StopDownload(true); });
   StopReceiver();
 
@@ -141,7 +141,7 @@ TEST_F(DownloadLinkTest, ALinkCutMidFileLeavesAPartialThatContinuesToTheSameByte
   ListAndTick({}, 1);
   rig->OnWindow([&](DownloadController& c) { EXPECT_TRUE(c.ContinueDownload({partial}, false)); });
   ASSERT_TRUE(WaitForOk("0115abc.dat"));
-  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0115abc.dat"), original);
+  EXPECT_EQ(ReadFile(downloadFolder + "/0115abc.dat"), original);
   EXPECT_EQ(receiver->DownloadCommands().back(), "downloadfile 0115abc.dat " + std::to_string(held));
   EXPECT_FALSE(fs::exists(downloadFolder + "/" + partial));
 }
@@ -163,7 +163,7 @@ TEST_P(DownloadFaultTest, RecoversTheWholeFileByResuming) {
   ListAndTick({"0115abc.dat"}, 1);
   rig->OnWindow([](DownloadController& c) { c.OnDownloadClicked(); });
   ASSERT_TRUE(WaitForOk("0115abc.dat"));
-  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0115abc.dat"), original);
+  EXPECT_EQ(ReadFile(downloadFolder + "/0115abc.dat"), original);
   std::vector<std::string> commands = receiver->DownloadCommands();
   ASSERT_GE(commands.size(), 2u);
   EXPECT_NE(commands[1].find(GetParam().resumePattern), std::string::npos) << commands[1];
@@ -211,7 +211,7 @@ TEST_F(DownloadLinkTest, AMissingFileIsSkippedAndTheQueueGoesOn) {
   rig->OnWindow([](DownloadController& c) { c.OnDownloadClicked(); });
   ASSERT_TRUE(WaitForOk("0116def.dat"));
   EXPECT_TRUE(rig->HasStatus(DownloadStatus::SkipMissing, "0115abc.dat"));
-  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0116def.dat"), "second file");
+  EXPECT_EQ(ReadFile(downloadFolder + "/0116def.dat"), "second file");
 }
 
 TEST_F(DownloadLinkTest, ANameThatLeavesTheFolderIsNeverListedNorWritten) {

@@ -19,7 +19,7 @@
 #include "stationdesk/core/ReceiverState.h"
 #include "tests/stationdesk/DownloadRig.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
-#include "tests/stationdesk/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -175,7 +175,7 @@ TEST_F(DownloadWriterTest, ResumeTakesThePartialOfAnySpellingAndNeverFillsIn) {
   writer.Handle(block);
   platform::Message end = Msg(WM_DOWNLOAD_END, 8);
   writer.Handle(end);
-  EXPECT_EQ(ReadWholeFile(Path("0115abc.dat")), "abcdefgh");
+  EXPECT_EQ(ReadFile(Path("0115abc.dat")), "abcdefgh");
 
   // No partial and no long-enough local file: nothing is made up, the whole file is asked for.
   platform::Message late = Begin("<BEGINTRANSFER 0116def.dat 1048576 0");
@@ -200,7 +200,7 @@ TEST_F(DownloadWriterTest, AnotherBeginForTheOpenFileAndAnOldLocalFileContinueFr
   platform::Message end = Msg(WM_DOWNLOAD_END, 5);
   writer.Handle(end);
   // Bytes beyond the announced size are cut off.
-  EXPECT_EQ(ReadWholeFile(Path("a.dat")), "012xy");
+  EXPECT_EQ(ReadFile(Path("a.dat")), "012xy");
   auto statuses = sink.Messages(WM_DOWNLOAD_STATUS);
   ASSERT_FALSE(statuses.empty());
   EXPECT_EQ(statuses.back().wParam, static_cast<int>(DownloadStatus::Ok));
@@ -222,7 +222,7 @@ TEST_F(DownloadWriterTest, MismatchAndShortEndRetryAndTheLinkEndKeepsAPartialUnd
   EXPECT_EQ(sink.Messages(WM_DOWNLOAD_RETRY).size(), 2u);
   EXPECT_TRUE(writer.FileOpen());
   writer.SaveAsPartial();
-  EXPECT_EQ(ReadWholeFile(Path("0115abc(base01).dat.70000")), std::string(70000, 'q'));
+  EXPECT_EQ(ReadFile(Path("0115abc(base01).dat.70000")), std::string(70000, 'q'));
 }
 
 TEST_F(DownloadWriterTest, RetriesLowerTheThirdValueAndSendTheResumeOncePerRetry) {

@@ -18,7 +18,7 @@
 #include "stationdesk/core/CMainFrame.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/StationdeskSession.h"
-#include "tests/stationdesk/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -48,7 +48,7 @@ TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplica
   std::filesystem::create_directories(receiverFolder);
   std::filesystem::copy_file(std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov",
                              receiverFolder + "/0115abc.dat");
-  std::string original = ReadWholeFile(receiverFolder + "/0115abc.dat");
+  std::string original = ReadFile(receiverFolder + "/0115abc.dat");
   std::string settings = platform::SettingsFilePath();
   platform::WritePrivateProfileString(kOptionsSection, "DL", downloadFolder, settings);
 
@@ -78,7 +78,7 @@ TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplica
   EXPECT_EQ(window->DownloadByName("0115abc.dat\r\n"), 0);
   ASSERT_TRUE(Pump([&] { return window->List()->Text(0, 4) == "OK" || window->List()->Text(0, 4) == "RINEX Convert NG"; }, 60s));
   EXPECT_EQ(window->List()->Text(0, 4), "OK");
-  EXPECT_EQ(ReadWholeFile(downloadFolder + "/0115abc.dat"), original);
+  EXPECT_EQ(ReadFile(downloadFolder + "/0115abc.dat"), original);
   EXPECT_TRUE(std::filesystem::exists(downloadFolder + "/RINEX/0115abc/0115abc_base01.23o"));
   EXPECT_TRUE(script.Boxes().empty());
   EXPECT_FALSE(session->download.state.runActive.load());

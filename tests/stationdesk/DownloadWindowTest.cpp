@@ -22,7 +22,7 @@
 #include "stationdesk/core/DownloadQueue.h"
 #include "stationdesk/core/DownloadState.h"
 #include "stationdesk/core/ReceiverFileMaps.h"
-#include "tests/stationdesk/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 using namespace std::chrono_literals;
 

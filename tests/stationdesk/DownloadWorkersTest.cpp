@@ -11,7 +11,7 @@
 #include "stationdesk/core/ReceiverFileMaps.h"
 #include "stationdesk/core/RinexConverter.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
-#include "tests/stationdesk/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -66,10 +66,10 @@ TEST(RinexConversion, StartsObsmillWithTheFilesStationIdInItsOwnEnvironment) {
                                 {"0115abc(base01)", true}, {"0116fail", false}}));
   std::string out = tmp / "RINEX/0115abc(base01)";
   EXPECT_TRUE(fs::is_directory(out));
-  EXPECT_EQ(ReadWholeFile(out + ".args"),
+  EXPECT_EQ(ReadFile(out + ".args"),
             tmp / "0115abc(base01).dat" + "\n" + out + "\nSTXID=base-01-reset\n");
   // A file without an id gives a child without STXID; ours is never touched.
-  EXPECT_EQ(ReadWholeFile(tmp / "RINEX/0116fail.args"),
+  EXPECT_EQ(ReadFile(tmp / "RINEX/0116fail.args"),
             tmp / "0116fail.dat" + "\n" + tmp / "RINEX/0116fail" + "\nSTXID=(unset)\n");
   EXPECT_STREQ(std::getenv("STXID"), "inherited");
   ::unsetenv("STXID");

@@ -11,7 +11,7 @@
 #include "platform/ThreadQueue.h"
 #include "stationdesk/core/CFileWriter.h"
 #include "stationdesk/core/RecordedFileNames.h"
-#include "tests/stationdesk/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -70,10 +70,10 @@ TEST_F(FileWriterTest, EachKindGoesToItsOwnFileWithExactlyTheBytes) {
   platform::Message close{WM_WRITER_CLOSE_FILES, 0, nullptr};
   writer->Handle(close);
   EXPECT_EQ(writer->OpenPath(RecordRaw), "");
-  EXPECT_EQ(ReadWholeFile(raw), std::string("\xAA\x44\x12\0abcd", 8));
-  EXPECT_EQ(ReadWholeFile(ExpectedName(RecordNmea)), "$GPGGA,1*00\r\n");
-  EXPECT_EQ(ReadWholeFile(ExpectedName(RecordBinaryFrame)), "\xAA\x44\x12");
-  EXPECT_EQ(ReadWholeFile(ExpectedName(RecordPassThrough)), "pp");
+  EXPECT_EQ(ReadFile(raw), std::string("\xAA\x44\x12\0abcd", 8));
+  EXPECT_EQ(ReadFile(ExpectedName(RecordNmea)), "$GPGGA,1*00\r\n");
+  EXPECT_EQ(ReadFile(ExpectedName(RecordBinaryFrame)), "\xAA\x44\x12");
+  EXPECT_EQ(ReadFile(ExpectedName(RecordPassThrough)), "pp");
 }
 
 TEST_F(FileWriterTest, ARecordingIsNeverOverwrittenByALaterLinkOfTheSameName) {
@@ -85,8 +85,8 @@ TEST_F(FileWriterTest, ARecordingIsNeverOverwrittenByALaterLinkOfTheSameName) {
   Send(*writer, Data(RecordRaw, "second"));
   EXPECT_EQ(writer->OpenPath(RecordRaw), WithClashSuffix(ExpectedName(RecordRaw), 1));
   writer->Handle(close);
-  EXPECT_EQ(ReadWholeFile(ExpectedName(RecordRaw)), "first");
-  EXPECT_EQ(ReadWholeFile(WithClashSuffix(ExpectedName(RecordRaw), 1)), "second");
+  EXPECT_EQ(ReadFile(ExpectedName(RecordRaw)), "first");
+  EXPECT_EQ(ReadFile(WithClashSuffix(ExpectedName(RecordRaw), 1)), "second");
 }
 
 TEST_F(FileWriterTest, FilesRotateOnTheirOwnScheduleAfterFileLimitHours) {
@@ -106,8 +106,8 @@ TEST_F(FileWriterTest, FilesRotateOnTheirOwnScheduleAfterFileLimitHours) {
   EXPECT_EQ(writer->OpenPath(RecordRaw), ExpectedName(RecordRaw));
   EXPECT_NE(writer->OpenPath(RecordRaw), first);
   writer.reset();
-  EXPECT_EQ(ReadWholeFile(first), "abc");
-  EXPECT_EQ(ReadWholeFile(ExpectedName(RecordRaw)), "d");
+  EXPECT_EQ(ReadFile(first), "abc");
+  EXPECT_EQ(ReadFile(ExpectedName(RecordRaw)), "d");
 }
 
 TEST_F(FileWriterTest, AFileLimitOfZeroStillKeepsAFileForAnHour) {
@@ -118,7 +118,7 @@ TEST_F(FileWriterTest, AFileLimitOfZeroStillKeepsAFileForAnHour) {
   std::string path = writer->OpenPath(RecordRaw);
   EXPECT_NE(path, "");
   writer.reset();
-  EXPECT_EQ(ReadWholeFile(path), "ab");
+  EXPECT_EQ(ReadFile(path), "ab");
 }
 
 TEST_F(FileWriterTest, LogLinesAppendToTheRunsLogFile) {
@@ -131,7 +131,7 @@ TEST_F(FileWriterTest, LogLinesAppendToTheRunsLogFile) {
   writer->Handle(close);
   Send(*writer, Data(RecordLogLine, "two\r\n"));
   writer.reset();
-  EXPECT_EQ(ReadWholeFile(path), "08:05:03.007 one\r\ntwo\r\n");
+  EXPECT_EQ(ReadFile(path), "08:05:03.007 one\r\ntwo\r\n");
 }
 
 TEST_F(FileWriterTest, RecordsAreDroppedUntilTheFolderCanBeMade) {
@@ -146,7 +146,7 @@ TEST_F(FileWriterTest, RecordsAreDroppedUntilTheFolderCanBeMade) {
   std::string path = writer->OpenPath(RecordRaw);
   EXPECT_EQ(path.rfind(temp / "missing/parent/", 0), 0u);
   writer.reset();
-  EXPECT_EQ(ReadWholeFile(path), "kept");
+  EXPECT_EQ(ReadFile(path), "kept");
 }
 
 TEST_F(FileWriterTest, FlushClearsTheRequestOnceTheRawFileIsOpen) {
@@ -157,7 +157,7 @@ TEST_F(FileWriterTest, FlushClearsTheRequestOnceTheRawFileIsOpen) {
   EXPECT_TRUE(recording.flushPending);
   Send(*writer, Data(RecordRaw, "x"));
   EXPECT_FALSE(recording.flushPending);
-  EXPECT_EQ(ReadWholeFile(writer->OpenPath(RecordRaw)), "x");
+  EXPECT_EQ(ReadFile(writer->OpenPath(RecordRaw)), "x");
 }
 
 TEST_F(FileWriterTest, OnItsThreadItWritesInOrderAndEndsOnQuit) {
@@ -177,7 +177,7 @@ TEST_F(FileWriterTest, OnItsThreadItWritesInOrderAndEndsOnQuit) {
   EXPECT_FALSE(thread.Post(WM_WRITER_FLUSH));
   std::string path = writer->OpenPath(RecordRaw);
   writer.reset();
-  EXPECT_EQ(ReadWholeFile(path), expected);
+  EXPECT_EQ(ReadFile(path), expected);
 }
 
 }  // namespace

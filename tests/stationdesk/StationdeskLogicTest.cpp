@@ -18,7 +18,7 @@
 #include "stationdesk/core/RecordingMask.h"
 #include "stationdesk/core/StatusTexts.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
-#include "tests/stationdesk/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 using ::testing::ElementsAre;
 
@@ -61,7 +61,7 @@ TEST(OutputSave, SavesEachTabUnderItsNameInTodaysManusaveFolder) {
   EXPECT_EQ(SaveTabLines(temp.Path() + "/", time, TabLog, {"one", "two"}, &path),
             SaveResult::Saved);
   EXPECT_EQ(path, temp / "20240115/manusave/1407_error.txt");
-  EXPECT_EQ(ReadWholeFile(path), "one\ntwo\n");
+  EXPECT_EQ(ReadFile(path), "one\ntwo\n");
   EXPECT_EQ(SaveTabLines(temp.Path(), time, TabTextConsole, {}, &path), SaveResult::Empty);
   EXPECT_FALSE(std::filesystem::exists(temp / "20240115/manusave/1407_text.txt"));
   EXPECT_EQ(SaveTabLines(temp.Path(), time, TabTrackInfo, {"x"}, &path), SaveResult::Saved);

@@ -35,7 +35,7 @@
 #include "stationdesk/core/RecordingMask.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/StationdeskSession.h"
-#include "tests/stationdesk/TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
 namespace {
@@ -332,9 +332,9 @@ TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
   }
   ASSERT_EQ(raw.size(), 1u);
   ASSERT_EQ(binary.size(), 1u);
-  std::string received = ReadWholeFile(recording);
-  EXPECT_TRUE(ReadWholeFile(raw[0]) == received) << "raw recording differs from the bytes replayed";
-  EXPECT_GT(ReadWholeFile(binary[0]).size(), received.size() * 9 / 10);
+  std::string received = ReadFile(recording);
+  EXPECT_TRUE(ReadFile(raw[0]) == received) << "raw recording differs from the bytes replayed";
+  EXPECT_GT(ReadFile(binary[0]).size(), received.size() * 9 / 10);
 }
 
 TEST_F(StationdeskWindowTest, NewLinesScrollUnlessPinnedOrHeld) {
@@ -383,7 +383,7 @@ TEST_F(StationdeskWindowTest, LogLinesAreStampedAndGoToTheLogFile) {
   ASSERT_TRUE(PumpUntil([&] { return !frame->Writer().OpenPath(RecordLogLine).empty(); }));
   std::string log = frame->Writer().OpenPath(RecordLogLine);
   CloseFrame();
-  EXPECT_EQ(ReadWholeFile(log), lines[0] + "\r\n");
+  EXPECT_EQ(ReadFile(log), lines[0] + "\r\n");
 }
 
 TEST_F(StationdeskWindowTest, SavingTheTabsNamesTheTabsThatFailed) {
@@ -451,8 +451,8 @@ TEST_F(StationdeskWindowTest, UpdateFirmwareStartsTheUpdaterWithThePortAndBaud) 
   Start(temp / "programs");
   Command(*frame, ID_UPDATE_FIRMWARE);
   EXPECT_TRUE(PumpUntil([&] { return fs::exists(temp / "programs/args.txt") &&
-                                     !ReadWholeFile(temp / "programs/args.txt").empty(); }, 10s));
-  EXPECT_EQ(ReadWholeFile(temp / "programs/args.txt"), "/dev/ttyUSB0 115200\n");
+                                     !ReadFile(temp / "programs/args.txt").empty(); }, 10s));
+  EXPECT_EQ(ReadFile(temp / "programs/args.txt"), "/dev/ttyUSB0 115200\n");
   EXPECT_TRUE(dialogs.Boxes().empty());
   fs::remove(script);
   Command(*frame, ID_UPDATE_FIRMWARE);
