@@ -69,3 +69,8 @@ void CDataRecording::UpdateStatus(const std::string& fileName, uint64_t sizeByte
   FindWindow(IDC_DATALOG_END)->Enable(view.endEnabled);
   statusPolling_ = view.polling;
 }
+
+void CDataRecording::UpdateStatus(const DatalogStatus& status) {
+  UpdateStatus(status.fileName, static_cast<uint64_t>(status.fileSize), status.fileState,
+               status.freeSpace);
+}

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "stationdesk/core/DownloadReplies.h"
 #include "stationdesk/core/StatusTexts.h"
 
 class LinkControl;
@@ -26,6 +27,7 @@ class CDataRecording : public wxDialog {
   // After each WM_DATALOG_STATE.
   void UpdateStatus(const std::string& fileName, uint64_t sizeBytes, const std::string& state,
                     int64_t freeKb);
+  void UpdateStatus(const DatalogStatus& status);
 
   void SetStatusPolling(bool on) { statusPolling_ = on; }
   bool StatusPolling() const { return statusPolling_; }

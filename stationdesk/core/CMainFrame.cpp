@@ -249,11 +249,22 @@ void CMainFrame::CreateDownloadWindow() {
   download_ = new CDownloadFile(this, session_.download.Context(), session_.download.deleteIdle,
                                 session_.settingsFilePath, session_.programFolder);
   for (unsigned id : {WM_FILE_LIST_ENTRY, WM_FILE_ALIAS_UPDATE, WM_DOWNLOAD_STATUS,
-                      WM_DATALOG_STATE, WM_DOWNLOAD_PROGRESS, WM_DELETE_FILES_DONE})
+                      WM_DOWNLOAD_PROGRESS, WM_DELETE_FILES_DONE})
     bridge_->Register(id, [this](platform::Message& message) -> intptr_t {
       if (LinkMessage* link = LinkMessageOf(message)) download_->HandleLinkMessage(*link);
       return 0;
     });
+  bridge_->Register(WM_DATALOG_STATE, [this](platform::Message& message) -> intptr_t {
+    if (LinkMessage* link = LinkMessageOf(message)) OnDatalogState(*link);
+    return 0;
+  });
+}
+
+// The download window shows the medium and free space the message carries; the recording page
+// shows the logging state the data thread kept before posting it.
+void CMainFrame::OnDatalogState(const LinkMessage& message) {
+  download_->HandleLinkMessage(message);
+  dataRecording_->UpdateStatus(session_.download.Datalog());
 }
 
 void CMainFrame::BindCommands() {

@@ -21,6 +21,7 @@ class COutputWnd;
 class CQZV_configDlg;
 class StationdeskSession;
 class wxFileConfig;
+struct LinkMessage;
 
 class CMainFrame : public wxFrame {
  public:
@@ -36,6 +37,8 @@ class CMainFrame : public wxFrame {
   void OnApplicationLook(int id);
   // WM_ASK_ENABLE_GGA: no GGA came for the position averaging.
   void OnAskEnableGga();
+  // WM_DATALOG_STATE: the receiver answered "showconfig datalog".
+  void OnDatalogState(const LinkMessage& message);
 
   COutputWnd& OutputPane() { return *output_; }
   CCustomStatusBar& StatusBar() { return *statusBar_; }

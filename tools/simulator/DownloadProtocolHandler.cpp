@@ -114,12 +114,16 @@ bool DownloadProtocolHandler::OnCommand(const std::string& command, SimulatorLin
     if (command == "readfilelist") {
         SendList(link);
     } else if (command == "showconfig datalog") {
-        char line[256];
+        char line[512];
         std::snprintf(line, sizeof line,
-                      "<datalog media(%s) mediafreespace(%llu) filename(0115log.dat) filesize(4096) "
-                      "filestate(close)\r\n",
-                      options_.medium.c_str(), static_cast<unsigned long long>(options_.freeSpaceKb));
+                      "<datalog media(%s) mediafreespace(%llu) filename(%s) filesize(%llu) "
+                      "filestate(%s)\r\n",
+                      options_.medium.c_str(), static_cast<unsigned long long>(options_.freeSpaceKb),
+                      options_.logFileName.c_str(), static_cast<unsigned long long>(options_.logFileSize),
+                      logFileOpen_ ? "open" : "close");
         Queue(link, line);
+    } else if (command == "logfile open" || command == "logfile close") {
+        logFileOpen_ = command == "logfile open";
     } else if (StartsWith(command, "downloadfile ")) {
         downloadCommands_.push_back(command);
         StartTransfer(command.substr(13), link);

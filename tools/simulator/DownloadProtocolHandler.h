@@ -2,7 +2,8 @@
 // The receiver's file-download side: it serves the real files of a folder as the receiver's
 // logged files (file list, "<attr" lines, "<datalog"), sends a file as 9188 block frames from
 // an offset, stops on "stopdownload" (blocks already on the way still arrive), deletes on
-// "unlinkfile" and keeps station ids from "filestxid". Faults of a real link are switches.
+// "unlinkfile", keeps station ids from "filestxid" and opens and closes its own log file on
+// "logfile". Faults of a real link are switches.
 
 #include "tools/simulator/CommandHandler.h"
 
@@ -39,6 +40,9 @@ public:
         uint32_t leadBytes = 8192;
         std::string medium = "EMMC";
         uint64_t freeSpaceKb = 7340032;
+        // The receiver's own log file, opened and closed by "logfile open" / "logfile close".
+        std::string logFileName = "0115log.dat";
+        uint64_t logFileSize = 4096;
     };
 
     DownloadProtocolHandler(std::string folder, Options options);
@@ -89,6 +93,7 @@ private:
     std::vector<std::string> downloadCommands_;
     std::optional<Transfer> transfer_;
     uint64_t sentUpTo_ = 0;
+    bool logFileOpen_ = false;
 
     // The line budget: bytes queued since the pacing start, against the line rate.
     std::chrono::steady_clock::time_point paceStart_{};
