@@ -1,4 +1,5 @@
 #include "flashloader/CReplyMatcher.h"
+#include "platform/TextFormat.h"
 
 #include <cctype>
 
@@ -7,16 +8,6 @@ namespace flashloader {
 namespace {
 
 constexpr std::string_view kVersionRecord = "#VERSIONA,";
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(prefix[i]))
-            return false;
-    return true;
-}
 
 std::vector<size_t> BuildFallback(const std::string& text)
 {
@@ -51,7 +42,7 @@ void CReplyMatcher::AddPattern(std::string_view text)
     Pattern pattern;
     pattern.text = std::string(text.substr(0, kMaxPatternLength));
     pattern.fallback = BuildFallback(pattern.text);
-    pattern.versionRecord = StartsWithNoCase(pattern.text, kVersionRecord);
+    pattern.versionRecord = platform::StartsWithNoCase(pattern.text, kVersionRecord);
     m_patterns.push_back(std::move(pattern));
 }
 

@@ -1,4 +1,5 @@
 #include "logfetcher/BringUpReplies.h"
+#include "platform/TextFormat.h"
 
 #include <cctype>
 #include <string>
@@ -15,19 +16,6 @@ constexpr std::string_view kVersionReply = "#VERSIONA,";
 constexpr std::string_view kSerialConfigReply = "#SERIALCONFIGA,";
 // Characters 10 to 12 of the version line: the receiver port that answered.
 constexpr size_t kPortField = 10;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 std::string SpeedCommand(int baud) {
   std::string rate = std::to_string(baud);
@@ -63,7 +51,7 @@ void BringUpReplies::SendConfirmationQuery() {
 }
 
 bool BringUpReplies::OnLine(std::string_view line) {
-  if (StartsNoCase(line, kVersionReply)) {
+  if (platform::StartsWithNoCase(line, kVersionReply)) {
     if (state_.versionQueryPending) {
       OnVersion(line);
       return true;
@@ -75,7 +63,7 @@ bool BringUpReplies::OnLine(std::string_view line) {
     }
     return false;
   }
-  if (StartsNoCase(line, kSerialConfigReply) && state_.confirmationPending) {
+  if (platform::StartsWithNoCase(line, kSerialConfigReply) && state_.confirmationPending) {
     state_.confirmationPending = false;
     state_.ready = true;
     return true;
@@ -89,7 +77,7 @@ void BringUpReplies::OnVersion(std::string_view line) {
   int linkBaud = state_.linkBaud;
   int unknown = 0;
   state_.startBaud.compare_exchange_strong(unknown, linkBaud);
-  if (line.size() >= kPortField + 3 && EqualsNoCase(line.substr(kPortField, 3), "USB")) {
+  if (line.size() >= kPortField + 3 && platform::EqualsNoCase(line.substr(kPortField, 3), "USB")) {
     state_.chosenRate = 0;
     sink_.Post(MakeLinkMessage(LinkTarget::MainFrame, WM_USB_LINK));
     state_.ready = true;

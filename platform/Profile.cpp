@@ -1,4 +1,5 @@
 #include "platform/Profile.h"
+#include "platform/TextFormat.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,16 +37,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
 }
 
 IniLine ClassifyLine(std::string_view text, std::size_t begin, std::size_t contentEnd,
@@ -96,7 +87,7 @@ struct SectionRange {
 std::optional<SectionRange> FindSection(const std::vector<IniLine>& lines,
                                         std::string_view section) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind != LineKind::Section || !EqualsIgnoringCase(lines[i].name, section)) {
+    if (lines[i].kind != LineKind::Section || !EqualsNoCase(lines[i].name, section)) {
       continue;
     }
     std::size_t end = i + 1;
@@ -109,7 +100,7 @@ std::optional<SectionRange> FindSection(const std::vector<IniLine>& lines,
 const IniLine* FindKey(const std::vector<IniLine>& lines, SectionRange range,
                        std::string_view key) {
   for (std::size_t i = range.header + 1; i < range.end; ++i) {
-    if (lines[i].kind == LineKind::Key && EqualsIgnoringCase(lines[i].name, key)) {
+    if (lines[i].kind == LineKind::Key && EqualsNoCase(lines[i].name, key)) {
       return &lines[i];
     }
   }
@@ -317,7 +308,7 @@ std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(
   for (std::size_t i = range->header + 1; i < range->end; ++i) {
     if (lines[i].kind != LineKind::Key) continue;
     bool seen = false;
-    for (const auto& [name, unused] : keys) seen = seen || EqualsIgnoringCase(name, lines[i].name);
+    for (const auto& [name, unused] : keys) seen = seen || EqualsNoCase(name, lines[i].name);
     if (!seen) {
       keys.emplace_back(std::string(lines[i].name), std::string(StripOneQuotePair(lines[i].value)));
     }

@@ -26,16 +26,6 @@ struct TextKey {
     void (*store)(AppSettings& settings, const std::string& value);
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 int Gcj02Mode(std::string_view value)
 {
     if (value == "0")
@@ -64,9 +54,9 @@ std::vector<TextKey> TextKeys()
                  s.downloadFolder = v;
          }},
         {kEnvironmentSection, "GOOGLEURL", std::string(kMapDomainInternational),
-         [](AppSettings& s, const std::string& v) { s.internationalMap = EqualsIgnoringCase(v, kMapDomainChina) ? 0 : 1; }},
+         [](AppSettings& s, const std::string& v) { s.internationalMap = platform::EqualsNoCase(v, kMapDomainChina) ? 0 : 1; }},
         {kEnvironmentSection, "BAIDUOPT", "false",
-         [](AppSettings& s, const std::string& v) { s.baiduOption = EqualsIgnoringCase(v, "true"); }},
+         [](AppSettings& s, const std::string& v) { s.baiduOption = platform::EqualsNoCase(v, "true"); }},
         {kEnvironmentSection, "GCJ02OPT", "0",
          [](AppSettings& s, const std::string& v) { s.gcj02Mode = Gcj02Mode(v); }},
     };

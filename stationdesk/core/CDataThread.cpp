@@ -1,4 +1,5 @@
 #include "stationdesk/core/CDataThread.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,14 +25,6 @@ constexpr const char* kConnectFailedText = "Connect failed, please confirm your 
 constexpr std::string_view kTransferPrefixes[] = {
     "<BEGINTRANSFER ", "<ENDTRANSFER ", "<INTERRUPTTRANSFER ", "<Requested file does not exist!",
     "<datalog "};
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::toupper(static_cast<unsigned char>(a)) ==
-                  std::toupper(static_cast<unsigned char>(b));
-         });
-}
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -227,15 +220,15 @@ void CDataThread::HandleLine(std::string_view bytes, bool replay) {
   std::string line = Latin1ToUtf8(bytes);
   if (replies_.HandleMemoryDump(line)) return;
   Echo(line, replay);
-  if (StartsNoCase(line, "[BinaryData]")) return;
+  if (platform::StartsWithNoCase(line, "[BinaryData]")) return;
   for (std::string_view prefix : kTransferPrefixes) {
-    if (!StartsNoCase(line, prefix)) continue;
+    if (!platform::StartsWithNoCase(line, prefix)) continue;
     PostOutput(*context_.sink, static_cast<int>(OutputKind::Log),
                "Abbreviated ASCII Output: " + line + "\r\n");
     if (context_.download) context_.download->OnTransferLine(line);
     return;
   }
-  if (StartsNoCase(line, "Input:")) {
+  if (platform::StartsWithNoCase(line, "Input:")) {
     replies_.HandleEcho(line);
   } else if (line.front() == '<') {
     replies_.HandleAbbreviated(line);

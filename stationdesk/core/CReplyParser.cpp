@@ -1,4 +1,5 @@
 #include "stationdesk/core/CReplyParser.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -21,14 +22,6 @@ namespace {
 constexpr std::string_view kDumpStart = "h00100000@h800000";
 constexpr std::string_view kDumpEnd = "!Memory dump finished.";
 constexpr size_t kFixedPositionTextMax = 63;
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::toupper(static_cast<unsigned char>(a)) ==
-                  std::toupper(static_cast<unsigned char>(b));
-         });
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -156,7 +149,7 @@ int PortOfKeyword(std::string_view keyword) {
   constexpr std::array<std::pair<std::string_view, int>, 4> kPorts = {{
       {"<COM1", PortCom1}, {"<COM2", PortCom2}, {"<FILE", PortFile}, {"<USB", PortUsb}}};
   for (auto& [name, port] : kPorts)
-    if (keyword.size() == name.size() && StartsNoCase(keyword, name)) return port;
+    if (keyword.size() == name.size() && platform::StartsWithNoCase(keyword, name)) return port;
   return -1;
 }
 
@@ -194,7 +187,7 @@ void CReplyParser::Console(std::string text) { PostOutputText(sink_, std::move(t
 // split over two cycles.
 bool CReplyParser::HandleMemoryDump(std::string_view line) {
   if (!state_.memoryDumpActive) {
-    if (!StartsNoCase(line, kDumpStart)) return false;
+    if (!platform::StartsWithNoCase(line, kDumpStart)) return false;
     state_.memoryDumpActive = true;
     Console("####### Start Dump #################\r\n");
     return true;
@@ -209,16 +202,16 @@ bool CReplyParser::HandleMemoryDump(std::string_view line) {
 
 void CReplyParser::HandleEcho(std::string_view line) {
   Log(Format("Command %s\r\n", std::string(line).c_str()));
-  if (StartsNoCase(line, "Input: - unlinkfile") || StartsNoCase(line, "Input: - stopdownload")) {
+  if (platform::StartsWithNoCase(line, "Input: - unlinkfile") || platform::StartsWithNoCase(line, "Input: - stopdownload")) {
     if (download_) download_->OnEcho(line);
     return;
   }
-  if (StartsNoCase(line, "Input: - delfixpos")) {
+  if (platform::StartsWithNoCase(line, "Input: - delfixpos")) {
     state_.delFixPosEchoEvent.Set();
     return;
   }
   for (const auto& echo : kUnlogEchoes) {
-    if (!StartsNoCase(line, echo.prefix)) continue;
+    if (!platform::StartsWithNoCase(line, echo.prefix)) continue;
     (state_.arrivals.*echo.flag) = false;
     for (size_t i = 0; i < echo.paneCount; ++i) repaints_.Now(echo.panes[i]);
     return;
@@ -236,12 +229,12 @@ void CReplyParser::HandleAbbreviated(std::string_view line) {
     HandleNumberedReply(line);
     return;
   }
-  if (StartsNoCase(line, "<attr ")) {
+  if (platform::StartsWithNoCase(line, "<attr ")) {
     if (download_) download_->OnAttributeLine(line);
     return;
   }
   int mode = state_.receivedLogConfig.readbackMode;
-  if (StartsNoCase(line, "<loglist ")) {
+  if (platform::StartsWithNoCase(line, "<loglist ")) {
     if (mode != ReadbackBase && mode != ReadbackRover) return;
     std::vector<std::string_view> words = Words(line);
     state_.receivedLogConfig.logListText = words.size() > 1 ? std::string(words[1]) : "";
@@ -315,17 +308,17 @@ void CReplyParser::HandleNumberedReply(std::string_view line) {
 }
 
 void CReplyParser::HandleAsciiLog(std::string_view line) {
-  if (StartsNoCase(line, "#BEST") || StartsNoCase(line, "#RANGE")) return;
+  if (platform::StartsWithNoCase(line, "#BEST") || platform::StartsWithNoCase(line, "#RANGE")) return;
   bool baseReadback = state_.receivedLogConfig.readbackMode == ReadbackBase;
-  if (StartsNoCase(line, "#HEADINGA")) {
+  if (platform::StartsWithNoCase(line, "#HEADINGA")) {
     HandleHeadingLog(line);
-  } else if (StartsNoCase(line, "#POSAVEA")) {
+  } else if (platform::StartsWithNoCase(line, "#POSAVEA")) {
     HandlePosave(line);
-  } else if (StartsNoCase(line, "#FIXA") && baseReadback) {
+  } else if (platform::StartsWithNoCase(line, "#FIXA") && baseReadback) {
     HandleFix(line);
-  } else if (StartsNoCase(line, "#THISANTENNAA") && baseReadback) {
+  } else if (platform::StartsWithNoCase(line, "#THISANTENNAA") && baseReadback) {
     HandleAntenna(line);
-  } else if (StartsNoCase(line, "#LOGFILEA,")) {
+  } else if (platform::StartsWithNoCase(line, "#LOGFILEA,")) {
     HandleLogFile(line);
   } else {
     Log(Format("ASCII Output: %s\r\n", std::string(line).c_str()));
@@ -393,7 +386,7 @@ void CReplyParser::HandleLogFile(std::string_view line) {
   {
     platform::ReaderWriterLock::Exclusive lock(state_.receiverStateLock);
     std::string_view field = CutAtStar(Body(BodyFields(line), 0));
-    if (StartsNoCase(field, "open") || StartsNoCase(field, "clos")) {
+    if (platform::StartsWithNoCase(field, "open") || platform::StartsWithNoCase(field, "clos")) {
       size_t at = field.find("mode:");
       block.logFileMode = at == std::string_view::npos ? "" : std::string(field.substr(at + 5));
     }

@@ -1,16 +1,10 @@
 #include "stationdesk/core/CommandLineRunner.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-}
 
 void RunOneLine(const std::string& line, ICommandLinePort& port) {
   std::string withEnding = line + "\r\n";
@@ -34,9 +28,9 @@ void RunOneLine(const std::string& line, ICommandLinePort& port) {
 }  // namespace
 
 CommandRoute RouteCommandLine(std::string_view line) {
-  if (StartsWithNoCase(line, "flush")) return CommandRoute::Flush;
-  if (StartsWithNoCase(line, "downloadfile ")) return CommandRoute::DownloadFile;
-  if (StartsWithNoCase(line, "stopdownload")) return CommandRoute::StopDownload;
+  if (platform::StartsWithNoCase(line, "flush")) return CommandRoute::Flush;
+  if (platform::StartsWithNoCase(line, "downloadfile ")) return CommandRoute::DownloadFile;
+  if (platform::StartsWithNoCase(line, "stopdownload")) return CommandRoute::StopDownload;
   return CommandRoute::Send;
 }
 

@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TextFormat.h"
 #include "stationdesk/core/ReceiverFileEntry.h"
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-bool EndsWithNoCase(std::string_view text, std::string_view suffix);
-bool EqualsNoCase(std::string_view a, std::string_view b);
-std::string ToLower(std::string_view text);
+using platform::EndsWithNoCase;
+using platform::EqualsNoCase;
+using platform::StartsWithNoCase;
+using platform::ToLower;
 
 // A receiver file name that may become a local file name and part of a command: an entry of
 // its folder (no "/", "\", ":", not "." or ".."), no blanks or control characters, at most

@@ -1,4 +1,5 @@
 #include "stationdesk/core/NmeaParsers.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,20 +10,12 @@
 
 namespace {
 
+using platform::EqualsNoCase;
+using platform::StartsWithNoCase;
+
 constexpr size_t kMaxSentence = 8095;
 constexpr size_t kMaxFields = 24;
 constexpr int kMaxInView = 99;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 // A number as atof reads it: the leading number, 0 when there is none.
 double Number(std::string_view field) {
@@ -52,7 +45,7 @@ char FirstChar(std::string_view field) { return field.empty() ? '\0' : field.fro
 // "$G" or "$B" and six characters ending with the type.
 bool IsSentenceOf(std::string_view field0, std::string_view type) {
   if (field0.size() != 6) return false;
-  if (!StartsNoCase(field0, "$G") && !StartsNoCase(field0, "$B")) return false;
+  if (!StartsWithNoCase(field0, "$G") && !StartsWithNoCase(field0, "$B")) return false;
   return EqualsNoCase(field0.substr(3), type);
 }
 
@@ -132,11 +125,11 @@ std::vector<std::string_view> SplitNmeaFields(std::string_view sentence) {
 
 int AdjustSatelliteNumber(std::string_view talker, int number) {
   // "$GB" is the newer BeiDou talker.
-  if (StartsNoCase(talker, "$B") || StartsNoCase(talker, "$GB"))
+  if (StartsWithNoCase(talker, "$B") || StartsWithNoCase(talker, "$GB"))
     return number < 160 ? number + 160 : number;
-  if (StartsNoCase(talker, "$GL")) return number < 64 ? number + 64 : number;
-  if (StartsNoCase(talker, "$GA")) return number < 250 ? number + 250 : number;
-  if (StartsNoCase(talker, "$GP")) return number >= 193 && number <= 499 ? number + 308 : number;
+  if (StartsWithNoCase(talker, "$GL")) return number < 64 ? number + 64 : number;
+  if (StartsWithNoCase(talker, "$GA")) return number < 250 ? number + 250 : number;
+  if (StartsWithNoCase(talker, "$GP")) return number >= 193 && number <= 499 ? number + 308 : number;
   return number;
 }
 
@@ -204,7 +197,7 @@ int ParseNmeaGsv(SatelliteTables& tables, std::string_view sentence, LogArrivalF
   if (flags) flags->gpgsv = true;
   tables.lastGsvMs = nowMs;
   // A QZSS talker's group would replace the GPS group that shares its table.
-  if (StartsNoCase(talker, "$GQ")) return 0;
+  if (StartsWithNoCase(talker, "$GQ")) return 0;
   std::vector<std::string_view> rest(fields.begin() + 1, fields.end());
 
   char groupLetter = SatelliteSystemLetter(AdjustSatelliteNumber(talker, Integer(Field(rest, 4))));

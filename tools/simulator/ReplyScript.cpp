@@ -12,16 +12,9 @@ namespace simulator {
 
 namespace {
 
-bool SameWord(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool StartsWithWords(const std::vector<std::string>& words, const std::vector<std::string>& prefix) {
     if (prefix.empty() || prefix.size() > words.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), words.begin(), SameWord);
+    return std::equal(prefix.begin(), prefix.end(), words.begin(), platform::EqualsNoCase);
 }
 
 bool AppendHex(std::string_view text, std::string& out) {
