@@ -123,13 +123,13 @@ void CSelectFile::OnWizardNext()
     request.transferBaudIndex = std::max(m_baud->GetSelection(), 0);
     request.manual = m_advance->GetValue();
     m_machine.OnWizardNext(request);
-    KeepTimer();
+    m_ticks.Keep();
 }
 
 bool CSelectFile::OnQueryCancel()
 {
     const bool allowed = m_machine.QueryCancel();
-    KeepTimer();
+    m_ticks.Keep();
     return allowed;
 }
 
@@ -138,24 +138,9 @@ void CSelectFile::StopTimer()
     m_timer.Stop();
 }
 
-// The wx timer runs exactly while the page's logic wants ticks.
-void CSelectFile::KeepTimer()
-{
-    if (m_machine.TimerRunning() && !m_timer.IsRunning())
-        m_timer.Start(CSelectFileMachine::kTickMs);
-    else if (!m_machine.TimerRunning() && m_timer.IsRunning())
-        m_timer.Stop();
-}
-
 void CSelectFile::OnTimer(wxTimerEvent&)
 {
-    // A message box shown from a tick runs its own event loop, in which this timer still fires.
-    if (m_inTimer)
-        return;
-    m_inTimer = true;
-    m_machine.Tick();
-    m_inTimer = false;
-    KeepTimer();
+    m_ticks.Tick();
 }
 
 void CSelectFile::SetStatus(const std::string& text)

@@ -2,10 +2,10 @@
 // Page 1 of the wizard: the update file, the port and the transfer rate; its timer drives the
 // window-free CSelectFileMachine.
 
+#include "flashloader/CMachineTicks.h"
 #include "flashloader/CSelectFileMachine.h"
 
 #include <wx/panel.h>
-#include <wx/timer.h>
 
 class wxCheckBox;
 class wxComboBox;
@@ -44,7 +44,6 @@ private:
     void OnAdvanceSetting(wxCommandEvent& event);
     void OnPortDropDown(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
-    void KeepTimer();
 
     // ISelectFileView
     void SetStatus(const std::string& text) override;
@@ -58,7 +57,7 @@ private:
     WizardContext& m_context;
     CSelectFileMachine m_machine;
     wxTimer m_timer;
-    bool m_inTimer = false;
+    CMachineTicks<CSelectFileMachine> m_ticks{m_timer, m_machine};
     wxTextCtrl* m_file = nullptr;
     wxComboBox* m_port = nullptr;
     wxComboBox* m_baud = nullptr;

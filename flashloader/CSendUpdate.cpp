@@ -45,13 +45,13 @@ CSendUpdate::~CSendUpdate()
 void CSendUpdate::OnSetActive()
 {
     m_machine.OnSetActive();
-    KeepTimer();
+    m_ticks.Keep();
 }
 
 bool CSendUpdate::OnQueryCancel()
 {
     const bool allowed = m_machine.QueryCancel();
-    KeepTimer();
+    m_ticks.Keep();
     return allowed;
 }
 
@@ -60,23 +60,9 @@ void CSendUpdate::StopTimer()
     m_timer.Stop();
 }
 
-void CSendUpdate::KeepTimer()
-{
-    if (m_machine.TimerRunning() && !m_timer.IsRunning())
-        m_timer.Start(CSendUpdateMachine::kTickMs);
-    else if (!m_machine.TimerRunning() && m_timer.IsRunning())
-        m_timer.Stop();
-}
-
 void CSendUpdate::OnTimer(wxTimerEvent&)
 {
-    // A message box shown from a tick runs its own event loop, in which this timer still fires.
-    if (m_inTimer)
-        return;
-    m_inTimer = true;
-    m_machine.Tick();
-    m_inTimer = false;
-    KeepTimer();
+    m_ticks.Tick();
 }
 
 void CSendUpdate::SetTransferBar(int value)

@@ -2,10 +2,10 @@
 // Page 2 of the wizard: transfer and flashing progress, the verdict; its timer drives the
 // window-free CSendUpdateMachine.
 
+#include "flashloader/CMachineTicks.h"
 #include "flashloader/CSendUpdateMachine.h"
 
 #include <wx/panel.h>
-#include <wx/timer.h>
 
 class wxGauge;
 class wxStaticText;
@@ -34,7 +34,6 @@ public:
 
 private:
     void OnTimer(wxTimerEvent& event);
-    void KeepTimer();
 
     // ISendUpdateView
     void SetTransferBar(int value) override;
@@ -50,7 +49,7 @@ private:
     CWizardPages& m_wizard;
     CSendUpdateMachine m_machine;
     wxTimer m_timer;
-    bool m_inTimer = false;
+    CMachineTicks<CSendUpdateMachine> m_ticks{m_timer, m_machine};
     wxGauge* m_transferBar = nullptr;
     wxGauge* m_flashBar = nullptr;
     wxStaticText* m_transferText = nullptr;
