@@ -1,4 +1,5 @@
 #include "obsmill/CmrDecoder.h"
+#include "obsmill/FrameHunt.h"
 
 #include "obsmill/BitCursor.h"
 #include "obsmill/GnssTime.h"
@@ -28,44 +29,18 @@ bool FrameOk(const uint8_t* frame, unsigned length)
     return frame[length - 1] == kEtx && Checksum8(frame + 1, length - 3) == frame[length - 2];
 }
 
-// A failed frame: the hunt goes on at the byte after its STX.
-void Resync(InputDecoderState& state)
-{
-    const uint8_t* begin = state.frame.data();
-    const auto* found = static_cast<const uint8_t*>(
-        std::memchr(begin + 1, kStx, state.readerPhase > 1 ? state.readerPhase - 1u : 0u));
-    if (!found) {
-        state.readerPhase = 0;
-        return;
-    }
-    const auto offset = static_cast<uint16_t>(found - begin);
-    std::memmove(state.frame.data(), found, state.readerPhase - offset);
-    state.readerPhase = static_cast<uint16_t>(state.readerPhase - offset);
-}
-
-// Bytes read past a frame (after a resync) stay for the next frame, from its next STX on.
-void KeepBytesAfterFrame(InputDecoderState& state, unsigned frameBytes)
-{
-    const unsigned rest = state.readerPhase - frameBytes;
-    const uint8_t* begin = state.frame.data() + frameBytes;
-    const auto* found = static_cast<const uint8_t*>(std::memchr(begin, kStx, rest));
-    const unsigned keep = found ? static_cast<unsigned>(begin + rest - found) : 0;
-    if (keep > 0) std::memmove(state.frame.data(), found, keep);
-    state.readerPhase = static_cast<uint16_t>(keep);
-}
-
 int TryBufferedFrames(InputDecoderState& state)
 {
     while (state.readerPhase >= 4) {
         const unsigned length = state.frame[3] + kFrameOverhead;
         if (state.readerPhase < length) return DecodeResult::kNothing;
         if (!FrameOk(state.frame.data(), length)) {
-            Resync(state);
+            ResyncAfterStartByte(state, kStx);
             continue;
         }
         state.frameLength = length;
         const int result = DecodeCmrMessage(state);
-        KeepBytesAfterFrame(state, length);
+        KeepBytesAfterFrame(state, length, kStx);
         if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kNothing;
@@ -74,7 +49,7 @@ int TryBufferedFrames(InputDecoderState& state)
 int DrainAtEndOfFile(InputDecoderState& state)
 {
     while (state.readerPhase > 0) {
-        Resync(state);
+        ResyncAfterStartByte(state, kStx);
         const int result = TryBufferedFrames(state);
         if (result != DecodeResult::kNothing) return result;
     }

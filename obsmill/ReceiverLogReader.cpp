@@ -1,36 +1,12 @@
 #include "obsmill/ReceiverLogReader.h"
+#include "obsmill/FrameHunt.h"
 
 #include "obsmill/ReceiverLogDecoder.h"
 
 namespace {
 
 constexpr uint8_t kSync[3] = {0xAA, 0x44, 0x12};
-constexpr int kHuntLimit = 4096;
 constexpr uint32_t kLeadLength = 10;  // sync, header length, id, type, port, body length
-
-bool ReadExactly(std::istream& in, uint8_t* into, size_t count)
-{
-    in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
-    return static_cast<size_t>(in.gcount()) == count;
-}
-
-// 0 found, -2 end of the source, 1 gave up for this call.
-int HuntSync(InputDecoderState& state, std::istream& in)
-{
-    auto& window = state.syncWindow;
-    for (int i = 0; i < kHuntLimit; ++i) {
-        const int byte = in.get();
-        if (byte == std::char_traits<char>::eof()) return -2;
-        window[0] = window[1];
-        window[1] = window[2];
-        window[2] = static_cast<uint8_t>(byte);
-        if (window[0] == kSync[0] && window[1] == kSync[1] && window[2] == kSync[2]) {
-            window.fill(0);
-            return 0;
-        }
-    }
-    return 1;
-}
 
 // Header length as the frame gives it: 0 stands for the 10-byte command-frame header.
 uint32_t EffectiveHeaderLength(uint8_t field)
@@ -43,7 +19,7 @@ uint32_t EffectiveHeaderLength(uint8_t field)
 int ReadReceiverLogFrame(InputDecoderState& state, std::istream& in)
 {
     if (state.readerPhase == 0) {
-        const int hunt = HuntSync(state, in);
+        const int hunt = HuntSync(state, in, kSync);
         if (hunt == -2) return DecodeResult::kEndOfFile;
         if (hunt == 1) return DecodeResult::kNothing;
         state.frame[0] = kSync[0];

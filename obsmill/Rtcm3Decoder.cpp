@@ -1,4 +1,5 @@
 #include "obsmill/Rtcm3Decoder.h"
+#include "obsmill/FrameHunt.h"
 
 #include "obsmill/GnssTime.h"
 #include "obsmill/SatelliteNumbers.h"
@@ -26,33 +27,6 @@ bool CrcMatches(const uint8_t* frame, unsigned length)
     return Crc24q(frame, length) == sent;
 }
 
-// After a failed frame the hunt goes on at the byte after its 0xD3, so a bogus length cannot
-// swallow the real frames inside it.
-void Resync(InputDecoderState& state)
-{
-    const uint8_t* begin = state.frame.data();
-    const uint8_t* found =
-        static_cast<const uint8_t*>(std::memchr(begin + 1, kPreamble, state.readerPhase > 1 ? state.readerPhase - 1 : 0));
-    if (!found) {
-        state.readerPhase = 0;
-        return;
-    }
-    const auto offset = static_cast<uint16_t>(found - begin);
-    std::memmove(state.frame.data(), found, state.readerPhase - offset);
-    state.readerPhase = static_cast<uint16_t>(state.readerPhase - offset);
-}
-
-// Bytes read past a frame (after a resync) stay for the next frame, from its next 0xD3 on.
-void KeepBytesAfterFrame(InputDecoderState& state, unsigned frameBytes)
-{
-    const unsigned rest = state.readerPhase - frameBytes;
-    const uint8_t* begin = state.frame.data() + frameBytes;
-    const auto* found = static_cast<const uint8_t*>(std::memchr(begin, kPreamble, rest));
-    const unsigned keep = found ? static_cast<unsigned>(begin + rest - found) : 0;
-    if (keep > 0) std::memmove(state.frame.data(), found, keep);
-    state.readerPhase = static_cast<uint16_t>(keep);
-}
-
 // Decodes every complete frame the buffered bytes hold; the first non-zero result ends the call.
 int TryBufferedFrames(InputDecoderState& state)
 {
@@ -60,12 +34,12 @@ int TryBufferedFrames(InputDecoderState& state)
         const unsigned length = ((state.frame[1] & 0x03u) << 8 | state.frame[2]) + kLengthBytes;
         if (state.readerPhase < length + kCrcBytes) return DecodeResult::kNothing;
         if (!CrcMatches(state.frame.data(), length)) {
-            Resync(state);
+            ResyncAfterStartByte(state, kPreamble);
             continue;
         }
         state.frameLength = length;
         const int result = DecodeRtcm3Message(state);
-        KeepBytesAfterFrame(state, length + kCrcBytes);
+        KeepBytesAfterFrame(state, length + kCrcBytes, kPreamble);
         if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kNothing;
@@ -235,7 +209,7 @@ constexpr Rtcm3MessageRange kMessages[] = {
 int DrainAtEndOfFile(InputDecoderState& state)
 {
     while (state.readerPhase > 0) {
-        Resync(state);
+        ResyncAfterStartByte(state, kPreamble);
         const int result = TryBufferedFrames(state);
         if (result != DecodeResult::kNothing) return result;
     }

@@ -1,4 +1,5 @@
 #include "obsmill/UbxDecoder.h"
+#include "obsmill/FrameHunt.h"
 
 #include "obsmill/LogBodyReader.h"
 #include "obsmill/SatelliteNumbers.h"
@@ -8,7 +9,7 @@ namespace {
 
 constexpr uint8_t kSync1 = 0xB5;
 constexpr uint8_t kSync2 = 0x62;
-constexpr int kHuntLimit = 4096;
+constexpr uint8_t kSync[2] = {kSync1, kSync2};
 constexpr size_t kMaxPayload = 8184;
 constexpr size_t kPayloadOffset = 6;
 constexpr size_t kFrameOverhead = 8;
@@ -17,29 +18,6 @@ constexpr size_t kRawxHeader = 16;
 constexpr uint8_t kObsCode1C = 1;
 constexpr uint8_t kObsCode1I = 47;
 constexpr size_t kRawxRecord = 32;
-
-bool ReadExactly(std::istream& in, uint8_t* into, size_t count)
-{
-    in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
-    return static_cast<size_t>(in.gcount()) == count;
-}
-
-// 0 found, -2 end of the source, 1 gave up for this call.
-int HuntSync(InputDecoderState& state, std::istream& in)
-{
-    auto& window = state.syncWindow;
-    for (int i = 0; i < kHuntLimit; ++i) {
-        const int byte = in.get();
-        if (byte == std::char_traits<char>::eof()) return -2;
-        window[0] = window[1];
-        window[1] = static_cast<uint8_t>(byte);
-        if (window[0] == kSync1 && window[1] == kSync2) {
-            window.fill(0);
-            return 0;
-        }
-    }
-    return 1;
-}
 
 LogBodyReader Payload(const InputDecoderState& state)
 {
@@ -112,7 +90,7 @@ constexpr UbxMessage kMessages[] = {
 int ReadUbxFrame(InputDecoderState& state, std::istream& in)
 {
     if (state.readerPhase == 0) {
-        const int hunt = HuntSync(state, in);
+        const int hunt = HuntSync(state, in, kSync);
         if (hunt == -2) return DecodeResult::kEndOfFile;
         if (hunt == 1) return DecodeResult::kNothing;
         state.frame[0] = kSync1;
