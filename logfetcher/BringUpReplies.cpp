@@ -1,11 +1,10 @@
 #include "logfetcher/BringUpReplies.h"
-#include "platform/TextFormat.h"
 
-#include <cctype>
 #include <string>
 #include <utility>
 
 #include "logfetcher/LogfetcherMessages.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/ILinkSink.h"
 
 namespace {
@@ -17,10 +16,7 @@ constexpr std::string_view kSerialConfigReply = "#SERIALCONFIGA,";
 // Characters 10 to 12 of the version line: the receiver port that answered.
 constexpr size_t kPortField = 10;
 
-std::string SpeedCommand(int baud) {
-  std::string rate = std::to_string(baud);
-  return "\r\nCOM " + rate + "\r\nCOM " + rate + "\r\n";
-}
+std::string SpeedCommand(int baud) { return platform::Format("\r\nCOM %d\r\nCOM %d\r\n", baud, baud); }
 
 }  // namespace
 

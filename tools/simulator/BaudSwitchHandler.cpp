@@ -1,20 +1,11 @@
 #include "tools/simulator/BaudSwitchHandler.h"
 
-#include <cctype>
 #include <cstdlib>
 
+#include "platform/TextFormat.h"
 #include "tools/simulator/SimulatorLink.h"
 
 namespace simulator {
-
-namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-}  // namespace
 
 BaudSwitchHandler::BaudSwitchHandler(int startBaud, std::string port)
     : startBaud_(startBaud), port_(std::move(port)) {}
@@ -26,7 +17,7 @@ void BaudSwitchHandler::OnOpenerChanged(bool, SimulatorLink& link) {
 }
 
 bool BaudSwitchHandler::OnCommand(const std::string& command, SimulatorLink& link) {
-    const std::string lower = Lower(command);
+    const std::string lower = platform::ToLower(command);
     if (lower == "log versiona") {
         link.SendLine("#VERSIONA," + port_ +
                       ",0,0.0,0,0,0.000,00000000,0,0;1,ZM100,ZM0000001,11110009,20240105,"
