@@ -197,11 +197,22 @@ void CLogfetcherDlg::OnCancel() {
 
 // The download file is kept as a partial file before the program ends; the window goes on
 // handling its messages meanwhile.
+// Gives up after 10 s in all, or after 5 s in which no message came.
 void CLogfetcherDlg::WaitForWriter() {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriterWaitMs);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto lastEvent = start;
   downloads_->QuitWriter(0);
-  while (!downloads_->Writer().Finished().Wait(10) && std::chrono::steady_clock::now() < end)
-    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  while (!downloads_->Writer().Finished().Wait(10)) {
+    auto now = Clock::now();
+    if (now - start > std::chrono::milliseconds(kWriterWaitMs) ||
+        now - lastEvent > std::chrono::milliseconds(kWriterIdleMs))
+      return;
+    if (wxTheApp && wxTheApp->HasPendingEvents()) {
+      wxTheApp->ProcessPendingEvents();
+      lastEvent = now;
+    }
+  }
 }
 
 intptr_t CLogfetcherDlg::OnPortState(platform::Message& message) {
