@@ -221,7 +221,7 @@ intptr_t CLogfetcherDlg::OnPortState(platform::Message& message) {
 }
 
 intptr_t CLogfetcherDlg::OnProgressInfo(platform::Message& message) {
-  LinkMessage* link = LogfetcherLinkSink::MessageOf(message);
+  LinkMessage* link = LinkMessageOf(message);
   const std::string* text = link ? link->PayloadAs<std::string>() : nullptr;
   if (text)
     ShowProgress(*text);
@@ -236,7 +236,7 @@ intptr_t CLogfetcherDlg::OnUsbLink(platform::Message&) {
 }
 
 intptr_t CLogfetcherDlg::OnThreadMessageBox(platform::Message& message) {
-  LinkMessage* link = LogfetcherLinkSink::MessageOf(message);
+  LinkMessage* link = LinkMessageOf(message);
   const std::string* text = link ? link->PayloadAs<std::string>() : nullptr;
   if (!text || !threadBoxes_.insert(*text).second) return 0;
   std::string shown = *text;
