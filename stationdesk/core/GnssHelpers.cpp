@@ -71,19 +71,26 @@ double DdmmToDegrees(double ddmm)
 
 namespace {
 
-constexpr std::array<uint32_t, 256> MakeCrc32Table()
+// Eight tables, so the CRC takes eight bytes a step: every frame of every link and file is
+// checked with it.
+using Crc32Tables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr Crc32Tables MakeCrc32Tables()
 {
-    std::array<uint32_t, 256> table{};
+    Crc32Tables tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t crc = i;
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-        table[i] = crc;
+        tables[0][i] = crc;
     }
-    return table;
+    for (size_t t = 1; t < tables.size(); ++t)
+        for (uint32_t i = 0; i < 256; ++i)
+            tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFFu];
+    return tables;
 }
 
-constexpr std::array<uint32_t, 256> kCrc32Table = MakeCrc32Table();
+constexpr Crc32Tables kCrc32Tables = MakeCrc32Tables();
 
 }  // namespace
 
@@ -114,9 +121,17 @@ uint8_t Checksum8(const uint8_t* data, size_t count)
 
 uint32_t Crc32(const uint8_t* data, size_t count)
 {
+    const auto& t = kCrc32Tables;
     uint32_t crc = 0;
-    for (size_t i = 0; i < count; ++i)
-        crc = kCrc32Table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const uint32_t low = crc ^ (uint32_t{data[i]} | uint32_t{data[i + 1]} << 8 |
+                                    uint32_t{data[i + 2]} << 16 | uint32_t{data[i + 3]} << 24);
+        crc = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^
+              t[3][data[i + 4]] ^ t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]];
+    }
+    for (; i < count; ++i)
+        crc = t[0][(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
     return crc;
 }
 

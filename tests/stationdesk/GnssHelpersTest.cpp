@@ -109,6 +109,16 @@ TEST(GnssHelpers, ChecksumsAndCrc)
             crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
     }
     EXPECT_EQ(Crc32(data), crc);
+    // Every length, so each tail of the eight-byte steps is met.
+    for (size_t length = 0; length <= 40; ++length) {
+        uint32_t bitwise = 0;
+        for (size_t k = 0; k < length; ++k) {
+            bitwise ^= static_cast<unsigned char>(data[k]);
+            for (int i = 0; i < 8; ++i)
+                bitwise = (bitwise & 1) ? (bitwise >> 1) ^ 0xEDB88320u : bitwise >> 1;
+        }
+        EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>(data.data()), length), bitwise) << length;
+    }
 }
 
 TEST(GnssHelpers, GeodeticRoundTripAndSpecialPoints)
