@@ -57,6 +57,8 @@ TEST(Crc24q, MatchesBitwiseReference) {
   Bytes data = Text("RTCM3 check value input 0123456789");
   EXPECT_EQ(Crc24q(data.data(), data.size()), BitwiseCrc24q(data.data(), data.size()));
   EXPECT_EQ(Crc24q(nullptr, 0), 0u);
+  for (size_t length = 1; length < 12 && length <= data.size(); ++length)
+    EXPECT_EQ(Crc24q(data.data(), length), BitwiseCrc24q(data.data(), length)) << length;
 }
 
 struct FrameCase {
