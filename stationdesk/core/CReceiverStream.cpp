@@ -2,17 +2,19 @@
 
 #include <cerrno>
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 
 #include "platform/Clock.h"
 #include "platform/ErrorText.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/BinaryFrame.h"
 #include "stationdesk/core/CFrameDispatchTable.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/ReceiverState.h"
+
+using platform::Format;
 
 namespace {
 
@@ -25,13 +27,6 @@ constexpr int kEndOfFileCheckMs = 1000;
 constexpr int kReadRetryMs = 10;
 constexpr size_t kReplayChunk = 4096;
 constexpr uint16_t kTimingLogId = 42;
-
-std::string Format(const char* format, auto... args) {
-  int size = std::snprintf(nullptr, 0, format, args...);
-  std::string text(static_cast<size_t>(size), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, args...);
-  return text;
-}
 
 int CmrType(std::span<const uint8_t> frame) {
   uint8_t type = frame.size() > 2 ? frame[2] : 0;

@@ -1,21 +1,22 @@
 #include "stationdesk/core/CReplyParser.h"
-#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/IDownloadLineHandler.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/NmeaParsers.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/ReceiverState.h"
+
+using platform::Format;
 
 namespace {
 
@@ -24,13 +25,6 @@ constexpr std::string_view kDumpEnd = "!Memory dump finished.";
 constexpr size_t kFixedPositionTextMax = 63;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string Format(const char* format, auto... args) {
-  int size = std::snprintf(nullptr, 0, format, args...);
-  std::string text(static_cast<size_t>(size), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, args...);
-  return text;
-}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;

@@ -1,11 +1,13 @@
 #include "stationdesk/core/CSerialConnection.h"
 
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/ErrorText.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/ReceiverText.h"
+
+using platform::Format;
 
 namespace {
 
@@ -18,13 +20,6 @@ constexpr int kWriteTimeoutMs = 1000;
 constexpr int kFailureRetryMs = 100;
 constexpr size_t kReadChunk = 4096;
 constexpr const char* kInterruptedText = "The serial connection was interuppted, please try reconnect";
-
-std::string Format(const char* format, auto... args) {
-  int size = std::snprintf(nullptr, 0, format, args...);
-  std::string text(static_cast<size_t>(size), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, args...);
-  return text;
-}
 
 }  // namespace
 
