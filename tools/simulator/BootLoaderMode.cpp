@@ -2,11 +2,11 @@
 
 #include "flashloader/BootLoaderProtocol.h"
 #include "flashloader/XmodemPacket.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "tools/simulator/SimulatorLink.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <thread>
 
@@ -15,12 +15,6 @@ namespace simulator {
 namespace fl = flashloader;
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 const char* VerdictToken(BootLoaderMode::Verdict verdict) {
     switch (verdict) {
@@ -48,7 +42,7 @@ std::string BootLoaderMode::VersionRecord() const {
 }
 
 bool BootLoaderMode::OnCommand(const std::string& command, SimulatorLink& link) {
-    const std::string lower = Lower(command);
+    const std::string lower = platform::ToLower(command);
     std::lock_guard lock(mutex_);
     if (state_ != State::Normal) return lower.rfind("freset", 0) == 0;
     if (lower == "log versiona") {

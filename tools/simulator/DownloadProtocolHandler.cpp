@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/Paths.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "tools/simulator/SimulatorLink.h"
 
@@ -20,10 +21,6 @@ namespace {
 constexpr uint16_t kBlockMessageId = 9188;
 constexpr size_t kHeaderLength = 28;
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::vector<std::string> Words(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> words;
@@ -33,11 +30,6 @@ std::vector<std::string> Words(const std::string& text) {
 
 void PutLe(std::string& bytes, size_t at, uint64_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// A name the receiver's own storage can hold: the served folder is never left.
-bool InsideFolder(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -124,14 +116,14 @@ bool DownloadProtocolHandler::OnCommand(const std::string& command, SimulatorLin
         Queue(link, line);
     } else if (command == "logfile open" || command == "logfile close") {
         logFileOpen_ = command == "logfile open";
-    } else if (StartsWith(command, "downloadfile ")) {
+    } else if (command.starts_with("downloadfile ")) {
         downloadCommands_.push_back(command);
         StartTransfer(command.substr(13), link);
     } else if (stop) {
         transfer_.reset();
-    } else if (StartsWith(command, "unlinkfile ")) {
+    } else if (command.starts_with("unlinkfile ")) {
         Unlink(command.substr(11));
-    } else if (StartsWith(command, "filestxid ")) {
+    } else if (command.starts_with("filestxid ")) {
         std::vector<std::string> words = Words(command.substr(10));
         if (words.size() == 2) stationIds_[words[0]] = words[1];
     } else {
@@ -176,7 +168,7 @@ void DownloadProtocolHandler::StartTransfer(const std::string& arguments, Simula
         if (extra == name) data = std::string(size, 'e');
     std::string path = folder_ + "/" + name;
     struct stat info {};
-    if (!data && InsideFolder(name) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    if (!data && platform::IsSafeFileName(name) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         data = ReadWhole(path);
     if (!data) {
         transfer_.reset();
@@ -196,7 +188,7 @@ void DownloadProtocolHandler::StartTransfer(const std::string& arguments, Simula
 }
 
 void DownloadProtocolHandler::Unlink(const std::string& name) {
-    if (!InsideFolder(name)) return;
+    if (!platform::IsSafeFileName(name)) return;
     std::error_code error;
     std::filesystem::remove(folder_ + "/" + name, error);
 }

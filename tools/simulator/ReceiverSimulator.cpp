@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <poll.h>
 #include <sstream>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/ErrorText.h"
 
 namespace simulator {
 
@@ -39,7 +40,7 @@ int BaudOf(speed_t code) {
     return 0;
 }
 
-std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string Errno(const char* what) { return std::string(what) + ": " + platform::ErrorText(errno); }
 
 // A fresh pseudo-terminal echoes and cooks its input; a serial port does neither.
 bool MakeSlaveRaw(const std::string& path, std::string& error) {

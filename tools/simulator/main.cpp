@@ -1,8 +1,8 @@
 // receiver-sim: a pretend receiver on a pseudo-terminal, for trying the programs without one.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ErrorText.h"
 #include "tools/simulator/BaudSwitchHandler.h"
 #include "tools/simulator/BootLoaderMode.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
@@ -88,7 +89,7 @@ bool MakeLink(const std::string& link, const std::string& target, std::string& e
         ::unlink(link.c_str());
     }
     if (::symlink(target.c_str(), link.c_str()) != 0)
-        return error = link + ": " + std::strerror(errno), false;
+        return error = link + ": " + platform::ErrorText(errno), false;
     return true;
 }
 
