@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/common/TempFolder.h"
 #include "tests/tools/PtyClient.h"
 
 using namespace std::chrono_literals;
@@ -122,4 +123,22 @@ TEST(ReceiverSimProgram, RefusesToServeAFolderThatIsNotThere) {
     EXPECT_EQ(sim.ReadLine(), "");
     const int status = sim.End();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+TEST(ReceiverSimProgram, ADownloadOffsetThatIsNotANumberStartsAtTheBeginning) {
+    const TempFolder folder;
+    folder.Write("0115log.dat", std::string(100, 'z'));
+
+    SimProcess sim({"--serve", folder.Path(), "--no-pacing"});
+    const std::string slave = sim.ReadLine();
+    ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
+    {
+        PtyClient client(slave, 115200);
+        client.Write("downloadfile 0115log.dat x1 -5\r\n");
+        const std::string reply = client.ReadUntil("<ENDTRANSFER 100\r\n", 3000ms);
+        EXPECT_NE(reply.find("<BEGINTRANSFER 0115log.dat 0 32768\r\n"), std::string::npos) << reply;
+        EXPECT_NE(reply.find("<ENDTRANSFER 100\r\n"), std::string::npos) << reply;
+    }
+    const int status = sim.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

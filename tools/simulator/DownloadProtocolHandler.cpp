@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -30,6 +31,15 @@ std::vector<std::string> Words(const std::string& text) {
 
 void PutLe(std::string& bytes, size_t at, uint64_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A word that is not a number counts as not given: a garbled command must not end the receiver.
+uint64_t NumberAt(const std::vector<std::string>& words, size_t index, uint64_t fallback) {
+    if (index >= words.size()) return fallback;
+    const std::string& word = words[index];
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size() ? value : fallback;
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -175,9 +185,8 @@ void DownloadProtocolHandler::StartTransfer(const std::string& arguments, Simula
         Queue(link, "<Requested file does not exist!\r\n");
         return;
     }
-    uint64_t offset = words.size() > 1 ? std::stoull(words[1]) : 0;
-    uint64_t third = words.size() > 2 ? std::stoull(words[2]) : options_.thirdValue;
-    offset = std::min<uint64_t>(offset, data->size());
+    const uint64_t offset = std::min<uint64_t>(NumberAt(words, 1, 0), data->size());
+    const uint64_t third = NumberAt(words, 2, options_.thirdValue);
     if (!transfer_) {
         paceStart_ = std::chrono::steady_clock::now();
         queuedSincePaceStart_ = 0;
