@@ -178,17 +178,14 @@ bool WriteAll(int fd, std::string_view data) {
 // Writes the new contents beside the file and renames it over the old one, so a reader sees
 // either the old file or the new one, never a part.
 bool ReplaceFile(const std::string& path, std::string_view contents) {
+  // Through a symbolic link to the file it names; a link to nothing is replaced by a new file.
   std::string target = path;
-  struct stat status {};
-  const bool exists = ::lstat(path.c_str(), &status) == 0;
-  if (exists && S_ISLNK(status.st_mode)) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved) {
-      target = resolved;
-      std::free(resolved);
-      if (::stat(target.c_str(), &status) != 0) return false;
-    }
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
   }
+  struct stat status {};
+  const bool exists = ::stat(target.c_str(), &status) == 0;
   std::string temporary = target + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;

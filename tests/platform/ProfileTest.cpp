@@ -182,6 +182,15 @@ TEST(ProfileWrite, KeepsFileModeAndWritesThroughSymlink) {
             std::filesystem::perms(0640));
 }
 
+TEST(ProfileWrite, ALinkToNothingGivesAnOrdinaryFileNotAWorldWritableOne) {
+  TempFolder folder;
+  std::filesystem::create_symlink(folder.File("gone.ini"), folder.File("link.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("A", "k", "1", folder.File("link.ini")));
+  EXPECT_EQ(GetPrivateProfileString("A", "k", "", 260, folder.File("link.ini")), "1");
+  EXPECT_EQ(std::filesystem::status(folder.File("link.ini")).permissions(),
+            std::filesystem::perms(0644));
+}
+
 TEST(ProfileWrite, ConcurrentWritersLoseNoKey) {
   TempFolder folder;
   const std::string path = folder.File("zelmor.ini");
