@@ -15,6 +15,7 @@
 #include "stationdesk/core/NmeaParsers.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/ReceiverText.h"
 
 using platform::Format;
 
@@ -55,13 +56,6 @@ std::string_view Body(const std::vector<std::string_view>& fields, size_t i) {
 }
 
 std::string_view CutAtStar(std::string_view field) { return field.substr(0, field.find('*')); }
-
-double Number(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '+')) text.remove_prefix(1);
-  double value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && std::isfinite(value) ? value : 0;
-}
 
 // A bounded reading of texts shaped like the scanf forms of the replies: whitespace in the form
 // matches any run of blanks, every field is read into a std::string or a number.
@@ -269,7 +263,7 @@ void CReplyParser::StoreLogListEntry(std::string_view line) {
     if (port >= 0) {
       auto entry = std::make_unique<LogConfigEntry>();
       entry->trigger = std::string(words[2]);
-      entry->period = static_cast<float>(Number(words[3]));
+      entry->period = static_cast<float>(LeadingNumber(words[3]));
       entry->kind = 0;
       platform::ReaderWriterLock::Exclusive lock(state_.receiverStateLock);
       state_.receivedLogConfig.portLogMaps[static_cast<size_t>(port)][std::string(words[1])] =
@@ -322,7 +316,7 @@ void CReplyParser::HandleAsciiLog(std::string_view line) {
 void CReplyParser::HandleHeadingLog(std::string_view line) {
   state_.arrivals.headinga = true;
   if (line.find(';') == std::string_view::npos) return;
-  state_.panes.heading = Number(CutAtStar(Body(BodyFields(line), 3)));
+  state_.panes.heading = LeadingNumber(CutAtStar(Body(BodyFields(line), 3)));
   repaints_.Request(WatchPane::Heading, serialSource_);
 }
 
@@ -330,17 +324,17 @@ void CReplyParser::HandlePosave(std::string_view line) {
   std::vector<std::string_view> f = BodyFields(line);
   PosaveRecord record;
   record.on = Body(f, 0) == "ON" ? 1 : 0;
-  record.averagingTime = static_cast<float>(Number(Body(f, 1)));
-  record.horizontalLimit = static_cast<float>(Number(Body(f, 2)));
-  record.verticalLimit = static_cast<float>(Number(CutAtStar(Body(f, 3))));
+  record.averagingTime = static_cast<float>(LeadingNumber(Body(f, 1)));
+  record.horizontalLimit = static_cast<float>(LeadingNumber(Body(f, 2)));
+  record.verticalLimit = static_cast<float>(LeadingNumber(CutAtStar(Body(f, 3))));
   record.rtk = CutAtStar(Body(f, 4)) == "RTK" ? 1 : 0;
   if (state_.receivedLogConfig.readbackMode == ReadbackBase) {
     LogConfigBlock& block = state_.receivedLogConfig;
     block.positionAveragingOn = record.on;
     if (record.on) {
-      double time = Number(Body(f, 1));
-      double h = Number(Body(f, 2));
-      double v = Number(CutAtStar(Body(f, 3)));
+      double time = LeadingNumber(Body(f, 1));
+      double h = LeadingNumber(Body(f, 2));
+      double v = LeadingNumber(CutAtStar(Body(f, 3)));
       block.positionAveragingText =
           h == 0 && v == 0 ? Format("%.4f", time) : Format("%.4f %.4f %.4f", time, h, v);
       if (record.rtk) block.positionAveragingText += " RTK";

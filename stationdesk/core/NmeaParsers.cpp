@@ -1,12 +1,11 @@
 #include "stationdesk/core/NmeaParsers.h"
-#include "platform/TextFormat.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 
+#include "platform/TextFormat.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/ReceiverText.h"
 
 namespace {
 
@@ -17,17 +16,8 @@ constexpr size_t kMaxSentence = 8095;
 constexpr size_t kMaxFields = 24;
 constexpr int kMaxInView = 99;
 
-// A number as atof reads it: the leading number, 0 when there is none.
-double Number(std::string_view field) {
-  while (!field.empty() && (field.front() == ' ' || field.front() == '+')) field.remove_prefix(1);
-  double value = 0;
-  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  (void)end;
-  return error == std::errc() && std::isfinite(value) ? value : 0;
-}
-
 int Integer(std::string_view field) {
-  double value = Number(field);
+  double value = LeadingNumber(field);
   if (value > 2147483647.0 || value < -2147483648.0) return 0;
   return static_cast<int>(value);
 }
@@ -96,8 +86,8 @@ void FillPage(SatellitePage& page, const std::vector<std::string_view>& fields,
     if (numberField.empty() || numberField.find('*') != std::string_view::npos) break;
     SatelliteEntry& entry = page.entries[static_cast<size_t>(filled++)];
     entry.number = AdjustSatelliteNumber(talker, Integer(numberField));
-    entry.elevation = Number(Field(fields, at + 1));
-    entry.azimuth = Number(Field(fields, at + 2));
+    entry.elevation = LeadingNumber(Field(fields, at + 1));
+    entry.azimuth = LeadingNumber(Field(fields, at + 2));
     entry.signal[0] = Integer(Field(fields, at + 3));
     if (!SameGroupLetter(groupLetter, SatelliteSystemLetter(entry.number))) entry.number = 0;
   }
@@ -134,28 +124,28 @@ int AdjustSatelliteNumber(std::string_view talker, int number) {
 }
 
 int ParseNmeaRmc(const std::vector<std::string_view>& f, NmeaSolution& s) {
-  s.time = Number(Field(f, 1));
-  s.latitude = Number(Field(f, 3));
+  s.time = LeadingNumber(Field(f, 1));
+  s.latitude = LeadingNumber(Field(f, 3));
   if (FirstChar(Field(f, 4)) == 'S') s.latitude = -s.latitude;
-  s.longitude = Number(Field(f, 5));
+  s.longitude = LeadingNumber(Field(f, 5));
   if (FirstChar(Field(f, 6)) == 'W') s.longitude = -s.longitude;
-  s.speed = Number(Field(f, 7));
+  s.speed = LeadingNumber(Field(f, 7));
   s.date = Integer(Field(f, 9));
   return 0;
 }
 
 int ParseNmeaGga(const std::vector<std::string_view>& f, NmeaSolution& s) {
-  s.time = Number(Field(f, 1));
-  s.latitude = Number(Field(f, 2));
+  s.time = LeadingNumber(Field(f, 1));
+  s.latitude = LeadingNumber(Field(f, 2));
   if (Present(f, 3) && FirstChar(Field(f, 3)) != 'N') s.latitude = -s.latitude;
-  s.longitude = Number(Field(f, 4));
+  s.longitude = LeadingNumber(Field(f, 4));
   if (Present(f, 5) && FirstChar(Field(f, 5)) != 'E') s.longitude = -s.longitude;
   s.quality = Integer(Field(f, 6));
   s.satellitesInUse = Integer(Field(f, 7));
-  s.hdop = Number(Field(f, 8));
-  s.altitude = Number(Field(f, 9));
-  s.undulation = Number(Field(f, 11));
-  s.differentialAge = std::trunc(Number(Field(f, 13)));
+  s.hdop = LeadingNumber(Field(f, 8));
+  s.altitude = LeadingNumber(Field(f, 9));
+  s.undulation = LeadingNumber(Field(f, 11));
+  s.differentialAge = std::trunc(LeadingNumber(Field(f, 13)));
   return 0;
 }
 
@@ -164,8 +154,8 @@ int ParseNmeaVtg(const std::vector<std::string_view>& f, NmeaSolution& s) {
   bool trueOrMagnetic = FirstChar(Field(f, 2)) == 'T' || FirstChar(Field(f, 4)) == 'M';
   bool knotsOrKm = FirstChar(Field(f, 6)) == 'N' || FirstChar(Field(f, 8)) == 'K';
   if (!trueOrMagnetic || !knotsOrKm) return -1;
-  s.course = Number(Field(f, 1));
-  s.speed = Number(Field(f, 7));
+  s.course = LeadingNumber(Field(f, 1));
+  s.speed = LeadingNumber(Field(f, 7));
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "stationdesk/core/ReceiverText.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 std::string Latin1ToUtf8(std::string_view bytes) {
@@ -52,4 +54,11 @@ std::string Utf8ToLatin1(std::string_view text) {
     i += length;
   }
   return bytes;
+}
+
+double LeadingNumber(std::string_view field) {
+  while (!field.empty() && (field.front() == ' ' || field.front() == '+')) field.remove_prefix(1);
+  double value = 0;
+  auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+  return result.ec == std::errc() && std::isfinite(value) ? value : 0;
 }

@@ -8,3 +8,7 @@
 std::string Latin1ToUtf8(std::string_view bytes);
 // Characters outside Latin-1 become '?'.
 std::string Utf8ToLatin1(std::string_view text);
+
+// The leading number of a reply or sentence field, as atof reads it (blanks and a '+' skipped);
+// 0 when there is none or it is not finite.
+double LeadingNumber(std::string_view field);
