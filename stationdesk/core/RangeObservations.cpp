@@ -1,6 +1,7 @@
 #include "stationdesk/core/RangeObservations.h"
 
 #include <array>
+#include <cmath>
 
 #include "stationdesk/core/BinaryFrame.h"
 #include "stationdesk/core/ILinkSink.h"
@@ -48,6 +49,13 @@ int FindSlot(const TrackedSystem& system, unsigned signalType) {
   return kUnknownSignal;
 }
 
+// A C/N0 that no int holds (NaN, infinity, a corrupt value) would be undefined to convert: it
+// shows as no signal.
+int WholeCn0(float cn0) {
+  if (!std::isfinite(cn0) || std::fabs(cn0) >= 2147483648.0f) return 0;
+  return static_cast<int>(cn0);
+}
+
 int SatelliteNumber(const TrackedSystem& system, int prn) {
   if (system.systemIndex == SystemBeidou) return prn < 160 ? prn + 160 : prn;
   return prn + system.prnOffset;
@@ -90,7 +98,7 @@ int HandleRangeObservations(const BinaryFrame& frame, ILinkSink& sink, ReceiverS
     if (decoded == kUnknownSignal) result = -1;
     if (decoded < 0) continue;
     const TrackedSystem* tracked = FindSystem((status >> 16) & 0x7);
-    SignalObservation observation{SatelliteNumber(*tracked, prn), slot, static_cast<int>(cn0)};
+    SignalObservation observation{SatelliteNumber(*tracked, prn), slot, WholeCn0(cn0)};
     LinkMessage message = MakeLinkMessage(LinkTarget::SignalView, WM_SNR_SIGNAL, system);
     message.shared = &observation;
     sink.Send(std::move(message));

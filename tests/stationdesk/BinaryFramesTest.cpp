@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <set>
 
 #include "stationdesk/core/BinaryCommandFrame.h"
@@ -205,6 +206,18 @@ TEST(RangeLog, SignalsGoToTheirSlots) {
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(t.sink.Messages(WM_SNR_RESET).size(), 1u);
   EXPECT_TRUE(t.state.arrivals.rangeb);
+}
+
+TEST(RangeLog, CarrierToNoiseNoIntHoldsIsNoSignal) {
+  StreamUnderTest t;
+  t.Feed(BinaryLog(43, RangeBody({{5, std::numeric_limits<float>::quiet_NaN(), Status(0, 0)},
+                                     {6, std::numeric_limits<float>::infinity(), Status(0, 0)},
+                                     {7, -3e9f, Status(0, 0)},
+                                     {8, 42.9f, Status(0, 0)}})));
+  std::vector<std::vector<int>> signals;
+  for (auto& m : t.sink.Messages(WM_SNR_SIGNAL)) signals.push_back(m.ints);
+  EXPECT_EQ(signals,
+            (std::vector<std::vector<int>>{{5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {8, 0, 42}, {}}));
 }
 
 TEST(RangeLog, CountBeyondTheFrameSendsNothing) {
