@@ -30,7 +30,10 @@ std::string StationNameFromPath(const std::string& path)
 OutputNames::OutputNames(std::string saveFolder, const std::string& stationName, const std::string& stxid)
     : folder_(std::move(saveFolder)), station_(SafeNameComponent(stationName))
 {
-    if (!stxid.empty()) station_ += "_" + SafeNameComponent(stxid);
+    if (!stxid.empty()) {
+        station_ += '_';
+        station_ += SafeNameComponent(stxid);
+    }
 }
 
 void OutputNames::SetYear(int year)
