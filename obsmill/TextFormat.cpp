@@ -15,12 +15,12 @@ double ClampToFixed14(double value)
 void AppendFixed(std::string& out, double value, int width, int decimals)
 {
     constexpr double kScale[8] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7};
-    const double scaled = value * kScale[decimals];
+    const bool tableDecimals = decimals >= 1 && decimals <= 7;
+    const double scaled = tableDecimals ? value * kScale[decimals] : 0.0;
     // Far from a rounding tie and well inside 64 bits the integer route rounds as printf does;
     // anything else goes through printf.
     const double nearest = std::nearbyint(scaled);
-    if (!(std::fabs(scaled) < 1e15) || std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-3 ||
-        decimals < 1 || decimals > 7) {
+    if (!tableDecimals || !(std::fabs(scaled) < 1e15) || std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-3) {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
         out += buffer;

@@ -191,7 +191,7 @@ TEST(TextFormat, FixedFormatterAgreesWithPrintf)
         values.push_back((unit - 0.5) * std::pow(10.0, static_cast<int>(seed % 12)));
     }
     for (double v : values) {
-        for (int decimals : {3, 4, 7}) {
+        for (int decimals : {0, 3, 4, 7, 9}) {
             char expected[64];
             std::snprintf(expected, sizeof expected, "%14.*f", decimals, v);
             std::string actual;
