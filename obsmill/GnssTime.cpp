@@ -144,6 +144,14 @@ double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week)
     return seconds;
 }
 
+double GloFrameTime(double tb, double frameSecondsOfDay)
+{
+    double frameTime = std::floor(tb / 86400.0) * 86400.0 + frameSecondsOfDay;
+    if (frameTime - tb > 43200.0) frameTime -= 86400.0;
+    if (frameTime < 0) frameTime += kSecondsPerWeek;
+    return frameTime;
+}
+
 int ResolveGpsWeek10(int week10, int referenceWeek)
 {
     week10 &= 1023;

@@ -38,6 +38,10 @@ double GloTimeToGpsTime(int* week, double seconds, int leapStored);
 // 15-minute index; no time-scale shift.
 double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week);
 
+// A GLONASS frame start given as seconds of its day (tk), placed on the day of tb and kept
+// within half a day of it; seconds of GPS week.
+double GloFrameTime(double tb, double frameSecondsOfDay);
+
 // The week that is congruent to a 10-bit week number and lies nearest the reference week.
 int ResolveGpsWeek10(int week10, int referenceWeek);
 

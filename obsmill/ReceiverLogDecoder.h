@@ -38,6 +38,10 @@ int DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body);
 int DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body);
 int DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body);
 
+// Stores a GPS, BDS or QZSS record unless it repeats the stored one (same satellite and toe);
+// setsWeek makes it the data's current week while that is still unknown.
+int StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph, bool setsWeek);
+
 // Reference for 10-bit GPS weeks: the message's own week when it has one (0: none), else the
 // data's current week, else the PC clock.
 int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek);

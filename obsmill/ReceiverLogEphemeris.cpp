@@ -14,26 +14,6 @@ constexpr double kPi = 3.1415926535897932;
 constexpr uint32_t kUnknownWeek = 0xFFFF;
 constexpr int kBdsWeekOffset = 1356;
 
-bool SameReferenceTime(double a, double b)
-{
-    return WrapHalfWeek(a - b) == 0.0;
-}
-
-// Stores a Kepler record unless it repeats the stored one; sets the current week when asked.
-int StoreKepler(InputDecoderState& state, const KeplerEphemeris& eph, bool setsWeek)
-{
-    const int index = KeplerIndex(eph.satellite);
-    if (index < 0) return DecodeResult::kBadMessage;
-    KeplerEphemeris& stored = state.kepler[index];
-    if (stored.satellite == eph.satellite && SameReferenceTime(stored.toe, eph.toe)) {
-        return DecodeResult::kNothing;
-    }
-    stored = eph;
-    state.lastEphemerisSatellite = eph.satellite;
-    if (setsWeek && state.currentWeek == 0) state.currentWeek = eph.week;
-    return DecodeResult::kEphemeris;
-}
-
 // The GPS layout; BDS 1047 moves the clock terms and everything after them by 8 bytes.
 int DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int system, bool withTgd2)
 {
@@ -71,10 +51,24 @@ int DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int sys
     eph.af2 = body.F64(196 + shift);
     eph.uraIndex = static_cast<uint16_t>(UraIndexFromMetres(body.F64(216 + shift)));
     if (!body.Ok()) return DecodeResult::kBadMessage;
-    return StoreKepler(state, eph, true);
+    return StoreKeplerEphemeris(state, eph, true);
 }
 
 }  // namespace
+
+int StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph, bool setsWeek)
+{
+    const int index = KeplerIndex(eph.satellite);
+    if (index < 0) return DecodeResult::kBadMessage;
+    KeplerEphemeris& stored = state.kepler[index];
+    if (stored.satellite == eph.satellite && WrapHalfWeek(stored.toe - eph.toe) == 0.0) {
+        return DecodeResult::kNothing;
+    }
+    stored = eph;
+    state.lastEphemerisSatellite = eph.satellite;
+    if (setsWeek && state.currentWeek == 0) state.currentWeek = eph.week;
+    return DecodeResult::kEphemeris;
+}
 
 int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek)
 {
@@ -86,12 +80,6 @@ int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek)
 }
 
 namespace {
-
-struct Subframes {
-    const uint8_t* sf1;
-    const uint8_t* sf2;
-    const uint8_t* sf3;
-};
 
 uint32_t U(const uint8_t* sf, unsigned pos, unsigned len)
 {
@@ -221,7 +209,7 @@ int DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body)
     eph.cic = body.F64(180);
     eph.cis = body.F64(188);
     if (!body.Ok()) return DecodeResult::kBadMessage;
-    return StoreKepler(state, eph, false);
+    return StoreKeplerEphemeris(state, eph, false);
 }
 
 int DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body)
@@ -305,12 +293,8 @@ int DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body)
     eph.tauN = body.F64(100);
     eph.gammaN = body.F64(116);
     // The message frame time is tk, the frame start in seconds of the GLONASS day.
-    const double dayStart = std::floor(tb / 86400.0) * 86400.0;
-    double frameTime = dayStart + body.U32(124);
-    if (frameTime - tb > 43200.0) frameTime -= 86400.0;
-    if (frameTime < 0) frameTime += kSecondsPerWeek;
-    eph.frameTimeV3 = frameTime;
-    eph.frameTimeV2 = frameTime;
+    eph.frameTimeV3 = GloFrameTime(tb, body.U32(124));
+    eph.frameTimeV2 = eph.frameTimeV3;
     eph.age = static_cast<uint8_t>(body.U32(136));
     if (!body.Ok()) return DecodeResult::kBadMessage;
     GloEphemeris& stored = state.glonass[slot];
@@ -333,16 +317,10 @@ int DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body)
     if (!body.Has(12, 90)) return DecodeResult::kBadMessage;
     uint8_t raw[90];
     for (size_t i = 0; i < 90; ++i) raw[i] = body.U8(12 + i);
-    const Subframes sf{raw, raw + 30, raw + 60};
-    if (SubframeId(sf.sf1) != 1 || SubframeId(sf.sf2) != 2 || SubframeId(sf.sf3) != 3) {
-        return DecodeResult::kBadMessage;
-    }
     KeplerEphemeris eph;
     eph.satellite = static_cast<uint8_t>(satellite);
     int week10 = 0;
-    DecodeSubframe1(sf.sf1, eph, week10);
-    DecodeSubframe2(sf.sf2, eph);
-    DecodeSubframe3(sf.sf3, eph);
+    if (!DecodeGpsLnavSubframes(raw, raw + 30, raw + 60, eph, week10)) return DecodeResult::kBadMessage;
     eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, ReferenceWeek(state, referenceWeek)));
-    return StoreKepler(state, eph, true);
+    return StoreKeplerEphemeris(state, eph, true);
 }

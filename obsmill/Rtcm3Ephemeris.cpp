@@ -18,17 +18,6 @@ double Scaled(int64_t value, int exponent)
     return std::ldexp(static_cast<double>(value), exponent);
 }
 
-int StoreRtcmKepler(InputDecoderState& state, const KeplerEphemeris& eph)
-{
-    const int index = KeplerIndex(eph.satellite);
-    if (index < 0) return DecodeResult::kBadMessage;
-    KeplerEphemeris& stored = state.kepler[index];
-    if (stored.satellite == eph.satellite && WrapHalfWeek(stored.toe - eph.toe) == 0.0) return DecodeResult::kNothing;
-    stored = eph;
-    state.lastEphemerisSatellite = eph.satellite;
-    return DecodeResult::kEphemeris;
-}
-
 // Year of the data's current GPS week, else of the PC clock.
 int CurrentYear(const InputDecoderState& state)
 {
@@ -91,7 +80,7 @@ int DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(bdsEarlyForm ? kSysBds : kSysGps, prn));
     if (eph.satellite == 0) return DecodeResult::kBadMessage;
     eph.week = static_cast<uint16_t>(bdsEarlyForm ? week : ResolveGpsWeek10(week, ReferenceWeek(state, 0)));
-    return StoreRtcmKepler(state, eph);
+    return StoreKeplerEphemeris(state, eph, false);
 }
 
 int DecodeRtcmBdsEphemeris(InputDecoderState& state)
@@ -131,7 +120,7 @@ int DecodeRtcmBdsEphemeris(InputDecoderState& state)
     if (!b.Ok()) return DecodeResult::kBadMessage;
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysBds, prn));
     if (eph.satellite == 0) return DecodeResult::kBadMessage;
-    return StoreRtcmKepler(state, eph);
+    return StoreKeplerEphemeris(state, eph, false);
 }
 
 int DecodeRtcmGloEphemeris(InputDecoderState& state)
@@ -178,12 +167,8 @@ int DecodeRtcmGloEphemeris(InputDecoderState& state)
     eph.tb = GloDayToGpsTime(eph.tbIndex, n4, nt, week);
     if (week == 0) return DecodeResult::kBadMessage;
     eph.week = static_cast<uint16_t>(week);
-    const double dayStart = std::floor(eph.tb / 86400.0) * 86400.0;
-    double frameTime = dayStart + tkHours * 3600.0 + tkMinutes * 60.0 + tkHalfMinutes * 30.0;
-    if (frameTime - eph.tb > 43200.0) frameTime -= 86400.0;
-    if (frameTime < 0) frameTime += kSecondsPerWeek;
-    eph.frameTimeV3 = frameTime;
-    eph.frameTimeV2 = frameTime;
+    eph.frameTimeV3 = GloFrameTime(eph.tb, tkHours * 3600.0 + tkMinutes * 60.0 + tkHalfMinutes * 30.0);
+    eph.frameTimeV2 = eph.frameTimeV3;
     GloEphemeris& stored = state.glonass[slot];
     if (stored.satellite == eph.satellite && std::fabs(WrapHalfWeek(stored.tb - eph.tb)) < 1.0 &&
         stored.health == eph.health) {

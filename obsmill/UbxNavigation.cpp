@@ -124,11 +124,8 @@ int DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int frequencyI
     eph.week = static_cast<uint16_t>(week);
     const double tk = static_cast<double>(s1.U(76, 5)) * 3600.0 + static_cast<double>(s1.U(71, 6)) * 60.0 +
                       static_cast<double>(s1.U(65, 1)) * 30.0;
-    double frameTime = std::floor(eph.tb / 86400.0) * 86400.0 + tk;
-    if (frameTime - eph.tb > 43200.0) frameTime -= 86400.0;
-    if (frameTime < 0) frameTime += kSecondsPerWeek;
-    eph.frameTimeV3 = frameTime;
-    eph.frameTimeV2 = frameTime;
+    eph.frameTimeV3 = GloFrameTime(eph.tb, tk);
+    eph.frameTimeV2 = eph.frameTimeV3;
     GloEphemeris& stored = state.glonass[slot];
     if (stored.satellite == satellite && stored.tbIndex == eph.tbIndex && stored.week == eph.week) {
         return DecodeResult::kNothing;
