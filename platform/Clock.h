@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// A broken-down time with milliseconds, like the system-time record of the design.
+// A broken-down time with milliseconds, like the Windows system-time record.
 struct SystemTime {
   int year = 0;
   int month = 0;   // 1..12

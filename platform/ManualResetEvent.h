@@ -1,6 +1,6 @@
 #pragma once
 // The manual-reset event the link threads wait on: it stays set until reset, and a thread can
-// wait for the first of several events, as the design's wait lists do.
+// wait for the first of several events, as the data thread does on its connect requests.
 
 #include <condition_variable>
 #include <memory>

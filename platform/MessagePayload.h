@@ -1,5 +1,5 @@
 #pragma once
-// The owned data that travels with a thread or window message: the heap copy the design posts,
+// The owned data that travels with a thread or window message: the heap copy a sender posts,
 // freed by whoever holds it last, so no message can leak or free it twice.
 
 #include <cstdint>
@@ -34,7 +34,7 @@ T* PayloadValue(MessagePayload* payload) {
   return typed ? &typed->value : nullptr;
 }
 
-// One message: the design's id and wParam, and the payload that goes with it.
+// One message: its id and wParam, and the payload that goes with it.
 struct Message {
   uint32_t id = 0;
   uintptr_t wParam = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The private-profile functions the programs were designed on, over an INI file: the settings
+// The private-profile functions the programs were written against, over an INI file: the settings
 // file and win.ini are read and written key by key through these, with the same results.
 
 #include <cstddef>

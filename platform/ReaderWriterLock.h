@@ -1,5 +1,5 @@
 #pragma once
-// The design's slim reader/writer lock over the shared receiver state: one writer or many
+// The slim reader/writer lock over the shared receiver state: one writer or many
 // readers, taken through guards so no path leaves it held.
 
 #include <mutex>

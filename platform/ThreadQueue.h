@@ -15,8 +15,8 @@ namespace platform {
 
 class ThreadQueue {
  public:
-  // Runs on the queue's thread for each message; returning false ends the thread (the design's
-  // own quit message), as PostQuit does.
+  // Runs on the queue's thread for each message; returning false ends the thread, as PostQuit
+  // does.
   using Handler = std::function<bool(Message& message)>;
 
   // Starts the thread at once.
