@@ -1,13 +1,11 @@
 #include "flashloader/CReplyMatcher.h"
-#include "platform/TextFormat.h"
 
-#include <cctype>
+#include "flashloader/BootLoaderProtocol.h"
+#include "platform/TextFormat.h"
 
 namespace flashloader {
 
 namespace {
-
-constexpr std::string_view kVersionRecord = "#VERSIONA,";
 
 std::vector<size_t> BuildFallback(const std::string& text)
 {
@@ -42,7 +40,7 @@ void CReplyMatcher::AddPattern(std::string_view text)
     Pattern pattern;
     pattern.text = std::string(text.substr(0, kMaxPatternLength));
     pattern.fallback = BuildFallback(pattern.text);
-    pattern.versionRecord = platform::StartsWithNoCase(pattern.text, kVersionRecord);
+    pattern.versionRecord = platform::StartsWithNoCase(pattern.text, kVersionPattern);
     m_patterns.push_back(std::move(pattern));
 }
 

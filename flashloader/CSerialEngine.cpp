@@ -1,6 +1,7 @@
 #include "flashloader/CSerialEngine.h"
 
 #include "flashloader/CXmodemSender.h"
+#include "flashloader/UpdateSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -250,7 +251,7 @@ void CSerialEngine::SendFile(const std::string& path, const ProgressCallback& pr
         throw TransferError("can not open file");
     file.seekg(0, std::ios::end);
     const auto size = static_cast<uint64_t>(std::max<std::streamoff>(file.tellg(), 0));
-    if (size > kMaxFileSize)
+    if (size > kMaxUpdateFileSize)
         throw TransferError("file too large");
     if (size == 0)
         throw TransferError("empty file");

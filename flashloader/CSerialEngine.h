@@ -20,7 +20,6 @@ namespace flashloader {
 class CSerialEngine : public ISerialEngine {
 public:
     static constexpr uint32_t kRingSize = 0x3000;
-    static constexpr uint32_t kMaxFileSize = 0x1000000;
     // A read waits this long for its first byte, then returns once the line is quiet this long.
     static constexpr int kReadTotalTimeoutMs = 1024;
     static constexpr int kReadIntervalTimeoutMs = 100;
