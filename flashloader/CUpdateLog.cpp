@@ -1,5 +1,7 @@
 #include "flashloader/CUpdateLog.h"
 
+#include "platform/TextFormat.h"
+
 #include <chrono>
 
 namespace flashloader {
@@ -133,10 +135,8 @@ void CUpdateLog::WriteLine(std::string_view text)
 
 std::string CUpdateLog::FormatTimestamp(const std::tm& local, int milliseconds)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d:%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, milliseconds);
-    return text;
+    return platform::Format("%04d-%02d-%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1,
+                            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, milliseconds);
 }
 
 std::filesystem::path CUpdateLog::DefaultPath(const std::filesystem::path& appDataFolder)

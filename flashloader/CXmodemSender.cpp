@@ -1,8 +1,7 @@
 #include "flashloader/CXmodemSender.h"
 
 #include "flashloader/XmodemPacket.h"
-
-#include <cstdio>
+#include "platform/TextFormat.h"
 
 namespace flashloader {
 
@@ -10,10 +9,8 @@ namespace {
 
 std::string BlockErrorText(int block, unsigned readLength, unsigned firstByte)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "send data error on block %d(ReadLen:%u, buff[0]:%u)", block,
-                  readLength, firstByte);
-    return text;
+    return platform::Format("send data error on block %d(ReadLen:%u, buff[0]:%u)", block, readLength,
+                            firstByte);
 }
 
 // Reads as much as the stream has, up to `count` bytes.
@@ -82,9 +79,7 @@ void CXmodemSender::WaitForRequest()
             counter = kStartAttemptsAfterNak;
             continue;
         }
-        char text[64];
-        std::snprintf(text, sizeof text, "receiver is not at XMODEM mode (%u)", static_cast<unsigned>(byte));
-        Fail(text);
+        Fail(platform::Format("receiver is not at XMODEM mode (%u)", static_cast<unsigned>(byte)));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "flashloader/UpdateSettings.h"
 
 #include "flashloader/BootLoaderProtocol.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -35,11 +35,7 @@ std::optional<std::string> NormalisePortName(const std::string& text)
 {
     if (!text.empty() && text[0] == '/')
         return text;
-    if (text.size() < 3)
-        return std::nullopt;
-    const bool com = std::equal(text.begin(), text.begin() + 3, "COM",
-                                [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-    if (!com)
+    if (!platform::StartsWithNoCase(text, "COM"))
         return std::nullopt;
     const int number = std::atoi(text.c_str() + 3);
     return "COM" + std::to_string(number);
