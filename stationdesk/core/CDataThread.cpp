@@ -1,11 +1,11 @@
 #include "stationdesk/core/CDataThread.h"
-#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 
 #include "platform/Clock.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/CSerialConnection.h"
 #include "stationdesk/core/GnssHelpers.h"
@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kFastReplaySpeed = 4000;
-constexpr int64_t kEchoIntervalMs = 400;
 constexpr const char* kConnectFailedText = "Connect failed, please confirm your setting!";
 
 constexpr std::string_view kTransferPrefixes[] = {
@@ -197,21 +195,12 @@ void CDataThread::HandleCollected(const std::string& text, CReceiverStream& link
 
 void CDataThread::Echo(const std::string& line, bool replay) {
   ILinkSink& sink = *context_.sink;
-  bool throttled = replay && context_.replaySettings &&
-                   context_.replaySettings->speed.load() > kFastReplaySpeed;
-  if (throttled) {
-    auto now = static_cast<int64_t>(context_.clock->SteadyMilliseconds());
-    if (now - lastEchoMs_ <= kEchoIntervalMs) {
-      pendingDots_ += '.';
-      return;
-    }
-    lastEchoMs_ = now;
-  }
-  if (!pendingDots_.empty()) {
+  bool throttled = replay && context_.replaySettings && context_.replaySettings->Fast();
+  if (throttled && !echoes_.Admit(static_cast<int64_t>(context_.clock->SteadyMilliseconds())))
+    return;
+  if (echoes_.TakeSkipped())
     sink.Post(MakeLinkMessage(LinkTarget::MainFrame, WM_OUTPUT_TEXT,
                               static_cast<int>(OutputKind::EllipsisMark)));
-    pendingDots_.clear();
-  }
   PostOutputText(sink, line);
 }
 

@@ -10,6 +10,7 @@
 
 #include "stationdesk/core/CPaneRepaintRule.h"
 #include "stationdesk/core/CReplyParser.h"
+#include "stationdesk/core/LinkContext.h"
 
 namespace platform {
 class Clock;
@@ -21,7 +22,6 @@ class IDownloadLineHandler;
 class ILinkSink;
 class ReceiverState;
 struct LinkRequests;
-struct ReplaySettings;
 
 struct DataThreadContext {
   ILinkSink* sink = nullptr;
@@ -73,8 +73,7 @@ class CDataThread {
   DataThreadContext context_;
   std::vector<uint8_t> identityRequest_;
   int openFailures_ = kOpenFailureReports;
-  int64_t lastEchoMs_ = -1000000;
-  std::string pendingDots_;
+  FastReplayThrottle echoes_;
   CPaneRepaintRule repaints_;
   CReplyParser replies_;
   std::thread thread_;

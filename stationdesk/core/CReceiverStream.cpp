@@ -18,10 +18,8 @@ using platform::Format;
 
 namespace {
 
-constexpr int kFastReplaySpeed = 4000;
 constexpr int kMinReplaySpeed = 64;
 constexpr int kMaxReplaySpeed = 14400;
-constexpr int64_t kTextIntervalMs = 400;
 constexpr int kEndOfFileChecks = 10;
 constexpr int kEndOfFileCheckMs = 1000;
 constexpr int kReadRetryMs = 10;
@@ -164,21 +162,13 @@ std::string CReceiverStream::DescribeBinaryFrame(const BinaryFrame& frame) {
 // lines; the "..." mark stands for those left out.
 void CReceiverStream::PostFrameText(std::string text) {
   if (!context_.showFrameTexts || !context_.sink) return;
-  bool throttled = replaying_ && context_.replay && context_.clock &&
-                   context_.replay->speed.load() > kFastReplaySpeed;
-  if (throttled) {
-    auto now = static_cast<int64_t>(context_.clock->SteadyMilliseconds());
-    if (now - lastFrameTextMs_ <= kTextIntervalMs) {
-      frameTextsSkipped_ = true;
-      return;
-    }
-    lastFrameTextMs_ = now;
-  }
-  if (frameTextsSkipped_) {
-    frameTextsSkipped_ = false;
+  bool throttled = replaying_ && context_.replay && context_.clock && context_.replay->Fast();
+  if (throttled &&
+      !frameTexts_.Admit(static_cast<int64_t>(context_.clock->SteadyMilliseconds())))
+    return;
+  if (frameTexts_.TakeSkipped())
     context_.sink->Post(MakeLinkMessage(LinkTarget::MainFrame, WM_OUTPUT_TEXT,
                                         static_cast<int>(OutputKind::EllipsisMark)));
-  }
   PostOutputText(*context_.sink, std::move(text));
 }
 
@@ -195,8 +185,7 @@ void CReceiverStream::ResetForOpen() {
   flushServed_ = false;
   decoder_.Reset();
   lastTimingFrameNs_.reset();
-  lastFrameTextMs_ = -1000000;
-  frameTextsSkipped_ = false;
+  frameTexts_.Reset();
 }
 
 void CReceiverStream::SetSourceName(std::string path) {

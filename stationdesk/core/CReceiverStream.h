@@ -97,8 +97,7 @@ class CReceiverStream : protected IFrameDecoderSink {
   bool flushServed_ = false;
   bool replaying_ = false;
   std::optional<int64_t> lastTimingFrameNs_;
-  int64_t lastFrameTextMs_ = -1000000;
-  bool frameTextsSkipped_ = false;
+  FastReplayThrottle frameTexts_;
 
   mutable std::mutex mutex_;
   std::string sourceName_;

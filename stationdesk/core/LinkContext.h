@@ -63,8 +63,36 @@ class ConnectionIdentity {
 
 // The replay slider and the "Loop" button.
 struct ReplaySettings {
+  // Above this speed the output pane's texts are thinned out.
+  static constexpr int kFastSpeed = 4000;
   std::atomic<int> speed{4000};
   std::atomic<bool> loop{false};
+
+  bool Fast() const { return speed.load() > kFastSpeed; }
+};
+
+// During a fast replay one kind of output text goes out at most once per 400 ms; the texts left
+// out show as one "..." mark before the next. Each posting thread keeps its own.
+class FastReplayThrottle {
+ public:
+  static constexpr int64_t kIntervalMs = 400;
+
+  // False when the text is left out.
+  bool Admit(int64_t nowMs) {
+    if (nowMs - lastMs_ <= kIntervalMs) {
+      skipped_ = true;
+      return false;
+    }
+    lastMs_ = nowMs;
+    return true;
+  }
+  // True once after texts were left out.
+  bool TakeSkipped() { return std::exchange(skipped_, false); }
+  void Reset() { *this = FastReplayThrottle{}; }
+
+ private:
+  int64_t lastMs_ = -1000000;
+  bool skipped_ = false;
 };
 
 struct LinkContext {
