@@ -90,12 +90,8 @@ bool CSelectFileMachine::ScanStep()
     m_engine.SetPort(m_session.portName, baud);
     m_log.WriteLine(Format("config comm: %s finished.", m_session.portName.c_str()));
     if (!m_engine.Open()) {
-        StopTimer();
-        m_view.ShowMessage(Format("Failed to connect %s.", m_session.portName.c_str()));
-        m_log.WriteLine(Format("[E] Failed to connect %s %d.", m_session.portName.c_str(), baud));
         ++m_scanIndex;
-        m_tick = 0;
-        m_view.SetWizardButtons(kWizardNext | kWizardCancel);
+        FailToConnect(baud);
         return false;
     }
     m_log.WriteLine(Format("connect %s %d ok.", m_session.portName.c_str(), baud));
