@@ -1,7 +1,7 @@
 #pragma once
 // The two-page update wizard: page 1 finds the receiver and brings up its boot loader, page 2
 // sends the file and shows the verdict. A dialog with Back, Next, Finish and Cancel that behaves
-// as the property-sheet wizard of the design; each page's logic is window-free.
+// as a property-sheet wizard; each page's logic is window-free.
 
 #include "flashloader/CReplyMatcher.h"
 #include "flashloader/ILogSink.h"
