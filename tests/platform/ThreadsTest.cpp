@@ -93,14 +93,21 @@ TEST(ThreadQueue, HandlesMessagesInOrderOnItsOwnThread) {
   std::vector<int> seen;
   std::atomic<int> freed{0};
   std::thread::id handlerThread;
+  // Held until the refused post is checked, so no handled message's payload is freed before.
+  ManualResetEvent go;
   {
     platform::ThreadQueue queue([&](Message& message) {
+      go.Wait();
       handlerThread = std::this_thread::get_id();
       const auto* counted = platform::PayloadValue<Counted>(message.payload.get());
       seen.push_back(static_cast<int>(message.id * 1000 + message.wParam) +
                      (counted ? counted->number * 100 : 0));
       return true;
     });
+    struct ReleaseOnExit {
+      ManualResetEvent& event;
+      ~ReleaseOnExit() { event.Set(); }
+    } release{go};
     for (uint32_t id = 151; id <= 155; ++id) {
       ASSERT_TRUE(queue.Post(id, id - 150, platform::MakePayload<Counted>(freed, 3)));
     }
@@ -108,6 +115,7 @@ TEST(ThreadQueue, HandlesMessagesInOrderOnItsOwnThread) {
     queue.PostQuit();
     EXPECT_FALSE(queue.Post(157, 0, platform::MakePayload<Counted>(freed, 1)));
     EXPECT_EQ(freed.load(), 1) << "a refused message frees its payload";
+    go.Set();
     queue.Join();
     EXPECT_TRUE(queue.Finished().IsSet());
     EXPECT_NE(handlerThread, std::this_thread::get_id());
