@@ -85,6 +85,8 @@ TEST(ReceiverSimulatorStream, SendsARecordingWholeAndInOrder) {
         sim.StreamBytes(recording, false);
         PtyClient client(sim.SlavePath());
         EXPECT_TRUE(client.ReadCount(recording.size(), kWait) == recording) << "pacing " << c.pacing;
+        // The count follows the write that carried the last bytes, which the reader may beat.
+        sim.Stop();
         EXPECT_FALSE(sim.Streaming());
         EXPECT_EQ(sim.BytesSent(), recording.size());
     }
