@@ -11,6 +11,7 @@
 #include "platform/RealClock.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/StationdeskLinks.h"
+#include "tests/common/TempFolder.h"
 #include "tests/stationdesk/FrameFixtures.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 
@@ -157,23 +158,21 @@ namespace {
 
 // Time stands still: every line after the first falls within the 400 ms of the echo rule.
 struct FrozenReplay {
+  TempFolder folder;
   platform::ManualClock clock;
   RecordingLinkSink sink;
   StationdeskLinks links{sink, clock};
-};
 
-std::string TempFile(const std::string& name, const Bytes& bytes) {
-  std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
+  std::string File(const std::string& name, const Bytes& bytes) const {
+    return folder.Write(name, std::string(bytes.begin(), bytes.end()));
+  }
+};
 
 }  // namespace
 
 TEST(ReplayThrottle, FastReplayEchoesOneLinePer400Ms) {
   FrozenReplay r;
-  std::string path = TempFile("zelmor_three_lines.txt", fixtures::Text("one\r\ntwo\r\nthree\r\n"));
+  std::string path = r.File("three_lines.txt", fixtures::Text("one\r\ntwo\r\nthree\r\n"));
   r.links.replay.speed = 8000;
   r.links.requests.SetReplayPath(path);
   r.links.requests.replayConnectRequest.Set();
@@ -191,7 +190,7 @@ TEST(ReplayThrottle, FrameTextsOfAFastReplayAreThinned) {
     Bytes frame = fixtures::BinaryLog(4000, Bytes(8, static_cast<uint8_t>(i)));
     frames.insert(frames.end(), frame.begin(), frame.end());
   }
-  std::string path = TempFile("zelmor_frames.bin", frames);
+  std::string path = r.File("frames.bin", frames);
   r.links.replay.speed = 14400;
   r.links.requests.SetReplayPath(path);
   r.links.requests.replayConnectRequest.Set();
