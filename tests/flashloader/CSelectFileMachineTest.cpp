@@ -4,6 +4,8 @@
 #include "flashloader/CReplyMatcher.h"
 #include "flashloader/CSelectFileMachine.h"
 
+#include "tests/common/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,16 +29,10 @@ class SelectFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  ("flashloader_page1_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         request.filePath = MakeFile("update.bin", 5000);
         request.portText = "/dev/ttyUSB0";
         request.transferBaudIndex = 3;
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     std::string MakeFile(const std::string& name, uintmax_t size)
     {
@@ -63,7 +59,8 @@ protected:
         ASSERT_EQ(machine.Phase(), 1);
     }
 
-    fs::path folder_;
+    TempFolder temp_;
+    fs::path folder_{temp_.Path()};
     FakeSerialEngine engine;
     CReplyMatcher matcher;
     RecordingLog log;

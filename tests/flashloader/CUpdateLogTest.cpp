@@ -1,11 +1,12 @@
 #include "flashloader/CUpdateLog.h"
 
+#include "tests/common/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 using namespace flashloader;
@@ -17,20 +18,10 @@ class UpdateLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  ("flashloader_log_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         path_ = folder_ / "Flashloader.log";
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    std::string Bytes() const
-    {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string Bytes() const { return ReadFile(path_); }
 
     // The file's text after the byte-order mark, back to UTF-8 for the ASCII range.
     std::string AsciiText() const
@@ -42,7 +33,8 @@ protected:
         return text;
     }
 
-    fs::path folder_;
+    TempFolder temp_;
+    fs::path folder_{temp_.Path()};
     fs::path path_;
 };
 

@@ -9,6 +9,8 @@
 #include "tools/simulator/ReceiverSimulator.h"
 #include "FakeSerialEngine.h"
 
+#include "tests/common/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,19 +61,10 @@ struct Collector {
 
 class EndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("flashloader_e2e_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
     void TearDown() override
     {
         engine.Close();
         sim.Stop();
-        fs::remove_all(folder_);
     }
 
     void StartSimulator(BootLoaderMode::Options options)
@@ -128,7 +121,8 @@ protected:
         return expected;
     }
 
-    fs::path folder_;
+    TempFolder temp_;
+    fs::path folder_{temp_.Path()};
     simulator::ReceiverSimulator sim;
     std::shared_ptr<BootLoaderMode> bootLoader;
     CSerialEngine engine;

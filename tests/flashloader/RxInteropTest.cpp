@@ -4,11 +4,12 @@
 
 #include "flashloader/CSerialEngine.h"
 
+#include "tests/common/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 using namespace flashloader;
@@ -31,25 +32,9 @@ void PrintTo(const RxCase& c, std::ostream* os)
 
 class RxInterop : public ::testing::TestWithParam<RxCase> {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("flashloader_rx_" + std::to_string(::getpid()) + "_" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_;
+    TempFolder temp_;
+    fs::path folder_{temp_.Path()};
 };
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 }  // namespace
 
@@ -91,7 +76,7 @@ TEST_P(RxInterop, ReceivedFileIsTheInputPlusPadding)
 
     std::string expected = content;
     expected.append((c.size / 1024 + 1) * 1024 - c.size, '\x1A');
-    const std::string received = Read(folder_ / "received.bin");
+    const std::string received = ReadFile(folder_ / "received.bin");
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
     engine.Close();

@@ -12,6 +12,8 @@
 #include "tools/simulator/BootLoaderMode.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
+#include "tests/common/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -62,15 +64,10 @@ class WizardWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  ("flashloader_wizard_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    fs::path folder_;
+    TempFolder temp_;
+    fs::path folder_{temp_.Path()};
     platform::DialogScript script;
     CReplyMatcher matcher;
     RecordingLog log;
