@@ -7,7 +7,7 @@
 #include "tools/simulator/SimulatorLink.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace simulator {
@@ -36,9 +36,7 @@ void BootLoaderMode::Install(SimulatorLink& link) { link.SetBaud(options_.normal
 std::string BootLoaderMode::VersionRecord() const {
     const std::string inner = "VERSIONA,COM1,0,55.0,FINESTEERING,2120,1.000,0,0,0;1,KR360,K7VN4P8,11110009,"
                               "20161122,20161123," + options_.bootField + ",Jan 20 2017,17:09:45";
-    char crc[16];
-    std::snprintf(crc, sizeof crc, "%08x", Crc32(inner));
-    return "#" + inner + "*" + crc;
+    return "#" + inner + platform::Format("*%08x", Crc32(inner));
 }
 
 bool BootLoaderMode::OnCommand(const std::string& command, SimulatorLink& link) {
