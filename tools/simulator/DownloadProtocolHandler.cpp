@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "platform/Paths.h"
 #include "stationdesk/core/GnssHelpers.h"
+#include "tools/simulator/ReplyScript.h"
 #include "tools/simulator/SimulatorLink.h"
 
 namespace simulator {
@@ -21,13 +21,6 @@ namespace {
 
 constexpr uint16_t kBlockMessageId = 9188;
 constexpr size_t kHeaderLength = 28;
-
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
 
 void PutLe(std::string& bytes, size_t at, uint64_t value, int count) {
     for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -134,7 +127,7 @@ bool DownloadProtocolHandler::OnCommand(const std::string& command, SimulatorLin
     } else if (command.starts_with("unlinkfile ")) {
         Unlink(command.substr(11));
     } else if (command.starts_with("filestxid ")) {
-        std::vector<std::string> words = Words(command.substr(10));
+        const std::vector<std::string> words = SplitWords(command.substr(10));
         if (words.size() == 2) stationIds_[words[0]] = words[1];
     } else {
         return false;
@@ -170,7 +163,7 @@ void DownloadProtocolHandler::SendList(SimulatorLink& link) {
 }
 
 void DownloadProtocolHandler::StartTransfer(const std::string& arguments, SimulatorLink& link) {
-    std::vector<std::string> words = Words(arguments);
+    const std::vector<std::string> words = SplitWords(arguments);
     if (words.empty()) return;
     const std::string& name = words[0];
     std::optional<std::string> data;
