@@ -237,7 +237,6 @@ int CFrameDecoder::Complete(FrameKind kind) {
 // not text. With a stream kind known, later text is dropped too, until a byte that can start a
 // frame of that kind.
 int CFrameDecoder::FailFrame() {
-  ++failedFrames_;
   std::vector<uint8_t> salvage(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_) + 1,
                                buffer_.end());
   ClearFrame();

@@ -55,11 +55,6 @@ class CFrameDecoder {
   // Back to the state of a new link.
   void Reset();
 
-  int State() const { return state_; }
-  FrameKind LastStreamKind() const { return lastKind_; }
-  bool Resyncing() const { return resync_; }
-  uint64_t FailedFrames() const { return failedFrames_; }
-
  private:
   enum class Rtcm2Step { Collecting, Complete, Failed };
 
@@ -98,7 +93,6 @@ class CFrameDecoder {
   // Resynchronising only through the bytes of a failed frame (no stream kind known yet).
   bool searchUntilLive_ = false;
   bool lineOverflow_ = false;
-  uint64_t failedFrames_ = 0;
 
   uint32_t rtcm2Word_ = 0;
   bool rtcm2Continues_ = false;

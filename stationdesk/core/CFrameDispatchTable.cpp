@@ -29,10 +29,7 @@ DispatchOutcome CFrameDispatchTable::Dispatch(const BinaryFrame& frame,
     return DispatchOutcome::Unknown;
   }
   size_t length = frame.MessageLength();
-  if (length < row->minLength || length > row->maxLength) {
-    ++badLength_;
-    return DispatchOutcome::BadLength;
-  }
+  if (length < row->minLength || length > row->maxLength) return DispatchOutcome::BadLength;
   if (!row->handler) return DispatchOutcome::Ignored;
   row->handler(frame, context);
   return DispatchOutcome::Handled;

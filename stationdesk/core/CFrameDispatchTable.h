@@ -47,10 +47,8 @@ class CFrameDispatchTable {
   bool SetHandler(uint16_t id, FrameHandler handler);
 
   uint64_t UnknownCount() const { return unknown_.load(); }
-  uint64_t BadLengthCount() const { return badLength_.load(); }
 
  private:
   std::vector<FrameDispatchEntry> rows_;
   mutable std::atomic<uint64_t> unknown_{0};
-  mutable std::atomic<uint64_t> badLength_{0};
 };

@@ -49,16 +49,11 @@ class CReceiverStream : protected IFrameDecoderSink {
 
   bool IsOpen() const { return open_.load(); }
   std::string StatusText() const;
-  int OpenCounter() const { return openCounter_.load(); }
   bool WorkerRunning() const;
 
   CLineRing& Ring() { return ring_; }
-  const CFrameDecoder& Decoder() const { return decoder_; }
   // Filled by the configuration reply codec; passed by address to the settings dialog.
   ConfigReplyBlock& ConfigReply() { return configReply_; }
-  // Taken while a command frame is appended to a file during replay.
-  std::mutex& CriticalSection() { return criticalSection_; }
-  const platform::ManualResetEvent& StopEvent() const { return stopEvent_; }
 
  protected:
   // What every open clears: ring, configuration reply block, raw buffer and decoder state.
@@ -102,7 +97,6 @@ class CReceiverStream : protected IFrameDecoderSink {
   mutable std::mutex mutex_;
   std::string sourceName_;
   std::string statusText_;
-  std::mutex criticalSection_;
 
   // Stop may come from the data thread and the window thread at once.
   std::mutex workerMutex_;
