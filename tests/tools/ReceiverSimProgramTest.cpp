@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,12 +61,10 @@ private:
 }  // namespace
 
 TEST(ReceiverSimProgram, ServesAScriptOnTheSlaveItPrintsAndLinksToIt) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("receiver-sim-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string script = (folder / "replies.txt").string();
-    const std::string link = (folder / "ttyZELMOR0").string();
-    std::ofstream(script) << "command log versiona\nline #VERSIONA,COM1;\"M1\"*00000000\n";
+    const TempFolder folder;
+    const std::string script =
+        folder.Write("replies.txt", "command log versiona\nline #VERSIONA,COM1;\"M1\"*00000000\n");
+    const std::string link = folder / "ttyZELMOR0";
 
     SimProcess sim({"--script", script, "--link", link, "--baud", "230400"});
     const std::string slave = sim.ReadLine();
@@ -83,29 +80,22 @@ TEST(ReceiverSimProgram, ServesAScriptOnTheSlaveItPrintsAndLinksToIt) {
     const int status = sim.End();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(std::filesystem::is_symlink(link));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ReceiverSimProgram, RefusesABadScriptNamingItsLine) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("receiver-sim-bad-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string script = (folder / "replies.txt").string();
-    std::ofstream(script) << "command x\nhex 4\n";
+    const TempFolder folder;
+    const std::string script = folder.Write("replies.txt", "command x\nhex 4\n");
     SimProcess sim({"--script", script});
     EXPECT_EQ(sim.ReadLine(), "");  // no slave path: it ended
     const int status = sim.End();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ReceiverSimProgram, ServesAFolderAsTheReceiversLoggedFiles) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("receiver-sim-serve-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "0115log.dat") << std::string(1234, 'z');
+    const TempFolder folder;
+    folder.Write("0115log.dat", std::string(1234, 'z'));
 
-    SimProcess sim({"--serve", folder.string(), "--port-commands", "--no-pacing"});
+    SimProcess sim({"--serve", folder.Path(), "--port-commands", "--no-pacing"});
     const std::string slave = sim.ReadLine();
     ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
     {
@@ -115,7 +105,6 @@ TEST(ReceiverSimProgram, ServesAFolderAsTheReceiversLoggedFiles) {
         EXPECT_EQ(reply.rfind("Input: - readfilelist\r\n<1 0115log.dat ", 0), 0u) << reply;
     }
     sim.End();
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ReceiverSimProgram, RefusesToServeAFolderThatIsNotThere) {

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
+#include "tests/common/TempFolder.h"
 #include "tests/tools/PtyClient.h"
 
 using namespace std::chrono_literals;
@@ -125,10 +124,8 @@ TEST_F(ReceiverSimulatorTest, StreamWaitsUntilTheSlaveIsOpened) {
 }
 
 TEST_F(ReceiverSimulatorTest, RecordsEveryReceivedByteInMemoryAndInAFile) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("sim-record-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const auto file = (folder / "received.bin").string();
+    const TempFolder folder;
+    const std::string file = folder / "received.bin";
     ASSERT_TRUE(sim.RecordTo(file));
     const std::string frame("\xAA\x44\x12\x0A\x68\x66\x00\x00\x00\x00\x01\x02\x03\x04", 14);
     const std::string sent = "log versiona\r\n" + frame + "reset\r\n";
@@ -139,9 +136,7 @@ TEST_F(ReceiverSimulatorTest, RecordsEveryReceivedByteInMemoryAndInAFile) {
     }
     EXPECT_EQ(sim.Received(), sent);
     EXPECT_EQ(sim.ReceivedCommands(), (std::vector<std::string>{"log versiona", "reset"}));
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), sent);
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(ReadFile(file), sent);
 }
 
 TEST_F(ReceiverSimulatorTest, CutLinkEndsTheDeviceForTheOpener) {
