@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "epochfit/EpochfitBatch.h"
 #include "platform/Process.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "tests/epochfit/GgaFixtureWriter.h"
 #include "tests/epochfit/RinexFixtureWriter.h"
@@ -70,9 +70,8 @@ TEST_F(Batch, PhototaggersListFileGivesTheMergedResult) {
     if (line[0] == '#') {
       const size_t star = line.find('*');
       ASSERT_NE(star, std::string::npos);
-      char crc[16];
-      std::snprintf(crc, sizeof crc, "%08X\r", Crc32(std::string_view(line).substr(1, star - 1)));
-      EXPECT_EQ(line.substr(star + 1), crc);
+      EXPECT_EQ(line.substr(star + 1),
+                platform::Format("%08X\r", Crc32(std::string_view(line).substr(1, star - 1))));
       kinds.push_back(line.substr(0, line.find(',')));
     } else {
       kinds.push_back("GGA");

@@ -3,8 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "platform/TextFormat.h"
 
 namespace fixture {
 
@@ -33,18 +34,15 @@ inline std::string GgaSentence(const GgaEpoch& e, const char* lineEnd = "\r\n") 
   double latMin = 0.0, lonMin = 0.0;
   ddmm(e.latitude, latDeg, latMin);
   ddmm(e.longitude, lonDeg, lonMin);
-  char body[256];
-  std::snprintf(body, sizeof body,
-                "GPGGA,%02d%02d%05.2f,%02d%010.7f,%c,%03d%010.7f,%c,%d,%02d,0.9,%.4f,M,%.3f,M,%.1f,0000",
-                hours, minutes, seconds, latDeg, latMin, e.latitude < 0 ? 'S' : 'N', lonDeg, lonMin,
-                e.longitude < 0 ? 'W' : 'E', e.quality, e.satellites, e.altitude, e.undulation, e.age);
+  const std::string body = platform::Format(
+      "GPGGA,%02d%02d%05.2f,%02d%010.7f,%c,%03d%010.7f,%c,%d,%02d,0.9,%.4f,M,%.3f,M,%.1f,0000", hours,
+      minutes, seconds, latDeg, latMin, e.latitude < 0 ? 'S' : 'N', lonDeg, lonMin,
+      e.longitude < 0 ? 'W' : 'E', e.quality, e.satellites, e.altitude, e.undulation, e.age);
   unsigned checksum = 0;
-  for (const char* c = body; *c != '\0'; ++c) {
-    checksum ^= static_cast<unsigned char>(*c);
+  for (const char c : body) {
+    checksum ^= static_cast<unsigned char>(c);
   }
-  char sentence[300];
-  std::snprintf(sentence, sizeof sentence, "$%s*%02X%s", body, checksum, lineEnd);
-  return sentence;
+  return platform::Format("$%s*%02X%s", body.c_str(), checksum, lineEnd);
 }
 
 }  // namespace fixture

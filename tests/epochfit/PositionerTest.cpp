@@ -9,6 +9,7 @@
 #include "epochfit/CMarkPositioner.h"
 #include "epochfit/MarkFit.h"
 #include "epochfit/MarkOutputForms.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "tests/epochfit/GgaFixtureWriter.h"
 #include "tests/epochfit/RinexFixtureWriter.h"
@@ -90,9 +91,8 @@ std::string RecordBody(const std::string& line) {
   if (star == std::string::npos) {
     return line;
   }
-  char crc[16];
-  std::snprintf(crc, sizeof crc, "%08X", Crc32(std::string_view(line).substr(1, star - 1)));
-  EXPECT_EQ(line.substr(star + 1), std::string(crc) + "\r\n") << line;
+  const std::string crc = platform::Format("%08X", Crc32(std::string_view(line).substr(1, star - 1)));
+  EXPECT_EQ(line.substr(star + 1), crc + "\r\n") << line;
   return line.substr(0, star);
 }
 

@@ -2,9 +2,10 @@
 // A small RINEX observation writer for the tests, written from the file layout: headers, epochs
 // with observation records, event epochs with their "Manual Event" record and other events.
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/TextFormat.h"
 
 namespace fixture {
 
@@ -21,11 +22,7 @@ inline std::string HeaderLine(const std::string& content, const std::string& lab
   return line + tail + "\n";
 }
 
-inline std::string Printf(const char* format, auto... args) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, args...);
-  return buffer;
-}
+using platform::Format;
 
 // Version 2 header listing typeCount observation types (9 to a line).
 inline std::string V2Header(int typeCount, const std::string& extra = "") {
@@ -37,9 +34,9 @@ inline std::string V2Header(int typeCount, const std::string& extra = "") {
   header += HeaderLine("  -2148744.3960  4426641.2160  4044655.8560", "APPROX POSITION XYZ");
   header += HeaderLine("     1.000", "INTERVAL");
   for (int first = 0; first < typeCount; first += 9) {
-    std::string line = first == 0 ? Printf("%6d", typeCount) : std::string(6, ' ');
+    std::string line = first == 0 ? Format("%6d", typeCount) : std::string(6, ' ');
     for (int i = first; i < typeCount && i < first + 9; ++i) {
-      line += Printf("    %s", kTypes[i % 18]);
+      line += Format("    %s", kTypes[i % 18]);
     }
     header += HeaderLine(line, "# / TYPES OF OBSERV");
   }
@@ -52,7 +49,7 @@ inline std::string V2Header(int typeCount, const std::string& extra = "") {
 inline std::string ObsLine(int fields, double base) {
   std::string line;
   for (int i = 0; i < fields; ++i) {
-    line += Printf("%14.3f%2s", base + i * 1000.123, " 7");
+    line += Format("%14.3f%2s", base + i * 1000.123, " 7");
   }
   return line + "\n";
 }
@@ -60,7 +57,7 @@ inline std::string ObsLine(int fields, double base) {
 // satellites: ids such as "G01"; linesPerSatellite: how many record lines follow for each.
 inline std::string V2ObsEpoch(const Epoch& t, const std::vector<std::string>& satellites,
                               const std::vector<int>& linesPerSatellite, int flag = 0) {
-  std::string text = Printf(" %02d %02d %02d %02d %02d%11.7f  %d%3d", t.year % 100, t.month, t.day,
+  std::string text = Format(" %02d %02d %02d %02d %02d%11.7f  %d%3d", t.year % 100, t.month, t.day,
                             t.hour, t.minute, t.seconds, flag, static_cast<int>(satellites.size()));
   for (size_t i = 0; i < satellites.size(); ++i) {
     if (i > 0 && i % 12 == 0) {
@@ -78,18 +75,18 @@ inline std::string V2ObsEpoch(const Epoch& t, const std::vector<std::string>& sa
 }
 
 inline std::string ManualEventRecord(int markNumber) {
-  return Printf("%12s # %-45d%-20s\n", "Manual Event", markNumber, "COMMENT");
+  return Format("%12s # %-45d%-20s\n", "Manual Event", markNumber, "COMMENT");
 }
 
 inline std::string V2EventEpoch(const Epoch& t, int markNumber) {
-  return Printf(" %02d %02d %02d %02d %02d%11.7f  %d%3d\n", t.year % 100, t.month, t.day, t.hour,
+  return Format(" %02d %02d %02d %02d %02d%11.7f  %d%3d\n", t.year % 100, t.month, t.day, t.hour,
                 t.minute, t.seconds, 5, 1) +
          ManualEventRecord(markNumber);
 }
 
 // A special event (flags 2 to 4) without a date, followed by its records.
 inline std::string V2SpecialEvent(int flag, const std::vector<std::string>& records) {
-  std::string text = std::string(28, ' ') + Printf("%d%3d\n", flag, static_cast<int>(records.size()));
+  std::string text = std::string(28, ' ') + Format("%d%3d\n", flag, static_cast<int>(records.size()));
   for (const std::string& record : records) {
     text += record;
   }
@@ -110,7 +107,7 @@ inline std::string V3Header() {
 // fieldsPerSatellite observation fields on each satellite line (20 fields make a 323-character line).
 inline std::string V3ObsEpoch(const Epoch& t, const std::vector<std::string>& satellites,
                               int fieldsPerSatellite, int flag = 0) {
-  std::string text = Printf("> %04d %02d %02d %02d %02d%11.7f  %d%3d%21s\n", t.year, t.month, t.day,
+  std::string text = Format("> %04d %02d %02d %02d %02d%11.7f  %d%3d%21s\n", t.year, t.month, t.day,
                             t.hour, t.minute, t.seconds, flag, static_cast<int>(satellites.size()), "");
   for (size_t i = 0; i < satellites.size(); ++i) {
     std::string line = ObsLine(fieldsPerSatellite, 21000000.0 + static_cast<double>(i));
@@ -120,7 +117,7 @@ inline std::string V3ObsEpoch(const Epoch& t, const std::vector<std::string>& sa
 }
 
 inline std::string V3EventEpoch(const Epoch& t, int markNumber) {
-  return Printf("> %04d %02d %02d %02d %02d%11.7f  %d%3d%21s\n", t.year, t.month, t.day, t.hour,
+  return Format("> %04d %02d %02d %02d %02d%11.7f  %d%3d%21s\n", t.year, t.month, t.day, t.hour,
                 t.minute, t.seconds, 5, 1, "") +
          ManualEventRecord(markNumber);
 }

@@ -55,7 +55,7 @@ std::vector<ReadOutcome> MarksOf(const std::vector<ReadOutcome>& outcomes) {
 std::vector<std::string> Satellites(const std::string& system, int count) {
   std::vector<std::string> ids;
   for (int i = 1; i <= count; ++i) {
-    ids.push_back(fixture::Printf("%s%02d", system.c_str(), i));
+    ids.push_back(fixture::Format("%s%02d", system.c_str(), i));
   }
   return ids;
 }
