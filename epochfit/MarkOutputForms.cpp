@@ -1,10 +1,7 @@
 #include "epochfit/MarkOutputForms.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 
 #include "platform/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
