@@ -1,5 +1,8 @@
 #include "tests/stationdesk/FrameFixtures.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "stationdesk/core/GnssHelpers.h"
 
 namespace fixtures {
@@ -32,6 +35,37 @@ uint32_t Parity(uint32_t data, unsigned d29, unsigned d30) {
 }  // namespace
 
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+std::string FixturePath(std::string_view name) {
+  return std::string(ZELMOR_FIXTURES "/stationdesk/").append(name);
+}
+
+Bytes ReadFixture(std::string_view name) {
+  std::ifstream in(FixturePath(name), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<Bytes> ScanBinaryFrames(const Bytes& b) {
+  auto le = [&b](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<size_t>(i)];
+    return v;
+  };
+  std::vector<Bytes> frames;
+  for (size_t i = 0; i + 10 <= b.size();) {
+    if (b[i] == 0xAA && b[i + 1] == 0x44 && b[i + 2] == 0x12) {
+      size_t total = (b[i + 3] ? b[i + 3] : 10) + le(i + 8, 2);
+      if (i + total + 4 <= b.size() && Crc32(&b[i], total) == le(i + total, 4)) {
+        frames.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(i),
+                            b.begin() + static_cast<std::ptrdiff_t>(i + total + 4));
+        i += total + 4;
+        continue;
+      }
+    }
+    ++i;
+  }
+  return frames;
+}
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;

@@ -35,4 +35,12 @@ inline Bytes Rtcm2Frame(unsigned type, unsigned dataWords) { return Rtcm2Frames(
 
 uint32_t BitwiseCrc24q(const uint8_t* data, size_t count);
 
+// A recording in tests/fixtures/stationdesk: its path, and its bytes (empty when it is missing).
+std::string FixturePath(std::string_view name);
+Bytes ReadFixture(std::string_view name);
+
+// The receiver binary frames of a stream found by a plain scan, apart from the decoder: at each
+// sync the frame is taken when its CRC-32 holds, else the scan moves on by one byte.
+std::vector<Bytes> ScanBinaryFrames(const Bytes& bytes);
+
 }  // namespace fixtures

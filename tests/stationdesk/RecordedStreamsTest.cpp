@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,13 +8,10 @@
 #include "tests/stationdesk/FrameFixtures.h"
 
 using fixtures::Bytes;
+using fixtures::ReadFixture;
+using fixtures::ScanBinaryFrames;
 
 namespace {
-
-Bytes ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(ZELMOR_FIXTURES "/stationdesk/") + name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Decoded : IFrameDecoderSink {
   std::vector<std::string> lines;
@@ -33,29 +28,6 @@ Decoded Decode(const Bytes& bytes) {
   for (size_t at = 0; at < bytes.size(); at += 4096)
     decoder.FeedBytes(std::span(bytes).subspan(at, std::min<size_t>(4096, bytes.size() - at)));
   return d;
-}
-
-uint32_t Le(const Bytes& b, size_t at, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[at + i];
-  return v;
-}
-
-// Frames found by a plain scan: at each sync, take the frame if its CRC holds, else move on.
-std::vector<Bytes> ScanBinaryFrames(const Bytes& b) {
-  std::vector<Bytes> frames;
-  for (size_t i = 0; i + 10 <= b.size();) {
-    if (b[i] == 0xAA && b[i + 1] == 0x44 && b[i + 2] == 0x12) {
-      size_t total = (b[i + 3] ? b[i + 3] : 10) + Le(b, i + 8, 2);
-      if (i + total + 4 <= b.size() && Crc32(&b[i], total) == Le(b, i + total, 4)) {
-        frames.emplace_back(b.begin() + i, b.begin() + i + total + 4);
-        i += total + 4;
-        continue;
-      }
-    }
-    ++i;
-  }
-  return frames;
 }
 
 std::vector<Bytes> ScanRtcm3Frames(const Bytes& b) {

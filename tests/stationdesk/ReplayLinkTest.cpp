@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <thread>
-#include <fstream>
-#include <iterator>
 
 #include "platform/ManualClock.h"
 #include "platform/RealClock.h"
-#include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/StationdeskLinks.h"
 #include "tests/common/TempFolder.h"
 #include "tests/stationdesk/FrameFixtures.h"
@@ -22,12 +18,8 @@ namespace {
 
 constexpr auto kWait = 20000ms;
 
-std::string Fixture(const char* name) { return std::string(ZELMOR_FIXTURES "/stationdesk/") + name; }
-
-Bytes Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using fixtures::FixturePath;
+using fixtures::ReadFixture;
 
 bool Closed(const RecordingLinkSink& sink) {
   for (auto& m : sink.Messages(WM_LINK_STATUS))
@@ -42,22 +34,11 @@ std::vector<std::string> StatusTexts(const RecordingLinkSink& sink) {
   return texts;
 }
 
-// The frames of a binary recording, found independently of the decoder.
+// The frames of a binary recording, found independently of the decoder, end to end.
 Bytes ScannedFrames(const Bytes& b) {
   Bytes frames;
-  for (size_t i = 0; i + 10 <= b.size();) {
-    if (b[i] == 0xAA && b[i + 1] == 0x44 && b[i + 2] == 0x12) {
-      size_t total = (b[i + 3] ? b[i + 3] : 10) + (b[i + 8] | b[i + 9] << 8);
-      uint32_t crc = 0;
-      if (i + total + 4 <= b.size()) std::memcpy(&crc, &b[i + total], 4);
-      if (i + total + 4 <= b.size() && Crc32(&b[i], total) == crc) {
-        frames.insert(frames.end(), b.begin() + i, b.begin() + i + total + 4);
-        i += total + 4;
-        continue;
-      }
-    }
-    ++i;
-  }
+  for (const Bytes& frame : fixtures::ScanBinaryFrames(b))
+    frames.insert(frames.end(), frame.begin(), frame.end());
   return frames;
 }
 
@@ -81,7 +62,7 @@ struct Replay {
 
 TEST(ReplayLink, TopSpeedDeliversEveryFrameAndEnds) {
   Replay r;
-  std::string path = Fixture("gavlab_test1_rcvr1.dat");
+  std::string path = FixturePath("gavlab_test1_rcvr1.dat");
   r.Play(path, 14400, false);
   ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, kWait));
   EXPECT_FALSE(r.links.requests.replayConnectRequest.IsSet());
@@ -89,7 +70,7 @@ TEST(ReplayLink, TopSpeedDeliversEveryFrameAndEnds) {
                              kWait));
   Bytes recorded;
   for (auto& m : r.sink.Messages(WM_WRITER_DATA)) recorded.insert(recorded.end(), m.bytes.begin(), m.bytes.end());
-  EXPECT_TRUE(recorded == ScannedFrames(Read(path)));
+  EXPECT_TRUE(recorded == ScannedFrames(ReadFixture("gavlab_test1_rcvr1.dat")));
   EXPECT_EQ(r.sink.Messages(WM_SNR_RESET).size(), 545u);
   EXPECT_EQ(r.links.connection.Get().first, "DEMO");
   EXPECT_EQ(StatusTexts(r.sink).at(0).rfind("[Demo FileName]" + path + ", [Time]", 0), 0u);
@@ -97,12 +78,12 @@ TEST(ReplayLink, TopSpeedDeliversEveryFrameAndEnds) {
 
 TEST(ReplayLink, PauseRuleSlowsTheReplayAndEveryLineIsEchoed) {
   Replay r;
-  std::string path = Fixture("gpsd_beidou-gb.log");
+  std::string path = FixturePath("gpsd_beidou-gb.log");
   auto start = std::chrono::steady_clock::now();
   r.Play(path, 4000, false);
   ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, kWait));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
-  Bytes file = Read(path);
+  Bytes file = ReadFixture("gpsd_beidou-gb.log");
   std::vector<std::string> lines;
   std::string line;
   for (uint8_t c : file) {
@@ -118,7 +99,7 @@ TEST(ReplayLink, PauseRuleSlowsTheReplayAndEveryLineIsEchoed) {
 
 TEST(ReplayLink, LoopOpensTheFileAgainWithTheNextNumber) {
   Replay r;
-  r.Play(Fixture("gpsd_beidou-gb.log"), 14400, true);
+  r.Play(FixturePath("gpsd_beidou-gb.log"), 14400, true);
   ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return StatusTexts(s).size() >= 2; }, kWait));
   r.links.Shutdown();
   auto texts = StatusTexts(r.sink);
@@ -129,7 +110,7 @@ TEST(ReplayLink, LoopOpensTheFileAgainWithTheNextNumber) {
 
 TEST(ReplayLink, StopInTheMiddleOfASlowReplayIsPrompt) {
   Replay r;
-  r.Play(Fixture("gavlab_test1_rcvr1.dat"), 64, false);
+  r.Play(FixturePath("gavlab_test1_rcvr1.dat"), 64, false);
   ASSERT_TRUE(r.sink.WaitFor([&](auto&) { return r.links.Replay().IsOpen(); }, kWait));
   std::this_thread::sleep_for(300ms);
   auto start = std::chrono::steady_clock::now();
