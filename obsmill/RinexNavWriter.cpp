@@ -56,14 +56,20 @@ std::string PgmLineVersion2(const RinexOptions& options)
 std::string IonLineVersion3(const char* name, const std::array<double, 4>& values, const char* label)
 {
     std::string line = Format("%-5s", name);
-    for (double v : values) line += " " + MantissaText(v, 4);
+    for (double v : values) {
+        line += ' ';
+        line += MantissaText(v, 4);
+    }
     return line + "       " + label + "\n";
 }
 
 std::string IonLineVersion2(const std::array<double, 4>& values, const char* label)
 {
     std::string line = "  ";
-    for (double v : values) line += " " + MantissaText(v, 4);
+    for (double v : values) {
+        line += ' ';
+        line += MantissaText(v, 4);
+    }
     return line + "          " + Format("%-20s", label) + "\n";
 }
 

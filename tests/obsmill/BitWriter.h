@@ -5,6 +5,7 @@
 #include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/Crc24q.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -48,16 +49,19 @@ private:
     {
         if (bytes_.size() * 8 < bits) bytes_.resize((bits + 7) / 8 + 8, 0);
     }
-    std::vector<uint8_t> bytes_;
+    // Starts non-empty: growing from an empty vector trips a g++ 12 array-bounds false positive at -O3.
+    std::vector<uint8_t> bytes_ = std::vector<uint8_t>(64, 0);
     unsigned pos_ = 0;
 };
 
 // 0xD3, the 10-bit length, the payload and its CRC-24Q.
 inline std::vector<uint8_t> RtcmFrame(const std::vector<uint8_t>& payload)
 {
-    std::vector<uint8_t> frame = {0xD3, static_cast<uint8_t>(payload.size() >> 8 & 0x03),
-                                  static_cast<uint8_t>(payload.size() & 0xFF)};
-    frame.insert(frame.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> frame(3 + payload.size());
+    frame[0] = 0xD3;
+    frame[1] = static_cast<uint8_t>(payload.size() >> 8 & 0x03);
+    frame[2] = static_cast<uint8_t>(payload.size() & 0xFF);
+    std::copy(payload.begin(), payload.end(), frame.begin() + 3);
     const uint32_t crc = Crc24q(frame.data(), frame.size());
     frame.push_back(static_cast<uint8_t>(crc >> 16));
     frame.push_back(static_cast<uint8_t>(crc >> 8));

@@ -34,8 +34,11 @@ struct CmrSat {
 
 std::vector<uint8_t> CmrFrame(int messageType, const std::vector<uint8_t>& data, uint8_t etx = 0x03)
 {
-    std::vector<uint8_t> frame = {0x02, 0x00, static_cast<uint8_t>(messageType), static_cast<uint8_t>(data.size())};
-    frame.insert(frame.end(), data.begin(), data.end());
+    std::vector<uint8_t> frame(4 + data.size());
+    frame[0] = 0x02;
+    frame[2] = static_cast<uint8_t>(messageType);
+    frame[3] = static_cast<uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), frame.begin() + 4);
     frame.push_back(Checksum8(frame.data() + 1, frame.size() - 1));
     frame.push_back(etx);
     return frame;
