@@ -1,6 +1,5 @@
 #include "stationdesk/core/CDataSetting.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/button.h>
@@ -8,14 +7,12 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include <cerrno>
-#include <cstdio>
-
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/Profile.h"
 #include "stationdesk/core/AppSettings.h"
+#include "stationdesk/core/RecordedFileNames.h"
 #include "stationdesk/core/RecordingMask.h"
 
 namespace {
@@ -82,16 +79,12 @@ void CDataSetting::OnBnClickedBrowse() {
   std::string chosen =
       platform::ChooseFolder(this, "Output directory", folder_->GetValue().utf8_string());
   if (chosen.empty()) return;
-  platform::SystemTime today = clock_.LocalTime();
-  char dated[32];
-  std::snprintf(dated, sizeof dated, "/%04d%02d%02d", today.year, today.month, today.day);
-  std::string testFolder = WithoutFinalSlash(chosen) + dated;
-  bool usable = ::mkdir(testFolder.c_str(), 0755) == 0 || errno == EEXIST;
-  if (!usable || ::access(testFolder.c_str(), W_OK) != 0) {
+  std::string folder = WithoutFinalSlash(chosen);
+  std::string testFolder = DatedFolder(folder, clock_.LocalTime());
+  if (!MakeFolder(testFolder) || ::access(testFolder.c_str(), W_OK) != 0) {
     platform::MessageBox(this, kFolderUnusableText, "", platform::MB_OK);
     return;
   }
-  std::string folder = WithoutFinalSlash(chosen);
   folder_->ChangeValue(wxString::FromUTF8(folder));
   platform::WritePrivateProfileString(kOptionsSection, "OUTPUT", folder, settingsFilePath_);
 }

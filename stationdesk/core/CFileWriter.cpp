@@ -32,10 +32,6 @@ std::FILE* CreateExclusive(std::string& path) {
   return nullptr;
 }
 
-bool MakeFolder(const std::string& folder) {
-  return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
 }  // namespace
 
 CFileWriter::CFileWriter(const platform::Clock& clock, std::string settingsFilePath,

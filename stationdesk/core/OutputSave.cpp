@@ -1,9 +1,6 @@
 #include "stationdesk/core/OutputSave.h"
 
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
 
 #include "platform/Paths.h"
@@ -22,10 +19,6 @@ constexpr std::array<TabRow, kOutputTabCount> kTabs = {{
     {TabTrackInfo, "trac", "Track Info"},
     {TabLog, "error", "Log"},
 }};
-
-bool MakeFolder(const std::string& folder) {
-  return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
-}
 
 }  // namespace
 

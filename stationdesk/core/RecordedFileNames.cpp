@@ -1,6 +1,9 @@
 #include "stationdesk/core/RecordedFileNames.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/Paths.h"
@@ -25,6 +28,10 @@ std::string DatedFolder(std::string_view output, const platform::SystemTime& tim
   char name[32];
   std::snprintf(name, sizeof name, "%04d%02d%02d", time.year, time.month, time.day);
   return platform::JoinPath(output, name);
+}
+
+bool MakeFolder(const std::string& folder) {
+  return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 std::string_view RecordedExtension(RecordKind kind) {

@@ -11,6 +11,9 @@
 // OUTPUT joined with the local date as yyyymmdd.
 std::string DatedFolder(std::string_view output, const platform::SystemTime& time);
 
+// Creates one folder level (the parent must exist); true when the folder exists afterwards.
+bool MakeFolder(const std::string& folder);
+
 // ".qzv", ".bin", ".nmea" or ".passcom"; empty for a kind that has no rotating file.
 std::string_view RecordedExtension(RecordKind kind);
 
