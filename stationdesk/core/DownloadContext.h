@@ -57,8 +57,6 @@ struct DownloadContext {
 
 // The partial file of a local file holding a byte count: "%s.%u".
 std::string PartialFilePath(const std::string& path, uint32_t bytesHeld);
-// The dated default of the download folder under OUTPUT.
-std::string DefaultDownloadFolder(const std::string& outputFolder, int year, int month, int day);
 // [OPTIONS] DL of the settings file, else the dated folder under its OUTPUT.
 std::string DownloadFolderFromSettings(const std::string& settingsFilePath,
                                        const platform::Clock& clock);

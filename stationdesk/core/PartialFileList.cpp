@@ -13,10 +13,9 @@
 
 namespace {
 
-// "*.dat.*": ".dat." somewhere after the first character.
+// "*.dat.*": ".dat." anywhere in the name.
 bool MatchesPartialPattern(const std::string& name) {
-  size_t at = ToLower(name).find(".dat.");
-  return at != std::string::npos;
+  return ToLower(name).find(".dat.") != std::string::npos;
 }
 
 std::string FormatFileTime(time_t when) {

@@ -29,11 +29,6 @@ std::optional<std::string> ReceiverFileMaps::AliasOf(const std::string& receiver
   return *alias;
 }
 
-bool ReceiverFileMaps::HoldsAlias(const std::string& localName) const {
-  platform::ReaderWriterLock::Shared shared(lock_);
-  return Find(receiverNameByAlias_, localName) != nullptr;
-}
-
 std::string ReceiverFileMaps::StationIdOf(const std::string& receiverName) const {
   platform::ReaderWriterLock::Shared shared(lock_);
   const std::string* id = Find(stationIdByReceiverName_, receiverName);
@@ -65,10 +60,7 @@ std::string ReceiverFileMaps::EditStationId(const std::string& fileName, std::st
   std::string& oldId = stationIdByReceiverName_[receiverName];
   if (oldId.empty() && newId.empty()) return {};
   if (newId.empty()) newId.assign(1, '-');
-  if (newId == oldId) return {};
-  std::string command = "filestxid ";
-  command.append(receiverName).append(" ").append(newId).append("\r\n");
-  if (!store) return {};
+  if (newId == oldId || !store) return {};
   oldId = newId;
-  return command;
+  return "filestxid " + receiverName + " " + newId + "\r\n";
 }

@@ -4,7 +4,6 @@
 // side.
 
 #include <map>
-#include <mutex>  // ReaderWriterLock.h uses std::unique_lock without including it
 #include <optional>
 #include <string>
 
@@ -20,7 +19,6 @@ class ReceiverFileMaps {
   // The receiver name of a local file name, else the name itself.
   std::string ReceiverNameOf(const std::string& localName) const;
   std::optional<std::string> AliasOf(const std::string& receiverName) const;
-  bool HoldsAlias(const std::string& localName) const;
   // The station id of a receiver file ("-" or empty: none).
   std::string StationIdOf(const std::string& receiverName) const;
   // The name has an alias or a station id (its ".attr" file is then not listed).
