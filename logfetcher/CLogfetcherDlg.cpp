@@ -7,10 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <wx/app.h>
-
 #include <array>
-#include <chrono>
 
 #include "logfetcher/LogfetcherMessages.h"
 #include "logfetcher/PortList.h"
@@ -18,6 +15,7 @@
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
 #include "stationdesk/core/CDownloadFile.h"
+#include "stationdesk/core/PumpingWait.h"
 
 namespace {
 
@@ -197,22 +195,9 @@ void CLogfetcherDlg::OnCancel() {
 
 // The download file is kept as a partial file before the program ends; the window goes on
 // handling its messages meanwhile.
-// Gives up after 10 s in all, or after 5 s in which no message came.
 void CLogfetcherDlg::WaitForWriter() {
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  auto lastEvent = start;
   downloads_->QuitWriter(0);
-  while (!downloads_->Writer().Finished().Wait(10)) {
-    auto now = Clock::now();
-    if (now - start > std::chrono::milliseconds(kWriterWaitMs) ||
-        now - lastEvent > std::chrono::milliseconds(kWriterIdleMs))
-      return;
-    if (wxTheApp && wxTheApp->HasPendingEvents()) {
-      wxTheApp->ProcessPendingEvents();
-      lastEvent = now;
-    }
-  }
+  WaitPumpingMessages(downloads_->Writer().Finished());
 }
 
 intptr_t CLogfetcherDlg::OnPortState(platform::Message& message) {

@@ -38,7 +38,6 @@ class CLogfetcherDlg : public wxDialog, private IBringUpView {
   static constexpr int kTimerId = 10;
   static constexpr int kTimerPeriodMs = 1000;
   static constexpr int kWriterWaitMs = 10000;
-  static constexpr int kWriterIdleMs = 5000;
 
   // settingsFile: the shared settings file; programFolder: where obsmill lies.
   explicit CLogfetcherDlg(wxWindow* parent = nullptr, std::string settingsFile = {},
