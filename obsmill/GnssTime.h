@@ -15,6 +15,8 @@ struct CalendarTime {
 
 inline constexpr double kSecondsPerWeek = 604800.0;
 inline constexpr double kHalfWeek = 302400.0;
+// GPS week in which BDS week 0 begins.
+inline constexpr int kBdsWeekOffset = 1356;
 
 // Rounding of GpsWeekToCalendar: hundredths (positions, navigation epochs, the decimation test)
 // or the exact time to the 1e-7 s that RINEX prints.

@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kPi = 3.1415926535897932;
 constexpr uint32_t kUnknownWeek = 0xFFFF;
-constexpr int kBdsWeekOffset = 1356;
 
 // The GPS layout; BDS 1047 moves the clock terms and everything after them by 8 bytes.
 int DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int system, bool withTgd2)

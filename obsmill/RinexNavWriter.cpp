@@ -14,7 +14,6 @@ namespace {
 constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 constexpr const char* kEndOfHeader = "                                                            END OF HEADER \n";
-constexpr int kBdsWeekOffset = 1356;
 constexpr double kNoTransmissionTime = 999900000.0;
 
 // Mantissa with `digits` digits and its exponent; a mantissa that rounds up to 10^digits

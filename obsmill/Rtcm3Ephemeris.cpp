@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kSemicircle = 3.1415926535898;
-constexpr int kBdsWeekOffset = 1356;
 
 double Scaled(int64_t value, int exponent)
 {

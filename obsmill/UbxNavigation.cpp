@@ -188,7 +188,6 @@ int DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId,
 
 namespace {
 
-constexpr int kBdsWeekOffset = 1356;
 constexpr double kBdsSemicircle = 3.1415926535898;
 
 // GEO satellites broadcast D2 pages: PRN 1-5, and 59-63 of the extended numbering.
