@@ -1,6 +1,5 @@
 #include "obsmill/RinexObsWriter.h"
 
-#include "obsmill/TextFormat.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/TextFormat.h"
 
@@ -54,10 +53,6 @@ bool HasDeclaredData(const SatObservation& record, const std::array<int, kMaxObs
     }
     return false;
 }
-
-}  // namespace
-
-namespace {
 
 void AppendObsValue(std::string& out, double value, int lli)
 {
@@ -258,7 +253,7 @@ int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week)
     options_.lastWeek = week;
     options_.lastTime = epoch.time;
     Emit(main_, EpochText(epoch, week, false));
-    Emit(second_, EpochText(epoch, week, true));
+    if (second_.out) Emit(second_, EpochText(epoch, week, true));
     if (holding_ && !detector_.Deciding()) Release();
     ++epochsWritten_;
     return ObsWriteResult::kWritten;
