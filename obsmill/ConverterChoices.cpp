@@ -2,9 +2,8 @@
 
 #include "obsmill/GnssTime.h"
 #include "obsmill/OutputNames.h"
+#include "platform/TextFormat.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 
@@ -36,12 +35,6 @@ size_t LastSeparator(const std::string& path)
     return path.find_last_of("/\\");
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 constexpr const char* kBatchTemplate =
     "#    ----*----   usage  ----*----   #\n"
     "#  This is the config file for batch processing,but not support RTCM format.\n"
@@ -66,7 +59,7 @@ SourceChoice ChooseSource(const std::string& path)
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if (Lower(extension) == "ini") {
+    if (platform::EqualsNoCase(extension, "ini")) {
         choice.isBatch = true;
         return choice;
     }

@@ -1,6 +1,5 @@
 #include "obsmill/PositionList.h"
 
-#include "obsmill/TextFormat.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/TextFormat.h"
 

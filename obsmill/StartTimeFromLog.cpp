@@ -23,6 +23,6 @@ int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds)
             seconds = state->currentSeconds;
             return 0;
         }
-        if (result == -2) return 1;
+        if (result == DecodeResult::kEndOfFile) return 1;
     }
 }
