@@ -42,7 +42,7 @@ class CFrameDispatchTable {
   DispatchOutcome Dispatch(const BinaryFrame& frame, FrameHandlerContext& context) const;
   const FrameDispatchEntry* Find(uint16_t id) const;
   const std::vector<FrameDispatchEntry>& Rows() const { return rows_; }
-  // For the Parts that supply a handler later (download blocks, configuration payloads). Call
+  // For the code that supplies a handler later (download blocks, configuration payloads). Call
   // before any link runs.
   bool SetHandler(uint16_t id, FrameHandler handler);
 

@@ -16,7 +16,7 @@ enum ReceiverLogId : uint16_t {
 };
 
 // Stationdesk: command replies, RANGE, heading, pass-through payloads; the download block and
-// the configuration and Wi-Fi payload codecs are supplied by their own Parts.
+// the configuration and Wi-Fi payload codecs are supplied by the code that owns their layouts.
 CFrameDispatchTable MakeStationdeskFrameTable();
 // Logfetcher acts only on the download block.
 CFrameDispatchTable MakeLogfetcherFrameTable();

@@ -1,5 +1,5 @@
 #pragma once
-// The one place where link threads meet windows: messages with the design's numbers and an owned
+// The one place where link threads meet windows: messages with their fixed numbers and an owned
 // payload. The window layer binds it to the message bridge; tests record the messages.
 
 #include <cstdint>
