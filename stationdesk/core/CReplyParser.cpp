@@ -189,7 +189,7 @@ bool CReplyParser::HandleMemoryDump(std::string_view line) {
 }
 
 void CReplyParser::HandleEcho(std::string_view line) {
-  Log(Format("Command %s\r\n", std::string(line).c_str()));
+  Log(std::string("Command ").append(line).append("\r\n"));
   if (platform::StartsWithNoCase(line, "Input: - unlinkfile") || platform::StartsWithNoCase(line, "Input: - stopdownload")) {
     if (download_) download_->OnEcho(line);
     return;
@@ -207,7 +207,7 @@ void CReplyParser::HandleEcho(std::string_view line) {
 }
 
 void CReplyParser::HandleAbbreviated(std::string_view line) {
-  Log(Format("Abbreviated ASCII Output: %s\r\n", std::string(line).c_str()));
+  Log(std::string("Abbreviated ASCII Output: ").append(line).append("\r\n"));
   // A count written without blanks after the '<' is still the log list's count.
   if (logListRunning_ && logListCountPending_) {
     StartLogListCount(line);
@@ -309,7 +309,7 @@ void CReplyParser::HandleAsciiLog(std::string_view line) {
   } else if (platform::StartsWithNoCase(line, "#LOGFILEA,")) {
     HandleLogFile(line);
   } else {
-    Log(Format("ASCII Output: %s\r\n", std::string(line).c_str()));
+    Log(std::string("ASCII Output: ").append(line).append("\r\n"));
   }
 }
 
