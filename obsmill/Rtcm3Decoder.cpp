@@ -144,7 +144,7 @@ int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
             kSpeedOfLight / (glonass ? 1602e6 + k * 562.5e3 : 1575.42e6);
         const double l2Wavelength =
             kSpeedOfLight / (glonass ? 1246e6 + k * 437.5e3 : 1227.60e6);
-        const int index = FindOrAddRtcmSatellite(state.epoch, satellite, seconds);
+        const int index = FindOrAddSatellite(state.epoch, satellite, seconds);
         if (index < 0) continue;
         SatObservation& record = state.epoch.records[index];
         StoreLegacySlot(state, record, 0, l1, l1.pseudorange, l1Wavelength);
@@ -299,12 +299,6 @@ double LockTimeFromIndicator(int i)
     if (i < 120) return 16 * i - 1176;
     if (i < 127) return 32 * i - 3096;
     return 937;
-}
-
-int FindOrAddRtcmSatellite(ObsEpoch& epoch, int satellite, double time)
-{
-    // FindOrAddSatellite gives a new record all slots cleared.
-    return FindOrAddSatellite(epoch, satellite, time);
 }
 
 void BeginRtcmEpoch(InputDecoderState& state, double seconds, bool& lastComplete)

@@ -23,8 +23,6 @@ double AdjustCarrierPhase(InputDecoderState& state, int satellite, int slot, dou
 int LossOfLock(InputDecoderState& state, int satellite, int slot, double lock);
 // Seconds of a legacy lock-time indicator.
 double LockTimeFromIndicator(int indicator);
-// Record of the satellite in the epoch, a new one with all slots cleared; -1 when full.
-int FindOrAddRtcmSatellite(ObsEpoch& epoch, int satellite, double time);
 
 // Starts a new epoch when the last one was complete or the time moved; sets the current time.
 void BeginRtcmEpoch(InputDecoderState& state, double seconds, bool& lastComplete);

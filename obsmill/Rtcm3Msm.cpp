@@ -300,7 +300,7 @@ void StoreMsmObservations(InputDecoderState& state, int system, const MsmHeader&
             const SignalInfo& signal = signals[k];
             if (satellite == 0 || signal.slot < 0) continue;
             const double wavelength = MsmWavelength(system, signal.index, satellite, sats.extendedInfo[j]);
-            const int index = FindOrAddRtcmSatellite(state.epoch, satellite, header.seconds);
+            const int index = FindOrAddSatellite(state.epoch, satellite, header.seconds);
             if (index < 0) continue;
             SatObservation& record = state.epoch.records[index];
             const int slot = signal.slot;
