@@ -28,7 +28,6 @@ namespace {
 constexpr const char* kTitle = "Obsmill";
 constexpr const char* kOpenFilter = "dat|*.dat|qzv|*.qzv|ini|*.ini|ALL Files(*.*)|*.*||";
 constexpr size_t kMaxSourcePath = 255;
-constexpr int kRtcm3Format = 2;
 
 enum BridgeMessage : uint32_t { kEpochCount = 1, kAskStartTime = 2, kRunFinished = 3 };
 

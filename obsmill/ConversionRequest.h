@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The source format of RTCM 3 recordings, which need an approximate start time.
+inline constexpr int kRtcm3Format = 2;
+
 struct ConversionRequest {
     std::string sourcePath;
     std::string saveFolder;

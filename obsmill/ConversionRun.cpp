@@ -47,7 +47,6 @@ constexpr SourceFormatRow kSourceFormats[] = {
     {7, nullptr, false, false, false, true},
     {8, ReadCmrFrame, false, false, false, false},
 };
-constexpr int kRtcm3Format = 2;
 constexpr int kCmrFormat = 8;
 
 const SourceFormatRow* FindSourceFormat(int format)
