@@ -118,14 +118,8 @@ void CUpdateLog::WriteLine(std::string_view text)
     if (!m_file)
         return;
     std::string line;
-    if (m_withTimestamps) {
-        const auto now = std::chrono::system_clock::now();
-        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-        std::tm local{};
-        localtime_r(&seconds, &local);
-        line = FormatTimestamp(local, static_cast<int>(ms)) + " : ";
-    }
+    if (m_withTimestamps)
+        line = FormatTimestamp(platform::Clock::ToLocal(std::chrono::system_clock::now())) + " : ";
     line.append(text);
     line += "\r\n";
     const std::string encoded = Utf8ToUtf16Le(line);
@@ -133,10 +127,10 @@ void CUpdateLog::WriteLine(std::string_view text)
     std::fflush(m_file);
 }
 
-std::string CUpdateLog::FormatTimestamp(const std::tm& local, int milliseconds)
+std::string CUpdateLog::FormatTimestamp(const platform::SystemTime& local)
 {
-    return platform::Format("%04d-%02d-%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1,
-                            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, milliseconds);
+    return platform::Format("%04d-%02d-%02d %02d:%02d:%02d:%03d", local.year, local.month, local.day,
+                            local.hour, local.minute, local.second, local.milliseconds);
 }
 
 std::filesystem::path CUpdateLog::DefaultPath(const std::filesystem::path& appDataFolder)

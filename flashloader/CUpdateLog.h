@@ -3,9 +3,9 @@
 // thread and the transfer thread write to it.
 
 #include "flashloader/ILogSink.h"
+#include "platform/Clock.h"
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -29,7 +29,7 @@ public:
     void WriteLine(std::string_view text) override;
 
     // "%04d-%02d-%02d %02d:%02d:%02d:%03d"
-    static std::string FormatTimestamp(const std::tm& local, int milliseconds);
+    static std::string FormatTimestamp(const platform::SystemTime& local);
 
     // "<application-data folder>/ZelmorGNSS/Flashloader.log"
     static std::filesystem::path DefaultPath(const std::filesystem::path& appDataFolder);

@@ -78,14 +78,15 @@ TEST_F(UpdateLogTest, TimestampedLineFormat)
             EXPECT_EQ(text[i], shape[i]) << text;
     }
 
-    std::tm t{};
-    t.tm_year = 2017 - 1900;
-    t.tm_mon = 0;
-    t.tm_mday = 20;
-    t.tm_hour = 7;
-    t.tm_min = 9;
-    t.tm_sec = 5;
-    EXPECT_EQ(CUpdateLog::FormatTimestamp(t, 42), "2017-01-20 07:09:05:042");
+    platform::SystemTime t;
+    t.year = 2017;
+    t.month = 1;
+    t.day = 20;
+    t.hour = 7;
+    t.minute = 9;
+    t.second = 5;
+    t.milliseconds = 42;
+    EXPECT_EQ(CUpdateLog::FormatTimestamp(t), "2017-01-20 07:09:05:042");
 }
 
 TEST_F(UpdateLogTest, LinesFromTwoThreadsStayWhole)
