@@ -148,17 +148,6 @@ std::vector<uint8_t> MarkTimeFrame(uint16_t week, uint32_t milliseconds, double 
     return b.Build();
 }
 
-std::vector<uint8_t> CommandReplyFrame(uint16_t id, const std::vector<uint8_t>& payload)
-{
-    std::vector<uint8_t> frame = {0xAA, 0x44, 0x12, 0x0A};
-    PutLe(frame, id, 2);
-    PutLe(frame, 0, 2);
-    PutLe(frame, payload.size(), 2);
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    PutLe(frame, Crc32(frame.data(), frame.size()), 4);
-    return frame;
-}
-
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& frame)
 {
     to.insert(to.end(), frame.begin(), frame.end());

@@ -53,8 +53,6 @@ std::vector<uint8_t> RangeFrame(uint16_t week, uint32_t milliseconds, const std:
 std::vector<uint8_t> RangeCmpFrame(uint16_t week, uint32_t milliseconds,
                                    const std::vector<RangeObsSpec>& observations);
 std::vector<uint8_t> MarkTimeFrame(uint16_t week, uint32_t milliseconds, double markSeconds, uint32_t status = 0);
-// A 10-byte-header command reply (no log header).
-std::vector<uint8_t> CommandReplyFrame(uint16_t id, const std::vector<uint8_t>& payload);
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& frame);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

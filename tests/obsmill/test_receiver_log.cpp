@@ -2,6 +2,7 @@
 #include "obsmill/ReceiverLogDecoder.h"
 #include "obsmill/ReceiverLogReader.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "tests/obsmill/LogFrameBuilder.h"
 
@@ -193,7 +194,8 @@ TEST_F(ReceiverLog, BrokenFramesAreSkippedAndReadingGoesOn)
     // A body above 8160 bytes is refused without being read.
     std::vector<uint8_t> tooLong = {0xAA, 0x44, 0x12, 28, 43, 0, 0, 0, 0xE1, 0x1F};
     // A command reply with a 10-byte header must not swallow the next frame.
-    const std::vector<uint8_t> reply = CommandReplyFrame(0x6668, {3, 1, 1, 'A', 'B', 'C'});
+    const std::vector<uint8_t> replyPayload = {3, 1, 1, 'A', 'B', 'C'};
+    const std::vector<uint8_t> reply = BuildCommandFrame(0x6668, replyPayload);
     // An ASCII log in binary framing (format bits set) is ignored.
     LogFrameBuilder ascii(43, kWeek, 1000);
     ascii.U32(0).MessageType(0x10);
