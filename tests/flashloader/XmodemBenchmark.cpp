@@ -7,15 +7,15 @@
 #include "tools/simulator/BootLoaderMode.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
+#include "tests/common/TempFolder.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -52,7 +52,9 @@ int main(int argc, char** argv)
 {
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 4;
     const size_t size = megabytes * 1024 * 1024;
-    const auto path = std::filesystem::temp_directory_path() / ("flashloader-benchmark-" + std::to_string(::getpid()));
+    // Removed on every way out, the early failures included.
+    const TempFolder folder;
+    const std::string path = folder / "update.bin";
     {
         std::ofstream file(path, std::ios::binary);
         for (size_t i = 0; i < size; ++i)
@@ -96,14 +98,13 @@ int main(int argc, char** argv)
 
     const auto start = std::chrono::steady_clock::now();
     try {
-        engine.SendFile(path.string(), [](uint32_t, uint32_t) { return 0; });
+        engine.SendFile(path, [](uint32_t, uint32_t) { return 0; });
     } catch (const flashloader::TransferError& e) {
         return Fail(e.what());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     engine.Close();
     sim.Stop();
-    std::filesystem::remove(path);
 
     const double rate = static_cast<double>(size) / seconds;
     const double lineRate = kTransferBaud / 10.0;
