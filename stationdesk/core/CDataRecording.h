@@ -5,8 +5,6 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
-#include <atomic>
-
 #include "stationdesk/core/DownloadReplies.h"
 #include "stationdesk/core/StatusTexts.h"
 

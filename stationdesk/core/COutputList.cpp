@@ -3,7 +3,6 @@
 #include <wx/settings.h>
 
 #include <algorithm>
-#include <functional>
 
 COutputList::COutputList(wxWindow* parent, int id, size_t limit)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,

@@ -4,6 +4,7 @@
 
 #include <wx/listctrl.h>
 
+#include <functional>
 #include <string>
 
 #include "stationdesk/core/OutputLineStore.h"
