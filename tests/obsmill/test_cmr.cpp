@@ -3,6 +3,7 @@
 #include "obsmill/CmrDecoder.h"
 #include "obsmill/ConversionRun.h"
 #include "obsmill/InputDecoderState.h"
+#include "tests/common/TempFolder.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/RinexLint.h"
 #include "tests/obsmill/RinexObsTable.h"
@@ -157,9 +158,8 @@ TEST(Cmr, EpochTimesFollowTheReferenceAcrossWindowsAndTheWeekEnd)
 
 TEST(Cmr, ConversionWithAStartTimeWritesGpsEpochs)
 {
-    const fs::path dir = fs::temp_directory_path() / ("obsmill_cmr_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const TempFolder temp;
+    const fs::path dir = temp.Path();
     std::vector<uint8_t> bytes;
     for (uint32_t ms = 0; ms < 5000; ms += 1000) {
         const auto f = Observables(4, 120000 + ms, {{5, 12000000 + ms, 0, 10, 0, true, 100, 200, 9, 0}});
@@ -182,7 +182,6 @@ TEST(Cmr, ConversionWithAStartTimeWritesGpsEpochs)
     const RinexObsTable table = ReadRinexObsTable(text);
     ASSERT_TRUE(table.count("00 02  0.0000000"));
     EXPECT_NEAR(table.at("00 02  0.0000000").at("G05").at("C1C").value, 12000000 * 0.1902936728 * 0.125, 0.0011);
-    fs::remove_all(dir);
 }
 
 }  // namespace

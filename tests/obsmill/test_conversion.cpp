@@ -3,6 +3,7 @@
 
 #include "obsmill/SatelliteNumbers.h"
 #include "stationdesk/core/GnssHelpers.h"
+#include "tests/common/TempFolder.h"
 #include "tests/obsmill/LogFrameBuilder.h"
 #include "tests/obsmill/RinexLint.h"
 
@@ -31,13 +32,9 @@ class Conversion : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("obsmill_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "out");
         out = (dir / "out").string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Runs obsmill with an argument vector; STXID set to the value or removed.
     int Run(const std::vector<std::string>& args, const std::optional<std::string>& stxid = std::nullopt)
@@ -79,7 +76,8 @@ protected:
         return to.string();
     }
 
-    fs::path dir;
+    TempFolder temp;
+    fs::path dir{temp.Path()};
     std::string out;
 };
 

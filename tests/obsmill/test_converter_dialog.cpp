@@ -8,6 +8,7 @@
 #include "obsmill/ConversionRun.h"
 #include "obsmill/ConverterChoices.h"
 #include "platform/DialogScript.h"
+#include "tests/common/TempFolder.h"
 #include "tests/obsmill/RinexLint.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,6 @@ class ConverterDialog : public testing::Test {
 protected:
     ConverterDialog()
     {
-        dir = fs::temp_directory_path() / ("obsmill_dialog_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         dialog.SetConverter([this](const ConversionRequest& request, LeapSecondCarry&, ConversionProgress* progress) {
             std::lock_guard<std::mutex> lock(mutex);
             requests.push_back(request);
@@ -91,7 +89,6 @@ protected:
             return result;
         });
     }
-    ~ConverterDialog() override { fs::remove_all(dir); }
 
     void Click(int id)
     {
@@ -144,7 +141,8 @@ protected:
     }
 
     DialogScript script;
-    fs::path dir;
+    TempFolder temp;
+    fs::path dir{temp.Path()};
     std::mutex mutex;
     std::vector<ConversionRequest> requests;
     CConverterDlg dialog{nullptr};

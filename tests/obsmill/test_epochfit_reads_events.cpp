@@ -3,6 +3,7 @@
 
 #include "epochfit/CPowerRinex.h"
 #include "obsmill/ConversionRun.h"
+#include "tests/common/TempFolder.h"
 #include "tests/obsmill/LogFrameBuilder.h"
 #include "tests/obsmill/RinexLint.h"
 
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,9 +54,8 @@ class EpochfitReadsEvents : public ::testing::TestWithParam<double> {};
 
 TEST_P(EpochfitReadsEvents, EveryMarkInOrderWithItsTime)
 {
-    const fs::path dir = fs::temp_directory_path() / ("obsmill_epochfit_" + std::to_string(getpid()) + "_" +
-                                                      std::to_string(static_cast<int>(GetParam() * 100)));
-    fs::create_directories(dir);
+    const TempFolder temp;
+    const fs::path dir = temp.Path();
     const std::string source = (dir / "marks.dat").string();
     const std::vector<double> marks = WriteRecording(source);
     ConversionRequest request;
@@ -91,7 +90,6 @@ TEST_P(EpochfitReadsEvents, EveryMarkInOrderWithItsTime)
         EXPECT_EQ(events[i].first, static_cast<int>(i) + 1);
         EXPECT_NEAR(events[i].second, marks[i], 1e-6);
     }
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, EpochfitReadsEvents, ::testing::Values(2.10, 3.02));

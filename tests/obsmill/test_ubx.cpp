@@ -6,6 +6,7 @@
 #include "obsmill/GnssTime.h"
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/UbxDecoder.h"
+#include "tests/common/TempFolder.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/RinexLint.h"
 #include "tests/obsmill/RinexObsTable.h"
@@ -380,9 +381,8 @@ TEST(UbxBds, D1SubframesGiveAnEphemerisAndGeoSatellitesAreNotReadAsD1)
 
 TEST(UbxRawx, EpochsAcrossAWeekBoundaryKeepTheirOwnWeeks)
 {
-    const fs::path dir = fs::temp_directory_path() / ("obsmill_ubx_week_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const TempFolder temp;
+    const fs::path dir = temp.Path();
     std::vector<uint8_t> bytes;
     const RawMeas m{21000000.0, 0.0, 0.0f, 0, 5, 0, 100, 40, 0x01};
     for (const auto& f : {Rawx(604798.0, 2299, {m}), Rawx(604799.0, 2299, {m}), Rawx(0.0, 2300, {m}), Rawx(1.0, 2300, {m})}) {
@@ -404,7 +404,6 @@ TEST(UbxRawx, EpochsAcrossAWeekBoundaryKeepTheirOwnWeeks)
     const std::string text = ReadFile((dir / "week.24o").string());
     EXPECT_NE(text.find("> 2024 02 03 23 59 59.0000000"), std::string::npos);
     EXPECT_NE(text.find("> 2024 02 04 00 00  0.0000000"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 // ---- real recordings ------------------------------------------------------------------------
