@@ -78,7 +78,8 @@ std::optional<double> NmeaTimeToDaySeconds(std::string_view field) {
   }
   double fraction = 0.0;
   if (point != std::string_view::npos) {
-    const std::string digits = "0" + std::string(field.substr(point));
+    std::string digits = "0";
+    digits += field.substr(point);
     const std::optional<double> value = field.size() > point + 1 ? ToDouble(digits) : 0.0;
     if (!value) {
       return std::nullopt;
