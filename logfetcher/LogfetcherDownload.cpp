@@ -35,6 +35,7 @@ LogfetcherDownload::LogfetcherDownload(ILinkSink& sink, const platform::Clock& c
   links.frameTable.SetHandler(LogDownloadBlock, MakeDownloadBlockHandler(context_));
   lines_ = std::make_unique<CDownloadLineHandler>(context_);
   links.SetDownload([this](std::string_view line) { return DispatchDownloadLine(line, *lines_); },
+                    [this](std::string_view line) { lines_->OnLineFromLink(line); },
                     [this] { lines_->Watchdog(); });
   writer_ = std::make_unique<CDownloadWriter>(context_);
   writerQueue_ = std::make_unique<platform::ThreadQueue>(

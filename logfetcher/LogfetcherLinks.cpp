@@ -24,6 +24,10 @@ LinkContext LogfetcherLinks::SerialContext() {
   context.clock = &clock_;
   context.showFrameTexts = false;
   context.readBeforeWrite = true;
+  // Set before any link opens (SetDownload), so the worker only ever reads it.
+  context.lineCompleted = [this](std::string_view line) {
+    if (lineFromLink_) lineFromLink_(line);
+  };
   // A worker that ends by itself (the cable pulled) leaves no link behind for Start to reuse.
   context.linkEnded = [this] {
     bringUp.linkUp = false;
@@ -34,8 +38,10 @@ LinkContext LogfetcherLinks::SerialContext() {
 }
 
 void LogfetcherLinks::SetDownload(std::function<bool(std::string_view)> downloadLine,
+                                  std::function<void(std::string_view)> lineFromLink,
                                   std::function<void()> watchdog) {
   downloadLine_ = std::move(downloadLine);
+  lineFromLink_ = std::move(lineFromLink);
   watchdog_ = std::move(watchdog);
 }
 

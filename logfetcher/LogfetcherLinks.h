@@ -26,9 +26,10 @@ class LogfetcherLinks : public IBringUpLink, public IDownloadLink {
   LogfetcherLinks(const LogfetcherLinks&) = delete;
   LogfetcherLinks& operator=(const LogfetcherLinks&) = delete;
 
-  // The download's share of the link thread's lines and its watchdog. Call before Start.
+  // The download's share of the link thread's lines, of the lines as the serial worker completes
+  // them, and its watchdog. Call before Start.
   void SetDownload(std::function<bool(std::string_view)> downloadLine,
-                   std::function<void()> watchdog);
+                   std::function<void(std::string_view)> lineFromLink, std::function<void()> watchdog);
   void Start();
   // Ends the link thread and the serial worker, each within a bounded time.
   void Shutdown();
@@ -57,6 +58,7 @@ class LogfetcherLinks : public IBringUpLink, public IDownloadLink {
   std::mutex linkMutex_;
   std::unique_ptr<CSerialConnection> serial_;
   std::function<bool(std::string_view)> downloadLine_;
+  std::function<void(std::string_view)> lineFromLink_;
   std::function<void()> watchdog_;
   std::unique_ptr<CDownloadLinkThread> linkThread_;
 };

@@ -10,6 +10,7 @@
 #include "stationdesk/core/DownloadState.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/ReceiverFileMaps.h"
+#include "stationdesk/core/ReceiverText.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ void CDownloadLineHandler::PostToWriter(unsigned id, int64_t wParam) {
   context_.sink->Post(MakeLinkMessage(LinkTarget::Writer, id, wParam));
 }
 
+// The begin line is taken from the connection worker (OnLineFromLink), ahead of the blocks that
+// follow it; here it is only shown.
 void CDownloadLineHandler::OnTransferLine(std::string_view line) {
-  if (StartsWithNoCase(line, kBegin))
-    OnBegin(line);
-  else if (StartsWithNoCase(line, kEnd))
+  if (StartsWithNoCase(line, kEnd))
     PostToWriter(WM_DOWNLOAD_END, ParseEndSize(line));
   else if (StartsWithNoCase(line, kInterrupt))
     PostToWriter(WM_DOWNLOAD_INTERRUPT);
@@ -45,6 +46,10 @@ void CDownloadLineHandler::OnTransferLine(std::string_view line) {
     PostToWriter(WM_DOWNLOAD_FILE_MISSING);
   else if (StartsWithNoCase(line, kDatalog))
     OnDatalog(line);
+}
+
+void CDownloadLineHandler::OnLineFromLink(std::string_view bytes) {
+  if (StartsWithNoCase(bytes, kBegin)) OnBegin(Latin1ToUtf8(bytes));
 }
 
 void CDownloadLineHandler::OnBegin(std::string_view line) {

@@ -20,6 +20,7 @@ class CDownloadLineHandler : public IDownloadLineHandler {
   explicit CDownloadLineHandler(DownloadContext context);
 
   void OnTransferLine(std::string_view line) override;
+  void OnLineFromLink(std::string_view bytes) override;
   void OnEcho(std::string_view line) override;
   void OnAttributeLine(std::string_view line) override;
   void OnFileListLine(std::string_view line) override;

@@ -97,6 +97,11 @@ void CReceiverStream::PostToWriter(std::span<const uint8_t> bytes, RecordKind ki
 }
 
 void CReceiverStream::OnLine(std::span<const uint8_t> line) {
+  if (context_.lineCompleted) {
+    std::string_view text(reinterpret_cast<const char*>(line.data()), line.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    context_.lineCompleted(text);
+  }
   ring_.Store(line);
   if (!line.empty() && line[0] == '$' && context_.recording &&
       context_.recording->Records(RecordNmea))

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -113,4 +114,8 @@ struct LinkContext {
   std::function<void()> linkEnded;
   // Run by the replay worker at the end of a file without loop.
   std::function<void()> replayFinished;
+  // Run by the connection worker with each text line (without its line end) before the line
+  // goes into the ring: the download takes its begin line here, so the writer hears of a
+  // transfer before the transfer's first block, however late the data thread collects lines.
+  std::function<void(std::string_view line)> lineCompleted;
 };

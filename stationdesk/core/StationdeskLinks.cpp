@@ -1,6 +1,7 @@
 #include "stationdesk/core/StationdeskLinks.h"
 
 #include "stationdesk/core/FrameTables.h"
+#include "stationdesk/core/IDownloadLineHandler.h"
 #include "stationdesk/core/ILinkSink.h"
 
 namespace {
@@ -16,7 +17,7 @@ void PostLinkClosed(ILinkSink& sink) {
 StationdeskLinks::StationdeskLinks(ILinkSink& sink, const platform::Clock& clock,
                                    IDownloadLineHandler* download)
     : frameTable(MakeStationdeskFrameTable()), sink_(sink), clock_(clock) {
-  LinkContext serialContext = BaseContext();
+  LinkContext serialContext = BaseContext(download);
   serialContext.linkEnded = [this] {
     requests.serialConnectRequest.Reset();
     requests.runRequested = false;
@@ -24,7 +25,7 @@ StationdeskLinks::StationdeskLinks(ILinkSink& sink, const platform::Clock& clock
   };
   serial_ = std::make_unique<CSerialConnection>(serialContext);
 
-  LinkContext replayContext = BaseContext();
+  LinkContext replayContext = BaseContext(download);
   replayContext.linkEnded = [this] { PostLinkClosed(sink_); };
   replayContext.replayFinished = [this] {
     requests.replayConnectRequest.Reset();
@@ -46,8 +47,9 @@ StationdeskLinks::StationdeskLinks(ILinkSink& sink, const platform::Clock& clock
 
 StationdeskLinks::~StationdeskLinks() { Shutdown(); }
 
-LinkContext StationdeskLinks::BaseContext() {
+LinkContext StationdeskLinks::BaseContext(IDownloadLineHandler* download) {
   LinkContext context;
+  if (download) context.lineCompleted = [download](std::string_view line) { download->OnLineFromLink(line); };
   context.sink = &sink_;
   context.state = &state;
   context.recording = &recording;

@@ -39,7 +39,7 @@ class StationdeskLinks {
   CDataThread& DataThread() { return *dataThread_; }
 
  private:
-  LinkContext BaseContext();
+  LinkContext BaseContext(IDownloadLineHandler* download);
 
   ILinkSink& sink_;
   const platform::Clock& clock_;

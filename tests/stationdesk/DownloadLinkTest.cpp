@@ -116,6 +116,19 @@ TEST_F(DownloadLinkTest, DownloadsTickedFilesByteForByteUnderTheirAliasAndEndsTh
   });
 }
 
+// The begin line is taken as the link delivers it, so blocks that arrive before the data thread
+// gets round to its lines are not lost and need no retry.
+TEST_F(DownloadLinkTest, ADataThreadFallingBehindTheLinkLosesNoBlock) {
+  rig = std::make_unique<DownloadRig>(downloadFolder, tmp / "zelmor.ini");
+  rig->pumpPause = 300ms;
+  StartReceiver();
+  ListAndTick({"0115abc.dat"}, 1);
+  rig->OnWindow([](DownloadController& c) { c.OnDownloadClicked(); });
+  ASSERT_TRUE(WaitForOk("0115abc.dat"));
+  EXPECT_EQ(ReadFile(downloadFolder + "/0115abc.dat"), original);
+  EXPECT_EQ(receiver->DownloadCommands(), (std::vector<std::string>{"downloadfile 0115abc.dat"}));
+}
+
 TEST_F(DownloadLinkTest, ALinkCutMidFileLeavesAPartialThatContinuesToTheSameBytes) {
   StartReceiver();
   ListAndTick({"0115abc.dat"}, 1);

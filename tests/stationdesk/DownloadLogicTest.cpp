@@ -273,9 +273,9 @@ TEST(DownloadLineHandler, StaleBeginsAreIgnoredAndAnUnansweredRequestIsRetried) 
   CDownloadLineHandler lines(parts.context);
   parts.queue.Append("a.dat", 0);
   parts.state.runActive = true;
-  lines.OnTransferLine("<BEGINTRANSFER b.dat 100 0");
+  lines.OnLineFromLink("<BEGINTRANSFER b.dat 100 0");
   EXPECT_TRUE(parts.sink.Messages(WM_DOWNLOAD_BEGIN).empty());
-  lines.OnTransferLine("<BEGINTRANSFER a.dat 100 0");
+  lines.OnLineFromLink("<BEGINTRANSFER a.dat 100 0");
   EXPECT_EQ(parts.sink.Messages(WM_DOWNLOAD_BEGIN).size(), 1u);
   EXPECT_EQ(parts.state.expectedOffset.load(), 100u);
 

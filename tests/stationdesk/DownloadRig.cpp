@@ -49,6 +49,7 @@ bool DownloadRig::Connect(const std::string& portPath, int baud) {
   link.showFrameTexts = false;
   // As the programs do when a link ends: the open download file becomes a partial file.
   link.linkEnded = [this] { writerQueue_->Post(WM_WRITER_CLOSE_FILES); };
+  link.lineCompleted = [this](std::string_view line) { lines_->OnLineFromLink(line); };
   serial_ = std::make_unique<CSerialConnection>(link, portPath, baud);
   if (!serial_->Open()) return false;
   pumpStop_ = false;
@@ -65,6 +66,7 @@ void DownloadRig::Disconnect() {
 // In place of the data thread: every collected line to the download, then the watchdog.
 void DownloadRig::Pump() {
   while (!pumpStop_.load()) {
+    if (pumpPause.count() > 0) std::this_thread::sleep_for(pumpPause);
     std::string text = serial_->CollectLines();
     size_t start = 0;
     while (start < text.size()) {

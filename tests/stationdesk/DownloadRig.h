@@ -115,6 +115,9 @@ class DownloadRig : public ILinkSink, public IDownloadLink {
   std::atomic<bool> deleteIdle{true};
   RecordingDownloadView view;
   DownloadContext context;
+  // How long the pump, standing for the data thread, rests between cycles (set before Connect):
+  // a data thread that falls behind the link.
+  std::chrono::milliseconds pumpPause{0};
 
  private:
   void Pump();

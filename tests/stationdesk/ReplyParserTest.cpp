@@ -15,6 +15,7 @@ struct DownloadLines : IDownloadLineHandler {
   void OnEcho(std::string_view l) override { lines.emplace_back(l); }
   void OnAttributeLine(std::string_view l) override { lines.emplace_back(l); }
   void OnFileListLine(std::string_view l) override { lines.emplace_back(l); }
+  void OnLineFromLink(std::string_view) override {}
   void Watchdog() override {}
 };
 

@@ -178,6 +178,7 @@ namespace {
 struct RecordedDownloadLines : IDownloadLineHandler {
   std::mutex mutex;
   std::vector<std::string> lines;
+  std::vector<std::string> linkLines;
   std::atomic<int> watchdogs{0};
   void Add(std::string_view l) {
     std::lock_guard lock(mutex);
@@ -187,6 +188,10 @@ struct RecordedDownloadLines : IDownloadLineHandler {
   void OnEcho(std::string_view l) override { Add(l); }
   void OnAttributeLine(std::string_view l) override { Add(l); }
   void OnFileListLine(std::string_view l) override { Add(l); }
+  void OnLineFromLink(std::string_view l) override {
+    std::lock_guard lock(mutex);
+    linkLines.emplace_back(l);
+  }
   void Watchdog() override { ++watchdogs; }
   std::vector<std::string> Lines() {
     std::lock_guard lock(mutex);
@@ -224,6 +229,9 @@ TEST(DataThreadLines, EachLineIsEchoedAndRoutedByItsPrefix) {
             (std::vector<std::string>{"<BEGINTRANSFER a.dat 0 0", "<1 a.dat 2024/1/15 8:35 10",
                                       "<attr d a.dat b.dat"}));
   EXPECT_GT(download.watchdogs.load(), 0);
+  // The worker hands over every line as it completes it, without its line end.
+  EXPECT_NE(std::find(download.linkLines.begin(), download.linkLines.end(), "<BEGINTRANSFER a.dat 0 0"),
+            download.linkLines.end());
   auto console = sink.Texts(OutputKind::Console);
   for (const char* line : {"Input: - dir", "<BEGINTRANSFER a.dat 0 0", "[BinaryData] MSGID:1"})
     EXPECT_NE(std::find(console.begin(), console.end(), line), console.end()) << line;
