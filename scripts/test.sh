@@ -16,4 +16,6 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+# A test that fails is run once more before it counts as failed: now and then one of the many
+# window-test processes cannot open the virtual display. The failure stays in the output.
+xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --repeat until-pass:2
