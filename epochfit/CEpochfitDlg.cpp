@@ -11,7 +11,7 @@
 
 #include "epochfit/CAboutDlg.h"
 #include "epochfit/CMarkPositioner.h"
-#include "epochfit/CReplacingFile.h"
+#include "platform/ReplacingFile.h"
 #include "epochfit/DroppedFile.h"
 #include "epochfit/EpochfitBatch.h"
 #include "platform/FileDialogs.h"
@@ -176,8 +176,8 @@ void CEpochfitDlg::ProcessFiles() {
     Report("Invalid Save File Path.");
     return;
   }
-  CReplacingFile output(outputPath_);
-  if (!output.Open()) {
+  platform::ReplacingFile output;
+  if (!output.Open(outputPath_)) {
     Report("Invalid Save File Path.");
     return;
   }

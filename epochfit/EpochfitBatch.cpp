@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "epochfit/CMarkPositioner.h"
-#include "epochfit/CReplacingFile.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ int RunBatch(const std::string& ggaPath, const std::string& rinexPath, const std
   if (IsSameFile(outputPath, ggaPath) || IsSameFile(outputPath, rinexPath)) {
     return 1;
   }
-  CReplacingFile output(outputPath);
-  if (!output.Open()) {
+  platform::ReplacingFile output;
+  if (!output.Open(outputPath)) {
     return 1;
   }
   const CMarkPositioner::RunSummary summary = positioner.ProcessMergedStream(gga, rinex, output.Stream());

@@ -3,7 +3,6 @@
 #include "obsmill/CmrDecoder.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/InputDecoderState.h"
-#include "obsmill/OutputFile.h"
 #include "obsmill/OutputNames.h"
 #include "obsmill/PositionList.h"
 #include "obsmill/ReceiverLogReader.h"
@@ -14,6 +13,7 @@
 #include "obsmill/Rtcm3WeekKeeper.h"
 #include "obsmill/UbxDecoder.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "platform/ReplacingFile.h"
 #include "stationdesk/core/GnssHelpers.h"
 
 #include <array>
@@ -75,7 +75,7 @@ constexpr size_t kNavFileCount = sizeof(kNavFiles) / sizeof(kNavFiles[0]);
 constexpr int kProgressEvery = 100;
 
 struct NavFile {
-    OutputFile file;
+    platform::ReplacingFile file;
     NavHeaderLayout layout;
     int records = 0;
 };
@@ -113,7 +113,7 @@ private:
     void OnStationInfo();
     void OnIonUtc();
     void Finish();
-    void OpenOrAbort(OutputFile& file, const std::string& path, const char* failure);
+    void OpenOrAbort(platform::ReplacingFile& file, const std::string& path, const char* failure);
     NavFile& Nav(NavFileKind kind) { return nav_[static_cast<size_t>(kind)]; }
     void CommitAll();
 
@@ -127,11 +127,11 @@ private:
     const SourceFormatRow* format_ = nullptr;
     std::optional<Rtcm3WeekKeeper> rtcmWeek_;
 
-    OutputFile obsFile_;
-    OutputFile secondFile_;
+    platform::ReplacingFile obsFile_;
+    platform::ReplacingFile secondFile_;
     std::array<NavFile, kNavFileCount> nav_;
-    OutputFile posFile_;
-    std::vector<OutputFile*> created_;
+    platform::ReplacingFile posFile_;
+    std::vector<platform::ReplacingFile*> created_;
 
     bool weekKnown_ = false;
     bool stationSeen_ = false;
@@ -166,7 +166,7 @@ void ConversionRun::SetUpOptions()
     writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
 }
 
-void ConversionRun::OpenOrAbort(OutputFile& file, const std::string& path, const char* failure)
+void ConversionRun::OpenOrAbort(platform::ReplacingFile& file, const std::string& path, const char* failure)
 {
     if (!file.Open(path)) throw RunAborted{failure};
     created_.push_back(&file);
@@ -318,7 +318,7 @@ void ConversionRun::Finish()
 
 void ConversionRun::CommitAll()
 {
-    for (OutputFile* file : created_) {
+    for (platform::ReplacingFile* file : created_) {
         if (!file->Commit()) throw RunAborted{"Cannot write " + file->Path() + "."};
     }
 }
@@ -346,12 +346,12 @@ ConversionResult ConversionRun::Run()
         Finish();
         CommitAll();
     } catch (const RunAborted& aborted) {
-        for (OutputFile* file : created_) file->Discard();
+        for (platform::ReplacingFile* file : created_) file->Discard();
         result.message = aborted.message;
         return result;
     }
     leap_.value = state_->leapSeconds;
-    for (const OutputFile* file : created_) result.files.push_back(file->Path());
+    for (const platform::ReplacingFile* file : created_) result.files.push_back(file->Path());
     result.weekKnown = weekKnown_;
     result.epochsWritten = writer_->EpochsWritten();
     result.code = weekKnown_ && result.epochsWritten > 0 ? 0 : 1;

@@ -1,9 +1,9 @@
 #include "stationdesk/core/OutputSave.h"
 
 #include <array>
-#include <cstdio>
 
 #include "platform/Paths.h"
+#include "platform/ReplacingFile.h"
 #include "stationdesk/core/RecordedFileNames.h"
 
 namespace {
@@ -50,20 +50,10 @@ SaveResult SaveTabLines(std::string_view output, const platform::SystemTime& tim
   std::string name = SavedTabFileName(manusave, time, tab);
   if (path) *path = name;
   // Written beside the final name and renamed, so a failed save never leaves half a file.
-  std::string temporary = name + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
-  if (!file) return SaveResult::Failed;
-  bool ok = true;
-  for (const std::string& line : lines)
-    ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
-         std::fputc('\n', file) != EOF;
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), name.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return SaveResult::Failed;
-  }
-  return SaveResult::Saved;
+  platform::ReplacingFile file;
+  if (!file.Open(name)) return SaveResult::Failed;
+  for (const std::string& line : lines) file.Stream() << line << '\n';
+  return file.Commit() ? SaveResult::Saved : SaveResult::Failed;
 }
 
 std::string SaveSummaryText(const std::vector<std::pair<OutputTab, SaveResult>>& results) {

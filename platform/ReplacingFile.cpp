@@ -1,21 +1,24 @@
-#include "obsmill/OutputFile.h"
+#include "platform/ReplacingFile.h"
 
 #include <cstdio>
 #include <filesystem>
 
-OutputFile::~OutputFile()
+namespace platform {
+
+ReplacingFile::~ReplacingFile()
 {
     Discard();
 }
 
-bool OutputFile::Open(const std::string& path)
+bool ReplacingFile::Open(const std::string& path)
 {
     path_ = path;
+    if (path.empty()) return false;
     stream_.open(TemporaryPath(path), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
     return stream_.is_open();
 }
 
-bool OutputFile::Commit()
+bool ReplacingFile::Commit()
 {
     if (!stream_.is_open()) return false;
     stream_.flush();
@@ -30,10 +33,12 @@ bool OutputFile::Commit()
     return true;
 }
 
-void OutputFile::Discard()
+void ReplacingFile::Discard()
 {
     if (!stream_.is_open()) return;
     stream_.close();
     std::error_code error;
     std::filesystem::remove(TemporaryPath(path_), error);
 }
+
+}  // namespace platform

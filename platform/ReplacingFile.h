@@ -1,17 +1,21 @@
 #pragma once
-// An output file written under a temporary name and renamed when it is whole, so a failed run
-// never leaves a half file that looks finished.
+// An output file written under a temporary name beside its final path and renamed when it is
+// whole, so a failed run never leaves a half file that looks finished, nor empties the old one.
 
 #include <fstream>
 #include <string>
 
-class OutputFile {
-public:
-    OutputFile() = default;
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+namespace platform {
 
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Creates the temporary file (readable too, for in-place patches); false for an empty path
+    // or a file that cannot be created.
     bool Open(const std::string& path);
     bool IsOpen() const { return stream_.is_open(); }
     std::fstream& Stream() { return stream_; }
@@ -27,3 +31,5 @@ private:
     std::string path_;
     std::fstream stream_;
 };
+
+}  // namespace platform
