@@ -12,6 +12,7 @@
 #include "tools/simulator/BootLoaderMode.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
+#include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -45,19 +46,6 @@ void Click(wxWindow* dialog, int id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
-}
-
-// Runs the window library's events (timers included) until done() or the time is up.
-bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        loop.DispatchTimeout(10);
-        wxTheApp->ProcessPendingEvents();
-    }
-    return done();
 }
 
 class WizardWindowTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "logfetcher/CLogfetcherDlg.h"
 #include "platform/Profile.h"
 #include "stationdesk/core/CDownloadFile.h"
+#include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 #include "platform/DialogScript.h"
 #include "tools/simulator/BaudSwitchHandler.h"
@@ -28,17 +29,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  wxGUIEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    loop.DispatchTimeout(10);
-    wxTheApp->ProcessPendingEvents();
-  }
-  return done();
-}
 
 const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/logfetcher/gavlab_test1_rcvr1.dat";
 constexpr const char* kReceiverName = "0115rcv1.dat";

@@ -59,6 +59,16 @@ void CheckFields(const std::string& data, size_t count, const std::string& where
     }
 }
 
+// An event epoch: its count lines must all be comments; i moves past them.
+void CheckEventComments(const std::vector<std::string>& lines, size_t& i, int count, const std::string& where,
+                        LintReport& report)
+{
+    ++report.events;
+    for (int k = 0; k < count && i < lines.size(); ++k, ++i) {
+        if (Label(lines[i]) != "COMMENT") report.problems.push_back(where + ": event without comment");
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -124,10 +134,7 @@ LintReport LintObservationFile(const std::string& text)
             const int count = std::atoi(line.substr(32, 3).c_str());
             ++i;
             if (flag == 5) {
-                ++report.events;
-                for (int k = 0; k < count && i < lines.size(); ++k, ++i) {
-                    if (Label(lines[i]) != "COMMENT") report.problems.push_back(where + ": event without comment");
-                }
+                CheckEventComments(lines, i, count, where, report);
                 continue;
             }
             if (flag != 0) report.problems.push_back(where + ": flag " + std::to_string(flag));
@@ -157,10 +164,7 @@ LintReport LintObservationFile(const std::string& text)
             const int count = std::atoi(line.substr(29, 3).c_str());
             ++i;
             if (flag == 5) {
-                ++report.events;
-                for (int k = 0; k < count && i < lines.size(); ++k, ++i) {
-                    if (Label(lines[i]) != "COMMENT") report.problems.push_back(where + ": event without comment");
-                }
+                CheckEventComments(lines, i, count, where, report);
                 continue;
             }
             const std::string time = line.substr(1, 25);

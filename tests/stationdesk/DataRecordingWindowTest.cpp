@@ -16,6 +16,7 @@
 #include "stationdesk/core/CMainFrame.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/StationdeskSession.h"
+#include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
@@ -23,18 +24,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Runs a real event loop, so the page's timer fires.
-bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  wxGUIEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    loop.DispatchTimeout(10);
-    wxTheApp->ProcessPendingEvents();
-  }
-  return done();
-}
 
 void PumpFor(std::chrono::milliseconds time) { Pump([] { return false; }, time); }
 

@@ -18,26 +18,12 @@
 #include "stationdesk/core/CMainFrame.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/StationdeskSession.h"
+#include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-  wxGUIEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    loop.DispatchTimeout(10);
-    wxTheApp->ProcessPendingEvents();
-  }
-  return done();
-}
-
-}  // namespace
 
 TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplication) {
   TempFolder temp;

@@ -22,6 +22,7 @@
 #include "stationdesk/core/DownloadQueue.h"
 #include "stationdesk/core/DownloadState.h"
 #include "stationdesk/core/ReceiverFileMaps.h"
+#include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 
 using namespace std::chrono_literals;
@@ -60,17 +61,6 @@ class RecordedLink : public IDownloadLink, public ILinkSink {
   std::mutex mutex;
   std::vector<std::string> sent;
 };
-
-bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  wxGUIEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    loop.DispatchTimeout(10);
-    wxTheApp->ProcessPendingEvents();
-  }
-  return done();
-}
 
 class DownloadWindowTest : public ::testing::Test {
  protected:

@@ -1,0 +1,22 @@
+#pragma once
+// For window tests: runs the window library's events (timers included) until done() holds or
+// the time is up; true when done() holds.
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include <chrono>
+#include <functional>
+
+inline bool Pump(const std::function<bool()>& done,
+                 std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        loop.DispatchTimeout(10);
+        wxTheApp->ProcessPendingEvents();
+    }
+    return done();
+}
