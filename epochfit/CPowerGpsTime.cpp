@@ -1,4 +1,5 @@
 #include "epochfit/CPowerGpsTime.h"
+#include "platform/CivilDate.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,7 @@ bool IsAcceptedDate(int year, int month, int day) {
 
 // Days from 1980-01-06 to the date; a day past the month's end runs into the next month.
 int64_t DaysSinceGpsEpoch(int year, int month, int day) {
-  return DaysFromCivil(year, static_cast<unsigned>(month), 1) + (day - 1) - kGpsEpochDays;
+  return platform::DaysFromCivil(year, month, 1) + (day - 1) - kGpsEpochDays;
 }
 
 struct CalendarParts {
@@ -48,14 +49,11 @@ CalendarParts SplitGpsTime(int week, double seconds) {
     nanosOfDay += kNanosPerDay;
     --days;
   }
-  int64_t year = 0;
-  unsigned month = 0;
-  unsigned day = 0;
-  CivilFromDays(days + kGpsEpochDays, year, month, day);
+  const platform::CivilDate date = platform::CivilFromDays(days + kGpsEpochDays);
   CalendarParts parts;
-  parts.year = static_cast<int>(year);
-  parts.month = static_cast<int>(month);
-  parts.day = static_cast<int>(day);
+  parts.year = static_cast<int>(date.year);
+  parts.month = date.month;
+  parts.day = date.day;
   parts.hour = static_cast<int>(nanosOfDay / (3600 * kNanosPerSecond));
   parts.minute = static_cast<int>(nanosOfDay / (60 * kNanosPerSecond) % 60);
   parts.nanosOfMinute = nanosOfDay % (60 * kNanosPerSecond);
@@ -112,8 +110,8 @@ int CPowerGpsTime::GetDayOfYear(int year, int month, int day) const {
   if (!IsAcceptedDate(year, month, day)) {
     return 0;
   }
-  return static_cast<int>(DaysFromCivil(year, static_cast<unsigned>(month), 1) -
-                          DaysFromCivil(year, 1, 1)) + day;
+  return static_cast<int>(platform::DaysFromCivil(year, month, 1) -
+                          platform::DaysFromCivil(year, 1, 1)) + day;
 }
 
 int CPowerGpsTime::GetFILETIME(FILETIME& fileTime) const {

@@ -25,7 +25,3 @@ bool SystemTimeToFileTime(const SYSTEMTIME& systemTime, FILETIME& fileTime);
 // Fills every field, wDayOfWeek included; false beyond year 30827.
 bool FileTimeToSystemTime(const FILETIME& fileTime, SYSTEMTIME& systemTime);
 
-// Days from 1970-01-01 to the given proleptic Gregorian date, and back.
-int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
-void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day);
-bool IsLeapYear(int64_t year);

@@ -1,5 +1,7 @@
 #include "obsmill/GnssTime.h"
 
+#include "platform/CivilDate.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -9,31 +11,6 @@ namespace {
 constexpr int64_t kSecondsPerDay = 86400;
 // Days from 1970-01-01 to the GPS origin 1980-01-06.
 constexpr int64_t kGpsOriginDays = 3657;
-
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Civil date of a day count from 1970-01-01 (proleptic Gregorian).
-void CivilFromDays(int64_t days, int& year, int& month, int& day)
-{
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t mp = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-}
 
 }  // namespace
 
@@ -49,7 +26,10 @@ CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding roundi
         --days;
     }
     CalendarTime out;
-    CivilFromDays(days + kGpsOriginDays, out.year, out.month, out.day);
+    const platform::CivilDate date = platform::CivilFromDays(days + kGpsOriginDays);
+    out.year = static_cast<int>(date.year);
+    out.month = date.month;
+    out.day = date.day;
     const int64_t wholeSeconds = dayTicks / ticksPerSecond;
     out.hour = static_cast<int>(wholeSeconds / 3600);
     out.minute = static_cast<int>(wholeSeconds / 60 % 60);
@@ -63,9 +43,9 @@ bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, 
 {
     if (year <= 1980 || month < 1 || month > 12 || day < 1 || day > 31) return false;
     int dayOfYear = day;
-    for (int m = 1; m < month; ++m) dayOfYear += DaysInMonth(year, m);
+    for (int m = 1; m < month; ++m) dayOfYear += platform::DaysInMonth(year, m);
     int64_t days = 360 + dayOfYear;
-    for (int y = 1981; y < year; ++y) days += IsLeapYear(y) ? 366 : 365;
+    for (int y = 1981; y < year; ++y) days += platform::IsLeapYear(y) ? 366 : 365;
     week = static_cast<int>(days / 7);
     secondsOfWeek = static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
     return true;
@@ -130,8 +110,8 @@ double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week)
     }
     const int year = 1992 + 4 * n4 + yearInInterval;
     int month = 1;
-    while (month < 12 && dayOfYear > DaysInMonth(year, month)) {
-        dayOfYear -= DaysInMonth(year, month);
+    while (month < 12 && dayOfYear > platform::DaysInMonth(year, month)) {
+        dayOfYear -= platform::DaysInMonth(year, month);
         ++month;
     }
     const int secondsOfDay = tbIndex * 900;
