@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -139,6 +140,8 @@ void CLogfetcherDlg::CreateControls() {
   Bind(wxEVT_BUTTON, &CLogfetcherDlg::OnBnClickedStart, this, IDC_DOWNLOAD_START);
   Bind(wxEVT_MENU, &CLogfetcherDlg::OnStopSerial, this, IDC_STOP_SERIAL);
   Bind(wxEVT_MENU, &CLogfetcherDlg::OnShowDownload, this, IDC_SHOW_DOWNLOAD);
+  Bind(wxEVT_MENU, &CLogfetcherDlg::OnAbout, this, IDM_ABOUTBOX);
+  Bind(wxEVT_CONTEXT_MENU, &CLogfetcherDlg::OnContextMenu, this);
   Bind(wxEVT_BUTTON, &CLogfetcherDlg::OnCancelButton, this, wxID_CANCEL);
   port_->Bind(wxEVT_COMBOBOX_DROPDOWN, &CLogfetcherDlg::OnPortDropDown, this);
   Bind(wxEVT_TIMER, &CLogfetcherDlg::OnTimer, this, kTimerId);
@@ -175,6 +178,16 @@ void CLogfetcherDlg::OnBnClickedStart(wxCommandEvent&) {
 void CLogfetcherDlg::OnStopSerial(wxCommandEvent&) { bringUp_->StopSerial(); }
 
 void CLogfetcherDlg::OnShowDownload(wxCommandEvent&) { ShowDownloadWindow(false); }
+
+void CLogfetcherDlg::OnContextMenu(wxContextMenuEvent&) {
+  wxMenu menu;
+  menu.Append(IDM_ABOUTBOX, "&About Logfetcher...");
+  PopupMenu(&menu);
+}
+
+void CLogfetcherDlg::OnAbout(wxCommandEvent&) {
+  platform::MessageBox(this, "Logfetcher, Version 1.0", "About Logfetcher", platform::MB_OK);
+}
 
 void CLogfetcherDlg::OnTimer(wxTimerEvent&) { bringUp_->Tick(); }
 

@@ -31,6 +31,9 @@ enum LogfetcherDlgId : int {
   IDC_SHOW_DOWNLOAD = 1003,
   IDC_DOWNLOAD_PORT = 1004,
   IDC_PROGRESS_INFO = 1006,
+  // "&About Logfetcher..." (string 101): GTK dialogs have no system menu, so it sits in the
+  // dialog's context menu.
+  IDM_ABOUTBOX = 101,
 };
 
 class CLogfetcherDlg : public wxDialog, private IBringUpView {
@@ -57,6 +60,8 @@ class CLogfetcherDlg : public wxDialog, private IBringUpView {
   void OnBnClickedStart(wxCommandEvent& event);
   void OnStopSerial(wxCommandEvent& event);
   void OnShowDownload(wxCommandEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+  void OnAbout(wxCommandEvent& event);
   void OnPortDropDown(wxCommandEvent& event);
   void OnTimer(wxTimerEvent& event);
   void OnClose(wxCloseEvent& event);

@@ -124,6 +124,15 @@ TEST_F(DialogTest, StartWithoutAPortAsksForOne) {
   EXPECT_TRUE(Control<wxButton>(*dialog, IDC_DOWNLOAD_START)->IsEnabled());
 }
 
+TEST_F(DialogTest, AboutShowsTheProgramAndItsVersion) {
+  StartReceiver(115200);
+  wxCommandEvent about(wxEVT_MENU, IDM_ABOUTBOX);
+  dialog->ProcessWindowEvent(about);
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].text, "Logfetcher, Version 1.0");
+  EXPECT_EQ(script.Boxes()[0].caption, "About Logfetcher");
+}
+
 // A box that the link thread asks for is shown by the dialog, once while it is open.
 TEST_F(DialogTest, ConnectFailureIsShownByTheDialog) {
   StartReceiver(115200);
