@@ -30,6 +30,8 @@ struct Rtcm3DecoderArea {
     bool msmEpochComplete = false;
     bool legacyEpochComplete = false;
     std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastPhaseRange{};
+    // MSM lock indicators by satellite and signal code: a band may carry several signals.
+    std::array<std::array<uint16_t, kObsCodeLimit>, kMaxSatelliteNumber + 1> msmLastLock{};
 };
 
 // Room for the UBX decoder's navigation subframe buffers.
