@@ -28,7 +28,7 @@ enum SatelliteSystemBit : int {
 
 // ObsSatelliteNumber: one byte numbering every satellite of a conversion (0 = none).
 using ObsSatelliteNumber = uint8_t;
-inline constexpr int kMaxSatelliteNumber = 134;
+inline constexpr int kMaxSatelliteNumber = 162;  // BDS-3 PRN 36-63 are 135-162
 inline constexpr int kSlotCount = 3;
 // Entries per satellite: the three frequency slots, then room for further signals of any band
 // (a band may carry several signals, each written under its own code).

@@ -159,7 +159,9 @@ std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpo
     sorted.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) sorted.push_back(&epoch.records[i]);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const SatObservation* a, const SatObservation* b) { return a->satellite < b->satellite; });
+                     [](const SatObservation* a, const SatObservation* b) {
+                         return ListingOrder(a->satellite) < ListingOrder(b->satellite);
+                     });
     std::vector<const SatObservation*> listed;
     listed.reserve(sorted.size());
     for (const SatObservation* record : sorted) {

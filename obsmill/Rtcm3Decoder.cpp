@@ -131,7 +131,7 @@ int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
     if (!CheckStationId(state, station)) return DecodeResult::kBadMessage;
 
     const double seconds = glonass ? GloTimeOfDayToGps(state, epochMs * 0.001) : epochMs * 0.001;
-    BeginRtcmEpoch(state, seconds, state.rtcm.legacyEpochComplete);
+    BeginRtcmEpoch(state, seconds);
     for (unsigned i = 0; i < count; ++i) {
         bits.Seek(layout.headerBits + i * layout.satelliteBits);
         const int id = static_cast<int>(bits.U(6));
@@ -168,8 +168,10 @@ int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
         StoreLegacySlot(state, record, 0, l1, l1.pseudorange, l1Wavelength);
         if (layout.dualFrequency) StoreLegacySlot(state, record, 1, l2, l1.pseudorange, l2Wavelength);
     }
-    state.rtcm.legacyEpochComplete = !synchronous;
-    return synchronous ? DecodeResult::kNothing : DecodeResult::kEpoch;
+    // The synchronous flag is not relied on: the epoch so far is reported after every message,
+    // and the driver writes it once a message of a later epoch begins the next.
+    (void)synchronous;
+    return DecodeResult::kEpoch;
 }
 
 // 1005 (exactly 22 bytes with the header) and 1006 (24 or more, with the antenna height).
@@ -319,14 +321,15 @@ double LockTimeFromIndicator(int i)
     return 937;
 }
 
-void BeginRtcmEpoch(InputDecoderState& state, double seconds, bool& lastComplete)
+void BeginRtcmEpoch(InputDecoderState& state, double seconds)
 {
-    const double moved = std::round(WrapHalfWeek(seconds - state.currentSeconds) * 1e4) * 1e-4;
-    if (lastComplete || std::fabs(moved) > 0.001) {
+    // Only the time tells epochs apart: streams mix legacy and MSM messages, switch between
+    // them, or set the multiple-message bit on every message.
+    const double moved = std::round(WrapHalfWeek(seconds - state.epoch.time) * 1e4) * 1e-4;
+    if (state.epoch.count == 0 || std::fabs(moved) > 0.001) {
         state.epoch.Clear();
         ++state.epochSerial;
     }
-    lastComplete = false;
     state.currentSeconds = seconds;
 }
 

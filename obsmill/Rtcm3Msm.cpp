@@ -368,16 +368,8 @@ int DecodeMsm(InputDecoderState& state, int messageNumber)
     if (headerResult != DecodeResult::kNothing) return converted ? headerResult : DecodeResult::kNothing;
     if (!CheckStationId(state, header.station)) return DecodeResult::kBadMessage;
 
-    if (!converted) {
-        // A message of a system that is not converted may still be the last of its epoch.
-        const double moved = std::round(WrapHalfWeek(header.seconds - state.currentSeconds) * 1e4) * 1e-4;
-        if (header.multipleMessage || state.rtcm.msmEpochComplete || state.epoch.count == 0 ||
-            std::fabs(moved) > 0.001) {
-            return DecodeResult::kNothing;
-        }
-        state.rtcm.msmEpochComplete = true;
-        return DecodeResult::kEpoch;
-    }
+    // Messages of systems not converted add nothing; the epoch was reported with its others.
+    if (!converted) return DecodeResult::kNothing;
 
     SatelliteData sats;
     CellData cells;
@@ -385,8 +377,9 @@ int DecodeMsm(InputDecoderState& state, int messageNumber)
     ReadCellData(bits, *layout, header.cellCount, cells);
     if (!bits.Ok()) return DecodeResult::kBadMessage;
 
-    BeginRtcmEpoch(state, header.seconds, state.rtcm.msmEpochComplete);
+    BeginRtcmEpoch(state, header.seconds);
     StoreMsmObservations(state, family->system, header, sats, cells);
-    state.rtcm.msmEpochComplete = !header.multipleMessage;
-    return header.multipleMessage ? DecodeResult::kNothing : DecodeResult::kEpoch;
+    // Every message reports the epoch so far (as the receiver logs' range frames do): the
+    // multiple-message bit is not needed to find its end, which some receivers set always.
+    return DecodeResult::kEpoch;
 }

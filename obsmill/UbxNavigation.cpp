@@ -266,7 +266,8 @@ int DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const uint32_t
 {
     const int id = static_cast<int>(words[0] >> 12 & 7);
     if (id < 1 || id > 5) return DecodeResult::kBadMessage;
-    const int prn = satellite - 32;
+    int prn = 0;
+    SatelliteToSystem(satellite, prn);
     // GEO satellites send D2 pages, whose ephemeris spreads over ten pages of subframe 1: those
     // are not assembled here.
     if (IsBdsGeo(prn) || id > 3) return DecodeResult::kNothing;

@@ -523,8 +523,9 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RealMultiConstellation,
-                         ::testing::Values(FormatCase{1, 3.02, {'C', 'G', 'R'}}, FormatCase{3, 2.10, {'C', 'G', 'R'}},
-                                           FormatCase{4, 3.02, {'C', 'G', 'R'}},
+                         ::testing::Values(FormatCase{1, 3.02, {'C', 'E', 'G', 'R'}},
+                                           FormatCase{3, 2.10, {'C', 'E', 'G', 'R'}},
+                                           FormatCase{4, 3.02, {'C', 'E', 'G', 'R'}},
                                            FormatCase{5, 3.02, {'C', 'E', 'G', 'J', 'R'}},
                                            FormatCase{5, 2.10, {'C', 'E', 'G', 'J', 'R'}},
                                            FormatCase{6, 3.02, {'C', 'E', 'G', 'J', 'R'}},

@@ -99,6 +99,18 @@ std::vector<uint8_t> Gps1004(int station, uint32_t towMs, bool sync, const std::
     return RtcmFrame(w.Bytes());
 }
 
+std::vector<uint8_t> Gps1002(int station, uint32_t towMs, bool sync, const std::vector<LegacySat>& sats)
+{
+    BitWriter w;
+    w.Put(1002, 12).Put(station, 12).Put(towMs, 30).Put(sync, 1).Put(static_cast<int64_t>(sats.size()), 5);
+    w.Put(0, 1).Put(0, 3);
+    for (const auto& s : sats) {
+        w.Put(s.id, 6).Put(s.l1Indicator, 1).Put(s.pseudorange, 24).Put(s.phaseDiff, 20).Put(s.lock, 7);
+        w.Put(s.ambiguity, 8).Put(s.cnr, 8);
+    }
+    return RtcmFrame(w.Bytes());
+}
+
 std::vector<uint8_t> Glo1012(int station, uint32_t todMs, bool sync, const std::vector<LegacySat>& sats)
 {
     BitWriter w;
@@ -204,8 +216,10 @@ TEST(Rtcm3Legacy, GpsAndGlonassMessagesOfOneEpochMakeOneEpoch)
     const LegacySat gps{5, 7, 1000000, -2000, 127, 70, 180, 150, -1900, 127, 160};
     const LegacySat glo{3, 12, 2000000, 3000, 100, 40, 170, -200, 2800, 100, 150};
     const auto results = ReadAll(*state, Join({Gps1004(1, towMs, true, {gps}), Glo1012(1, todMs, false, {glo})}));
-    ASSERT_EQ(results, std::vector<int>{DecodeResult::kEpoch});
+    // Each message reports the epoch so far; the second extends the first's.
+    ASSERT_EQ(results, (std::vector<int>{DecodeResult::kEpoch, DecodeResult::kEpoch}));
     ASSERT_EQ(state->epoch.count, 2);
+    EXPECT_EQ(state->epochSerial, 1u);
     EXPECT_NEAR(state->currentSeconds, 176962.0, 1e-6);
 
     const SatObservation& g = state->epoch.records[0];
@@ -373,7 +387,9 @@ TEST(Rtcm3Ephemeris, GlonassWithoutItsFourYearIntervalTakesItFromTheDataWeek)
         int additional, n4, currentWeek;
         int expectedYear;
     };
-    const Case cases[] = {{1, 7, 0, 2020}, {0, 0, 2140, 2020}, {0, 0, 2345, 2024}, {1, 8, 2140, 2024}};
+    // N4 = 0 means "not given", also with the additional-data flag set.
+    const Case cases[] = {{1, 7, 0, 2020}, {0, 0, 2140, 2020}, {0, 0, 2345, 2024}, {1, 8, 2140, 2024},
+                          {1, 0, 2345, 2024}, {1, 0, 2140, 2020}};
     for (const Case& c : cases) {
         auto state = NewState();
         state->currentWeek = static_cast<uint16_t>(c.currentWeek);
@@ -591,8 +607,6 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
         for (const MsmCellValue& cell : cells) {
             const MsmSignalRow* row = RecordedSignal(number, cell.signal);
             ASSERT_NE(row, nullptr) << number << " signal " << cell.signal;
-            // BDS-3 satellites above C35 are not numbered yet.
-            if (letter == 'C' && cell.prn > 35) continue;
             char sat[8];
             std::snprintf(sat, sizeof sat, "%c%02d", letter, cell.prn);
             const auto s = epoch->second.find(sat);
@@ -615,6 +629,71 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
     EXPECT_GT(compared['E'], 1500);
     EXPECT_GT(compared['C'], 1000);
     EXPECT_NE(text.find("APPROX POSITION XYZ"), std::string::npos);
+}
+
+// Streams as base stations send them, written to a file and converted: which epochs come out
+// and which systems each carries.
+TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix)
+{
+    const uint32_t t0 = 176962000;  // GPS ms of week, Tuesday 01:09:22
+    const auto gloField = [](uint32_t gpsMs) {
+        const uint32_t glo = gpsMs - 18000 + 10800000;  // Moscow time, GLONASS day of week
+        return (glo / 86400000) << 27 | glo % 86400000;
+    };
+    const LegacySat gps{5, 7, 1000000, -2000, 127, 70, 180, 150, -1900, 127, 160};
+    const Msm4Cell cell{70, 512, 1000, 2000};
+    const auto msmGps = [&](uint32_t ms, bool multiple) { return Msm4(1074, 1, ms, multiple, {7}, {2}, {cell}); };
+    const auto msmGlo = [&](uint32_t ms, bool multiple) {
+        return Msm4(1084, 1, gloField(ms), multiple, {3}, {2}, {cell});
+    };
+    // BDS time is GPS time - 14 s; C60 is a BDS-3 satellite.
+    const auto msmBds = [&](uint32_t ms, bool multiple) {
+        return Msm4(1124, 1, ms - 14000, multiple, {12, 60}, {2}, {cell, cell});
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stream;
+        std::vector<std::string> epochs;  // system letters of the satellites of each epoch
+    };
+    const Case cases[] = {
+        {"legacy, then MSM, then legacy again",
+         Join({Gps1004(1, t0, false, {gps}), msmGps(t0 + 1000, false), msmBds(t0 + 2000, false),
+               Gps1004(1, t0 + 3000, false, {gps})}),
+         {"G", "G", "CC", "G"}},
+        {"the multiple-message bit on every message",
+         Join({msmGps(t0, true), msmGlo(t0, true), msmBds(t0, true), msmGps(t0 + 1000, true), msmGlo(t0 + 1000, true)}),
+         {"GCCR", "GR"}},
+        {"legacy GPS with MSM of the other systems",
+         Join({Gps1002(1, t0, true, {gps}), msmGlo(t0, true), msmBds(t0, false), Gps1002(1, t0 + 1000, true, {gps}),
+               msmGlo(t0 + 1000, false)}),
+         {"GCCR", "GR"}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("mix") + std::to_string(&c - cases) + ".rtcm";
+        WriteBytes((dir / name).string(), c.stream);
+        ConversionRequest request;
+        request.sourcePath = (dir / name).string();
+        request.saveFolder = dir.string();
+        request.stationName = "mix";
+        request.sourceFormat = 2;
+        request.startWeek = 2240;
+        request.startSeconds = t0 * 0.001;
+        request.interval = 0.0;
+        LeapSecondCarry leap;
+        const ConversionResult result = ConvertRecording(request, leap, nullptr);
+        ASSERT_EQ(result.code, 0) << c.what << ": " << result.message;
+        const std::string text = ReadFile((dir / "mix.22o").string());
+        for (const std::string& problem : LintObservationFile(text).problems) ADD_FAILURE() << c.what << ": " << problem;
+        std::vector<std::string> epochs;
+        for (const std::string& line : SplitLines(text)) {
+            if (line.rfind("> ", 0) == 0) epochs.emplace_back();
+            else if (!epochs.empty() && line.size() > 3 && std::isupper(static_cast<unsigned char>(line[0]))) epochs.back() += line[0];
+        }
+        EXPECT_EQ(epochs, c.epochs) << c.what;
+        if (&c == &cases[0]) {
+            EXPECT_NE(text.find("\nC60 "), std::string::npos) << "BDS-3";
+        }
+    }
 }
 
 struct DcdSatellite {
