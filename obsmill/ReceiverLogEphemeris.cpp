@@ -302,6 +302,7 @@ int DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body)
         return DecodeResult::kNothing;
     }
     stored = eph;
+    KeepGloChannel(state, eph.satellite, eph.channel);
     state.lastEphemerisSatellite = eph.satellite;
     if (state.currentWeek == 0) state.currentWeek = eph.week;
     return DecodeResult::kEphemeris;

@@ -175,6 +175,7 @@ int DecodeRtcmGloEphemeris(InputDecoderState& state)
         return DecodeResult::kNothing;
     }
     stored = eph;
+    KeepGloChannel(state, eph.satellite, eph.channel);
     state.lastEphemerisSatellite = eph.satellite;
     return DecodeResult::kEphemeris;
 }

@@ -8,6 +8,7 @@
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/Rtcm3WeekKeeper.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "obsmill/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/LogFrameBuilder.h"
@@ -623,6 +624,18 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
             EXPECT_NEAR(s->second.at("L" + code).value, cell.phaseRange / wavelength, 0.0011) << sat << code;
             ++compared[letter];
         }
+    }
+    // The GLONASS channels of the extended satellite information, in the slot list.
+    std::map<int, int> channels;
+    for (const auto& frame : FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+        if (Bits(frame, 24, 12) != 1087) continue;
+        uint32_t field = 0;
+        for (const MsmCellValue& cell : DecodeMsm7(frame, field)) channels[cell.prn] = cell.extendedInfo - 7;
+    }
+    ASSERT_GE(channels.size(), 8u);
+    EXPECT_NE(text.find("\n" + Format("%3d", static_cast<int>(channels.size())) + " R"), std::string::npos);
+    for (const auto& [slot, channel] : channels) {
+        EXPECT_NE(text.find(Format(" R%02d %2d", slot, channel)), std::string::npos) << slot;
     }
     EXPECT_GT(compared['G'], 1500);
     EXPECT_GT(compared['R'], 1000);
