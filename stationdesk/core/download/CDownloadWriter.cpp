@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/ByteReader.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/download/DownloadQueue.h"
@@ -216,9 +217,9 @@ void CDownloadWriter::RefuseBegin(const std::string& receiverName, const std::st
 void CDownloadWriter::OnBlock(const platform::Message& message) {
   context_.state->lastBlockTick = Now();
   auto* bytes = platform::PayloadValue<std::vector<uint8_t>>(message.payload.get());
-  if (fd_ < 0 || !bytes || bytes->size() < 4) return;
-  uint32_t offset = uint32_t{(*bytes)[0]} | uint32_t{(*bytes)[1]} << 8 |
-                    uint32_t{(*bytes)[2]} << 16 | uint32_t{(*bytes)[3]} << 24;
+  std::optional<uint32_t> block = bytes ? ByteReader(*bytes).U32le(0) : std::nullopt;
+  if (fd_ < 0 || !block) return;
+  uint32_t offset = *block;
   if (length_ != offset) {
     Log(platform::Format("WriteFile miss: %llu expect %u\r\n",
                          static_cast<unsigned long long>(length_), offset));
