@@ -11,6 +11,7 @@ packages=(
   libimage-exiftool-perl lrzsz
   rtklib
   xdg-utils
+  libjs-leaflet
 )
 
 missing=()
