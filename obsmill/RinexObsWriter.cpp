@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kEventFlag = 5;
-constexpr int kFieldsPerLineVersion2 = 5;
 constexpr int kIdsPerLineVersion2 = 12;
 
 std::string Line(const std::string& text)
