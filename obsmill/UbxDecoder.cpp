@@ -15,7 +15,6 @@ constexpr size_t kPayloadOffset = 6;
 constexpr size_t kFrameOverhead = 8;
 
 constexpr size_t kRawxHeader = 16;
-constexpr uint8_t kObsCode1C = 1;
 constexpr uint8_t kObsCode1I = 47;
 constexpr size_t kRawxRecord = 32;
 

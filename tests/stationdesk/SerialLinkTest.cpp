@@ -136,9 +136,12 @@ TEST_F(SerialLinkTest, UnpluggedDeviceEndsTheLinkThroughTheStopPath) {
                            kWait));
   EXPECT_FALSE(links->Serial().IsOpen());
   EXPECT_FALSE(links->requests.serialConnectRequest.IsSet());
+  // The read or the still queued identity request meets the hang-up first: either way the
+  // Log tells why the link ended.
   auto log = sink.Texts(OutputKind::Log);
-  EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                          [](auto& t) { return t.find("ReadFile()") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](auto& t) {
+    return t.find("ReadFile()") != std::string::npos || t.find("WriteFile()") != std::string::npos;
+  }));
 }
 
 TEST(SerialLinkFailure, TenReportsThenTheBox) {
