@@ -7,7 +7,7 @@
 
 #include "stationdesk/views/MarkerImages.h"
 #include "stationdesk/views/PositionSummaryText.h"
-#include "stationdesk/views/TrackLimits.h"
+#include "stationdesk/core/TrackLimits.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -64,9 +64,9 @@ TEST(TrackLimits, OutOfRangeOrUnreadableLimitsFallBackToTheirDefault) {
     int output;
   };
   for (Case c : {Case{"8", 8, 8}, Case{"240", 240, 240}, Case{"241", 8, 241},
-                 Case{"0", 8, 50000}, Case{"-5", 8, 50000}, Case{"abc", 8, 50000},
+                 Case{"60000", 8, 60000}, Case{"10000001", 8, 50000}, Case{"0", 8, 50000}, Case{"-5", 8, 50000}, Case{"abc", 8, 50000},
                  Case{" 12x", 12, 12}, Case{"99999999999999999999999", 8, 50000},
-                 Case{"50001", 8, 50000}}) {
+                 Case{"+7", 7, 7}}) {
     EXPECT_EQ(ClampedLimit(c.text, kTrackLimitRange), c.track) << c.text;
     EXPECT_EQ(ClampedLimit(c.text, kOutputLimitRange), c.output) << c.text;
   }

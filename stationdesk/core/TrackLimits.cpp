@@ -1,4 +1,4 @@
-#include "stationdesk/views/TrackLimits.h"
+#include "stationdesk/core/TrackLimits.h"
 
 #include <cerrno>
 #include <climits>

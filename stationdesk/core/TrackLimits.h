@@ -11,7 +11,8 @@ struct LimitRange {
 };
 inline constexpr LimitRange kTrackLimitRange{1, 240, 8};     // TRACLIMIT, hours
 inline constexpr LimitRange kFileLimitRange{1, 240, 8};      // FILELIMIT, hours
-inline constexpr LimitRange kOutputLimitRange{1, 50000, 50000};  // OUTPUTLIMIT, lines
+// Above 50000 the preferences only warn, so a larger count stays; the bound keeps it an int.
+inline constexpr LimitRange kOutputLimitRange{1, 10000000, 50000};  // OUTPUTLIMIT, lines
 
 // The leading decimal number of text (after blanks, with its sign); 0 for a text without
 // digits, as the preferences count a non-numeric entry; numbers beyond long saturate.
