@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include <unistd.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <cstdlib>
@@ -312,6 +313,29 @@ TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
   EXPECT_EQ(script_.DialogsRun(), 1);
   EXPECT_TRUE(Pump([&] { return fs::exists(programs_ / "plotted"); }));
   EXPECT_EQ(ReadFile(programs_ / "plotted"), work_.File("workingtemp/result.nmea") + "\n");
+}
+
+// Real keys: Enter in an edit never ends the program, and in a path edit it opens its picker.
+TEST_F(Dialogs, EnterOpensAPickerAndNeverClosesTheProgram) {
+  bool closed = false;
+  dialog_->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+    closed = true;
+    event.Veto();
+  });
+  dialog_->Show();
+  wxUIActionSimulator keys;
+  for (int id : {CPhototaggerDlg::IDC_HEIGHT_OFFSET, CPhototaggerDlg::IDC_BASE_LAT, CPhototaggerDlg::IDC_WORK_DIR}) {
+    wxWindow* edit = dialog_->FindWindow(id);
+    edit->SetFocus();
+    if (!Pump([&] { return wxWindow::FindFocus() == edit; })) GTEST_SKIP() << "no keyboard focus on this display";
+    keys.Char(WXK_RETURN);
+  }
+  // The keys arrive in order: once the last one has opened its picker, the others were handled.
+  ASSERT_TRUE(Pump([&] { return script_.Pickers().size() == 1; }));
+  EXPECT_EQ(script_.Pickers()[0].kind, platform::PickerKind::Folder);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(dialog_->IsShown());
+  EXPECT_EQ(dialog_->GetReturnCode(), 0);
 }
 
 TEST_F(Dialogs, ResultDialogAsksBeforeInterruptingAnUnfinishedRun) {
