@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/RealClock.h"
+#include "stationdesk/config/LogConfigModel.h"
+#include "stationdesk/config/WifiCodec.h"
 #include "stationdesk/core/AppSettings.h"
 #include "stationdesk/core/LinkControl.h"
 #include "stationdesk/core/StationdeskDownload.h"
@@ -33,8 +35,12 @@ class StationdeskSession {
   WxLinkSink sink;
   // Built before the link objects: the data thread hands it the download replies.
   StationdeskDownload download;
+  // The Wi-Fi reply areas the link's codecs fill; built before the link objects use them.
+  WifiReplyAreas wifiReplies;
   StationdeskLinks linkObjects;
   LinkControl links;
+  // theEditedLogConfig: the user's choices of logs per port, on the window thread only.
+  PortLogMaps editedLogConfig;
   // The installed demo recording, or empty.
   std::string demoFile;
   // "Restore Layout": the stored layout is dropped when the program ends.

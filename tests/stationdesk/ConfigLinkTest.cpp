@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "platform/RealClock.h"
+#include "stationdesk/config/ConfigReplyCodecs.h"
 #include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/config/RtkConfigCodec.h"
+#include "stationdesk/config/WifiCodec.h"
+#include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/config/SerialConfigSender.h"
 #include "stationdesk/core/StationdeskLinks.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 #include "tools/simulator/ConfigCommandHandler.h"
+#include "tools/simulator/ConfigFrameHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
 using namespace std::chrono_literals;
@@ -178,4 +183,67 @@ TEST_F(ConfigLinkTest, ALongSaveGoesOutWholeInPieces) {
     EXPECT_EQ(logs.count("RANGEA"), 1u) << port;
     EXPECT_EQ(logs.count("RANGEB"), 0u) << port;
   }
+}
+
+namespace {
+
+class ConfigFrameLinkTest : public ConfigLinkTest {
+ protected:
+  void SetUp() override {
+    ConfigLinkTest::SetUp();
+    sim.AddHandler(frames);
+    InstallConfigReplyCodecs(links->codecs, wifi);
+  }
+
+  size_t DataReplies() const { return sink.Messages(WM_BINARY_REPLY_DATA).size(); }
+
+  std::shared_ptr<simulator::ConfigFrameHandler> frames = std::make_shared<simulator::ConfigFrameHandler>();
+  WifiReplyAreas wifi;
+};
+
+}  // namespace
+
+TEST_F(ConfigFrameLinkTest, SavedRtkConfigurationReadsBack) {
+  Connect();
+  RtkConfig config;
+  config.positionMode = 1;
+  config.constellationMask = 0x21;
+  config.elevationMask = 15;
+  config.position = {-2418145.5, 5385997.25, 2405374.125};
+  config.output = {StreamTcpServer, FormatRtcm3, ":5000"};
+  config.nmeaPeriods = {1000, 0, 2000, 0, 0, 0, 200};
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(SetConfig, PackSetConfigPayload(config))));
+  ASSERT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_BINARY_REPLY_RESULT).empty(); }, kWait));
+  EXPECT_EQ(sink.Messages(WM_BINARY_REPLY_RESULT)[0].wParam, SetConfig);
+
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(GetConfig, {})));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 1; }, kWait));
+  auto data = sink.Messages(WM_BINARY_REPLY_DATA);
+  EXPECT_EQ(data[0].target, LinkTarget::SettingDialog);
+  RtkConfig back = ReadConfigBlock(links->Serial().ConfigReply());
+  EXPECT_EQ(back.positionMode, 1);
+  EXPECT_EQ(back.constellationMask, 0x21);
+  EXPECT_EQ(back.position, config.position);
+  EXPECT_EQ(back.output.detail, ":5000");
+  EXPECT_EQ(back.nmeaPeriods, config.nmeaPeriods);
+  EXPECT_EQ(NmeaRateText(back.nmeaPeriods[2]), "0.5");
+}
+
+TEST_F(ConfigFrameLinkTest, OversizeWifiRepliesStayInTheirFields) {
+  frames->SetMode(simulator::ConfigFrameHandler::Mode::Oversize);
+  Connect();
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(WifiApList, {})));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 1; }, kWait));
+  std::vector<WifiApEntry> list = wifi.ApList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].ssid, std::string(29, 'N'));
+  EXPECT_EQ(sink.Messages(WM_BINARY_REPLY_DATA)[0].lParam, 2);
+
+  WifiApEntry record;
+  record.ssid = "labwifi";
+  record.second = "secret12";
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(WifiConnect, PackWifiConnect(record))));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 2; }, kWait));
+  EXPECT_EQ(wifi.Connection().texts[0], std::string(15, 'X'));
+  EXPECT_EQ(frames->LastConnectPayload(), PackWifiConnect(record));
 }
