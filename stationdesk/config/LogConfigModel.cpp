@@ -131,7 +131,7 @@ std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& r
 void SeedEditedFromReceived(const PortLogMaps& received, PortLogMaps& edited) {
   for (size_t port = 0; port < received.size(); ++port) {
     for (const auto& [name, r] : received[port]) {
-      if (!r) continue;
+      if (!r || !IsBaseOwnedName(name)) continue;
       auto copy = std::make_unique<LogConfigEntry>(*r);
       copy->kind = KindOfFamily(FamilyOfName(name));
       edited[port][name] = std::move(copy);

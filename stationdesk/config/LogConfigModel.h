@@ -59,10 +59,11 @@ bool IsBaseOwnedName(std::string_view name);
 std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& received,
                                        PortLogMaps& edited);
 
-// After a completed read-back every port's edited map starts from what the receiver reported,
-// so a port the user does not touch sends nothing. Received entries take the kind of the
-// differential family they belong to, so the base dialog's kind radios keep the family the
-// receiver uses.
+// After a completed read-back the differential messages of every port's edited map start from
+// what the receiver reported, so the base dialog does not switch off the corrections of a port
+// the user did not touch. They take the kind of their family, so the kind radios keep the family
+// the receiver uses. Other logs need no seed: the base dialog leaves them alone and the rover
+// dialog rewrites all of its rows.
 void SeedEditedFromReceived(const PortLogMaps& received, PortLogMaps& edited);
 
 // The joined command list with the dialog's tail.

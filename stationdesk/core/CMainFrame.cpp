@@ -199,6 +199,7 @@ void CMainFrame::CreateDockingWindows() {
   dataRecording_ = new CDataRecording(this, session_.links);
   config_ = new CQZV_configDlg(this, session_.links, session_.clock, session_.settingsFilePath,
                                session_.demoFile);
+  config_->PageConnect().CreateModeDialogs(session_.configContext);
   // The view's place; the map view comes with the monitoring views.
   auto* view = new wxPanel(this, wxID_ANY);
   aui_.AddPane(view, wxAuiPaneInfo().Name("view").CenterPane());

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/RealClock.h"
+#include "stationdesk/config/ConfigDialogContext.h"
 #include "stationdesk/config/LogConfigModel.h"
+#include "stationdesk/config/SerialConfigSender.h"
 #include "stationdesk/config/WifiCodec.h"
 #include "stationdesk/core/AppSettings.h"
 #include "stationdesk/core/LinkControl.h"
@@ -41,6 +43,8 @@ class StationdeskSession {
   LinkControl links;
   // theEditedLogConfig: the user's choices of logs per port, on the window thread only.
   PortLogMaps editedLogConfig;
+  SerialConfigSender configSender{linkObjects.Serial()};
+  ConfigDialogContext configContext{linkObjects.state, editedLogConfig, configSender, sink};
   // The installed demo recording, or empty.
   std::string demoFile;
   // "Restore Layout": the stored layout is dropped when the program ends.

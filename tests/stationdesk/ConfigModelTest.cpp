@@ -124,7 +124,9 @@ TEST(LogConfigDiff, AnUntouchedPortKeepsItsCorrectionsAfterAReadback) {
   Put(state.receivedLogConfig.portLogMaps[PortCom1], "RTCM1005", "ONTIME", 10);
   Put(state.receivedLogConfig.portLogMaps[PortCom1], "RTCM1074", "ONTIME", 1);
   Put(state.receivedLogConfig.portLogMaps[PortCom2], "CMROBS", "ONTIME", 1);
+  Put(state.receivedLogConfig.portLogMaps[PortCom2], "GPGGA", "ONTIME", 1);
   CompleteReadback(state, edited);
+  EXPECT_EQ(edited[PortCom2].count("GPGGA"), 0u);
   EXPECT_EQ(edited[PortCom1]["RTCM1005"]->kind, KindRtcm3);
   EXPECT_EQ(edited[PortCom2]["CMROBS"]->kind, KindCmr);
 
