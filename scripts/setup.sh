@@ -10,6 +10,7 @@ packages=(
   xvfb xauth
   libimage-exiftool-perl lrzsz
   xdg-utils
+  libjs-leaflet
 )
 
 missing=()
