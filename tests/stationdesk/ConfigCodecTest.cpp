@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "stationdesk/config/ConfigPageRules.h"
 #include "stationdesk/config/ConfigReplyCodecs.h"
 #include "stationdesk/config/RtkConfigCodec.h"
 #include "stationdesk/config/StreamDetailText.h"
@@ -266,4 +267,39 @@ TEST(StreamDetailText, FormsAndTheirReading) {
   EXPECT_EQ(ParseTcpServerPort(":5000"), "5000");
   EXPECT_EQ(StreamKindOf(2)->types.size(), 2u);
   EXPECT_EQ(StreamKindOf(3), nullptr);
+}
+
+TEST(ConfigPageRules, TabsOnlyForTheirModel) {
+  EXPECT_FALSE(ConfigTabsBuilt("230"));
+  EXPECT_TRUE(ConfigTabsBuilt("210"));
+  EXPECT_TRUE(ConfigTabAllowed(true, "kr210-pro"));
+  EXPECT_FALSE(ConfigTabAllowed(false, "KR210"));
+  EXPECT_FALSE(ConfigTabAllowed(true, "KR230"));
+  EXPECT_EQ(ChooseFrameRoute(false), FrameRoute::NoLink);  // a running replay takes no frame
+}
+
+TEST(ConfigPageRules, WaitsEndByTheirOwnReplyOrTheirTimeOut) {
+  CommandWait rtk(kRtkReplyTicks);
+  rtk.Start(FactoryReset);
+  RtkResultOutcome reset = RtkResult(FactoryReset, true);
+  EXPECT_EQ(reset.text, "Succeed to reset factory.");
+  EXPECT_FALSE(reset.endsWait);
+  for (int tick = 1; tick < kRtkReplyTicks; ++tick) EXPECT_FALSE(rtk.Tick()) << tick;
+  EXPECT_TRUE(rtk.Tick());  // the eleventh tick gives up, so the page is not busy for good
+  EXPECT_FALSE(rtk.Busy());
+  EXPECT_TRUE(RtkResult(SetConfig, false).endsWait);
+  EXPECT_EQ(RtkResult(GetConfig, false).text, "Faild to get config.");
+
+  CommandWait wifi(kWifiReplyTicks);
+  wifi.Start(WifiApList);
+  EXPECT_FALSE(wifi.Answer(WifiStatus));  // the status poll does not end a scan's wait
+  EXPECT_TRUE(wifi.Busy());
+  EXPECT_FALSE(wifi.Tick());
+  EXPECT_FALSE(wifi.Tick());
+  EXPECT_FALSE(wifi.Tick());
+  EXPECT_TRUE(wifi.Tick());
+  wifi.Start(WifiConnect);
+  EXPECT_TRUE(wifi.Answer(WifiConnect));
+  EXPECT_FALSE(wifi.Busy());
+  EXPECT_FALSE(wifi.Tick());
 }

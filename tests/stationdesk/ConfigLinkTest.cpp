@@ -2,13 +2,16 @@
 // receiver: read-back, edit, Config&Save, then a read-back that must show the edit and nothing else.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/RealClock.h"
 #include "stationdesk/config/ConfigReplyCodecs.h"
 #include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/config/FixedPositionDeleter.h"
 #include "stationdesk/config/RtkConfigCodec.h"
 #include "stationdesk/config/WifiCodec.h"
 #include "stationdesk/core/BinaryCommandFrame.h"
@@ -246,4 +249,33 @@ TEST_F(ConfigFrameLinkTest, OversizeWifiRepliesStayInTheirFields) {
   ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 2; }, kWait));
   EXPECT_EQ(wifi.Connection().texts[0], std::string(15, 'X'));
   EXPECT_EQ(frames->LastConnectPayload(), PackWifiConnect(record));
+}
+
+TEST_F(ConfigLinkTest, DeletesStoredPositionsOneEchoAtATime) {
+  Connect();
+  for (const char* add : {"addfixpos 22.1 113.1 10\r\n", "addfixpos 22.2 113.2 10\r\n", "addfixpos 22.3 113.3 10\r\n"})
+    ASSERT_TRUE(sender->SendText(add));
+  ASSERT_TRUE(sim.WaitForCommand("addfixpos 22.3 113.3 10", kWait));
+  FixedPositionDeleter deleter;
+  std::mutex mutex;
+  std::vector<std::pair<int, int>> progress;
+  std::atomic<bool> done{false};
+  ASSERT_TRUE(deleter.Start({"1", "3"}, *sender, links->state.delFixPosEchoEvent,
+                            [&](int total, int count) {
+                              std::lock_guard lock(mutex);
+                              progress.emplace_back(total, count);
+                            },
+                            [&] { done = true; }));
+  EXPECT_FALSE(deleter.Start({"2"}, *sender, links->state.delFixPosEchoEvent, nullptr, nullptr));
+  ASSERT_TRUE(sim.WaitForCommand("saveposition", kWait));
+  deleter.Join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}}));
+  std::vector<std::string> commands = sim.ReceivedCommands();
+  EXPECT_EQ(std::vector<std::string>(commands.end() - 3, commands.end()),
+            (std::vector<std::string>{"delfixpos 1", "delfixpos 3", "saveposition"}));
+  auto stored = receiver->StoredPositions();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored.begin()->first, 2);
+  EXPECT_EQ(stored.begin()->second.latitude, "22.2");
 }
