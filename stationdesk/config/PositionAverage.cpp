@@ -5,6 +5,8 @@
 #include <deque>
 #include <numbers>
 
+#include "platform/TextFormat.h"
+#include "stationdesk/config/CoordinateText.h"
 #include "stationdesk/core/GnssHelpers.h"
 
 namespace {
@@ -128,4 +130,16 @@ AveragedPosition ComputeAverage(std::vector<PositionSample>& samples, double max
   result.windowed = true;
   result.centres = centres.size();
   return result;
+}
+
+std::string AveragedPositionText(int format, const AveragedPosition& p) {
+  if (format == 1)
+    return platform::Format("%.12f %.12f %.3f", DegreesToDdmm(p.latitude), DegreesToDdmm(p.longitude), p.height);
+  if (format == 2)
+    return DegreesToDmsText(p.latitude) + " " + DegreesToDmsText(p.longitude) + platform::Format(" %.3f", p.height);
+  return platform::Format("%.12f %.12f %.3f", p.latitude, p.longitude, p.height);
+}
+
+std::string FixPositionCommand(const AveragedPosition& p) {
+  return platform::Format("fix position %.12f %.12f %.3f\r\n", p.latitude, p.longitude, p.height);
 }

@@ -3,6 +3,7 @@
 // mean of the centres of a sliding window of the 100 fixes nearest the mean.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // _PAS_: one fix and what the average fills in.
@@ -25,6 +26,12 @@ struct AveragedPosition {
 };
 
 inline constexpr size_t kAveragingWindow = 100;
+
+// The output edit's text: 0 "%.12f %.12f %.3f", 1 the same in DDmm.mm, 2 degrees, minutes and
+// seconds with the sign in front.
+std::string AveragedPositionText(int format, const AveragedPosition& position);
+// The command of "fix position".
+std::string FixPositionCommand(const AveragedPosition& position);
 
 // maxDeviation: the spread (metres) below which the ECEF mean is taken directly. Empty samples
 // give a zero result.

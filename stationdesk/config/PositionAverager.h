@@ -14,7 +14,9 @@ class PositionAverager {
   // The first fixes after "Start" are left out (the receiver settles).
   static constexpr int kIgnoredFixes = 10;
 
-  PositionAverager() = default;
+  PositionAverager() : armed_(ownArmed_) {}
+  // armed: AveragingRequest's armed flag, which the data thread's GGA watchdog also clears.
+  explicit PositionAverager(std::atomic<bool>& armed) : armed_(armed) {}
   ~PositionAverager();
   PositionAverager(const PositionAverager&) = delete;
   PositionAverager& operator=(const PositionAverager&) = delete;
@@ -45,7 +47,8 @@ class PositionAverager {
   size_t SampleCount() const { return samples_.size(); }
 
  private:
-  std::atomic<bool> armed_{false};
+  std::atomic<bool> ownArmed_{false};
+  std::atomic<bool>& armed_;
   std::atomic<int> target_{0};
   std::atomic<double> maxDeviation_{3};
   std::atomic<int> fixCounter_{0};

@@ -23,6 +23,8 @@ class StationdeskSession;
 class wxFileConfig;
 struct LinkMessage;
 
+class CPosAve;
+
 class CMainFrame : public wxFrame {
  public:
   static constexpr int kDefaultApplicationLook = 216;
@@ -43,6 +45,7 @@ class CMainFrame : public wxFrame {
   COutputWnd& OutputPane() { return *output_; }
   CCustomStatusBar& StatusBar() { return *statusBar_; }
   CQZV_configDlg& ConfigDialog() { return *config_; }
+  CPosAve& PosAve() { return *posAve_; }
   CDataRecording& DataRecording() { return *dataRecording_; }
   wxAuiManager& Docking() { return aui_; }
   int ApplicationLook() const { return applicationLook_; }
@@ -93,6 +96,7 @@ class CMainFrame : public wxFrame {
   COutputWnd* output_ = nullptr;
   CCustomStatusBar* statusBar_ = nullptr;
   CDataRecording* dataRecording_ = nullptr;
+  CPosAve* posAve_ = nullptr;
   CDownloadFile* download_ = nullptr;
   CQZV_configDlg* config_ = nullptr;
   LinkPaneColours paneColours_{};

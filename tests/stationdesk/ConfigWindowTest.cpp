@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -14,6 +15,7 @@
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "stationdesk/config/CBaseMode.h"
+#include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CRoverDlg.h"
 #include "stationdesk/core/CMainFrame.h"
 #include "stationdesk/core/CPageConnect.h"
@@ -153,6 +155,27 @@ TEST_F(ConfigWindowTest, RoverDialogSwitchesALogsForm) {
   EXPECT_EQ(logs.count("GPGGA"), 1u);
   EXPECT_EQ(Control<wxComboBox>(com1, 5023)->GetSelection(), 1);
   EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(ConfigWindowTest, AveragingShowsAndSendsTheMeanOfItsFixes) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
+  CPosAve& averaging = frame->PosAve();
+  Control<wxChoice>(averaging, 2070)->SetSelection(0);  // 100 samples
+  Fire(averaging, wxEVT_BUTTON, 1067);
+  EXPECT_FALSE(averaging.FindWindow(1067)->IsEnabled());
+  ASSERT_TRUE(sim.WaitForCommand("fix none", 5s));
+  // The first ten fixes are left out; then 100 around one point, half a metre either way.
+  for (int i = 0; i < 110; ++i) {
+    double offset = (i % 2 ? 0.5 : -0.5) / 111320;
+    averaging.OnPositionFix(22.5 + offset, 113.25 - offset, 50 + (i % 2 ? 0.5 : -0.5), -5);
+  }
+  ASSERT_TRUE(Pump([&] { return averaging.FindWindow(1067)->IsEnabled(); }));
+  EXPECT_EQ(Value(averaging, 1068), "22.500000000000 113.250000000000 50.000");
+  EXPECT_FALSE(session->links.state.averagingRequested);
+  Fire(averaging, wxEVT_BUTTON, 1069);
+  ASSERT_TRUE(sim.WaitForCommand("fix position 22.500000000000 113.250000000000 50.000", 5s));
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Command sended:fix position 22.500000000000 113.250000000000 50.000\r\n");
 }
 
 }  // namespace

@@ -152,3 +152,11 @@ TEST(StoredPositions, Commands) {
   EXPECT_EQ(PosaveText(PosaveRecord{1, 0.01f, 0, 0, 1}), "0.0100 RTK");
   EXPECT_EQ(PosaveText(PosaveRecord{1, 2, 1.5f, 3, 0}), "2.0000 1.5000 3.0000");
 }
+
+TEST(PositionAverage, ResultTexts) {
+  AveragedPosition p{-0.5, 113.25, 12.3456, false, 0};
+  EXPECT_EQ(AveragedPositionText(0, p), "-0.500000000000 113.250000000000 12.346");
+  EXPECT_EQ(AveragedPositionText(1, p), "-30.000000000000 11315.000000000000 12.346");
+  EXPECT_EQ(AveragedPositionText(2, p), "-0\xC2\xB0" "30\xE2\x80\x99" "0.00000\" 113\xC2\xB0" "15\xE2\x80\x99" "0.00000\" 12.346");
+  EXPECT_EQ(FixPositionCommand(p), "fix position -0.500000000000 113.250000000000 12.346\r\n");
+}
