@@ -12,6 +12,7 @@
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/core/CCustomStatusBar.h"
 #include "stationdesk/core/CDataRecording.h"
@@ -55,7 +56,7 @@ constexpr std::array<MenuRow, 18> kToolsMenu = {{
     {ID_COMMAND_WIZARD, "Command Wizard", false},
     {ID_DOWNLOAD_FILE, "DownloadFile(&D)", true},
     {ID_UPDATE_FIRMWARE, "UpdateFirmware(&U)", true},
-    {ID_BASE_STATION_LIST, "Auto Base Station List(&B)", false},
+    {ID_BASE_STATION_LIST, "Auto Base Station List(&B)", true},
     {ID_PHOTOTAGGER, "Phototagger(&G)", true},
     {ID_DATA_RECORDING, "DataRecording(&W)", true},
     {ID_RESTORE_LAYOUT, "Restore Layout(&R)", true},
@@ -202,6 +203,7 @@ void CMainFrame::CreateDockingWindows() {
                                session_.demoFile);
   config_->PageConnect().CreateModeDialogs(session_.configContext);
   posAve_ = new CPosAve(this, session_.configContext);
+  baseNetwork_ = new CBaseNetwork(this, session_.configContext);
   // The view's place; the map view comes with the monitoring views.
   auto* view = new wxPanel(this, wxID_ANY);
   aui_.AddPane(view, wxAuiPaneInfo().Name("view").CenterPane());
@@ -284,6 +286,14 @@ void CMainFrame::BindCommands() {
   on(ID_POS_AVERAGING, [this] {
     posAve_->Show();
     posAve_->Raise();
+  });
+  on(ID_BASE_STATION_LIST, [this] {
+    if (baseNetwork_->IsShown()) {
+      baseNetwork_->Hide();
+      return;
+    }
+    baseNetwork_->Show();
+    baseNetwork_->OnBnClickedRefresh();
   });
   on(ID_PIN_OUTPUT, [this] { output_->ToggleAutoScroll(); });
   on(ID_SAVE_OUTPUT, [this] { OnSaveOutput(); });

@@ -23,6 +23,7 @@ class StationdeskSession;
 class wxFileConfig;
 struct LinkMessage;
 
+class CBaseNetwork;
 class CPosAve;
 
 class CMainFrame : public wxFrame {
@@ -46,6 +47,7 @@ class CMainFrame : public wxFrame {
   CCustomStatusBar& StatusBar() { return *statusBar_; }
   CQZV_configDlg& ConfigDialog() { return *config_; }
   CPosAve& PosAve() { return *posAve_; }
+  CBaseNetwork& BaseNetwork() { return *baseNetwork_; }
   CDataRecording& DataRecording() { return *dataRecording_; }
   wxAuiManager& Docking() { return aui_; }
   int ApplicationLook() const { return applicationLook_; }
@@ -97,6 +99,7 @@ class CMainFrame : public wxFrame {
   CCustomStatusBar* statusBar_ = nullptr;
   CDataRecording* dataRecording_ = nullptr;
   CPosAve* posAve_ = nullptr;
+  CBaseNetwork* baseNetwork_ = nullptr;
   CDownloadFile* download_ = nullptr;
   CQZV_configDlg* config_ = nullptr;
   LinkPaneColours paneColours_{};

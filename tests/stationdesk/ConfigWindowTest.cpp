@@ -15,6 +15,7 @@
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "stationdesk/config/CBaseMode.h"
+#include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CRoverDlg.h"
 #include "stationdesk/core/CMainFrame.h"
@@ -176,6 +177,36 @@ TEST_F(ConfigWindowTest, AveragingShowsAndSendsTheMeanOfItsFixes) {
   ASSERT_TRUE(sim.WaitForCommand("fix position 22.500000000000 113.250000000000 50.000", 5s));
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
   EXPECT_EQ(dialogs.Boxes()[0].text, "Command sended:fix position 22.500000000000 113.250000000000 50.000\r\n");
+}
+
+TEST_F(ConfigWindowTest, StoredPositionsListAddAndDelete) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
+  for (const char* add : {"addfixpos 22.1 113.1 10\r\n", "addfixpos 22.2 113.2 11\r\n"})
+    session->links.serial->SendText(add);
+  ASSERT_TRUE(sim.WaitForCommand("addfixpos 22.2 113.2 11", 5s));
+  CBaseNetwork& list = frame->BaseNetwork();
+  wxCommandEvent show(wxEVT_MENU, WxId(ID_BASE_STATION_LIST));
+  frame->GetEventHandler()->ProcessEvent(show);
+  ASSERT_TRUE(list.IsShown());
+  ASSERT_TRUE(Pump([&] { return list.List().GetItemCount() == 2; }));
+  EXPECT_EQ(list.List().GetItemText(1, 3), "2");
+  EXPECT_EQ(Value(list, 1133), "30");
+
+  list.List().CheckItem(0, true);
+  dialogs.AnswerNextBox(platform::IDYES);
+  Fire(list, wxEVT_BUTTON, 1130);
+  ASSERT_TRUE(Pump([&] { return list.FindWindow(1130)->GetLabel() == "Delete" && list.List().GetItemCount() == 1; }));
+  EXPECT_EQ(list.List().GetItemText(0, 3), "2");
+  EXPECT_EQ(receiver->StoredPositions().count(1), 0u);
+  EXPECT_TRUE(sim.WaitForCommand("saveposition", 5s));
+  EXPECT_TRUE(list.FindWindow(1128)->IsEnabled());
+
+  Control<wxRadioButton>(list, 1136)->SetValue(true);
+  Fire(list, wxEVT_RADIOBUTTON, 1136);
+  EXPECT_EQ(Value(list, 1135), "0.01");
+  Fire(list, wxEVT_BUTTON, 1132);
+  EXPECT_TRUE(sim.WaitForCommand("fixposrange 30 0", 5s));
+  EXPECT_TRUE(receiver->PosaveOn());
 }
 
 }  // namespace
