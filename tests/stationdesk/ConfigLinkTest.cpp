@@ -16,7 +16,7 @@
 #include "stationdesk/config/WifiCodec.h"
 #include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/config/SerialConfigSender.h"
-#include "stationdesk/core/StationdeskLinks.h"
+#include "stationdesk/core/link/StationdeskLinks.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 #include "tools/simulator/ConfigCommandHandler.h"
 #include "tools/simulator/ConfigFrameHandler.h"
