@@ -23,6 +23,7 @@
 #include "stationdesk/core/PumpingWait.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/StationdeskSession.h"
+#include "stationdesk/views/CtestView.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ constexpr std::array<MenuRow, 18> kToolsMenu = {{
     {ID_CONFIG, "Config(&C)", true},
     {ID_POSITION_SUMMARY, "Show Positon Summary(&S)", false},
     {ID_PIN_OUTPUT, "Pin output(&I)", true},
-    {ID_ERASE_TRAJECTORY, "Erase Trajectory(&E)", false},
+    {ID_ERASE_TRAJECTORY, "Erase Trajectory(&E)", true},
     {ID_SAVE_OUTPUT, "Save Output Lists", true},
     {ID_SAVE_OPTION, "Save Option...", true},
     {ID_RINEX_CONVERTER, "RINEX Converter(&V)", true},
@@ -93,6 +94,8 @@ const ToolRow kToolbar[] = {
       {ID_PREFERENCES, "Preferences", wxART_HELP_SETTINGS},
       {ID_RESTORE_LAYOUT, "Layout", wxART_UNDO},
       {ID_POSITION_SUMMARY, "Position", wxART_LIST_VIEW},
+      {ID_GOOGLE_MAP, "Google", wxART_GO_HOME},
+      {ID_BAIDU_MAP, "Baidu", wxART_GOTO_LAST},
       {0, nullptr, nullptr},
       {ID_BASE_STATION_LIST, "Bases", wxART_REPORT_VIEW},
       {ID_PIN_OUTPUT, "Pin", wxART_GO_DOWN},
@@ -172,10 +175,14 @@ void CMainFrame::CreateMenuBar() {
   auto* skins = new wxMenu;
   for (const SkinRow& skin : kSkins) skins->AppendRadioItem(skin.id, skin.text);
   tools->AppendSubMenu(skins, "Skin(&A)");
+  auto* map = new wxMenu;
+  map->AppendCheckItem(WxId(ID_GOOGLE_MAP), "Google Map(&G)");
+  map->AppendCheckItem(WxId(ID_BAIDU_MAP), "Baidu Map(&B)");
   auto* help = new wxMenu;
   help->Append(WxId(ID_APP_ABOUT), "About Stationdesk(&A)...");
   auto* bar = new wxMenuBar;
   bar->Append(tools, "Tools(&T)");
+  bar->Append(map, "Map(&M)");
   bar->Append(help, "Help(&H)");
   SetMenuBar(bar);
 }
@@ -187,7 +194,9 @@ void CMainFrame::CreateToolBarButtons() {
       toolbar->AddSeparator();
       continue;
     }
-    wxItemKind kind = row.id == ID_PLAY || row.id == ID_STOP ? wxITEM_CHECK : wxITEM_NORMAL;
+    bool checkable = row.id == ID_PLAY || row.id == ID_STOP || row.id == ID_GOOGLE_MAP ||
+                     row.id == ID_BAIDU_MAP;
+    wxItemKind kind = checkable ? wxITEM_CHECK : wxITEM_NORMAL;
     toolbar->AddTool(WxId(row.id), row.label, wxArtProvider::GetBitmap(row.art, wxART_TOOLBAR), row.label,
                      kind);
     toolbar->EnableTool(WxId(row.id), Available(row.id));
@@ -199,9 +208,8 @@ void CMainFrame::CreateDockingWindows() {
   dataRecording_ = new CDataRecording(this, session_.links);
   config_ = new CQZV_configDlg(this, session_.links, session_.clock, session_.settingsFilePath,
                                session_.demoFile);
-  // The view's place; the map view comes with the monitoring views.
-  auto* view = new wxPanel(this, wxID_ANY);
-  aui_.AddPane(view, wxAuiPaneInfo().Name("view").CenterPane());
+  view_ = new CtestView(this, session_.sink, session_.mapOptions, session_.mapFolder);
+  aui_.AddPane(view_, wxAuiPaneInfo().Name("view").CenterPane());
   output_ = new COutputWnd(this, static_cast<size_t>(std::max(1, session_.settings.outputLimit)),
                            commandPort_, session_.clock, session_.links.recording, session_.sink,
                            session_.settingsFilePath);
@@ -241,6 +249,11 @@ void CMainFrame::RegisterMessages() {
   });
   session_.sink.SetTarget(LinkTarget::MainFrame, bridge_->GetTarget());
   CreateDownloadWindow();
+  const MapFolderFill& fill = session_.mapFolderFill;
+  if (!fill.ok)
+    OnOutputText(static_cast<int>(OutputKind::Log),
+                 "Failed to prepare the map folder " + session_.mapFolder + ": " + fill.error + "\r\n");
+  view_->OnInitialUpdate();
 }
 
 // The download window lives hidden as long as the frame; the frame passes it the protocol's
@@ -292,17 +305,28 @@ void CMainFrame::BindCommands() {
     download_->Controller().Refresh();
   });
   on(ID_APP_ABOUT, [this] { OnAbout(); });
+  on(ID_GOOGLE_MAP, [this] { view_->OnGoogleMap(); });
+  on(ID_BAIDU_MAP, [this] { view_->OnBaiduMap(); });
+  on(ID_ERASE_TRAJECTORY, [this] { OnEraseTrajectory(); });
   for (const SkinRow& skin : kSkins) on(skin.id, [this, id = skin.id] { OnApplicationLook(id); });
 
   Bind(wxEVT_UPDATE_UI, [&links](wxUpdateUIEvent& e) { e.Check(links.runRequested.load()); }, WxId(ID_PLAY));
   Bind(wxEVT_UPDATE_UI, [&links](wxUpdateUIEvent& e) { e.Check(!links.runRequested.load()); }, WxId(ID_STOP));
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(!output_->AutoScroll()); }, WxId(ID_PIN_OUTPUT));
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(dataRecordingVisible_); }, WxId(ID_DATA_RECORDING));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(view_->GoogleChecked()); }, WxId(ID_GOOGLE_MAP));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(view_->BaiduChecked()); }, WxId(ID_BAIDU_MAP));
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
     output_->ResetListFonts();
     e.Skip();
   });
+}
+
+// The trajectory pane first, then the map; a pane not there yet drops its message.
+void CMainFrame::OnEraseTrajectory() {
+  session_.sink.Send(MakeLinkMessage(LinkTarget::TrajectoryView, WM_TRACK_CLEAR));
+  session_.sink.Send(MakeLinkMessage(LinkTarget::MapView, WM_MAP_CLEAR));
 }
 
 void CMainFrame::OnOutputText(int kind, const std::string& text) {

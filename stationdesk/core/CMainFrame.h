@@ -19,6 +19,7 @@ class CDataRecording;
 class CDownloadFile;
 class COutputWnd;
 class CQZV_configDlg;
+class CtestView;
 class StationdeskSession;
 class wxFileConfig;
 struct LinkMessage;
@@ -43,6 +44,7 @@ class CMainFrame : public wxFrame {
   COutputWnd& OutputPane() { return *output_; }
   CCustomStatusBar& StatusBar() { return *statusBar_; }
   CQZV_configDlg& ConfigDialog() { return *config_; }
+  CtestView& MapView() { return *view_; }
   CDataRecording& DataRecording() { return *dataRecording_; }
   wxAuiManager& Docking() { return aui_; }
   int ApplicationLook() const { return applicationLook_; }
@@ -80,6 +82,7 @@ class CMainFrame : public wxFrame {
   void OnPhototagger();
   void OnRestoreLayout();
   void CreateDownloadWindow();
+  void OnEraseTrajectory();
   void ToggleDataRecording();
   void SaveLayout();
   std::unique_ptr<wxFileConfig> LayoutConfig() const;
@@ -95,6 +98,7 @@ class CMainFrame : public wxFrame {
   CDataRecording* dataRecording_ = nullptr;
   CDownloadFile* download_ = nullptr;
   CQZV_configDlg* config_ = nullptr;
+  CtestView* view_ = nullptr;
   LinkPaneColours paneColours_{};
   bool dataRecordingVisible_ = false;
   int applicationLook_ = kDefaultApplicationLook;

@@ -11,6 +11,8 @@
 #include "stationdesk/core/LinkControl.h"
 #include "stationdesk/core/StationdeskDownload.h"
 #include "stationdesk/core/WxLinkSink.h"
+#include "stationdesk/views/MapFolder.h"
+#include "stationdesk/views/MapOptions.h"
 
 class StationdeskSession {
  public:
@@ -37,6 +39,10 @@ class StationdeskSession {
   LinkControl links;
   // The installed demo recording, or empty.
   std::string demoFile;
+  // The live map settings, and the map folder the pages are shown from, filled at start-up.
+  MapOptions mapOptions;
+  const std::string mapFolder;
+  MapFolderFill mapFolderFill;
   // "Restore Layout": the stored layout is dropped when the program ends.
   std::atomic<bool> layoutReset{false};
 
