@@ -11,6 +11,7 @@
 #include "stationdesk/core/WxLinkSink.h"
 #include "stationdesk/views/MapMarkRecord.h"
 #include "stationdesk/views/MapOptions.h"
+#include "stationdesk/views/WebViewErrorPages.h"
 #include "stationdesk/views/WebViewScriptHost.h"
 
 namespace {
@@ -43,6 +44,7 @@ CtestView::CtestView(wxWindow* parent, WxLinkSink& sink, const MapOptions& optio
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   if (web_) {
     sizer->Add(web_, 1, wxEXPAND);
+    SuppressEngineErrorPages(*web_);
     host_ = std::make_unique<WebViewScriptHost>(*web_);
     web_->Bind(wxEVT_WEBVIEW_LOADED, &CtestView::OnDocumentComplete, this);
     web_->Bind(wxEVT_WEBVIEW_ERROR, &CtestView::OnLoadError, this);
@@ -83,13 +85,14 @@ void CtestView::OnInitialUpdate() { Navigate(kStartPage); }
 // Each navigation gets its own query, so the page is read afresh and never from the cache.
 void CtestView::Navigate(const char* page) {
   if (!web_) return;
-  wxFileName file(wxString::FromUTF8(platform::JoinPath(mapFolder_, page)));
+  pagePath_ = platform::JoinPath(mapFolder_, page);
+  wxFileName file(wxString::FromUTF8(pagePath_));
   pageUrl_ = wxFileName::FileNameToURL(file) + wxString::Format("?load=%u", ++navigations_);
   web_->LoadURL(pageUrl_);
 }
 
 bool CtestView::IsCurrentPage(const wxString& url) const {
-  return Comparable(url) == Comparable(pageUrl_);
+  return !pageUrl_.empty() && Comparable(url) == Comparable(pageUrl_);
 }
 
 void CtestView::ChooseMap(MapKind kind, const char* page) {
@@ -126,8 +129,10 @@ void CtestView::OnDocumentComplete(wxWebViewEvent& event) {
 void CtestView::OnLoadError(wxWebViewEvent& event) {
   if (!IsCurrentPage(event.GetURL())) return;
   PostOutput(sink_, OutputKind::Log,
-             platform::Format("Map page %s not loaded: %s\r\n", event.GetURL().utf8_string().c_str(),
+             platform::Format("Map page %s not loaded: %s\r\n", pagePath_.c_str(),
                               event.GetString().utf8_string().c_str()));
+  // The engine may go on to show its own error page under the same address: not a map.
+  pageUrl_.clear();
   doc_.page.ReleaseDocument();
   doc_.pageLoaded = false;
   doc_.kind = MapNone;

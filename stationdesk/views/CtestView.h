@@ -63,5 +63,6 @@ class CtestView : public wxPanel {
   bool googleChecked_ = false;
   bool baiduChecked_ = false;
   wxString pageUrl_;
+  std::string pagePath_;
   unsigned navigations_ = 0;
 };
