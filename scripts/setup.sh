@@ -7,8 +7,9 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libcairo2-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   libimage-exiftool-perl lrzsz
+  rtklib
   xdg-utils
   libjs-leaflet
 )
