@@ -6,7 +6,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 // GTK and its libraries keep one-time allocations until the process ends; only those are
 // forgiven in the sanitizer build, never leaks in our own code.
@@ -42,6 +45,9 @@ int main(int argc, char** argv) {
   // Test discovery runs without a display.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
+  // The web engine's sandbox cannot start as root in a container; compositing needs a GPU.
+  if (geteuid() == 0) setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "The window library did not start (no display? run under xvfb-run -a)\n");

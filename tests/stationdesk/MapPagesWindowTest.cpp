@@ -3,7 +3,6 @@
 // from the page.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/webview.h>
@@ -29,9 +28,6 @@ const std::string kMapDir = std::string(ZELMOR_BIN_DIR) + "/map";
 class WebViewRig {
  public:
   WebViewRig() {
-    // The engine's sandbox cannot start as root in a container.
-    if (geteuid() == 0) setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
-    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
     frame_ = new wxFrame(nullptr, wxID_ANY, "map test", wxDefaultPosition, wxSize(800, 600));
     if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return;
     view_ = wxWebView::New(frame_, wxID_ANY);

@@ -2,7 +2,6 @@
 // test says; the real web view runs the same calls in the map page window tests.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,24 +9,9 @@
 #include "stationdesk/views/CWebPage.h"
 #include "stationdesk/views/IScriptHost.h"
 #include "stationdesk/views/ScriptCall.h"
+#include "tests/stationdesk/FakeScriptHost.h"
 
 namespace {
-
-class FakeScriptHost : public IScriptHost {
- public:
-  void RunScriptAsync(const std::string& script, Done done) override {
-    scripts.push_back(script);
-    pending.push_back(std::move(done));
-  }
-  // Answers the oldest script.
-  void Answer(bool ok, const std::string& text) {
-    Done done = std::move(pending.front());
-    pending.pop_front();
-    done(ok, text);
-  }
-  std::vector<std::string> scripts;
-  std::deque<Done> pending;
-};
 
 TEST(ScriptStringLiteralTest, EscapesWhatCouldEndOrChangeTheLiteral) {
   struct Case {
@@ -106,9 +90,11 @@ TEST(WebPageTest, CompletionsGiveTheOutcomeAndKeepTheLastError) {
   ASSERT_TRUE(page.CallScriptFunction("addDot", {"1", "2", "4"}, record(outcomes[2])));
   ASSERT_TRUE(page.CallScriptFunction("clearDot", {}, record(outcomes[3])));
   ASSERT_EQ(host.scripts.size(), 4u);
-  EXPECT_NE(host.scripts[0].find(R"(window["fitTheCurrent"])"), std::string::npos);
-  EXPECT_NE(host.scripts[0].find(R"(("116.4","39.9"))"), std::string::npos);
-  EXPECT_NE(host.scripts[2].find(R"(("1","2","4"))"), std::string::npos);
+  using Call = FakeScriptHost::Call;
+  EXPECT_EQ(host.Calls(), (std::vector<Call>{{"fitTheCurrent", {"116.4", "39.9"}},
+                                             {"noSuchFunction", {}},
+                                             {"addDot", {"1", "2", "4"}},
+                                             {"clearDot", {}}}));
 
   host.Answer(true, "ok:null");
   host.Answer(true, "error:Unknown name.");

@@ -37,6 +37,7 @@
 #include "stationdesk/views/CTrajectoryView.h"
 #include "stationdesk/views/MapFolder.h"
 #include "stationdesk/views/MarkerImages.h"
+#include "stationdesk/views/CtestView.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ const ToolRow kToolbar[] = {
       {ID_PREFERENCES, "Preferences", wxART_HELP_SETTINGS},
       {ID_RESTORE_LAYOUT, "Layout", wxART_UNDO},
       {ID_POSITION_SUMMARY, "Position", wxART_LIST_VIEW},
+      {ID_GOOGLE_MAP, "Google", wxART_GO_HOME},
+      {ID_BAIDU_MAP, "Baidu", wxART_GOTO_LAST},
       {0, nullptr, nullptr},
       {ID_BASE_STATION_LIST, "Bases", wxART_REPORT_VIEW},
       {ID_PIN_OUTPUT, "Pin", wxART_GO_DOWN},
@@ -187,10 +190,14 @@ void CMainFrame::CreateMenuBar() {
   auto* skins = new wxMenu;
   for (const SkinRow& skin : kSkins) skins->AppendRadioItem(skin.id, skin.text);
   tools->AppendSubMenu(skins, "Skin(&A)");
+  auto* map = new wxMenu;
+  map->AppendCheckItem(WxId(ID_GOOGLE_MAP), "Google Map(&G)");
+  map->AppendCheckItem(WxId(ID_BAIDU_MAP), "Baidu Map(&B)");
   auto* help = new wxMenu;
   help->Append(WxId(ID_APP_ABOUT), "About Stationdesk(&A)...");
   auto* bar = new wxMenuBar;
   bar->Append(tools, "Tools(&T)");
+  bar->Append(map, "Map(&M)");
   bar->Append(help, "Help(&H)");
   SetMenuBar(bar);
 }
@@ -202,7 +209,9 @@ void CMainFrame::CreateToolBarButtons() {
       toolbar->AddSeparator();
       continue;
     }
-    wxItemKind kind = row.id == ID_PLAY || row.id == ID_STOP ? wxITEM_CHECK : wxITEM_NORMAL;
+    bool checkable = row.id == ID_PLAY || row.id == ID_STOP || row.id == ID_GOOGLE_MAP ||
+                     row.id == ID_BAIDU_MAP;
+    wxItemKind kind = checkable ? wxITEM_CHECK : wxITEM_NORMAL;
     toolbar->AddTool(WxId(row.id), row.label, wxArtProvider::GetBitmap(row.art, wxART_TOOLBAR), row.label,
                      kind);
     toolbar->EnableTool(WxId(row.id), Available(row.id));
@@ -218,9 +227,8 @@ void CMainFrame::CreateDockingWindows() {
   config_->PageConnect().CreateModeDialogs(session_.configContext);
   posAve_ = new CPosAve(this, session_.configContext);
   baseNetwork_ = new CBaseNetwork(this, session_.configContext);
-  // The view's place; the map view comes with the monitoring views.
-  auto* view = new wxPanel(this, wxID_ANY);
-  aui_.AddPane(view, wxAuiPaneInfo().Name("view").CenterPane());
+  view_ = new CtestView(this, session_.sink, session_.mapOptions, session_.mapFolder);
+  aui_.AddPane(view_, wxAuiPaneInfo().Name("view").CenterPane());
   output_ = new COutputWnd(this, static_cast<size_t>(std::max(1, session_.settings.outputLimit)),
                            commandPort_, session_.clock, session_.links.recording, session_.sink,
                            session_.settingsFilePath);
@@ -346,6 +354,11 @@ void CMainFrame::RegisterMessages() {
   });
   session_.sink.SetTarget(LinkTarget::MainFrame, bridge_->GetTarget());
   CreateDownloadWindow();
+  const MapFolderFill& fill = session_.mapFolderFill;
+  if (!fill.ok)
+    OnOutputText(static_cast<int>(OutputKind::Log),
+                 "Failed to prepare the map folder " + session_.mapFolder + ": " + fill.error + "\r\n");
+  view_->OnInitialUpdate();
 }
 
 // The download window lives hidden as long as the frame; the frame passes it the protocol's
@@ -412,6 +425,8 @@ void CMainFrame::BindCommands() {
   on(ID_POSITION_SUMMARY, [this] { TogglePositionSummary(); });
   on(ID_ERASE_TRAJECTORY, [this] { OnEraseTrajectory(); });
   on(ID_PREFERENCES, [this] { OnPreferences(); });
+  on(ID_GOOGLE_MAP, [this] { view_->OnGoogleMap(); });
+  on(ID_BAIDU_MAP, [this] { view_->OnBaiduMap(); });
   for (const SkinRow& skin : kSkins) on(skin.id, [this, id = skin.id] { OnApplicationLook(id); });
 
   Bind(wxEVT_UPDATE_UI, [&links](wxUpdateUIEvent& e) { e.Check(links.runRequested.load()); }, WxId(ID_PLAY));
@@ -419,12 +434,16 @@ void CMainFrame::BindCommands() {
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(!output_->AutoScroll()); }, WxId(ID_PIN_OUTPUT));
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(dataRecordingVisible_); }, WxId(ID_DATA_RECORDING));
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(position_->IsShown()); }, WxId(ID_POSITION_SUMMARY));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(view_->GoogleChecked()); }, WxId(ID_GOOGLE_MAP));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(view_->BaiduChecked()); }, WxId(ID_BAIDU_MAP));
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
     output_->ResetListFonts();
     e.Skip();
   });
 }
+
+// The trajectory pane first, then the map; a pane not there yet drops its message.
 
 void CMainFrame::OnOutputText(int kind, const std::string& text) {
   switch (static_cast<OutputKind>(kind)) {

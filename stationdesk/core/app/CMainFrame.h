@@ -30,6 +30,7 @@ class CSNRView;
 class CSpeedWatchView;
 class CTimeWatchView;
 class CTrajectoryView;
+class CtestView;
 class StationdeskSession;
 class wxFileConfig;
 struct LinkMessage;
@@ -59,6 +60,7 @@ class CMainFrame : public wxFrame {
   CQZV_configDlg& ConfigDialog() { return *config_; }
   CPosAve& PosAve() { return *posAve_; }
   CBaseNetwork& BaseNetwork() { return *baseNetwork_; }
+  CtestView& MapView() { return *view_; }
   CDataRecording& DataRecording() { return *dataRecording_; }
   wxAuiManager& Docking() { return aui_; }
   int ApplicationLook() const { return applicationLook_; }
@@ -139,6 +141,7 @@ class CMainFrame : public wxFrame {
   CTrajectoryView* trajectory_ = nullptr;
   CPagePosition* position_ = nullptr;
   bool positionVisible_ = false;
+  CtestView* view_ = nullptr;
   LinkPaneColours paneColours_{};
   bool dataRecordingVisible_ = false;
   int applicationLook_ = kDefaultApplicationLook;

@@ -5,6 +5,8 @@
 #include "platform/Paths.h"
 #include "stationdesk/config/ConfigReplyCodecs.h"
 #include "stationdesk/core/app/DemoRecording.h"
+#include "stationdesk/views/ChinaRegion.h"
+#include "stationdesk/views/MapOffsets.h"
 
 namespace {
 
@@ -26,11 +28,17 @@ StationdeskSession::StationdeskSession(std::string settingsPath, std::string pro
       settings(LoadAppSettings(settingsFilePath)),
       download(sink, clock, settingsFilePath),
       linkObjects(sink, clock, &download.Lines()),
-      links(linkObjects, sink) {
+      links(linkObjects, sink),
+      mapFolder(MapFolder()) {
   links.recording.outputType = static_cast<unsigned>(settings.outputType);
   download.Attach(linkObjects.frameTable, linkObjects.Serial());
   InstallConfigReplyCodecs(linkObjects.codecs, wifiReplies);
   demoFile = InstallDemoRecording(programFolder, dataFolder);
+  mapOptions.internationalMap = settings.internationalMap;
+  mapOptions.skipBd09 = settings.baiduOption;
+  SetGcj02Mode(static_cast<Gcj02Mode>(settings.gcj02Mode));
+  CreateChinaRegion();
+  mapFolderFill = FillMapFolder(platform::JoinPath(programFolder, "map"), mapFolder);
 }
 
 StationdeskSession::~StationdeskSession() { linkObjects.Shutdown(); }

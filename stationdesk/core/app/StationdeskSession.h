@@ -15,6 +15,8 @@
 #include "stationdesk/core/WxLinkSink.h"
 #include "stationdesk/core/app/LinkControl.h"
 #include "stationdesk/core/link/StationdeskDownload.h"
+#include "stationdesk/views/MapFolder.h"
+#include "stationdesk/views/MapOptions.h"
 
 class StationdeskSession {
  public:
@@ -47,6 +49,10 @@ class StationdeskSession {
   ConfigDialogContext configContext{linkObjects.state, editedLogConfig, configSender, sink};
   // The installed demo recording, or empty.
   std::string demoFile;
+  // The live map settings, and the map folder the pages are shown from, filled at start-up.
+  MapOptions mapOptions;
+  const std::string mapFolder;
+  MapFolderFill mapFolderFill;
   // "Restore Layout": the stored layout is dropped when the program ends.
   std::atomic<bool> layoutReset{false};
 
