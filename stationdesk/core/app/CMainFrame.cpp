@@ -13,6 +13,8 @@
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "stationdesk/config/CBaseNetwork.h"
+#include "stationdesk/config/CPosAve.h"
 #include "stationdesk/core/PumpingWait.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CCustomStatusBar.h"
@@ -62,11 +64,11 @@ constexpr std::array<MenuRow, 18> kToolsMenu = {{
     {ID_SAVE_OPTION, "Save Option...", true},
     {ID_RINEX_CONVERTER, "RINEX Converter(&V)", true},
     {ID_PREFERENCES, "Preferences(&P)", true},
-    {ID_POS_AVERAGING, "Pos averaging(&A)", false},
+    {ID_POS_AVERAGING, "Pos averaging(&A)", true},
     {ID_COMMAND_WIZARD, "Command Wizard", false},
     {ID_DOWNLOAD_FILE, "DownloadFile(&D)", true},
     {ID_UPDATE_FIRMWARE, "UpdateFirmware(&U)", true},
-    {ID_BASE_STATION_LIST, "Auto Base Station List(&B)", false},
+    {ID_BASE_STATION_LIST, "Auto Base Station List(&B)", true},
     {ID_PHOTOTAGGER, "Phototagger(&G)", true},
     {ID_DATA_RECORDING, "DataRecording(&W)", true},
     {ID_RESTORE_LAYOUT, "Restore Layout(&R)", true},
@@ -213,6 +215,9 @@ void CMainFrame::CreateDockingWindows() {
   dataRecording_ = new CDataRecording(this, session_.links);
   config_ = new CQZV_configDlg(this, session_.links, session_.clock, session_.settingsFilePath,
                                session_.demoFile);
+  config_->PageConnect().CreateModeDialogs(session_.configContext);
+  posAve_ = new CPosAve(this, session_.configContext);
+  baseNetwork_ = new CBaseNetwork(this, session_.configContext);
   // The view's place; the map view comes with the monitoring views.
   auto* view = new wxPanel(this, wxID_ANY);
   aui_.AddPane(view, wxAuiPaneInfo().Name("view").CenterPane());
@@ -378,6 +383,18 @@ void CMainFrame::BindCommands() {
     config_->Show();
     config_->Raise();
   });
+  on(ID_POS_AVERAGING, [this] {
+    posAve_->Show();
+    posAve_->Raise();
+  });
+  on(ID_BASE_STATION_LIST, [this] {
+    if (baseNetwork_->IsShown()) {
+      baseNetwork_->Hide();
+      return;
+    }
+    baseNetwork_->Show();
+    baseNetwork_->OnBnClickedRefresh();
+  });
   on(ID_PIN_OUTPUT, [this] { output_->ToggleAutoScroll(); });
   on(ID_SAVE_OUTPUT, [this] { OnSaveOutput(); });
   on(ID_SAVE_OPTION, [this] { OnSaveOption(); });
@@ -455,8 +472,7 @@ void CMainFrame::OnAskEnableGga() {
       "Stationdesk", platform::MB_YESNO);
   LinkControl& links = session_.links;
   if (answer != platform::IDYES) {
-    // The averaging dialog that would stop its run comes with the configuration dialogs.
-    links.state.averagingRequested = false;
+    posAve_->OnBnClickedStop();
     return;
   }
   if (links.SerialLinkOpen()) links.serial->SendText("log gpgga ontime 1\r\n");

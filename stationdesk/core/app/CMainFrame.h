@@ -34,6 +34,9 @@ class StationdeskSession;
 class wxFileConfig;
 struct LinkMessage;
 
+class CBaseNetwork;
+class CPosAve;
+
 class CMainFrame : public wxFrame {
  public:
   static constexpr int kDefaultApplicationLook = 216;
@@ -54,6 +57,8 @@ class CMainFrame : public wxFrame {
   COutputWnd& OutputPane() { return *output_; }
   CCustomStatusBar& StatusBar() { return *statusBar_; }
   CQZV_configDlg& ConfigDialog() { return *config_; }
+  CPosAve& PosAve() { return *posAve_; }
+  CBaseNetwork& BaseNetwork() { return *baseNetwork_; }
   CDataRecording& DataRecording() { return *dataRecording_; }
   wxAuiManager& Docking() { return aui_; }
   int ApplicationLook() const { return applicationLook_; }
@@ -119,6 +124,8 @@ class CMainFrame : public wxFrame {
   COutputWnd* output_ = nullptr;
   CCustomStatusBar* statusBar_ = nullptr;
   CDataRecording* dataRecording_ = nullptr;
+  CPosAve* posAve_ = nullptr;
+  CBaseNetwork* baseNetwork_ = nullptr;
   CDownloadFile* download_ = nullptr;
   CQZV_configDlg* config_ = nullptr;
   AppSettings liveSettings_;
