@@ -284,44 +284,57 @@ bool TrajectoryModel::MarkOffsets(CachedMark& m) {
 
 void TrajectoryModel::DrawDegreeGrid(cairo_t* cr, double halfW, double halfH, double cLat,
                                      double cLon, const TrajectorySizes& sizes) {
+  const double upd = unitsPerDegree_;
+  struct Line {
+    double at;
+    bool vertical;
+    DmsLabel label;
+  };
+  std::vector<Line> lines;
+  const auto lonUnit = static_cast<int64_t>(cLon * upd);
+  const int64_t lonCount = static_cast<int64_t>(halfW / static_cast<double>(xScale_)) + 1;
+  for (int64_t u = lonUnit - lonCount; u <= lonUnit + lonCount; ++u)
+    lines.push_back({(static_cast<double>(u) - cLon * upd) * static_cast<double>(xScale_), true,
+                     FormatDms(u, unitsPerDegree_)});
+  const auto latUnit = static_cast<int64_t>(cLat * upd);
+  const int64_t latCount = static_cast<int64_t>(halfH / static_cast<double>(yScale_)) + 1;
+  for (int64_t u = latUnit - latCount; u <= latUnit + latCount; ++u)
+    lines.push_back({-(static_cast<double>(u) - cLat * upd) * static_cast<double>(yScale_), false,
+                     FormatDms(u, unitsPerDegree_)});
+  // Minor lines in one stroke, major ones in another: one dash pass each.
   const double dash[] = {5, 2};
   cairo_set_line_width(cr, 0.5);
   cairo_set_dash(cr, dash, 2, 0);
-  SelectPaneFont(cr, sizes.gridFont);
-  const double upd = unitsPerDegree_;
-  auto line = [&](int64_t unit, bool vertical) {
-    DmsLabel label = FormatDms(unit, unitsPerDegree_);
-    if (label.major)
+  for (bool major : {false, true}) {
+    cairo_new_path(cr);
+    for (const Line& line : lines) {
+      if (line.label.major != major) continue;
+      if (line.vertical) {
+        cairo_move_to(cr, line.at, -halfH);
+        cairo_line_to(cr, line.at, halfH);
+      } else {
+        cairo_move_to(cr, -halfW, line.at);
+        cairo_line_to(cr, halfW, line.at);
+      }
+    }
+    if (major)
       cairo_set_source_rgba(cr, 1, 1, 0, 1);
     else
       cairo_set_source_rgba(cr, 0.8, 0.8, 0.8, 1);
-    cairo_new_path(cr);
-    double at = 0;
-    if (vertical) {
-      at = (static_cast<double>(unit) - cLon * upd) * static_cast<double>(xScale_);
-      cairo_move_to(cr, at, -halfH);
-      cairo_line_to(cr, at, halfH);
-    } else {
-      at = -(static_cast<double>(unit) - cLat * upd) * static_cast<double>(yScale_);
-      cairo_move_to(cr, -halfW, at);
-      cairo_line_to(cr, halfW, at);
-    }
     cairo_stroke(cr);
-    if (!label.major) return;
-    cairo_set_source_rgba(cr, 1, 0, 0, 1);
-    TextBox box = MeasureText(cr, label.text);
-    if (vertical)
-      ShowTextAt(cr, at - box.width / 2, halfH - 20 - (box.height / 2 + box.yBearing), label.text);
-    else
-      ShowTextAt(cr, -halfW + 20, at, label.text);
-  };
-  const auto lonUnit = static_cast<int64_t>(cLon * upd);
-  const int64_t lonCount = static_cast<int64_t>(halfW / static_cast<double>(xScale_)) + 1;
-  for (int64_t u = lonUnit - lonCount; u <= lonUnit + lonCount; ++u) line(u, true);
-  const auto latUnit = static_cast<int64_t>(cLat * upd);
-  const int64_t latCount = static_cast<int64_t>(halfH / static_cast<double>(yScale_)) + 1;
-  for (int64_t u = latUnit - latCount; u <= latUnit + latCount; ++u) line(u, false);
+  }
   cairo_set_dash(cr, nullptr, 0, 0);
+  SelectPaneFont(cr, sizes.gridFont);
+  cairo_set_source_rgba(cr, 1, 0, 0, 1);
+  for (const Line& line : lines) {
+    if (!line.label.major) continue;
+    TextBox box = MeasureText(cr, line.label.text);
+    if (line.vertical)
+      ShowTextAt(cr, line.at - box.width / 2, halfH - 20 - (box.height / 2 + box.yBearing),
+                 line.label.text);
+    else
+      ShowTextAt(cr, -halfW + 20, line.at, line.label.text);
+  }
 }
 
 void TrajectoryModel::DrawPoints(cairo_t* cr, const ColourTable& colours, double cLat, double cLon,
@@ -343,14 +356,29 @@ void TrajectoryModel::DrawPoints(cairo_t* cr, const ColourTable& colours, double
     return true;
   };
   static constexpr size_t kColourOf[] = {14, 10, 11, 14, 12, 13, 14, 14, 14, 14};
+  // One path per colour, and a dot that would cover the previous one of its colour is left
+  // out: an 8-hour track draws in a few fills.
+  std::array<std::vector<std::pair<double, double>>, kColourCount> dots;
   for (size_t i = 0; i + 1 < track_.size(); ++i) {
     Point& p = track_[i];
     if (!IsQualityVisible(qualityFilter_, p.data.quality)) continue;
     double x, y;
     if (!where(p, x, y) || !Inside(x, y, halfW, halfH)) continue;
     const int q = p.data.quality;
-    SetColour(cr, colours[q >= 0 && q <= 9 ? kColourOf[q] : 14]);
-    FillDisc(cr, x, y, 2);
+    auto& list = dots[q >= 0 && q <= 9 ? kColourOf[q] : 14];
+    if (!list.empty() && std::fabs(list.back().first - x) < 0.5 && std::fabs(list.back().second - y) < 0.5)
+      continue;
+    list.emplace_back(x, y);
+  }
+  for (size_t colour = 0; colour < dots.size(); ++colour) {
+    if (dots[colour].empty()) continue;
+    cairo_new_path(cr);
+    for (auto [x, y] : dots[colour]) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, x, y, 2, 0, 2 * M_PI);
+    }
+    SetColour(cr, colours[colour]);
+    cairo_fill(cr);
   }
   if (track_.empty()) return;
   double x = 0, y = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "stationdesk/views/CornerBoxes.h"
 #include "stationdesk/views/MarkerImages.h"
 #include "stationdesk/views/PositionSummaryText.h"
 #include "stationdesk/core/TrackLimits.h"
@@ -129,6 +130,30 @@ TEST(MarkerImages, AnUnwritableFolderIsReported) {
     std::ofstream blocker(temp / "map");  // a file where the folder should be
   }
   EXPECT_FALSE(WriteTrackMarkerImages(ColourTable{}, temp / "map"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CornerBoxes, HitsFollowTheBoxEdges) {
+  constexpr int kHeight = 300;
+  struct Case {
+    int x, y, box;
+  };
+  for (Case c : {Case{25, kHeight - 25, 1}, Case{0, kHeight, 1}, Case{26, kHeight - 1, 0},
+                 Case{28, kHeight - 5, 0}, Case{29, kHeight - 5, 2}, Case{54, kHeight - 1, 2},
+                 Case{55, kHeight - 5, 0}, Case{40, kHeight - 25, 0}, Case{10, kHeight - 26, 0}}) {
+    EXPECT_EQ(HitCornerBox(c.x, c.y, kHeight), c.box) << c.x << "," << c.y;
+  }
+}
+
+TEST(CornerBoxes, ATickedBoxSendsTheUnlogCommand) {
+  std::atomic<bool> arrives{false};
+  CornerBox box{&arrives, "log gpgsv ontime 1\r\n", "unlog gpgsv\r\n"};
+  EXPECT_EQ(CornerBoxCommand(box), "log gpgsv ontime 1\r\n");
+  arrives = true;
+  EXPECT_EQ(CornerBoxCommand(box), "unlog gpgsv\r\n");
 }
 
 }  // namespace
