@@ -141,6 +141,7 @@ int DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int frequencyI
     }
     if (std::abs(static_cast<int>(eph.week) - static_cast<int>(state.currentWeek)) > 2) return DecodeResult::kNothing;
     stored = eph;
+    KeepGloChannel(state, eph.satellite, eph.channel);
     state.lastEphemerisSatellite = eph.satellite;
     return DecodeResult::kEphemeris;
 }
