@@ -98,3 +98,27 @@ std::string ShownDetailText(uint8_t type, std::string_view detail) {
   if (colon == std::string_view::npos || at == std::string_view::npos) return std::string(detail);
   return std::string(detail.substr(0, colon + 1)) + "***" + std::string(detail.substr(at));
 }
+
+StreamOptions OptionsFor(int kind, int typeIndex) {
+  switch (typeIndex) {
+    case 1: return kind == KindSolutionOutput ? StreamOptions::TcpServer : StreamOptions::Serial;
+    case 2: return kind == KindBaseInput ? StreamOptions::TcpClient : StreamOptions::TcpServer;
+    case 3: return StreamOptions::NtripClient;
+    default: return StreamOptions::None;
+  }
+}
+
+StreamAccept AcceptStreamSettings(int kind, int typeIndex, bool formatSelected, uint8_t currentFormat,
+                                  std::string_view detail) {
+  const StreamKindInfo* info = StreamKindOf(kind);
+  if (!info || typeIndex < 0 || typeIndex >= static_cast<int>(info->types.size())) return {"Invalid Stream Type"};
+  StreamAccept result;
+  result.type = info->types[static_cast<size_t>(typeIndex)].type;
+  result.format = currentFormat;
+  if (formatSelected)
+    result.format = info->formatCode;
+  else if (typeIndex != 0)
+    return {"Invalid Format"};
+  if (detail.empty() && typeIndex != 0) return {"No detail data!"};
+  return result;
+}

@@ -24,6 +24,20 @@ struct StreamKindInfo {
 // Nothing for an unknown kind.
 const StreamKindInfo* StreamKindOf(int kind);
 
+// The option dialog "..." runs for a type list index, by kind.
+enum class StreamOptions { None, Serial, TcpClient, TcpServer, NtripClient };
+StreamOptions OptionsFor(int kind, int typeIndex);
+
+// OK of the connection settings: the codes, or the refusal ("Invalid Stream Type", "Invalid
+// Format", "No detail data!"). typeIndex -1: no selection; formatSelected: the format entry.
+struct StreamAccept {
+  std::string refusal;
+  uint8_t type = StreamNone;
+  uint8_t format = 0;
+};
+StreamAccept AcceptStreamSettings(int kind, int typeIndex, bool formatSelected, uint8_t currentFormat,
+                                  std::string_view detail);
+
 inline constexpr const char* kReceiverSerialDevice = "ttyS6";
 inline constexpr std::string_view kBitRates[] = {"300",   "600",   "1200",  "2400",   "4800",  "9600",
                                                  "19200", "38400", "57600", "115200", "230400"};

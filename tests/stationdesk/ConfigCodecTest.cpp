@@ -303,3 +303,24 @@ TEST(ConfigPageRules, WaitsEndByTheirOwnReplyOrTheirTimeOut) {
   EXPECT_FALSE(wifi.Busy());
   EXPECT_FALSE(wifi.Tick());
 }
+
+TEST(StreamDetailText, ConnectionSettingsChoices) {
+  EXPECT_EQ(OptionsFor(KindSolutionOutput, 1), StreamOptions::TcpServer);
+  EXPECT_EQ(OptionsFor(KindBaseOutput, 1), StreamOptions::Serial);
+  EXPECT_EQ(OptionsFor(KindBaseInput, 2), StreamOptions::TcpClient);
+  EXPECT_EQ(OptionsFor(KindBaseOutput, 2), StreamOptions::TcpServer);
+  EXPECT_EQ(OptionsFor(KindBaseInput, 3), StreamOptions::NtripClient);
+  EXPECT_EQ(OptionsFor(KindBaseInput, 0), StreamOptions::None);
+
+  StreamAccept ntrip = AcceptStreamSettings(KindBaseInput, 3, true, 0, "u:p@h:2101/M");
+  EXPECT_EQ(ntrip.refusal, "");
+  EXPECT_EQ(ntrip.type, StreamNtripClient);
+  EXPECT_EQ(ntrip.format, FormatRtcm3);
+  StreamAccept none = AcceptStreamSettings(KindBaseInput, 0, false, 0, "");
+  EXPECT_EQ(none.refusal, "");
+  EXPECT_EQ(none.type, StreamNone);
+  EXPECT_EQ(AcceptStreamSettings(KindSolutionOutput, 1, true, 0, ":5000").format, FormatNmea);
+  EXPECT_EQ(AcceptStreamSettings(KindBaseInput, -1, false, 0, "").refusal, "Invalid Stream Type");
+  EXPECT_EQ(AcceptStreamSettings(KindBaseInput, 1, false, 0, "ttyS6:9600").refusal, "Invalid Format");
+  EXPECT_EQ(AcceptStreamSettings(KindBaseInput, 1, true, 0, "").refusal, "No detail data!");
+}
