@@ -186,8 +186,9 @@ TEST_F(MapViewWindowTest, ReplayedPositionsReachThePageAndEraseClearsThem) {
 
   session->links.OnStop();
   Command(ID_ERASE_TRAJECTORY);
+  // The erase reaches the map view as a posted message.
+  ASSERT_TRUE(Pump([&] { return view->Document().track.empty(); }));
   ASSERT_TRUE(Drained());
-  EXPECT_TRUE(view->Document().track.empty());
   EXPECT_EQ(PageDots(), 0);
 }
 
