@@ -35,6 +35,6 @@ void ResetDecoderState(InputDecoderState& state)
 int KeplerIndex(int satellite)
 {
     if (satellite >= 1 && satellite <= 67) return satellite;
-    if (satellite >= 128 && satellite <= kMaxSatelliteNumber) return kQzssKeplerBase + satellite - 128;
+    if (satellite >= 128 && satellite <= kMaxSatelliteNumber) return kQzssKeplerBase + satellite - 128;  // QZSS, BDS-3
     return -1;
 }

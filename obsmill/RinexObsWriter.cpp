@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kEventFlag = 5;
-constexpr int kFieldsPerLineVersion2 = 5;
 constexpr int kIdsPerLineVersion2 = 12;
 
 std::string Line(const std::string& text)
@@ -45,31 +44,9 @@ std::string EpochLine(const RinexOptions& options, const CalendarTime& c, int fl
                   c.seconds, flag, count);
 }
 
-// A satellite whose only signals sit in slots the file does not declare is not listed.
-bool HasDeclaredData(const SatObservation& record, const std::array<int, kMaxObsSets>& slots)
-{
-    for (int slot : slots) {
-        if (slot >= 0 && (record.pseudorange[slot] != 0.0 || record.phase[slot] != 0.0)) return true;
-    }
-    return false;
-}
-
-void AppendObsValue(std::string& out, double value, int lli)
-{
-    if (!std::isfinite(value) || value == 0.0 || value <= -1e9 || value >= 1e9) {
-        out.append(16, ' ');
-        return;
-    }
-    AppendFixed(out, value, 14, 3);
-    if (lli > 0 && lli <= 9) {
-        out += static_cast<char>('0' + lli);
-        out += ' ';
-    } else {
-        out.append(2, ' ');
-    }
-}
-
 }  // namespace
+
+constexpr int kCensusEpochs = 30;
 
 std::string ObsValueField(double value, int lli)
 {
@@ -83,14 +60,11 @@ RinexObsWriter::RinexObsWriter(RinexOptions& options, double intervalArgument)
 {
 }
 
-void RinexObsWriter::Emit(Sink& sink, const std::string& text)
+int RinexObsWriter::HeldEpochs() const
 {
-    if (!sink.out) return;
-    if (holding_) {
-        sink.held += text;
-    } else {
-        *sink.out << text;
-    }
+    int count = 0;
+    for (const HeldItem& item : held_) count += item.isEvent ? 0 : 1;
+    return count;
 }
 
 void RinexObsWriter::WriteHeader(Sink& sink)
@@ -131,13 +105,20 @@ void RinexObsWriter::WriteHeader(Sink& sink)
 void RinexObsWriter::Release()
 {
     holding_ = false;
+    plan_.emplace(options_, census_);
     for (Sink* sink : {&main_, &second_}) {
         if (!sink->out) continue;
         WriteHeader(*sink);
-        *sink->out << sink->held;
-        sink->held.clear();
     }
-    heldEvents_.clear();
+    for (const HeldItem& item : held_) {
+        if (item.isEvent) {
+            *main_.out << item.eventText;
+            continue;
+        }
+        *main_.out << EpochText(item.epoch, item.week, false);
+        if (second_.out) *second_.out << EpochText(item.epoch, item.week, true);
+    }
+    held_.clear();
 }
 
 // A chosen interval took over: the file starts again at this epoch, keeping the event marks
@@ -146,10 +127,28 @@ void RinexObsWriter::Restart(int week, double seconds)
 {
     firstWeek_ = week;
     firstSeconds_ = seconds;
-    main_.held.clear();
-    second_.held.clear();
-    for (const std::string& event : heldEvents_) main_.held += event;
-    Release();
+    std::vector<HeldItem> events;
+    for (HeldItem& item : held_) {
+        if (item.isEvent) events.push_back(std::move(item));
+    }
+    held_ = std::move(events);
+}
+
+EntryFilter RinexObsWriter::MainFilter() const
+{
+    return second_.out ? EntryFilter::kWithoutSlot2 : EntryFilter::kAll;
+}
+
+void RinexObsWriter::NoteSignals(const ObsEpoch& epoch)
+{
+    const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
+    for (int i = 0; i < count; ++i) {
+        const SatObservation& record = epoch.records[i];
+        const int system = SatelliteToSystem(record.satellite);
+        if (!options_.SystemOn(system)) continue;
+        census_.Note(record, system, MainFilter());
+        if (second_.out) census_.Note(record, system, EntryFilter::kOnlySlot2);
+    }
 }
 
 std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpoch& epoch) const
@@ -159,55 +158,22 @@ std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpo
     sorted.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) sorted.push_back(&epoch.records[i]);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const SatObservation* a, const SatObservation* b) { return a->satellite < b->satellite; });
+                     [](const SatObservation* a, const SatObservation* b) {
+                         return ListingOrder(a->satellite) < ListingOrder(b->satellite);
+                     });
     std::vector<const SatObservation*> listed;
     listed.reserve(sorted.size());
     for (const SatObservation* record : sorted) {
         if (!listed.empty() && listed.back()->satellite == record->satellite) continue;
         const int system = SatelliteToSystem(record->satellite);
-        if (!options_.SystemOn(system) || !plan_->ForSystem(system)) continue;
+        if (!options_.SystemOn(system) || !plan_->Declares(system)) continue;
         // Both files list the same satellites, so the second antenna's slot counts too.
-        const bool secondAntennaData = second_.out && (record->pseudorange[2] != 0.0 || record->phase[2] != 0.0);
-        if (!secondAntennaData && !HasDeclaredData(*record, plan_->ForSystem(system)->slots)) continue;
+        const bool secondAntennaData =
+            second_.out && plan_->HasDeclaredData(*record, system, EntryFilter::kOnlySlot2);
+        if (!secondAntennaData && !plan_->HasDeclaredData(*record, system, MainFilter())) continue;
         listed.push_back(record);
     }
     return listed;
-}
-
-std::string RinexObsWriter::SatelliteBlock(const SatObservation& record, const std::array<int, kMaxObsSets>& slots,
-                                           int setCount) const
-{
-    const bool v3 = options_.IsVersion3();
-    std::string text;
-    text.reserve(static_cast<size_t>(setCount) * 68 + 8);
-    if (v3) text = SatelliteId(record.satellite);
-    int written = 0;
-    const int fieldCount = setCount * 4;
-    // Version 2 records break after every fifth field and end with the satellite.
-    const auto next = [&]() {
-        ++written;
-        if (!v3 && (written % kFieldsPerLineVersion2 == 0 || written == fieldCount)) text += '\n';
-    };
-    for (int set = 0; set < setCount; ++set) {
-        const int slot = slots[set];
-        if (slot < 0) {
-            for (int i = 0; i < 4; ++i) {
-                text.append(16, ' ');
-                next();
-            }
-            continue;
-        }
-        AppendObsValue(text, record.pseudorange[slot], 0);
-        next();
-        AppendObsValue(text, record.phase[slot], record.lli[slot]);
-        next();
-        AppendObsValue(text, record.doppler[slot], 0);
-        next();
-        AppendObsValue(text, std::floor(record.strength[slot] * 0.25), 0);
-        next();
-    }
-    if (v3) text += '\n';
-    return text;
 }
 
 std::string RinexObsWriter::EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const
@@ -224,11 +190,10 @@ std::string RinexObsWriter::EpochText(const ObsEpoch& epoch, int week, bool seco
         }
         text += "\n";
     }
+    const EntryFilter filter = secondAntenna ? EntryFilter::kOnlySlot2 : MainFilter();
     for (const SatObservation* record : listed) {
-        const int system = SatelliteToSystem(record->satellite);
-        const SystemObsPlan& plan = *plan_->ForSystem(system);
-        const auto slots = secondAntenna ? plan_->SecondAntennaSlots(system) : plan.slots;
-        text += SatelliteBlock(*record, slots, plan.setCount);
+        if (options_.IsVersion3()) text += SatelliteId(record->satellite);
+        plan_->AppendFields(text, *record, SatelliteToSystem(record->satellite), filter);
     }
     return text;
 }
@@ -243,8 +208,7 @@ int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week)
     const CalendarTime rounded = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kHundredths);
     const IntervalDetector::Verdict verdict = detector_.Consider(t, last, rounded.seconds);
     if (!verdict.keep) return ObsWriteResult::kDropped;
-    if (!plan_) {
-        plan_.emplace(options_, epoch.count > 0 ? epoch.records[0].code[1] : 0);
+    if (!plan_ && !holding_) {
         firstWeek_ = week;
         firstSeconds_ = epoch.time;
         holding_ = true;
@@ -252,9 +216,20 @@ int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week)
     if (verdict.restartFile) Restart(week, epoch.time);
     options_.lastWeek = week;
     options_.lastTime = epoch.time;
-    Emit(main_, EpochText(epoch, week, false));
-    if (second_.out) Emit(second_, EpochText(epoch, week, true));
-    if (holding_ && !detector_.Deciding()) Release();
+    if (holding_) {
+        // The header names the signals of the first epochs, so they wait for it.
+        NoteSignals(epoch);
+        HeldItem item;
+        item.week = week;
+        item.epoch.count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
+        item.epoch.time = epoch.time;
+        std::copy(epoch.records.begin(), epoch.records.begin() + item.epoch.count, item.epoch.records.begin());
+        held_.push_back(std::move(item));
+        if (!detector_.Deciding() && HeldEpochs() >= kCensusEpochs) Release();
+    } else {
+        *main_.out << EpochText(epoch, week, false);
+        if (second_.out) *second_.out << EpochText(epoch, week, true);
+    }
     ++epochsWritten_;
     return ObsWriteResult::kWritten;
 }
@@ -265,8 +240,14 @@ int RinexObsWriter::WriteEvent(int week, double seconds)
     const CalendarTime c = GpsWeekToCalendar(week, seconds, CalendarRounding::kExact);
     std::string text = EpochLine(options_, c, kEventFlag, 1) + "\n";
     text += Format("%12s # %-45d%-20s\n", "Manual Event", eventCounter_++, "COMMENT");
-    if (holding_) heldEvents_.push_back(text);
-    Emit(main_, text);
+    if (holding_) {
+        HeldItem item;
+        item.isEvent = true;
+        item.eventText = std::move(text);
+        held_.push_back(std::move(item));
+    } else {
+        *main_.out << text;
+    }
     return 1;
 }
 

@@ -52,27 +52,34 @@ private:
     struct Sink {
         std::ostream* out = nullptr;
         bool secondAntenna = false;
-        std::string held;
         ObsHeaderLayout layout;
     };
+    // What waits for the header: epochs (whose fields follow the header's types) and events.
+    struct HeldItem {
+        bool isEvent = false;
+        std::string eventText;
+        int week = 0;
+        ObsEpoch epoch;
+    };
 
-    void Emit(Sink& sink, const std::string& text);
+    int HeldEpochs() const;
+    EntryFilter MainFilter() const;
+    void NoteSignals(const ObsEpoch& epoch);
     void WriteHeader(Sink& sink);
     void Release();
     void Restart(int week, double seconds);
     std::string EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const;
     std::vector<const SatObservation*> ListedSatellites(const ObsEpoch& epoch) const;
-    std::string SatelliteBlock(const SatObservation& record, const std::array<int, kMaxObsSets>& slots,
-                               int setCount) const;
     void FinishHeader(Sink& sink);
 
     RinexOptions& options_;
     IntervalDetector detector_;
     std::optional<ObsTypePlan> plan_;
     Sink main_;
-    Sink second_{nullptr, true, {}, {}};
+    Sink second_{nullptr, true, {}};
     bool holding_ = false;
-    std::vector<std::string> heldEvents_;
+    SignalCensus census_;
+    std::vector<HeldItem> held_;
     int firstWeek_ = 0;
     double firstSeconds_ = 0.0;
     int epochsWritten_ = 0;

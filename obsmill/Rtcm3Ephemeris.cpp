@@ -160,8 +160,9 @@ int DecodeRtcmGloEphemeris(InputDecoderState& state)
     if (mFlag != 1 && additionalData != 1 && !dayKnown) return DecodeResult::kBadMessage;
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysGlonass, slot));
     if (eph.satellite == 0) return DecodeResult::kBadMessage;
-    // Without the additional data N4 is the four-year interval of the data's own date.
-    if (additionalData != 1) n4 = FourYearIntervalOfData(state);
+    // Without the additional data, or with N4 = 0 ("not given"), N4 is the four-year interval of
+    // the data's own date.
+    if (additionalData != 1 || n4 == 0) n4 = FourYearIntervalOfData(state);
     int week = 0;
     eph.tb = GloDayToGpsTime(eph.tbIndex, n4, nt, week);
     if (week == 0) return DecodeResult::kBadMessage;

@@ -16,7 +16,6 @@ constexpr size_t kPayloadOffset = 6;
 constexpr size_t kFrameOverhead = 8;
 
 constexpr size_t kRawxHeader = 16;
-constexpr uint8_t kObsCode1C = 1;
 constexpr uint8_t kObsCode1I = 47;
 constexpr size_t kRawxRecord = 32;
 
@@ -109,7 +108,7 @@ int ReadUbxFrame(InputDecoderState& state, std::istream& in)
         return DecodeResult::kEndOfFile;
     }
     state.readerPhase = 0;
-    const size_t payload = static_cast<size_t>(state.frame[4] | state.frame[5] << 8);
+    const size_t payload = ByteReader(state.frame).U16le(4).value_or(0);
     if (payload > kMaxPayload) return DecodeResult::kBadMessage;
     if (!ReadExactly(in, state.frame.data() + kPayloadOffset, payload + 2)) return DecodeResult::kEndOfFile;
     state.frameLength = static_cast<uint32_t>(payload + kFrameOverhead);

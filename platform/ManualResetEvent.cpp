@@ -28,15 +28,16 @@ void ManualResetEvent::Set() {
     std::lock_guard lock(mutex_);
     set_ = true;
     toPoke = waiters_;
+    // Under the lock: a waiter that returns may destroy the event at once (events often live
+    // on the waiter's stack), so nothing of it is touched after the unlock.
+    changed_.notify_all();
   }
-  changed_.notify_all();
   // Poked outside our own lock: a waiter takes its own lock before asking events, never
-  // while holding one of theirs, so the two orders cannot cross.
+  // while holding one of theirs, so the two orders cannot cross. The waiters are shared, so
+  // they outlive the event.
   for (const auto& waiter : toPoke) {
-    {
-      std::lock_guard lock(waiter->mutex);
-      waiter->pending = true;
-    }
+    std::lock_guard lock(waiter->mutex);
+    waiter->pending = true;
     waiter->poked.notify_all();
   }
 }

@@ -14,8 +14,9 @@ bool ThreadQueue::Post(uint32_t id, uintptr_t wParam, std::unique_ptr<MessagePay
     std::lock_guard lock(mutex_);
     if (quitPosted_ || ended_) return false;
     messages_.push_back(Message{id, wParam, std::move(payload)});
+    // Under the lock: once the message is handled, the queue's owner may destroy the queue.
+    queued_.notify_one();
   }
-  queued_.notify_one();
   return true;
 }
 
@@ -23,8 +24,8 @@ void ThreadQueue::PostQuit() {
   {
     std::lock_guard lock(mutex_);
     quitPosted_ = true;
+    queued_.notify_one();
   }
-  queued_.notify_one();
 }
 
 void ThreadQueue::Join() {

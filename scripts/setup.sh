@@ -8,9 +8,11 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libcairo2-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   libimage-exiftool-perl lrzsz
+  rtklib
   xdg-utils
+  libjs-leaflet
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test (window tests on a virtual display).
-# Usage: scripts/test.sh [--sanitize]
+# Usage: scripts/test.sh [--sanitize | --sanitize-thread]
+# A failing test fails the run: nothing is retried.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,14 +9,18 @@ scripts/setup.sh
 scripts/build.sh "$@"
 
 build_dir=build
-if [ "${1:-}" = "--sanitize" ]; then
-  build_dir=build-asan
-  # Any sanitizer report must end the test that made it.
-  export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
-  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-fi
+case "${1:-}" in
+  --sanitize)
+    build_dir=build-asan
+    # Any sanitizer report must end the test that made it.
+    export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    ;;
+  --sanitize-thread)
+    build_dir=build-tsan
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+    ;;
+esac
 
-jobs=$(nproc 2>/dev/null || echo 2)
-# A test that fails is run once more before it counts as failed: now and then one of the many
-# window-test processes cannot open the virtual display. The failure stays in the output.
-xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --repeat until-pass:2
+jobs=${TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
+scripts/with-display.sh ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"

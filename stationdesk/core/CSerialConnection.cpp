@@ -141,8 +141,8 @@ void CSerialConnection::FinishWrite() {
   {
     std::lock_guard lock(sendMutex_);
     writeRequested_ = false;
+    sendDone_.notify_all();
   }
-  sendDone_.notify_all();
 }
 
 // False when the device went away.
@@ -154,8 +154,9 @@ bool CSerialConnection::WritePending() {
   }
   platform::SerialPort::Result result = port_.Write(sendBuffer_.data(), count, kWriteTimeoutMs);
   bool deviceGone = result.status == platform::SerialPort::Status::HungUp;
-  if (result.status == platform::SerialPort::Status::Failed)
-    Report("WriteFile()", port_.LastError());
+  // A hang-up ends the link here, so its reason goes to the Log as a failed read's does.
+  if (deviceGone || result.status == platform::SerialPort::Status::Failed)
+    Report("WriteFile()", port_.LastError().empty() ? platform::ErrorText(EIO) : port_.LastError());
   FinishWrite();
   if (result.count < count && !deviceGone) {
     port_.Purge();

@@ -1,7 +1,7 @@
 // The download's reply parsers on every line: file list, begin and end of a transfer, logging
 // state, attributes, the names they give and the list order over them.
 
-#include "stationdesk/core/DownloadReplies.h"
+#include "stationdesk/core/download/DownloadReplies.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <string>

@@ -3,12 +3,12 @@
 // parsers behind the download hand-over.
 
 #include "platform/ManualClock.h"
-#include "stationdesk/core/CPaneRepaintRule.h"
-#include "stationdesk/core/CReplyParser.h"
-#include "stationdesk/core/DownloadReplies.h"
+#include "stationdesk/core/link/CPaneRepaintRule.h"
+#include "stationdesk/core/link/CReplyParser.h"
+#include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/GnssHelpers.h"
-#include "stationdesk/core/IDownloadLineHandler.h"
-#include "stationdesk/core/NmeaParsers.h"
+#include "stationdesk/core/download/IDownloadLineHandler.h"
+#include "stationdesk/core/link/NmeaParsers.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/ReceiverText.h"
 #include "tests/fuzz/DroppingLinkSink.h"

@@ -38,6 +38,53 @@ private:
     }
 };
 
+// A stream and what it needs, built once: the line ring alone is megabytes. Each input starts
+// on it as a new link does.
+class ReopenedStream : public CReceiverStream {
+public:
+    using CReceiverStream::CReceiverStream;
+    void Reopen() { ResetForOpen(); }
+};
+
+enum Program { kStationdesk, kLogfetcher };
+
+struct Link {
+    explicit Link(Program program)
+        : table(program == kStationdesk ? MakeStationdeskFrameTable() : MakeLogfetcherFrameTable())
+    {
+    }
+    DroppingLinkSink sink;
+    ReceiverState state;
+    RecordingFlags recording;
+    ReplyCodecs codecs;
+    CFrameDispatchTable table;
+    platform::ManualClock clock;
+    ConnectionIdentity connection;
+    ReplaySettings replay;
+    ReopenedStream stream{Context()};
+
+    LinkContext Context()
+    {
+        LinkContext context;
+        context.sink = &sink;
+        context.state = &state;
+        context.recording = &recording;
+        context.frameTable = &table;
+        context.codecs = &codecs;
+        context.clock = &clock;
+        context.connection = &connection;
+        context.replay = &replay;
+        return context;
+    }
+};
+
+template <Program program>
+Link& TheLink()
+{
+    static Link link(program);
+    return link;
+}
+
 std::vector<std::span<const uint8_t>> Pieces(std::span<const uint8_t> bytes, uint8_t seed)
 {
     std::vector<std::span<const uint8_t>> pieces;
@@ -72,26 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto piece : pieces) runs.FeedBytes(piece);
     fuzz::Check(byteWise.text == pieceWise.text, "the framer gives the same fed in pieces as byte by byte");
 
-    DroppingLinkSink sink;
-    ReceiverState state;
-    RecordingFlags recording;
-    recording.outputType = (seed & 0x80) ? RecordRaw | RecordLogLine | RecordNmea : 0u;
-    ReplyCodecs codecs;
-    const CFrameDispatchTable table = (seed & 0x40) ? MakeLogfetcherFrameTable() : MakeStationdeskFrameTable();
-    platform::ManualClock clock;
-    ConnectionIdentity connection;
-    ReplaySettings replay;
-    LinkContext context;
-    context.sink = &sink;
-    context.state = &state;
-    context.recording = &recording;
-    context.frameTable = &table;
-    context.codecs = &codecs;
-    context.clock = &clock;
-    context.connection = &connection;
-    context.replay = &replay;
-    CReceiverStream stream(context);
-    for (auto piece : pieces) stream.OnBytes(piece);
-    stream.CollectLines();
+    Link& link = (seed & 0x40) ? TheLink<kLogfetcher>() : TheLink<kStationdesk>();
+    link.recording.outputType = (seed & 0x80) ? RecordRaw | RecordLogLine | RecordNmea : 0u;
+    link.stream.Reopen();
+    for (auto piece : pieces) link.stream.OnBytes(piece);
+    link.stream.CollectLines();
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "obsmill/ConverterChoices.h"
 #include "obsmill/GnssTime.h"
 #include "platform/DialogScript.h"
+#include "platform/ManualResetEvent.h"
+#include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/RinexLint.h"
 
@@ -18,12 +20,10 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -138,13 +138,7 @@ protected:
     // Pumps the window thread until the worker has finished and Process is back.
     bool WaitForRun()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            wxTheApp->ProcessPendingEvents();
-            if (!dialog.Running() && ProcessEnabled()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return Pump([this] { return !dialog.Running() && ProcessEnabled(); }, std::chrono::seconds(60));
     }
 
     std::vector<std::string> BoxTexts()
@@ -205,12 +199,10 @@ TEST_F(ConverterDialog, EveryOptionReachesTheRequest)
 
 TEST_F(ConverterDialog, ProcessStaysDisabledWhileTheWorkerRuns)
 {
-    std::atomic<bool> release{false};
-    std::atomic<bool> started{false};
+    platform::ManualResetEvent release;
     dialog.SetConverter([&](const ConversionRequest&, LeapSecondCarry&, ConversionProgress* progress) {
-        started = true;
         progress->OnEpochsProcessed(300);
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        release.Wait();
         return ConversionResult{};
     });
     dialog.TakeDroppedFile(Touch("rover.dat"));
@@ -220,13 +212,13 @@ TEST_F(ConverterDialog, ProcessStaysDisabledWhileTheWorkerRuns)
     }
     Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
     Click(CConverterDlg::ID_PROCESS);
-    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The count reaches the window by an event from the worker, which is still converting.
+    EXPECT_TRUE(Pump([this] { return Text(CConverterDlg::IDC_EPOCHS) == "300"; }));
     EXPECT_TRUE(dialog.Running());
     EXPECT_FALSE(ProcessEnabled());
     Click(CConverterDlg::ID_PROCESS);  // refused while running
-    wxTheApp->ProcessPendingEvents();
-    EXPECT_EQ(Text(CConverterDlg::IDC_EPOCHS), "300");
-    release = true;
+    EXPECT_FALSE(ProcessEnabled());
+    release.Set();
     ASSERT_TRUE(WaitForRun());
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Finished."});
     EXPECT_TRUE(static_cast<wxCheckBox*>(dialog.FindWindow(CConverterDlg::IDC_GPS))->GetValue());

@@ -179,9 +179,15 @@ TEST_F(ReceiverLog, OutOfRangeReceiverPrnsAreDropped)
     RangeObsSpec bds5;
     bds5.prn = 5;
     bds5.status = StatusWord(4, 0);
-    ReadAll(RangeFrame(kWeek, 1000, {bds196, glo62, gal3, bds5}));
-    ASSERT_EQ(state->epoch.count, 1);
-    EXPECT_EQ(state->epoch.records[0].satellite, 37);  // C05
+    RangeObsSpec bds224;
+    bds224.prn = 224;
+    bds224.status = StatusWord(4, 0);
+    ReadAll(RangeFrame(kWeek, 1000, {bds196, glo62, gal3, bds5, bds224}));
+    // GLONASS 62 and BDS 224 have no numbers; BDS 196 is C36, Galileo 3 is E03.
+    ASSERT_EQ(state->epoch.count, 3);
+    EXPECT_NE(Find(135), nullptr);
+    EXPECT_NE(Find(94), nullptr);
+    EXPECT_NE(Find(37), nullptr);  // C05
 }
 
 TEST_F(ReceiverLog, BrokenFramesAreSkippedAndReadingGoesOn)

@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ManualResetEvent.h"
+#include "tests/common/PumpEvents.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -24,18 +27,6 @@ struct Counted {
   std::atomic<int>& freed;
   std::vector<int> values;
 };
-
-// The window thread's part of a message loop, for as long as the test needs it.
-template <typename Predicate>
-bool PumpUntil(Predicate done, std::chrono::milliseconds limit = 5000ms) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    wxTheApp->ProcessPendingEvents();
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 class MessageBridgeTest : public testing::Test {
  protected:
@@ -64,7 +55,7 @@ TEST_F(MessageBridgeTest, PostsFromAWorkerReachTheWindowThreadInOrderWithTheirPa
   });
   worker.join();
   EXPECT_EQ(freed.load(), 0) << "queued payloads live until handled";
-  ASSERT_TRUE(PumpUntil([&] { return received.size() == 6; }));
+  ASSERT_TRUE(Pump([&] { return received.size() == 6; }));
   EXPECT_TRUE(onWindowThread);
   for (uintptr_t system = 0; system < 5; ++system) {
     EXPECT_EQ(received[system].first, system);
@@ -83,7 +74,7 @@ TEST_F(MessageBridgeTest, SendWaitsForTheHandlersResult) {
     fromWorker = bridge.Send(1917, 21, platform::MakePayload<Counted>(freed, std::vector<int>{}), 5000);
     workerDone = true;
   });
-  ASSERT_TRUE(PumpUntil([&] { return workerDone.load(); }));
+  ASSERT_TRUE(Pump([&] { return workerDone.load(); }));
   worker.join();
   EXPECT_EQ(fromWorker, 42);
   EXPECT_EQ(freed.load(), 1);
@@ -112,18 +103,18 @@ TEST_F(MessageBridgeTest, SendTimesOutWhenTheWindowThreadIsBusyAndThePayloadIsFr
 
 TEST_F(MessageBridgeTest, SenderGivingUpWhileTheHandlerRunsLeavesThePayloadToTheHandler) {
   MessageBridge bridge(*frame);
-  std::atomic<bool> senderGaveUp{false};
+  platform::ManualResetEvent senderGaveUp;
   std::vector<int> seenByHandler;
   bridge.Register(1926, [&](Message& message) -> intptr_t {
-    while (!senderGaveUp) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(senderGaveUp.Wait(20000));
     seenByHandler = platform::PayloadValue<Counted>(message.payload.get())->values;
     return 1;
   });
   std::thread worker([&] {
     EXPECT_FALSE(bridge.Send(1926, 0, platform::MakePayload<Counted>(freed, std::vector<int>{4, 5}), 100));
-    senderGaveUp = true;
+    senderGaveUp.Set();
   });
-  ASSERT_TRUE(PumpUntil([&] { return !seenByHandler.empty(); }));
+  ASSERT_TRUE(Pump([&] { return !seenByHandler.empty(); }));
   worker.join();
   EXPECT_EQ(seenByHandler, (std::vector<int>{4, 5}));
   EXPECT_EQ(freed.load(), 1);
@@ -132,18 +123,21 @@ TEST_F(MessageBridgeTest, SenderGivingUpWhileTheHandlerRunsLeavesThePayloadToThe
 TEST_F(MessageBridgeTest, ASenderWaitingWhenTheWindowGoesIsReleasedAtOnce) {
   auto bridge = std::make_unique<MessageBridge>(*frame);
   bridge->Register(1913, [](Message&) -> intptr_t { return 1; });
-  std::atomic<bool> queued{false};
   std::optional<intptr_t> result = 1;
   std::chrono::steady_clock::duration waited{};
+  wxTheApp->ProcessPendingEvents();
+  ASSERT_FALSE(wxTheApp->HasPendingEvents());
   std::thread worker([&, target = bridge->GetTarget()] {
     const auto start = std::chrono::steady_clock::now();
-    queued = true;
     result = target.Send(1913, 0, platform::MakePayload<Counted>(freed, std::vector<int>{}),
                          kWaitForever);
     waited = std::chrono::steady_clock::now() - start;
   });
-  while (!queued) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(20ms);  // let the send reach the queue
+  // The send has reached the window's queue; nobody handles it.
+  const auto limit = std::chrono::steady_clock::now() + 20s;
+  while (!wxTheApp->HasPendingEvents() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
+  EXPECT_TRUE(wxTheApp->HasPendingEvents());
   bridge.reset();
   worker.join();
   EXPECT_FALSE(result.has_value());

@@ -231,16 +231,19 @@ TEST_F(DownloadLinkTest, ANameThatLeavesTheFolderIsNeverListedNorWritten) {
   StartReceiver();
   receiver->AddListedName("../evil.dat", 5000);
   receiver->AddListedName("sub/evil.dat", 5000);
-  ListAndTick({}, 1);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(rig->RowCount(), 1u);
+  // Listed after them: once its row is there, the two lines before it were seen too.
+  receiver->AddListedName("0199zzz.dat", 10);
+  ListAndTick({}, 2);
+  EXPECT_EQ(rig->RowCount(), 2u);
   // Typed by hand, the receiver answers it; the writer refuses the name.
   int taken = 0;
   rig->OnWindow([&](DownloadController& c) { taken = c.DownloadByName("../evil.dat\r\n"); });
   EXPECT_EQ(taken, -1);
   rig->Send("downloadfile ../evil.dat\r\n");
   ASSERT_TRUE(rig->WaitFor([&] { return rig->HasStatus(DownloadStatus::SkipMissing, ""); }, kWait));
-  std::this_thread::sleep_for(300ms);
+  // A download after it ends whole, so nothing of the refused one is still on its way.
+  rig->Send("downloadfile 0199zzz.dat\r\n");
+  ASSERT_TRUE(WaitForOk("0199zzz.dat"));
   EXPECT_FALSE(fs::exists(tmp / "evil.dat"));
-  EXPECT_TRUE(fs::is_empty(downloadFolder));
+  EXPECT_EQ(std::distance(fs::directory_iterator(downloadFolder), fs::directory_iterator()), 1);
 }

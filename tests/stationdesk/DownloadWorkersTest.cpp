@@ -2,35 +2,52 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "platform/Paths.h"
-#include "stationdesk/core/DeleteFilesWorker.h"
-#include "stationdesk/core/ReceiverFileMaps.h"
-#include "stationdesk/core/RinexConverter.h"
-#include "tests/stationdesk/RecordingLinkSink.h"
+#include "stationdesk/core/download/DeleteFilesWorker.h"
+#include "stationdesk/core/download/ReceiverFileMaps.h"
+#include "stationdesk/core/download/RinexConverter.h"
 #include "tests/common/TempFolder.h"
+#include "tests/stationdesk/RecordingLinkSink.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr auto kWait = 60s;
+
 struct Converted {
   std::mutex mutex;
+  std::condition_variable changed;
   std::vector<std::pair<std::string, bool>> done;
   std::vector<std::string> failures;
 
-  size_t Count() {
+  void Done(const std::string& base, bool ok) {
     std::lock_guard lock(mutex);
-    return done.size();
+    done.emplace_back(base, ok);
+    changed.notify_all();
+  }
+  void Failed(const std::string& text) {
+    std::lock_guard lock(mutex);
+    failures.push_back(text);
+    changed.notify_all();
+  }
+  bool WaitForDone(size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, kWait, [&] { return done.size() >= count; });
   }
 };
 
-bool WaitFor(std::function<bool()> condition) {
-  for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(10ms);
+// For what the workers only show through a flag: polled, with a generous bound.
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + kWait;
+  while (!condition() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
   return condition();
 }
 
@@ -50,17 +67,11 @@ TEST(RinexConversion, StartsObsmillWithTheFilesStationIdInItsOwnEnvironment) {
   {
     RinexConverter converter(
         tmp / "bin", maps,
-        [&](const std::string& base, bool ok) {
-          std::lock_guard guard(converted.mutex);
-          converted.done.emplace_back(base, ok);
-        },
-        [&](const std::string& text) {
-          std::lock_guard guard(converted.mutex);
-          converted.failures.push_back(text);
-        });
+        [&](const std::string& base, bool ok) { converted.Done(base, ok); },
+        [&](const std::string& text) { converted.Failed(text); });
     converter.Convert(tmp / "0115abc(base01).dat");
     converter.Convert(tmp / "0116fail.dat");
-    ASSERT_TRUE(WaitFor([&] { return converted.Count() == 2; }));
+    ASSERT_TRUE(converted.WaitForDone(2));
   }
   EXPECT_EQ(converted.done, (std::vector<std::pair<std::string, bool>>{
                                 {"0115abc(base01)", true}, {"0116fail", false}}));
@@ -83,18 +94,12 @@ TEST(RinexConversion, AConversionThatCannotStartMarksItsFileAndTheNextOneStillRu
   {
     RinexConverter converter(
         tmp / "nowhere", maps,
-        [&](const std::string& base, bool ok) {
-          std::lock_guard guard(converted.mutex);
-          converted.done.emplace_back(base, ok);
-        },
-        [&](const std::string& text) {
-          std::lock_guard guard(converted.mutex);
-          converted.failures.push_back(text);
-        });
+        [&](const std::string& base, bool ok) { converted.Done(base, ok); },
+        [&](const std::string& text) { converted.Failed(text); });
     converter.Convert(tmp / "a.dat");
     converter.Convert(tmp / ".dat");
     converter.Convert(tmp / "b.DAT");
-    ASSERT_TRUE(WaitFor([&] { return converted.Count() == 2; }));
+    ASSERT_TRUE(converted.WaitForDone(2));
   }
   EXPECT_EQ(converted.done,
             (std::vector<std::pair<std::string, bool>>{{"a", false}, {"b", false}}));
@@ -154,7 +159,11 @@ TEST(DeleteFiles, DeletesOneByOneAndEndsWhenTheLinkGoes) {
   deleteIdle = false;
   DeleteFilesWorker worker(context, deleteIdle, fast);
   worker.Start({"c.dat", "d.dat"});
-  std::this_thread::sleep_for(100ms);
+  // The first request is out and its echo is awaited.
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard lock(link.mutex);
+    return !link.sent.empty();
+  }));
   link.up = false;
   ASSERT_TRUE(WaitFor([&] { return deleteIdle.load(); }));
   EXPECT_EQ(link.sent, (std::vector<std::string>{"unlinkfile c.dat\r\n"}));

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "stationdesk/core/GnssHelpers.h"
-#include "stationdesk/core/NmeaParsers.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/link/NmeaParsers.h"
 
 namespace {
 

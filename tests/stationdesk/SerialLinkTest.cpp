@@ -6,8 +6,8 @@
 
 #include "platform/RealClock.h"
 #include "stationdesk/core/BinaryFrame.h"
-#include "stationdesk/core/IDownloadLineHandler.h"
-#include "stationdesk/core/StationdeskLinks.h"
+#include "stationdesk/core/download/IDownloadLineHandler.h"
+#include "stationdesk/core/link/StationdeskLinks.h"
 #include "tests/stationdesk/FrameFixtures.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 #include "tools/simulator/ReceiverSimulator.h"
@@ -136,9 +136,12 @@ TEST_F(SerialLinkTest, UnpluggedDeviceEndsTheLinkThroughTheStopPath) {
                            kWait));
   EXPECT_FALSE(links->Serial().IsOpen());
   EXPECT_FALSE(links->requests.serialConnectRequest.IsSet());
+  // The read or the still queued identity request meets the hang-up first: either way the
+  // Log tells why the link ended.
   auto log = sink.Texts(OutputKind::Log);
-  EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                          [](auto& t) { return t.find("ReadFile()") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](auto& t) {
+    return t.find("ReadFile()") != std::string::npos || t.find("WriteFile()") != std::string::npos;
+  }));
 }
 
 TEST(SerialLinkFailure, TenReportsThenTheBox) {

@@ -20,21 +20,22 @@
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
-#include "stationdesk/core/CCustomStatusBar.h"
-#include "stationdesk/core/CDataRecording.h"
-#include "stationdesk/core/CDataSetting.h"
-#include "stationdesk/core/CMainFrame.h"
-#include "stationdesk/core/COutputList.h"
-#include "stationdesk/core/COutputWnd.h"
-#include "stationdesk/core/CPageAbout.h"
-#include "stationdesk/core/CPageConnect.h"
-#include "stationdesk/core/CQZV_configDlg.h"
-#include "stationdesk/core/DemoRecording.h"
 #include "stationdesk/core/PumpingWait.h"
-#include "stationdesk/core/RecordedFileNames.h"
-#include "stationdesk/core/RecordingMask.h"
 #include "stationdesk/core/StationdeskIds.h"
-#include "stationdesk/core/StationdeskSession.h"
+#include "stationdesk/core/app/CCustomStatusBar.h"
+#include "stationdesk/core/app/CDataRecording.h"
+#include "stationdesk/core/app/CDataSetting.h"
+#include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/COutputList.h"
+#include "stationdesk/core/app/COutputWnd.h"
+#include "stationdesk/core/app/CPageAbout.h"
+#include "stationdesk/core/app/CPageConnect.h"
+#include "stationdesk/core/app/CQZV_configDlg.h"
+#include "stationdesk/core/app/DemoRecording.h"
+#include "stationdesk/core/app/RecordedFileNames.h"
+#include "stationdesk/core/app/RecordingMask.h"
+#include "stationdesk/core/app/StationdeskSession.h"
+#include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -45,17 +46,6 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = ZELMOR_FIXTURES;
 const std::string kBinDir = ZELMOR_BIN_DIR;
-
-// Handles window messages until the condition holds or the time runs out.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
-  auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    wxTheApp->ProcessPendingEvents();
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 std::vector<std::string> Lines(CMainFrame& frame, OutputTab tab) {
   return frame.OutputPane().List(tab).Store().Lines();
@@ -230,7 +220,7 @@ TEST_F(StationdeskWindowTest, TheCommandLineSendsTypedLinesToTheReceiver) {
   CPageConnect& page = frame->ConfigDialog().PageConnect();
   static_cast<wxComboBox*>(page.FindWindow(IDC_PORT))->SetValue(receiver.SlavePath());
   ASSERT_EQ(page.OnApply(), ApplyOutcome::SerialRequested);
-  ASSERT_TRUE(PumpUntil([&] { return frame->StatusBar().Colours()[0] == PaneColour::Green; }));
+  ASSERT_TRUE(Pump([&] { return frame->StatusBar().Colours()[0] == PaneColour::Green; }));
   CCommandEdit& edit = frame->OutputPane().CommandEdit();
   edit.SetValue("log version\nFLUSH");
   edit.RunTypedLines();
@@ -238,7 +228,7 @@ TEST_F(StationdeskWindowTest, TheCommandLineSendsTypedLinesToTheReceiver) {
   EXPECT_TRUE(edit.IsEmpty());
   EXPECT_TRUE(session->links.recording.flushPending || !frame->Writer().OpenPath(RecordRaw).empty());
   // The receiver's echo comes back through the data thread into the Log tab.
-  EXPECT_TRUE(PumpUntil([&] {
+  EXPECT_TRUE(Pump([&] {
     for (const std::string& line : Lines(*frame, TabLog))
       if (line.find("Command Input: - log version") != std::string::npos) return true;
     return false;
@@ -290,7 +280,7 @@ TEST_F(StationdeskWindowTest, AReplayOfARealRecordingFillsTheTextConsole) {
   Start();
   // At this speed every frame's text is shown.
   OpenReplay(kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat", 4000);
-  EXPECT_TRUE(PumpUntil([&] {
+  EXPECT_TRUE(Pump([&] {
     return Lines(*frame, TabTextConsole).size() >= 20 &&
            AnyLineStartsWith(*frame, TabTextConsole, "[BinaryData] MSGID:43, LENGTH:");
   }));
@@ -305,7 +295,7 @@ TEST_F(StationdeskWindowTest, ADemoReplayThroughApplyEchoesItsSentences) {
   static_cast<wxComboBox*>(page.FindWindow(IDC_CONNECTION_TYPE))->SetSelection(1);
   page.OnConnectionTypeChanged();
   ASSERT_EQ(page.OnApply(), ApplyOutcome::ReplayRequested);
-  EXPECT_TRUE(PumpUntil([&] { return AnyLineStartsWith(*frame, TabTextConsole, "$GNGGA,"); }))
+  EXPECT_TRUE(Pump([&] { return AnyLineStartsWith(*frame, TabTextConsole, "$GNGGA,"); }))
       << testing::PrintToString(Lines(*frame, TabTextConsole));
   EXPECT_EQ(frame->StatusBar().Colours()[0], PaneColour::Green);
   Command(*frame, ID_STOP);
@@ -320,8 +310,8 @@ TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
   const std::string recording = kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat";
   OpenReplay(recording, 14400);
   // The end of the replay closes the recorded files.
-  ASSERT_TRUE(PumpUntil([&] { return !session->links.replayConnection->WorkerRunning(); }, 60s));
-  ASSERT_TRUE(PumpUntil([&] { return frame->Writer().OpenPath(RecordRaw).empty(); }));
+  ASSERT_TRUE(Pump([&] { return !session->links.replayConnection->WorkerRunning(); }, 60s));
+  ASSERT_TRUE(Pump([&] { return frame->Writer().OpenPath(RecordRaw).empty(); }));
   std::string dated = DatedFolder(OutputFolder(), session->clock.LocalTime());
   std::vector<std::string> raw, binary;
   for (const auto& entry : fs::directory_iterator(dated)) {
@@ -380,7 +370,7 @@ TEST_F(StationdeskWindowTest, LogLinesAreStampedAndGoToTheLogFile) {
   std::vector<std::string> lines = Lines(*frame, TabLog);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], testing::MatchesRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} Command log version"));
-  ASSERT_TRUE(PumpUntil([&] { return !frame->Writer().OpenPath(RecordLogLine).empty(); }));
+  ASSERT_TRUE(Pump([&] { return !frame->Writer().OpenPath(RecordLogLine).empty(); }));
   std::string log = frame->Writer().OpenPath(RecordLogLine);
   CloseFrame();
   EXPECT_EQ(ReadFile(log), lines[0] + "\r\n");
@@ -450,7 +440,7 @@ TEST_F(StationdeskWindowTest, UpdateFirmwareStartsTheUpdaterWithThePortAndBaud) 
   fs::permissions(script, fs::perms::owner_all);
   Start(temp / "programs");
   Command(*frame, ID_UPDATE_FIRMWARE);
-  EXPECT_TRUE(PumpUntil([&] { return fs::exists(temp / "programs/args.txt") &&
+  EXPECT_TRUE(Pump([&] { return fs::exists(temp / "programs/args.txt") &&
                                      !ReadFile(temp / "programs/args.txt").empty(); }, 10s));
   EXPECT_EQ(ReadFile(temp / "programs/args.txt"), "/dev/ttyUSB0 115200\n");
   EXPECT_TRUE(dialogs.Boxes().empty());
@@ -467,9 +457,16 @@ TEST_F(StationdeskWindowTest, TheRecordingPagePollsWhileShownAndLogging) {
   session->links.serial->SetPort(receiver.SlavePath(), 115200);
   ASSERT_TRUE(session->links.serial->Open());
   CDataRecording& page = frame->DataRecording();
+  // A command sent after the tick arrives after anything the tick sent.
+  const auto nothingSentBy = [&](const std::string& marker, auto tick) {
+    const size_t before = receiver.ReceivedCommands().size();
+    tick();
+    EXPECT_TRUE(session->links.serial->SendText(marker + "\r\n"));
+    EXPECT_TRUE(receiver.WaitForCommand(marker, 20s));
+    return receiver.ReceivedCommands().size() == before + 1;
+  };
   page.SetStatusPolling(true);
-  page.OnTimer();
-  EXPECT_FALSE(receiver.WaitForCommand("showconfig datalog", 300ms));
+  EXPECT_TRUE(nothingSentBy("hidden", [&] { page.OnTimer(); }));
   Command(*frame, ID_DATA_RECORDING);
   EXPECT_TRUE(page.IsShown());
   page.OnTimer();
@@ -481,10 +478,7 @@ TEST_F(StationdeskWindowTest, TheRecordingPagePollsWhileShownAndLogging) {
   EXPECT_TRUE(receiver.WaitForCommand("logfile close", 5s));
   page.UpdateStatus("LOG0001.dat", 4096, "close", 998);
   EXPECT_FALSE(page.StatusPolling());
-  size_t commands = receiver.ReceivedCommands().size();
-  page.OnTimer();
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(receiver.ReceivedCommands().size(), commands);
+  EXPECT_TRUE(nothingSentBy("closed", [&] { page.OnTimer(); }));
   page.OnBnClickedOpen();
   EXPECT_TRUE(receiver.WaitForCommand("logfile open", 5s));
   EXPECT_TRUE(page.StatusPolling());
@@ -538,15 +532,16 @@ TEST(PumpingWait, EndsWhenSetOrAfterTheQuietTimeAndServesMessagesMeanwhile) {
   EXPECT_LT(waited, 1500ms);
 
   platform::ManualResetEvent later;
-  bool served = false;
-  wxTheApp->CallAfter([&] { served = true; });
+  platform::ManualResetEvent served;
+  wxTheApp->CallAfter([&] { served.Set(); });
+  // Set only once the wait has served the message, so it is set while waiting.
   std::thread setter([&] {
-    std::this_thread::sleep_for(100ms);
+    served.Wait();
     later.Set();
   });
   EXPECT_TRUE(WaitPumpingMessages(later, 5000, 2000));
   setter.join();
-  EXPECT_TRUE(served);
+  EXPECT_TRUE(served.IsSet());
 }
 
 void SaveScreenshot(wxWindow& window, const std::string& path) {
@@ -569,7 +564,7 @@ TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
   session->StartDataThread();
   session->links.SetChosenReplayPath(session->demoFile);
   session->links.replayConnectRequest.Set();
-  PumpUntil([&] { return Lines(*frame, TabTextConsole).size() > 40; }, 5s);
+  Pump([&] { return Lines(*frame, TabTextConsole).size() > 40; }, 5s);
   for (int i = 0; i < 50; ++i) {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->Yield(true);
