@@ -6,6 +6,7 @@
 
 #include "stationdesk/core/ByteReader.h"
 #include "stationdesk/core/Crc24q.h"
+#include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/GnssHelpers.h"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr uint8_t kRtcm2Plain = 'f';
 constexpr uint8_t kRtcm2Inverted = 'Y';
 constexpr size_t kBinaryHeaderMinimum = 10;
 constexpr int kBinaryTotalLimit = 32768;
-constexpr std::string_view kStopDownloadEcho = "Input: - stopdownload\r\n";
 constexpr std::string_view kCutLineEnd = "...\r\n";
 
 bool IsSixOfEight(uint8_t byte) { return (byte & 0xC0) == 0x40; }
@@ -94,15 +94,15 @@ size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
   size_t count = buffer_.size() - frameStart_;
   if (first == kCmrStx || count + 1 >= frameSize) return 0;
   size_t take = std::min(bytes.size(), frameSize - count - 1);
-  size_t searchFrom = std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEcho.size()
-                                                    ? buffer_.size() - kStopDownloadEcho.size() + 1
+  size_t searchFrom = std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEchoLine.size()
+                                                    ? buffer_.size() - kStopDownloadEchoLine.size() + 1
                                                     : size_t{0});
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
   std::string_view appended(reinterpret_cast<const char*>(buffer_.data()) + searchFrom,
                             buffer_.size() - searchFrom);
-  size_t echo = appended.find(kStopDownloadEcho);
+  size_t echo = appended.find(kStopDownloadEchoLine);
   if (echo == std::string_view::npos) return take;
-  size_t echoEnd = searchFrom + echo + kStopDownloadEcho.size();
+  size_t echoEnd = searchFrom + echo + kStopDownloadEchoLine.size();
   size_t extra = buffer_.size() - echoEnd;
   buffer_.resize(echoEnd);
   BreakOutStopDownload();
@@ -206,13 +206,13 @@ int CFrameDecoder::BinaryFrameStep(size_t count) {
 
 bool CFrameDecoder::EndsWithStopDownloadEcho() const {
   size_t count = buffer_.size() - frameStart_;
-  if (count <= kStopDownloadEcho.size()) return false;
-  return std::memcmp(buffer_.data() + buffer_.size() - kStopDownloadEcho.size(),
-                     kStopDownloadEcho.data(), kStopDownloadEcho.size()) == 0;
+  if (count <= kStopDownloadEchoLine.size()) return false;
+  return std::memcmp(buffer_.data() + buffer_.size() - kStopDownloadEchoLine.size(),
+                     kStopDownloadEchoLine.data(), kStopDownloadEchoLine.size()) == 0;
 }
 
 int CFrameDecoder::BreakOutStopDownload() {
-  size_t echoStart = buffer_.size() - kStopDownloadEcho.size();
+  size_t echoStart = buffer_.size() - kStopDownloadEchoLine.size();
   sink_.OnLine(std::span<const uint8_t>(buffer_).subspan(echoStart));
   ClearFrame();
   return 0;

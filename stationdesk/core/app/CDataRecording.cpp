@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/LinkControl.h"
 
@@ -45,7 +46,7 @@ void CDataRecording::OnInitDialog() { timer_.Start(kPollMs); }
 
 void CDataRecording::OnTimer() {
   if (IsShown() && statusPolling_ && links_.SerialLinkOpen())
-    links_.serial->SendText("showconfig datalog\r\n");
+    links_.serial->SendText(std::string(kDatalogQuery));
 }
 
 void CDataRecording::OnBnClickedOpen() {

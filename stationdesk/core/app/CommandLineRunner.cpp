@@ -1,5 +1,6 @@
 #include "stationdesk/core/app/CommandLineRunner.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/DownloadProtocol.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,8 +30,8 @@ void RunOneLine(const std::string& line, ICommandLinePort& port) {
 
 CommandRoute RouteCommandLine(std::string_view line) {
   if (platform::StartsWithNoCase(line, "flush")) return CommandRoute::Flush;
-  if (platform::StartsWithNoCase(line, "downloadfile ")) return CommandRoute::DownloadFile;
-  if (platform::StartsWithNoCase(line, "stopdownload")) return CommandRoute::StopDownload;
+  if (platform::StartsWithNoCase(line, kDownloadFileWord)) return CommandRoute::DownloadFile;
+  if (platform::StartsWithNoCase(line, kStopDownloadWord)) return CommandRoute::StopDownload;
   return CommandRoute::Send;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ManualResetEvent.h"
+#include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/ReceiverText.h"
 #include "stationdesk/core/download/DownloadQueue.h"
@@ -13,18 +14,6 @@
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 
 namespace {
-
-constexpr std::string_view kBegin = "<BEGINTRANSFER ";
-constexpr std::string_view kEnd = "<ENDTRANSFER ";
-constexpr std::string_view kInterrupt = "<INTERRUPTTRANSFER ";
-constexpr std::string_view kMissing = "<Requested file does not exist!";
-constexpr std::string_view kDatalog = "<datalog ";
-constexpr std::string_view kStopEcho = "Input: - stopdownload";
-constexpr std::string_view kUnlinkEcho = "Input: - unlinkfile";
-constexpr std::string_view kAttribute = "<attr ";
-
-constexpr std::array<std::string_view, 5> kTransferPrefixes = {kBegin, kEnd, kInterrupt, kMissing,
-                                                               kDatalog};
 
 }  // namespace
 
@@ -38,18 +27,18 @@ void CDownloadLineHandler::PostToWriter(unsigned id, int64_t wParam) {
 // The begin line is taken from the connection worker (OnLineFromLink), ahead of the blocks that
 // follow it; here it is only shown.
 void CDownloadLineHandler::OnTransferLine(std::string_view line) {
-  if (StartsWithNoCase(line, kEnd))
+  if (StartsWithNoCase(line, kEndTransferPrefix))
     PostToWriter(WM_DOWNLOAD_END, ParseEndSize(line));
-  else if (StartsWithNoCase(line, kInterrupt))
+  else if (StartsWithNoCase(line, kInterruptTransferPrefix))
     PostToWriter(WM_DOWNLOAD_INTERRUPT);
-  else if (StartsWithNoCase(line, kMissing))
+  else if (StartsWithNoCase(line, kFileMissingPrefix))
     PostToWriter(WM_DOWNLOAD_FILE_MISSING);
-  else if (StartsWithNoCase(line, kDatalog))
+  else if (StartsWithNoCase(line, kDatalogPrefix))
     OnDatalog(line);
 }
 
 void CDownloadLineHandler::OnLineFromLink(std::string_view bytes) {
-  if (StartsWithNoCase(bytes, kBegin)) OnBegin(Latin1ToUtf8(bytes));
+  if (StartsWithNoCase(bytes, kBeginTransferPrefix)) OnBegin(Latin1ToUtf8(bytes));
 }
 
 void CDownloadLineHandler::OnBegin(std::string_view line) {
@@ -83,9 +72,9 @@ DatalogStatus CDownloadLineHandler::Datalog() const {
 }
 
 void CDownloadLineHandler::OnEcho(std::string_view line) {
-  if (StartsWithNoCase(line, kStopEcho))
+  if (StartsWithNoCase(line, kStopDownloadEcho))
     PostToWriter(WM_DOWNLOAD_STOP_ECHO);
-  else if (StartsWithNoCase(line, kUnlinkEcho) && context_.unlinkEchoEvent)
+  else if (StartsWithNoCase(line, kUnlinkFileEcho) && context_.unlinkEchoEvent)
     context_.unlinkEchoEvent->Set();
 }
 
@@ -140,11 +129,11 @@ bool DispatchDownloadLine(std::string_view line, IDownloadLineHandler& handler) 
     handler.OnTransferLine(line);
     return true;
   }
-  if (StartsWithNoCase(line, kStopEcho) || StartsWithNoCase(line, kUnlinkEcho)) {
+  if (StartsWithNoCase(line, kStopDownloadEcho) || StartsWithNoCase(line, kUnlinkFileEcho)) {
     handler.OnEcho(line);
     return true;
   }
-  if (StartsWithNoCase(line, kAttribute)) {
+  if (StartsWithNoCase(line, kAttributePrefix)) {
     handler.OnAttributeLine(line);
     return true;
   }

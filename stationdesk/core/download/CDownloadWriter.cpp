@@ -13,18 +13,18 @@
 #include "platform/Paths.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/ByteReader.h"
+#include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/download/DownloadQueue.h"
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
+#include "stationdesk/core/download/ResumePlan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kStop = "stopdownload\r\n";
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -54,6 +54,14 @@ std::optional<std::string> FindPartial(const std::string& path, uint32_t bytesHe
       return platform::JoinPath(folder, name);
   }
   return std::nullopt;
+}
+
+// A partial that cannot be measured holds nothing to continue from.
+LocalFiles DiskFiles(const std::string& path, const std::optional<std::string>& partial) {
+  LocalFiles files;
+  if (partial) files.partialSize = FileSize(*partial).value_or(0);
+  files.localSize = FileSize(path);
+  return files;
 }
 
 }  // namespace
@@ -129,31 +137,29 @@ void CDownloadWriter::OnBegin(const std::string& line) {
   uint32_t start = begin->startOffset;
 
   // Another begin for the file already open (a burst of resumes) continues it.
-  if (fd_ >= 0 && path_ == path && ContinueOpenFile(start)) {
+  if (fd_ >= 0 && path_ == path &&
+      PlanResume({length_, std::nullopt, std::nullopt}, start).source == ResumeSource::OpenFile &&
+      ContinueOpenFile(start)) {
     Log("DOWNLOAD Begin: " + path + "\r\n");
     state.lastBlockTick = Now();
     return;
   }
   SaveAsPartial();
-  bool opened = false;
-  if (start == 0) {
-    opened = OpenFile(path, true);
-  } else {
-    Status(DownloadStatus::TryAgain, receiverName);
-    if (!PrepareResume(path, start)) {
-      // Nothing on the disk holds the bytes before the offset: never fill them in, ask for the
-      // whole file again.
-      Log("DOWNLOAD FAILED: " + path + "\r\n");
-      if (state.runActive.load() && context_.link->LinkUp()) {
-        SendStops(4);
-        state.lastStopTick = Now();
-        state.SetPendingResume("downloadfile " + receiverName + "\r\n");
-      }
-      return;
+  std::optional<std::string> partial = start == 0 ? std::nullopt : FindPartial(path, start);
+  ResumePlan plan = PlanResume(start == 0 ? LocalFiles{} : DiskFiles(path, partial), start);
+  if (plan.action != ResumeAction::Fresh) Status(DownloadStatus::TryAgain, receiverName);
+  if (plan.action == ResumeAction::Refuse || !ApplyResume(plan, path, partial, start)) {
+    // Nothing on the disk holds the bytes before the offset: never fill them in, ask for the
+    // whole file again.
+    Log("DOWNLOAD FAILED: " + path + "\r\n");
+    if (state.runActive.load() && context_.link->LinkUp()) {
+      SendStops(4);
+      state.lastStopTick = Now();
+      state.SetPendingResume(DownloadFileCommand(receiverName));
     }
-    opened = OpenFile(path, false);
+    return;
   }
-  if (!opened) {
+  if (!OpenFile(path, plan.action == ResumeAction::Fresh)) {
     RefuseBegin(receiverName, path);
     return;
   }
@@ -163,25 +169,18 @@ void CDownloadWriter::OnBegin(const std::string& line) {
 }
 
 bool CDownloadWriter::ContinueOpenFile(uint32_t startOffset) {
-  if (length_ < startOffset) return false;
   if (::ftruncate(fd_, startOffset) != 0) return false;
   length_ = startOffset;
   return ::lseek(fd_, 0, SEEK_END) >= 0;
 }
 
 // The local file is made to hold exactly the bytes before the offset: from the partial file
-// (renamed, so the good data is never copied over or lost), or from a local file that is long
-// enough.
-bool CDownloadWriter::PrepareResume(const std::string& path, uint32_t startOffset) {
-  if (std::optional<std::string> partial = FindPartial(path, startOffset)) {
-    std::optional<uint64_t> size = FileSize(*partial);
-    if (!size || *size < startOffset) return false;
-    if (::rename(partial->c_str(), path.c_str()) != 0) return false;
-    return *size == startOffset || ::truncate(path.c_str(), startOffset) == 0;
-  }
-  std::optional<uint64_t> size = FileSize(path);
-  if (!size || *size < startOffset) return false;
-  return ::truncate(path.c_str(), startOffset) == 0;
+// (renamed, so the good data is never copied over or lost), or from the local file itself.
+bool CDownloadWriter::ApplyResume(const ResumePlan& plan, const std::string& path,
+                                  const std::optional<std::string>& partial, uint32_t startOffset) {
+  if (plan.source == ResumeSource::Partial && ::rename(partial->c_str(), path.c_str()) != 0)
+    return false;
+  return plan.action != ResumeAction::Truncate || ::truncate(path.c_str(), startOffset) == 0;
 }
 
 bool CDownloadWriter::OpenFile(const std::string& path, bool truncate) {
@@ -296,13 +295,13 @@ void CDownloadWriter::QueueResume(const std::string& fileName, uint32_t bytesHel
   DownloadState& state = *context_.state;
   std::string receiverName = context_.maps->ReceiverNameOf(fileName);
   uint32_t third = state.resumeThirdArgument.load();
-  std::string command = "downloadfile " + receiverName + " " + std::to_string(bytesHeld);
+  std::optional<uint32_t> lowered;
   if (third != 0) {
     if (third > kThirdValueFloor) third -= kThirdValueStep;
     state.resumeThirdArgument = third;
-    command += " " + std::to_string(third);
+    lowered = third;
   }
-  state.SetPendingResume(command + "\r\n");
+  state.SetPendingResume(DownloadFileCommand(receiverName, bytesHeld, lowered));
 }
 
 void CDownloadWriter::OnStopEcho() {
@@ -341,9 +340,7 @@ void CDownloadWriter::SaveAsPartial() {
 
 void CDownloadWriter::SendStops(int count) {
   if (!context_.link->LinkUp()) return;
-  std::string burst;
-  for (int i = 0; i < count; ++i) burst += kStop;
-  context_.link->Send(burst);
+  context_.link->Send(StopDownloadCommands(count));
 }
 
 void CDownloadWriter::Status(DownloadStatus status, std::string text) {

@@ -3,11 +3,14 @@
 // download file, and sends the stop and resume commands.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "stationdesk/core/download/DownloadContext.h"
 #include "stationdesk/core/download/DownloadStatus.h"
 #include "stationdesk/core/download/IWriterDownload.h"
+
+struct ResumePlan;
 
 class CDownloadWriter : public IWriterDownload {
  public:
@@ -36,7 +39,8 @@ class CDownloadWriter : public IWriterDownload {
   void OnFileMissing();
 
   bool ContinueOpenFile(uint32_t startOffset);
-  bool PrepareResume(const std::string& path, uint32_t startOffset);
+  bool ApplyResume(const ResumePlan& plan, const std::string& path,
+                   const std::optional<std::string>& partial, uint32_t startOffset);
   bool OpenFile(const std::string& path, bool truncate);
   void CloseFile();
   void RefuseBegin(const std::string& receiverName, const std::string& path);

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/ManualResetEvent.h"
+#include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/ILinkSink.h"
 
 DeleteFilesWorker::DeleteFilesWorker(DownloadContext context, std::atomic<bool>& deleteIdle,
@@ -40,7 +41,7 @@ void DeleteFilesWorker::Run(std::vector<std::string> names) {
   size_t done = 0;
   for (const std::string& name : names) {
     if (deleteIdle_.load() || !context_.link->LinkUp()) break;
-    context_.link->Send("unlinkfile " + name + "\r\n");
+    context_.link->Send(UnlinkFileCommand(name));
     WaitForEcho();
     ++done;
     context_.sink->Send(MakeLinkMessage(context_.options.frameTarget, WM_DOWNLOAD_PROGRESS,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
+#include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/download/DownloadQueue.h"
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/DownloadState.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kListRequest = "\r\nshowconfig datalog\r\nreadfilelist\r\n";
-constexpr std::string_view kStopBurst = "stopdownload\r\nstopdownload\r\nstopdownload\r\n";
 constexpr std::string_view kDat = ".dat";
 constexpr std::string_view kMediaTexts[] = {"UNKNOWN", "EMMC", "SD"};
 
@@ -46,7 +45,7 @@ void DownloadController::Refresh() {
   view_.RowsChanged();
   view_.SetDownloadBar(0);
   if (!context_.link->LinkUp()) return;
-  context_.link->Send(kListRequest);
+  context_.link->Send(kFileListRequest);
   view_.SetSelectAll(false);
 }
 
@@ -55,7 +54,7 @@ void DownloadController::OnDownloadClicked() {
     view_.ShowMessage(std::string(kWaitDeleteText));
     return;
   }
-  resumeMode_ = 0;
+  resumeMode_ = false;
   StartDownload();
 }
 
@@ -101,10 +100,9 @@ void DownloadController::SendNextCommand(size_t queueIndex) {
   DownloadQueue& queue = *context_.queue;
   std::optional<std::string> name = queue.NameAt(queueIndex);
   if (!name) return;
-  std::string command = "downloadfile " + *name;
   uint32_t offset = queue.TakeOffset(queueIndex);
-  if (resumeMode_) command += " " + std::to_string(offset);
-  command += "\r\n";
+  std::string command =
+      DownloadFileCommand(*name, resumeMode_ ? std::optional<uint32_t>(offset) : std::nullopt);
   if (DownloadRow* row = FindRow(DisplayName(*name))) {
     row->status = std::string(DownloadStatusText(DownloadStatus::Downloading));
     queue.currentFileSize = ToU32(row->size);
@@ -122,7 +120,7 @@ void DownloadController::StopDownload(bool fromButton) {
   state.awaitingBegin = false;
   if (context_.link->LinkUp()) {
     if (deleteIdle_.load() || !fromButton)
-      context_.link->Send(kStopBurst);
+      context_.link->Send(StopDownloadCommands(3));
     else
       deleteIdle_ = true;
   }
@@ -146,7 +144,7 @@ int DownloadController::DownloadByName(const std::string& rest) {
   }
   view_.RowsChanged();
   if (matched) {
-    resumeMode_ = 1;
+    resumeMode_ = true;
     StartDownload();
     return 0;
   }
@@ -213,7 +211,7 @@ bool DownloadController::ContinueDownload(const std::vector<std::string>& partia
     row->itemData = offset;
   }
   view_.RowsChanged();
-  resumeMode_ = 1;
+  resumeMode_ = true;
   StartDownload();
   return true;
 }

@@ -56,7 +56,6 @@ class DownloadController {
   const std::vector<DownloadRow>& Rows() const { return rows_; }
   std::vector<DownloadRow>& MutableRows() { return rows_; }
   bool RunButtonsEnabled() const { return runButtonsEnabled_; }
-  int ResumeMode() const { return resumeMode_; }
 
   void Refresh();
   void OnDownloadClicked();
@@ -97,6 +96,7 @@ class DownloadController {
   IDownloadView& view_;
   std::atomic<bool>& deleteIdle_;
   std::vector<DownloadRow> rows_;
-  int resumeMode_ = 0;
+  // The commands carry each file's offset (a typed or continued download).
+  bool resumeMode_ = false;
   bool runButtonsEnabled_ = true;
 };

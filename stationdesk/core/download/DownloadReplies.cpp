@@ -9,6 +9,7 @@
 
 #include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/DownloadProtocol.h"
 
 namespace {
 
@@ -126,9 +127,8 @@ std::optional<BeginTransfer> ParseBeginLine(std::string_view line) {
 }
 
 uint32_t ParseEndSize(std::string_view line) {
-  constexpr std::string_view kPrefix = "<ENDTRANSFER ";
-  if (line.size() < kPrefix.size()) return 0;
-  std::string_view rest = line.substr(kPrefix.size());
+  if (line.size() < kEndTransferPrefix.size()) return 0;
+  std::string_view rest = line.substr(kEndTransferPrefix.size());
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   return ToU32(rest);
 }

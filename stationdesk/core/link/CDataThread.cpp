@@ -8,6 +8,7 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/CSerialConnection.h"
+#include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
@@ -19,10 +20,6 @@
 namespace {
 
 constexpr const char* kConnectFailedText = "Connect failed, please confirm your setting!";
-
-constexpr std::string_view kTransferPrefixes[] = {
-    "<BEGINTRANSFER ", "<ENDTRANSFER ", "<INTERRUPTTRANSFER ", "<Requested file does not exist!",
-    "<datalog "};
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
@@ -190,7 +191,8 @@ bool CReplyParser::HandleMemoryDump(std::string_view line) {
 
 void CReplyParser::HandleEcho(std::string_view line) {
   Log(std::string("Command ").append(line).append("\r\n"));
-  if (platform::StartsWithNoCase(line, "Input: - unlinkfile") || platform::StartsWithNoCase(line, "Input: - stopdownload")) {
+  if (platform::StartsWithNoCase(line, kUnlinkFileEcho) ||
+      platform::StartsWithNoCase(line, kStopDownloadEcho)) {
     if (download_) download_->OnEcho(line);
     return;
   }
