@@ -13,7 +13,7 @@ namespace {
 constexpr int kResultTransferFailed = 10;
 const char* const kFlashText = "Do not power off in this stage!!!";
 const char* const kFlashWarning = "Warning!!!Do not power off in this stage!!!";
-const char* const kUpdateFailed = "Update failed, check the board and try again!";
+constexpr const char* kUpdateFailed = "Update failed, check the board and try again!";
 }  // namespace
 
 CSendUpdateMachine::CSendUpdateMachine(ISerialEngine& engine, CReplyMatcher& matcher, ILogSink& log,

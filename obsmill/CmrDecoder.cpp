@@ -18,7 +18,6 @@ constexpr uint8_t kTypeCmr = 0x93;
 constexpr int kReadLimit = 4096;
 constexpr unsigned kFrameOverhead = 6;  // STX, status, type, length, checksum, ETX
 constexpr double kWindowSeconds = 240.0;
-constexpr unsigned kHeaderBits = 48;
 constexpr unsigned kL1Bits = 64;
 
 constexpr double kL1CodeUnit = 0.1902936728 * 0.125;  // metres per unit

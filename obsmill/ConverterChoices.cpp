@@ -2,9 +2,14 @@
 
 #include "obsmill/GnssTime.h"
 #include "obsmill/OutputNames.h"
+#include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+#include <vector>
 #include <fstream>
 
 namespace {
@@ -84,19 +89,45 @@ double IntervalChoiceSeconds(int index)
     return index >= 0 && index < kIntervalChoiceCount ? kIntervals[index].seconds : -1.0;
 }
 
+namespace {
+
+// The parts of a text split at a separator, blanks around each dropped; empty unless there are
+// exactly count of them.
+std::vector<std::string_view> SplitExactly(std::string_view text, char separator, size_t count)
+{
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        std::string_view part = text.substr(start, end - start);
+        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
+        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
+        parts.push_back(part);
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    if (parts.size() != count) parts.clear();
+    return parts;
+}
+
+}  // namespace
+
 bool ParseApproxStartTime(const std::string& date, const std::string& time, int& week, double& seconds)
 {
-    const size_t d1 = date.find('/'), d2 = date.rfind('/');
-    const size_t t1 = time.find(':'), t2 = time.rfind(':');
-    if (d1 == std::string::npos || d2 == d1 || t1 == std::string::npos || t2 == t1) return false;
-    const int year = std::atoi(date.substr(0, d1).c_str());
-    const int month = std::atoi(date.substr(d1 + 1, d2 - d1 - 1).c_str());
-    const int day = std::atoi(date.substr(d2 + 1).c_str());
-    const int hour = std::atoi(time.substr(0, t1).c_str());
-    const int minute = std::atoi(time.substr(t1 + 1, t2 - t1 - 1).c_str());
-    const double second = std::atof(time.substr(t2 + 1).c_str());
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second >= 61) return false;
-    return CalendarToGpsWeek(day, hour, minute, second, year, month, week, seconds);
+    const std::vector<std::string_view> ymd = SplitExactly(date, '/', 3);
+    const std::vector<std::string_view> hms = SplitExactly(time, ':', 3);
+    if (ymd.empty() || hms.empty()) return false;
+    const auto year = platform::ParseInteger(ymd[0], 1981, 2100);
+    const auto month = platform::ParseInteger(ymd[1], 1, 12);
+    const auto day = platform::ParseInteger(ymd[2], 1, 31);
+    const auto hour = platform::ParseInteger(hms[0], 0, 23);
+    const auto minute = platform::ParseInteger(hms[1], 0, 59);
+    double second = -1.0;
+    const char* end = hms[2].data() + hms[2].size();
+    const auto [stop, error] = std::from_chars(hms[2].data(), end, second, std::chars_format::fixed);
+    if (!year || !month || !day || !hour || !minute || error != std::errc() || stop != end) return false;
+    if (*day > platform::DaysInMonth(*year, static_cast<int>(*month)) || !(second >= 0.0 && second < 61.0)) return false;
+    return CalendarToGpsWeek(static_cast<int>(*day), static_cast<int>(*hour), static_cast<int>(*minute), second,
+                             static_cast<int>(*year), static_cast<int>(*month), week, seconds);
 }
 
 const char* BatchTemplateText()

@@ -23,6 +23,8 @@ const char* IntervalChoiceText(int index);
 double IntervalChoiceSeconds(int index);  // -1 for no selection (automatic)
 
 // The start-time dialog's texts: "yyyy/mm/dd" and "hh:mm:ss" to GPS week and seconds of week.
+// False unless every field is a number in its range: a year from 1981 to 2100, a day the month
+// has, seconds below 61.
 bool ParseApproxStartTime(const std::string& date, const std::string& time, int& week, double& seconds);
 
 // The commented template of the batch file, byte for byte.

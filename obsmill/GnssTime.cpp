@@ -11,6 +11,8 @@ namespace {
 constexpr int64_t kSecondsPerDay = 86400;
 // Days from 1970-01-01 to the GPS origin 1980-01-06.
 constexpr int64_t kGpsOriginDays = 3657;
+// Dates after this year come from corrupt data, not from a receiver.
+constexpr int kLastYear = 2100;
 
 }  // namespace
 
@@ -41,11 +43,9 @@ CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding roundi
 bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month, int& week,
                        double& secondsOfWeek)
 {
-    if (year <= 1980 || month < 1 || month > 12 || day < 1 || day > 31) return false;
-    int dayOfYear = day;
-    for (int m = 1; m < month; ++m) dayOfYear += platform::DaysInMonth(year, m);
-    int64_t days = 360 + dayOfYear;
-    for (int y = 1981; y < year; ++y) days += platform::IsLeapYear(y) ? 366 : 365;
+    if (year <= 1980 || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    // A day past the month's end runs on into the next month, as the receivers' dates do.
+    const int64_t days = platform::DaysFromCivil(year, month, day) - kGpsOriginDays;
     week = static_cast<int>(days / 7);
     secondsOfWeek = static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
     return true;

@@ -24,8 +24,8 @@ enum class CalendarRounding { kHundredths, kExact };
 
 CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding rounding);
 
-// Week and seconds of week of a calendar time; false for a year up to 1980, a month outside
-// 1-12 or a day outside 1-31.
+// Week and seconds of week of a calendar time, in closed form; false for a year up to 1980 or
+// after 2100, a month outside 1-12 or a day outside 1-31.
 bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month, int& week,
                        double& secondsOfWeek);
 

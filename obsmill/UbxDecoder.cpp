@@ -1,5 +1,6 @@
 #include "obsmill/UbxDecoder.h"
 #include "obsmill/FrameHunt.h"
+#include "obsmill/GnssTime.h"
 
 #include "obsmill/LogBodyReader.h"
 #include "obsmill/SatelliteNumbers.h"
@@ -18,6 +19,12 @@ constexpr size_t kRawxHeader = 16;
 constexpr uint8_t kObsCode1I = 47;
 constexpr size_t kRawxRecord = 32;
 
+// A receiver time that is no time of week would date every later record absurdly.
+bool IsTimeOfWeek(double seconds)
+{
+    return seconds >= 0.0 && seconds < kSecondsPerWeek;
+}
+
 LogBodyReader Payload(const InputDecoderState& state)
 {
     return LogBodyReader(state.frame.data() + kPayloadOffset, state.frameLength - kFrameOverhead);
@@ -28,7 +35,7 @@ int DecodeNavSol(InputDecoderState& state)
     const LogBodyReader p = Payload(state);
     const double seconds = p.U32(0) * 0.001 + p.I32(4) * 1e-9;
     const uint8_t flags = p.U8(11);
-    if (p.Ok() && (flags & 0x0C) == 0x0C) state.currentSeconds = seconds;
+    if (p.Ok() && (flags & 0x0C) == 0x0C && IsTimeOfWeek(seconds)) state.currentSeconds = seconds;
     return DecodeResult::kNothing;
 }
 
@@ -38,7 +45,7 @@ int DecodeNavTimeGps(InputDecoderState& state)
     const double seconds = p.U32(0) * 0.001 + p.I32(4) * 1e-9;
     const uint16_t week = p.U16(8);
     const uint8_t valid = p.U8(11);
-    if (p.Ok() && (valid & 3) == 3) {
+    if (p.Ok() && (valid & 3) == 3 && IsTimeOfWeek(seconds)) {
         state.currentSeconds = seconds;
         state.currentWeek = week;
     }
@@ -108,16 +115,22 @@ int ReadUbxFrame(InputDecoderState& state, std::istream& in)
     return DecodeUbxMessage(state);
 }
 
-bool UbxChecksumOk(const uint8_t* frame, size_t length)
+std::array<uint8_t, 2> UbxChecksum(const uint8_t* frame, size_t length)
 {
-    if (length < kFrameOverhead) return false;
     uint8_t a = 0;
     uint8_t b = 0;
-    for (size_t i = 2; i < length - 2; ++i) {
+    for (size_t i = 2; i + 2 < length; ++i) {
         a = static_cast<uint8_t>(a + frame[i]);
         b = static_cast<uint8_t>(b + a);
     }
-    return a == frame[length - 2] && b == frame[length - 1];
+    return {a, b};
+}
+
+bool UbxChecksumOk(const uint8_t* frame, size_t length)
+{
+    if (length < kFrameOverhead) return false;
+    const std::array<uint8_t, 2> sum = UbxChecksum(frame, length);
+    return sum[0] == frame[length - 2] && sum[1] == frame[length - 1];
 }
 
 int DecodeUbxMessage(InputDecoderState& state)
@@ -138,6 +151,7 @@ int DecodeUbxRawx(InputDecoderState& state)
     if (!p.Has(0, kRawxHeader + kRawxRecord * count)) return DecodeResult::kBadMessage;
     const double tow = p.F64(0);
     const uint16_t week = p.U16(8);
+    if (!IsTimeOfWeek(tow)) return DecodeResult::kBadMessage;
     state.epoch.Clear();
     ++state.epochSerial;
     state.epoch.time = tow;

@@ -4,13 +4,16 @@
 
 #include "obsmill/InputDecoderState.h"
 
+#include <array>
 #include <istream>
 
 // Reads at most one frame and decodes it.
 int ReadUbxFrame(InputDecoderState& state, std::istream& in);
 // Decodes the frame in the state's frame buffer (frameLength = payload + 8).
 int DecodeUbxMessage(InputDecoderState& state);
-// The 8-bit Fletcher checksum over class, id, length and payload against the frame's last two bytes.
+// The 8-bit Fletcher checksum over class, id, length and payload of a whole frame (sync to
+// checksum, length bytes), and the check of it against the frame's last two bytes.
+std::array<uint8_t, 2> UbxChecksum(const uint8_t* frame, size_t length);
 bool UbxChecksumOk(const uint8_t* frame, size_t length);
 
 int DecodeUbxRawx(InputDecoderState& state);

@@ -1,7 +1,9 @@
 #include "phototagger/PpkResults.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
@@ -29,6 +31,15 @@ std::vector<std::string> BodyFields(const std::string& line) {
   return fields;
 }
 
+// The decimal number the whole text is, when it lies within [low, high].
+std::optional<double> Number(const std::string& text, double low, double high) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  if (error != std::errc() || stop != end || !(value >= low && value <= high)) return std::nullopt;
+  return value;
+}
+
 std::string DisplayedType(const std::string& type) {
   if (type == "NARROW_INT") return "FIX";
   if (type == "NARROW_FLOAT") return "FLOAT";
@@ -44,20 +55,29 @@ MarkRow PositionRow(const std::vector<std::string>& fields) {
   row.posType = DisplayedType(fields[1]);
   row.hasPosition = fields[0] == "SOL_COMPUTED";
   if (!row.hasPosition) return row;
+  // A position that is no place on the earth is no position: the mark keeps its place only.
+  const std::optional<double> latitude = Number(fields[2], -90.0, 90.0);
+  const std::optional<double> longitude = Number(fields[3], -180.0, 180.0);
+  if (!latitude || !longitude) {
+    row.hasPosition = false;
+    return row;
+  }
   row.latitude = fields[2];
   row.longitude = fields[3];
   row.altitude = fields[4];
-  row.latitudeText = HemisphereText(std::atof(fields[2].c_str()), 'N', 'S');
-  row.longitudeText = HemisphereText(std::atof(fields[3].c_str()), 'E', 'W');
+  row.latitudeText = HemisphereText(*latitude, 'N', 'S');
+  row.longitudeText = HemisphereText(*longitude, 'E', 'W');
   return row;
 }
 
+// Week, seconds of week and GPS-UTC offset, each checked: a record without them has no time.
 std::string TimeText(const std::vector<std::string>& fields) {
   if (fields.size() < 5) return {};
-  const long week = std::atol(fields[0].c_str());
-  if (week < 0 || week > 0xFFFF) return {};
-  return FormatMarkTime(GpsTimeToCalendar(static_cast<uint16_t>(week), std::atoi(fields[4].c_str()),
-                                          std::atof(fields[1].c_str())));
+  const std::optional<int64_t> week = platform::ParseInteger(fields[0], 0, 0xFFFF);
+  const std::optional<double> seconds = Number(fields[1], 0.0, static_cast<double>(kSecondsPerWeek));
+  const std::optional<int64_t> offset = platform::ParseInteger(fields[4], -86400, 86400);
+  if (!week || !seconds || !offset) return {};
+  return FormatMarkTime(GpsTimeToCalendar(static_cast<uint16_t>(*week), static_cast<int>(*offset), *seconds));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/TextFormat.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 
@@ -22,6 +23,16 @@ std::string Format(const char* format, ...)
     va_end(args);
     out.resize(static_cast<size_t>(length));
     return out;
+}
+
+std::optional<int64_t> ParseInteger(std::string_view text, int64_t low, int64_t high)
+{
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < low || value > high)
+        return std::nullopt;
+    return value;
 }
 
 int HexDigitValue(char c)

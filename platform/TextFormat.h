@@ -1,7 +1,9 @@
 #pragma once
-// Small text helpers every program shares: printf into std::string, hexadecimal digits and
-// comparisons without case.
+// Small text helpers every program shares: printf into std::string, hexadecimal digits,
+// checked numbers and comparisons without case.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,11 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 // 0..15 for '0'-'9', 'a'-'f', 'A'-'F'; -1 for anything else.
 int HexDigitValue(char c);
+
+// The decimal integer the whole text is (digits after an optional '-'), when it lies within
+// [low, high]; nothing for an empty text, any other character or a number out of range,
+// however many digits it has.
+std::optional<int64_t> ParseInteger(std::string_view text, int64_t low, int64_t high);
 
 // ASCII letters compared without case; the receiver's texts and our settings are ASCII.
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -189,7 +189,8 @@ TEST(GpsTime, CopiesKeepBothFields) {
   const CPowerGpsTime b(a);
   CPowerGpsTime c;
   c = b;
-  c = c;
+  CPowerGpsTime& self = c;
+  c = self;
   int week = 0;
   double seconds = 0.0;
   c.GetGpsWeekAndSecond(week, seconds);

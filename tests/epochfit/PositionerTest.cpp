@@ -17,10 +17,6 @@
 namespace {
 
 constexpr double kDegrees = 1e-9;
-constexpr double kMetres = 1e-4;
-// 2017-06-12 is the Monday of GPS week 1953.
-constexpr int kWeek = 1953;
-constexpr double kMondaySeconds = 86400.0;
 
 // The mark epoch of a mark at the given UTC time of day on 2017-06-12 (or later days).
 std::string MarkAt(double utcDaySeconds, int number, int version = 2) {

@@ -7,6 +7,7 @@
 #include "obsmill/CConverterDlg.h"
 #include "obsmill/ConversionRun.h"
 #include "obsmill/ConverterChoices.h"
+#include "obsmill/GnssTime.h"
 #include "platform/DialogScript.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/common/PumpEvents.h"
@@ -74,6 +75,27 @@ TEST(ConverterChoices, StartTimeTextsGiveWeekAndSeconds)
     EXPECT_FALSE(ParseApproxStartTime("2022-12-13", "01:09:22", week, seconds));
     EXPECT_FALSE(ParseApproxStartTime("2022/13/13", "01:09:22", week, seconds));
     EXPECT_FALSE(ParseApproxStartTime("2022/12/13", "25:09:22", week, seconds));
+}
+
+// Each field is a checked number in its range, so no year, however large, makes the calendar
+// conversion run long or the week come out as garbage.
+TEST(ConverterChoices, StartTimeFieldsOutsideTheirRangesAreRefused)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"2147483647/01/01", "00:00:00"}, {"99999999999/01/01", "00:00:00"}, {"2101/01/01", "00:00:00"},
+        {"1980/12/31", "00:00:00"},       {"2023/02/29", "00:00:00"},        {"2024/1/1/1", "00:00:00"},
+        {"2024/01/01", "00:60:00"},       {"2024/01/01", "00:00:61"},        {"2024/01/01", "00:00:nan"},
+        {"2024/01/01", "00:00:-1"},       {"2024/01/01", "00:00:1x"},        {"2024//01", "00:00:00"},
+    };
+    int week = -1;
+    double seconds = -1;
+    for (const auto& [date, time] : refused) EXPECT_FALSE(ParseApproxStartTime(date, time, week, seconds)) << date << ' ' << time;
+    ASSERT_TRUE(ParseApproxStartTime("2100/12/31", "23:59:60.5", week, seconds));
+    const CalendarTime back = GpsWeekToCalendar(week, seconds - 1.0, CalendarRounding::kExact);
+    EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day, 21001231);
+    EXPECT_EQ(back.hour * 3600 + back.minute * 60 + back.seconds, 86399.5);
+    ASSERT_TRUE(ParseApproxStartTime(" 2024 / 2 / 29 ", "1:2:3", week, seconds));
+    EXPECT_EQ(GpsWeekToCalendar(week, seconds, CalendarRounding::kExact).day, 29);
 }
 
 class ConverterDialog : public testing::Test {

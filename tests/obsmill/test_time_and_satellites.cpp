@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -105,6 +107,27 @@ TEST(GnssTime, CalendarToWeek)
     ASSERT_TRUE(CalendarToGpsWeek(1, 0, 0, 0, 2024, 1, week, seconds));
     EXPECT_EQ(week, 2295);
     EXPECT_EQ(seconds, 86400.0);
+}
+
+// Every day from 1981 to 2100 goes to its week and back through the other direction's own
+// arithmetic; years past 2100, however large, are refused at once (no loop over the years).
+TEST(GnssTime, CalendarToWeekAgreesWithWeekToCalendarOnEveryDayAndRefusesLaterYears)
+{
+    int week = 0;
+    double seconds = 0;
+    for (int day = 361; day < 44190; ++day) {
+        const CalendarTime date = GpsWeekToCalendar(day / 7, (day % 7) * 86400.0 + 3723.5, CalendarRounding::kExact);
+        ASSERT_TRUE(CalendarToGpsWeek(date.day, date.hour, date.minute, date.seconds, date.year, date.month, week, seconds))
+            << date.year << '-' << date.month << '-' << date.day;
+        ASSERT_EQ(week * 7 + static_cast<int>(seconds / 86400.0), day);
+        ASSERT_EQ(std::fmod(seconds, 86400.0), 3723.5);
+    }
+    EXPECT_EQ(GpsWeekToCalendar(44189 / 7, (44189 % 7) * 86400.0, CalendarRounding::kExact).year, 2100);
+    EXPECT_FALSE(CalendarToGpsWeek(1, 0, 0, 0, 2101, 1, week, seconds));
+    EXPECT_FALSE(CalendarToGpsWeek(1, 0, 0, 0, std::numeric_limits<int>::max(), 1, week, seconds));
+    // A GLONASS four-year interval past 2100 dates nothing.
+    EXPECT_EQ(GloDayToGpsTime(0, 31, 1, week), 0.0);
+    EXPECT_EQ(week, 0);
 }
 
 TEST(GnssTime, WeekToCalendarCarriesIntoTheMinute)

@@ -291,6 +291,42 @@ TEST(UbxGlonass, FourStringsOfOneFrameGiveAnEphemerisDatedByTheDataWeek)
     EXPECT_EQ(ReadAll(*state, UbxFrame(0x02, 0x13, payload)), std::vector<int>{-1});
 }
 
+// A receiver time that is no time of week is refused wherever it comes: it would date the
+// GLONASS strings after it millions of years on (and once made that date take seconds to find).
+TEST(UbxTime, TimesOutsideTheWeekAreRefusedAndLaterStringsKeepTheDataWeek)
+{
+    auto state = NewState();
+    for (const double tow : {6.0e16, -1.0, kSecondsPerWeek, std::nan("")})
+        EXPECT_EQ(ReadAll(*state, Rawx(tow, 2280, {})), std::vector<int>{-1}) << tow;
+    std::vector<uint8_t> navTime;
+    PutLe(navTime, 0xFFFFFFF0u, 4);  // iTOW: seven weeks of milliseconds
+    PutLe(navTime, 0, 4);
+    PutLe(navTime, 2280, 2);
+    navTime.push_back(18);
+    navTime.push_back(3);
+    PutLe(navTime, 0, 4);
+    EXPECT_EQ(ReadAll(*state, UbxFrame(0x01, 0x20, navTime)), std::vector<int>{});
+    EXPECT_EQ(state->currentWeek, 0);
+    EXPECT_EQ(state->currentSeconds, 0.0);
+
+    ASSERT_EQ(ReadAll(*state, Rawx(345600.0, 2280, {})), std::vector<int>{1});
+    EXPECT_EQ(ReadAll(*state, Rawx(6.0e16, 2280, {})), std::vector<int>{-1});
+    const int slot = 7;
+    std::vector<uint8_t> bytes;
+    for (int n = 1; n <= 4; ++n) {
+        std::vector<int> bits = Field(std::vector<int>(86, 0), 84, 4, n);
+        if (n == 2) bits = Field(bits, 76, 7, 46);
+        if (n == 4) bits = Field(Field(bits, 26, 11, 1357), 15, 5, slot);
+        const auto f = GloSfrbx(slot, 9, EncodeGloString(bits), 0x05E20004);
+        bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+    ASSERT_EQ(ReadAll(*state, bytes), std::vector<int>{2});
+    int week = 0;
+    double seconds = 0.0;
+    ASSERT_TRUE(CalendarToGpsWeek(18, 11, 30, 0.0, 2023, 9, week, seconds));
+    EXPECT_EQ(state->glonass[slot].week, week);
+}
+
 // GPS subframe words as RXM-SFRBX carries them: 24 data bits above 6 parity bits.
 std::vector<uint8_t> GpsSfrbx(int prn, const std::vector<uint8_t>& subframe30)
 {

@@ -66,6 +66,30 @@ TEST(PpkResults, MarksFromPositionAndTimeRecords) {
   EXPECT_EQ(rows[2].latitudeText, "N22 30 0.000000");
 }
 
+// Every number of a record is checked: a position that is no place on the earth leaves its mark
+// without a position (it once overflowed the degrees), a time with a week, seconds or offset that
+// is no number in its range leaves it without a time; the marks keep their places.
+TEST(PpkResults, RecordsWithNumbersOutOfRangeKeepTheirMarksWithoutThem) {
+  std::istringstream file(
+      "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,5000000000,0.5,1.0,0*0\r\n"
+      "#MARKTIMEA,COM2,0;99999999999999999999,0.5,0,0,-18,VALID*0\r\n"
+      "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,22.5,-180.5,1.0,0*0\r\n"
+      "#MARKTIMEA,COM2,0;2000,1e300,0,0,-18,VALID*0\r\n"
+      "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,nan,0.5,1.0,0*0\r\n"
+      "#MARKTIMEA,COM2,0;2000,0.5,0,0,99999999999,VALID*0\r\n"
+      "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,-90,180,1.0,0*0\r\n"
+      "#MARKTIMEA,COM2,0;2000,0.5,0,0,-18,VALID*0\r\n");
+  const auto rows = ReadPpkResults(file);
+  ASSERT_EQ(rows.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(rows[i].hasPosition) << i;
+    EXPECT_EQ(rows[i].utcTime, "") << i;
+  }
+  EXPECT_TRUE(rows[3].hasPosition);
+  EXPECT_EQ(rows[3].latitudeText, "S90 0 0.000000");
+  EXPECT_EQ(rows[3].utcTime, "2018:05:05 23:59:42.500");
+}
+
 TEST(BasePositionText, AnglesInTheThreeForms) {
   struct Case {
     const char* text;

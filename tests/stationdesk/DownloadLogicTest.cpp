@@ -104,6 +104,38 @@ TEST(DownloadReplies, FileListLinesNeedAllEightFields) {
   EXPECT_FALSE(ParseFileListLine("<1 " + std::string(255, 'a') + " 2024/1/15 8:5 10"));
 }
 
+// Numbers are checked, not scanned: a year that would overflow the date, one outside the years
+// a receiver can hold, an impossible day or time and numbers too long for their field give no
+// entry; the limits themselves do.
+TEST(DownloadReplies, FileListNumbersOutsideTheirRangesGiveNoEntry) {
+  struct Case {
+    const char* line;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"<1 a.dat 2147483647/12/31 23:59 10", false},
+      {"<1 a.dat 214749/12/31 23:59 10", false},
+      {"<1 a.dat 1979/12/31 23:59 10", false},
+      {"<1 a.dat 2101/1/1 0:0 10", false},
+      {"<1 a.dat 2024/13/1 0:0 10", false},
+      {"<1 a.dat 2023/2/29 0:0 10", false},
+      {"<1 a.dat 2024/1/1 24:0 10", false},
+      {"<1 a.dat 2024/1/1 0:60 10", false},
+      {"<1 a.dat 2024/1/1/1 0:0 10", false},
+      {"<1 a.dat 2024/1/1 0:0 4294967296", false},
+      {"<1 a.dat 2024/1/1 0:0 -1", false},
+      {"<99999999999999999999 a.dat 2024/1/1 0:0 10", false},
+      {"<1 a.dat 1980/1/1 0:0 0", true},
+      {"<1 a.dat 2100/12/31 23:59 4294967295", true},
+      {"<1 a.dat 2024/2/29 0:0 10", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseFileListLine(c.line).has_value(), c.listed) << c.line;
+  auto last = ParseFileListLine("<7 a.dat 2100/12/31 23:59 4294967295");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->dateTime, "21001231 23:59");
+  EXPECT_EQ(last->size, 4294967295u);
+}
+
 TEST(DownloadReplies, DatalogAttributesAndTransferLines) {
   DatalogStatus log = ParseDatalogLine(
       "<datalog media(SD) mediafreespace(123456) filename(0115abc.dat) filesize(5000000000) "

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/DownloadProtocol.h"
 
@@ -68,25 +70,49 @@ std::string SanitiseStationId(std::string_view id) {
   return clean;
 }
 
+namespace {
+
+// Numbers of one word split at a separator ("2024/1/15", "8:5"), each checked against its
+// range; false when the word has another count of parts or a part is not such a number.
+template <size_t N>
+bool ReadParts(std::string_view word, char separator, const int64_t (&ranges)[N][2],
+               int64_t (&values)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    size_t end = i + 1 < N ? word.find(separator) : word.size();
+    if (end == std::string_view::npos) return false;
+    auto value = platform::ParseInteger(word.substr(0, end), ranges[i][0], ranges[i][1]);
+    if (!value) return false;
+    values[i] = *value;
+    word.remove_prefix(i + 1 < N ? end + 1 : end);
+  }
+  return true;
+}
+
+constexpr int64_t kDateRanges[3][2] = {{1980, 2100}, {1, 12}, {1, 31}};
+constexpr int64_t kTimeRanges[2][2] = {{0, 23}, {0, 59}};
+
+}  // namespace
+
 std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* index) {
   if (line.size() < 2 || line[0] != '<' || !std::isdigit(static_cast<unsigned char>(line[1])))
     return std::nullopt;
-  std::string text(line.substr(1));
-  int number = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  unsigned size = 0;
-  char name[256] = {};
-  int consumed = 0;
-  // The name is read as a word of at most 255 characters; one that fills it was longer than a
-  // list entry can hold.
-  int fields = std::sscanf(text.c_str(), "%d %255s %d/%d/%d %d:%d %u%n", &number, name, &year,
-                           &month, &day, &hour, &minute, &size, &consumed);
-  if (fields != 8) return std::nullopt;
+  // "index name year/month/day hour:minute size"; words after these are not looked at.
+  std::vector<std::string_view> words = SplitBlanks(line.substr(1));
+  if (words.size() < 5) return std::nullopt;
+  auto number = platform::ParseInteger(words[0], 0, INT32_MAX);
+  int64_t date[3] = {}, hourMinute[2] = {};
+  auto size = platform::ParseInteger(words[4], 0, UINT32_MAX);
+  if (!number || !size || !ReadParts(words[2], '/', kDateRanges, date) ||
+      !ReadParts(words[3], ':', kTimeRanges, hourMinute))
+    return std::nullopt;
+  if (date[2] > platform::DaysInMonth(date[0], static_cast<int>(date[1]))) return std::nullopt;
+  if (words[1].size() > ReceiverFileEntry::kMaxNameLength) return std::nullopt;
   ReceiverFileEntry entry;
-  entry.name = name;
-  if (entry.name.size() > ReceiverFileEntry::kMaxNameLength) return std::nullopt;
-  entry.dateTime = platform::Format("%d %d:%d", year * 10000 + month * 100 + day, hour, minute);
-  entry.size = size;
-  if (index) *index = number;
+  entry.name = std::string(words[1]);
+  entry.dateTime = platform::Format("%d %d:%d", static_cast<int>(date[0] * 10000 + date[1] * 100 + date[2]),
+                                    static_cast<int>(hourMinute[0]), static_cast<int>(hourMinute[1]));
+  entry.size = static_cast<uint32_t>(*size);
+  if (index) *index = static_cast<int>(*number);
   return entry;
 }
 

@@ -23,7 +23,9 @@ bool IsSafeReceiverName(std::string_view name);
 // so does every path separator, ':' and control character (a pasted line end included).
 std::string SanitiseStationId(std::string_view id);
 
-// "<" and "%d %s %d/%d/%d %d:%d %u"; the index comes back through *index.
+// "<" and "index name year/month/day hour:minute size"; the index comes back through *index.
+// Every number is checked: a year outside 1980-2100, a day the month does not have, a time
+// that is none or a number too large for its field gives no entry.
 std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* index = nullptr);
 
 struct BeginTransfer {
