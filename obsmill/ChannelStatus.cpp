@@ -16,9 +16,9 @@ struct SignalRow {
 
 constexpr SignalRow kSignals[] = {
     {kSysGps, 0, 1, 0},      {kSysGps, 5, 19, 1},     {kSysGps, 9, 20, 1},
-    {kSysGps, 17, 14, 1},    {kSysGps, 6, 24, 2},     {kSysGps, 14, 25, 2},
+    {kSysGps, 17, 18, 1},    {kSysGps, 6, 24, 2},     {kSysGps, 14, 25, 2},
     {kSysQzss, 0, 1, 0},     {kSysQzss, 5, 19, 1},    {kSysQzss, 9, 20, 1},
-    {kSysQzss, 17, 14, 1},   {kSysQzss, 6, 24, 2},    {kSysQzss, 14, 25, 2},
+    {kSysQzss, 17, 18, 1},   {kSysQzss, 6, 24, 2},    {kSysQzss, 14, 25, 2},
     {kSysGlonass, 0, 1, 0},  {kSysGlonass, 1, 14, 1}, {kSysGlonass, 5, 19, 1},
     {kSysGalileo, 1, 11, 0}, {kSysGalileo, 2, 1, 0},  {kSysGalileo, 6, 31, 1},
     {kSysGalileo, 12, 25, 1}, {kSysGalileo, 17, 28, 1},

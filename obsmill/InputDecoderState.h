@@ -67,6 +67,9 @@ struct InputDecoderState {
     std::array<double, 4> ionBeta{};
     bool ionValid = false;
 
+    // Frequency channel of each GLONASS slot as the observations or ephemerides gave it.
+    GloChannelTable gloChannels{};
+
     StationInfo station;
     uint16_t lastEphemerisSatellite = 0;
 
@@ -91,6 +94,10 @@ struct InputDecoderState {
 
 // Clears the working members; the leap seconds are kept (they carry from file to file).
 void ResetDecoderState(InputDecoderState& state);
+
+// Keeps the frequency channel of a GLONASS satellite number; other numbers and channels outside
+// -7..6 are ignored.
+void KeepGloChannel(InputDecoderState& state, int satellite, int channel);
 
 // Index of a GPS, BDS or QZSS satellite in the kepler table, -1 for other numbers.
 int KeplerIndex(int satellite);

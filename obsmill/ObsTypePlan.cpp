@@ -185,6 +185,15 @@ bool ObsTypePlan::Declares(int systemBit) const
     return index >= 0 && declared_[index];
 }
 
+std::string ObsTypePlan::SystemLetters() const
+{
+    std::string letters;
+    for (int system : kSystemOrder) {
+        if (Declares(system)) letters += SystemLetter(system);
+    }
+    return letters;
+}
+
 const std::vector<int>& ObsTypePlan::CodesOf(int systemBit) const
 {
     static const std::vector<int> kNone;

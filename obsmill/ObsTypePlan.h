@@ -32,6 +32,8 @@ public:
     // Header lines for the observation types (80 columns each, no line end).
     const std::vector<std::string>& HeaderLines() const { return headerLines_; }
     bool Declares(int systemBit) const;
+    // Letters of the declared systems, in header order.
+    std::string SystemLetters() const;
     // Whether the record holds a value the file declares.
     bool HasDeclaredData(const SatObservation& record, int systemBit, EntryFilter filter) const;
     // The record's observation fields, 16 characters each; version 2 breaks the line after

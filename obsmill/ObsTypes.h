@@ -2,6 +2,7 @@
 // Observation records shared by every decoder and the RINEX observation writer.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Results of every frame reader and message decoder.
@@ -38,6 +39,11 @@ inline constexpr int kObsCode1C = 1;
 inline constexpr int kObsCode1W = 3;
 inline constexpr int kObsCode2W = 20;
 inline constexpr int kMaxEpochSatellites = 80;
+
+// GLONASS frequency channel (-7..6) by slot 1-24, as a recording tells it.
+inline constexpr size_t kGloSlots = 25;
+inline constexpr int8_t kGloChannelUnknown = -128;
+using GloChannelTable = std::array<int8_t, kGloSlots>;
 
 struct SatObservation {
     ObsSatelliteNumber satellite = 0;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kEventFlag = 5;
-constexpr int kFieldsPerLineVersion2 = 5;
 constexpr int kIdsPerLineVersion2 = 12;
 
 std::string Line(const std::string& text)
@@ -57,7 +56,7 @@ std::string ObsValueField(double value, int lli)
 }
 
 RinexObsWriter::RinexObsWriter(RinexOptions& options, double intervalArgument)
-    : options_(options), detector_(intervalArgument)
+    : options_(options), detector_(intervalArgument), intervalArgument_(intervalArgument)
 {
 }
 
@@ -79,8 +78,9 @@ void RinexObsWriter::WriteHeader(Sink& sink)
     const auto put = [&out](const std::string& text) { out << Line(text); };
     put(Format("%9.2f%11s%-20s%-20s%-20s", o.version, " ", "OBSERVATION DATA", "M (MIXED)",
                "RINEX VERSION / TYPE"));
-    put(Format("%-20.20s%-20.20s%4d-%02d-%02d %02d:%02d    %-20s", o.programName.c_str(), o.runBy.c_str(),
-               utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, "PGM / RUN BY / DATE"));
+    put(Format("%-20.20s%-20.20s%04d%02d%02d %02d%02d%02d UTC %-20s", o.programName.c_str(), o.runBy.c_str(),
+               utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+               "PGM / RUN BY / DATE"));
     put(Format("%-60.60s%-20s", PrintableAscii(o.markerName).c_str(), "MARKER NAME"));
     put(Format("%-20.20s%-40.40s%-20s", PrintableAscii(o.markerNumber).c_str(), "", "MARKER NUMBER"));
     put(Format("%-20.20s%-40.40s%-20s", o.observer.c_str(), o.agency.c_str(), "OBSERVER / AGENCY"));
@@ -97,10 +97,51 @@ void RinexObsWriter::WriteHeader(Sink& sink)
     sink.layout.intervalLine = out.tellp();
     put(IntervalLine(detector_.Interval()));
     for (const std::string& line : plan_->HeaderLines()) put(line);
+    if (o.IsVersion3()) {
+        // Phase shifts are not known for these receivers: one line per system says so.
+        for (char letter : plan_->SystemLetters()) put(Format("%c%59s%-20s", letter, "", "SYS / PHASE SHIFT"));
+    }
     put(TimeLine(first, "TIME OF FIRST OBS"));
     sink.layout.lastObsLine = out.tellp();
     put(TimeLine(first, "TIME OF LAST OBS"));
+    if (o.IsVersion3() && plan_->Declares(kSysGlonass)) {
+        for (const std::string& line : GlonassSlotLines()) put(line);
+        // The code-phase biases are not known: the signals with blank values.
+        put(Format(" %-3s %8s %-3s %8s %-3s %8s %-3s %8s%8s%-20s", "C1C", "", "C1P", "", "C2C", "", "C2P", "", "",
+                   "GLONASS COD/PHS/BIS"));
+    }
     put(Format("%-60.60s%-20s", "", "END OF HEADER"));
+}
+
+// "GLONASS SLOT / FRQ #": every slot whose frequency channel the recording told.
+std::vector<std::string> RinexObsWriter::GlonassSlotLines() const
+{
+    std::vector<std::string> entries;
+    for (int slot = 1; slot < static_cast<int>(kGloSlots); ++slot) {
+        if (gloChannels_ && (*gloChannels_)[slot] != kGloChannelUnknown) {
+            entries.push_back(Format("R%02d %2d", slot, (*gloChannels_)[slot]));
+        }
+    }
+    std::vector<std::string> lines;
+    std::string line = Format("%3d", static_cast<int>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && i % 8 == 0) {
+            lines.push_back(Format("%-60s%-20s", line.c_str(), "GLONASS SLOT / FRQ #"));
+            line = std::string(3, ' ');
+        }
+        line += " " + entries[i];
+    }
+    lines.push_back(Format("%-60s%-20s", line.c_str(), "GLONASS SLOT / FRQ #"));
+    return lines;
+}
+
+void RinexObsWriter::NoteGap(double t)
+{
+    if (lastSeen_ >= 0.0) {
+        const long hundredths = std::lround((t - lastSeen_) * 100.0);
+        if (hundredths > 0) ++gapCounts_[hundredths];
+    }
+    lastSeen_ = t;
 }
 
 void RinexObsWriter::Release()
@@ -217,6 +258,7 @@ int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week)
     if (verdict.restartFile) Restart(week, epoch.time);
     options_.lastWeek = week;
     options_.lastTime = epoch.time;
+    NoteGap(t);
     if (holding_) {
         // The header names the signals of the first epochs, so they wait for it.
         NoteSignals(epoch);
@@ -272,6 +314,19 @@ void RinexObsWriter::FinishHeader(Sink& sink)
 void RinexObsWriter::FinishHeaders()
 {
     options_.interval = detector_.Interval();
+    // A recording too short or too uneven for the detector still has a rate: its most common
+    // gap between written epochs ("as recorded" keeps 0).
+    if (std::fabs(options_.interval) < 1e-4 && intervalArgument_ != 0.0) {
+        long best = 0;
+        int bestCount = 0;
+        for (const auto& [hundredths, count] : gapCounts_) {
+            if (count > bestCount) {
+                best = hundredths;
+                bestCount = count;
+            }
+        }
+        options_.interval = best * 0.01;
+    }
     FinishHeader(main_);
     FinishHeader(second_);
 }

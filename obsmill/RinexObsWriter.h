@@ -9,6 +9,7 @@
 #include "obsmill/ObsTypes.h"
 #include "obsmill/RinexOptions.h"
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,6 +34,8 @@ public:
 
     void AttachMain(std::ostream& out) { main_.out = &out; }
     void AttachSecondAntenna(std::ostream& out) { second_.out = &out; }
+    // The GLONASS frequency channels the decoder learned, by slot, for the header.
+    void SetGlonassChannels(const GloChannelTable* channels) { gloChannels_ = channels; }
 
     // One epoch (week: GPS week of its time) to every attached file.
     int WriteEpoch(const ObsEpoch& epoch, int week);
@@ -63,6 +66,8 @@ private:
     };
 
     int HeldEpochs() const;
+    std::vector<std::string> GlonassSlotLines() const;
+    void NoteGap(double t);
     EntryFilter MainFilter() const;
     void NoteSignals(const ObsEpoch& epoch);
     void WriteHeader(Sink& sink);
@@ -74,6 +79,10 @@ private:
 
     RinexOptions& options_;
     IntervalDetector detector_;
+    double intervalArgument_;
+    const GloChannelTable* gloChannels_ = nullptr;
+    std::map<long, int> gapCounts_;  // gaps between written epochs, hundredths of a second
+    double lastSeen_ = -1.0;
     std::optional<ObsTypePlan> plan_;
     Sink main_;
     Sink second_{nullptr, true, {}};

@@ -164,6 +164,7 @@ DecodeResult DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
             kSpeedOfLight / (glonass ? 1246e6 + k * 437.5e3 : 1227.60e6);
         const int index = FindOrAddSatellite(state.epoch, satellite, seconds);
         if (index < 0) continue;
+        if (glonass) KeepGloChannel(state, satellite, k);
         SatObservation& record = state.epoch.records[index];
         StoreLegacySlot(state, record, 0, l1, l1.pseudorange, l1Wavelength);
         if (layout.dualFrequency) StoreLegacySlot(state, record, 1, l2, l1.pseudorange, l2Wavelength);

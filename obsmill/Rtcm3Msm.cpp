@@ -322,6 +322,9 @@ void StoreMsmObservations(InputDecoderState& state, int system, const MsmHeader&
                 MsmWavelength(system, signal.index, satellite, sats.extendedInfo[j], signal.code);
             const int index = FindOrAddSatellite(state.epoch, satellite, header.seconds);
             if (index < 0) continue;
+            if (system == kSysGlonass && sats.extendedInfo[j] >= 0 && sats.extendedInfo[j] <= 13) {
+                KeepGloChannel(state, satellite, sats.extendedInfo[j] - 7);
+            }
             SatObservation& record = state.epoch.records[index];
             const int slot = EntryFor(record, signal.code, signal.index);
             if (slot < 0) continue;

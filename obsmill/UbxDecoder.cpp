@@ -163,6 +163,7 @@ DecodeResult DecodeUbxRawx(InputDecoderState& state)
         record.doppler[0] = p.F32(at + 16);
         record.strength[0] = p.U8(at + 26) * 4.0;
         record.code[0] = system == kSysBds ? kObsCode1I : kObsCode1C;
+        if (system == kSysGlonass) KeepGloChannel(state, satellite, p.U8(at + 23) - 7);
         if (phaseValid) {
             const float lockTime = static_cast<float>(p.U16(at + 24));
             float& storedLock = state.lastLockTime[satellite][0];

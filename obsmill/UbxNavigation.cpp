@@ -62,7 +62,7 @@ DecodeResult DecodeGpsEphemerisOf(InputDecoderState& state, int satellite)
     }
     eph.satellite = static_cast<uint8_t>(satellite);
     eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, ReferenceWeek(state, 0)));
-    KeplerEphemeris& stored = state.kepler[satellite];
+    KeplerEphemeris& stored = state.kepler[static_cast<size_t>(KeplerIndex(satellite))];  // GPS: the number itself
     if (stored.satellite == satellite && std::fabs(stored.toe - eph.toe) < 1e-4 && std::fabs(stored.toc - eph.toc) < 1e-4) {
         return DecodeResult::kNothing;
     }
@@ -141,6 +141,7 @@ DecodeResult DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int f
     }
     if (std::abs(static_cast<int>(eph.week) - static_cast<int>(state.currentWeek)) > 2) return DecodeResult::kNothing;
     stored = eph;
+    KeepGloChannel(state, eph.satellite, eph.channel);
     state.lastEphemerisSatellite = eph.satellite;
     return DecodeResult::kEphemeris;
 }
@@ -264,7 +265,9 @@ DecodeResult DecodeBdsEphemerisOf(InputDecoderState& state, int satellite, int p
     eph.omega0 = Scaled(b3.S(32), -31) * kBdsSemicircle;
     eph.omega = Scaled(b3.S(32), -31) * kBdsSemicircle;
     if (!b1.Ok() || !b2.Ok() || !b3.Ok()) return DecodeResult::kBadMessage;
-    KeplerEphemeris& stored = state.kepler[satellite];
+    const int index = KeplerIndex(satellite);
+    if (index < 0) return DecodeResult::kBadMessage;
+    KeplerEphemeris& stored = state.kepler[static_cast<size_t>(index)];
     if (stored.satellite == satellite && stored.toe == eph.toe && stored.week == eph.week) return DecodeResult::kNothing;
     stored = eph;
     state.lastEphemerisSatellite = eph.satellite;

@@ -20,6 +20,9 @@
 #include "phototagger/CGEOTaggedList.h"
 #include "phototagger/CProDlg.h"
 #include "phototagger/CRTKOption.h"
+#include "phototagger/CStaticPicture.h"
+#include "phototagger/CTrajectroyDialog.h"
+#include "phototagger/CWeb.h"
 #include "phototagger/CWarningDiff.h"
 #include "phototagger/GeotagRun.h"
 #include "phototagger/ListFile.h"
@@ -31,7 +34,11 @@
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Profile.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/AppSettings.h"
+#include "stationdesk/views/ChinaRegion.h"
+#include "stationdesk/views/MapOffsets.h"
 
 namespace fs = std::filesystem;
 
@@ -131,8 +138,12 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   lists->Add(pictureList_, 1, wxEXPAND | wxRIGHT, 6);
   lists->Add(markList_, 1, wxEXPAND);
 
+  preview_ = new CStaticPicture(this, IDC_PREVIEW, wxSize(240, 180), [this] {
+    const std::string path = static_cast<wxStaticText*>(FindWindow(IDC_PICTURE_PATH))->GetLabel().utf8_string();
+    return path == "..." ? std::string() : path;
+  });
   auto* info = new wxFlexGridSizer(2, 4, 10);
-  info->Add(new wxStaticText(this, IDC_PREVIEW, "Preview"));
+  info->Add(new wxStaticText(this, wxID_ANY, "Preview"));
   info->Add(new wxStaticText(this, IDC_PICTURE_NUMBER, ""));
   info->Add(new wxStaticText(this, wxID_ANY, ""));
   info->Add(new wxStaticText(this, IDC_PICTURE_PATH, "..."));
@@ -156,11 +167,32 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   for (wxSizer* part : {static_cast<wxSizer*>(work), static_cast<wxSizer*>(base), static_cast<wxSizer*>(rover), static_cast<wxSizer*>(offset)})
     sizer->Add(part, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   sizer->Add(lists, 1, wxEXPAND | wxALL, 8);
-  sizer->Add(info, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  map_ = new CWeb(this, IDC_MAP, wxSize(420, 300));
+  auto* mapChoice = new wxBoxSizer(wxHORIZONTAL);
+  mapChoice->Add(new wxRadioButton(this, IDC_MAP_STANDARD, "International map", wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0, wxRIGHT, 10);
+  mapChoice->Add(new wxRadioButton(this, IDC_MAP_CHINA, "China map"));
+  auto* mapColumn = new wxBoxSizer(wxVERTICAL);
+  mapColumn->Add(mapChoice, 0, wxBOTTOM, 4);
+  mapColumn->Add(map_, 1, wxEXPAND);
+  auto* views = new wxBoxSizer(wxHORIZONTAL);
+  views->Add(preview_, 0, wxRIGHT, 8);
+  views->Add(info, 0, wxRIGHT, 8);
+  views->Add(mapColumn, 1, wxEXPAND);
+  sizer->Add(views, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
   sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(sizer);
   // Enter never ends this dialog (and so the program): it only opens a picker where one belongs.
   SetAffirmativeId(wxID_NONE);
+
+  // The map settings that Stationdesk's preferences write.
+  const std::string settings = platform::SettingsFilePath();
+  SetGcj02Mode(Gcj02ModeFromText(platform::GetPrivateProfileString(kEnvironmentSection, "GCJ02OPT", "0", 260, settings)));
+  const bool chinaMap = platform::EqualsNoCase(
+      platform::GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL", kMapDomainInternational, 260, settings),
+      kMapDomainChina);
+  static_cast<wxRadioButton*>(FindWindow(chinaMap ? IDC_MAP_CHINA : IDC_MAP_STANDARD))->SetValue(true);
+  CreateChinaRegion();
+  map_->Navigate(MapPagePath(programFolder_, chinaMap));
 
   result_ = new CGEOTaggedList(this, abort_);
   result_->SetViewPlot([this] { ViewPlot(); });
@@ -187,6 +219,8 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   Bind(wxEVT_CONTEXT_MENU, &CPhototaggerDlg::OnContextMenu, this);
   Bind(wxEVT_LIST_ITEM_SELECTED, &CPhototaggerDlg::OnPictureSelected, this, IDC_PICTURES);
   Bind(wxEVT_CLOSE_WINDOW, &CPhototaggerDlg::OnClose, this);
+  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnMapChoice(false); }, IDC_MAP_STANDARD);
+  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnMapChoice(true); }, IDC_MAP_CHINA);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CANCEL);
   FindWindow(IDC_BASE_LAT)->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
     static_cast<wxCheckBox*>(FindWindow(IDC_USE_BASE_POSITION))->SetValue(true);
@@ -463,7 +497,32 @@ void CPhototaggerDlg::ViewPlot() {
   if (!IsReadable(plotter)) return Say("rtkplot not found!");
   if (!IsReadable(track)) return Say(platform::Format("Files(%s) for Interpolation is not found", track.c_str()));
   if (!IsReadable(results)) return Say(platform::Format("Files(%s) after Interpolation is not found", results.c_str()));
-  if (!platform::StartDetached({plotter, track})) Say("Failed to start rtkplot");
+  if (!platform::StartDetached({plotter, track})) return Say("Failed to start rtkplot");
+  CTrajectroyDialog trajectory(this, results, programFolder_,
+                               static_cast<wxRadioButton*>(FindWindow(IDC_MAP_CHINA))->GetValue());
+  platform::RunModal(trajectory);
+}
+
+void CPhototaggerDlg::OnMapChoice(bool chinaMap) { map_->Navigate(MapPagePath(programFolder_, chinaMap)); }
+
+void CPhototaggerDlg::ShowTaggedPosition(const GeotagResultRow* tagged) {
+  if (!map_->Loaded()) return;
+  if (!tagged) {
+    map_->Page().CallScriptFunction("clearDot");
+    return;
+  }
+  const auto signedValue = [](const std::string& text, char negative) {
+    if (text.empty()) return 0.0;
+    const double value = std::atof(text.c_str() + 1);
+    return std::toupper(static_cast<unsigned char>(text[0])) == negative ? -value : value;
+  };
+  const double latitude = signedValue(tagged->latitude, 'S');
+  const double longitude = signedValue(tagged->longitude, 'W');
+  const double altitude = std::atof(tagged->altitude.c_str());
+  if (latitude == 0 && longitude == 0 && altitude == 0) return Say("No GPS INFO");
+  double mapLatitude = 0, mapLongitude = 0;
+  WgsToGcj02(latitude, longitude, mapLatitude, mapLongitude);
+  map_->Page().CallScriptFunction("showpic", {platform::Format("%.12f", mapLongitude), platform::Format("%.12f", mapLatitude)});
 }
 
 void CPhototaggerDlg::OnPictureSelected(wxListEvent& event) { ShowPictureTags(static_cast<int>(event.GetIndex())); }
@@ -493,6 +552,8 @@ void CPhototaggerDlg::ShowPictureTags(int row) {
   show(IDC_TAGGED_LAT, read ? tagged.latitude : "Not JPG/No Tag");
   show(IDC_TAGGED_LON, read ? tagged.longitude : "Not JPG/No Tag");
   show(IDC_TAGGED_ALT, read ? tagged.altitude : "Not JPG/No Tag");
+  ShowTaggedPosition(read ? &tagged : nullptr);
+  preview_->Refresh();
 }
 
 void CPhototaggerDlg::OnRtkOption(wxCommandEvent&) {

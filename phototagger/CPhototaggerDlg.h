@@ -12,12 +12,15 @@
 
 #include "phototagger/ExiftoolScan.h"
 #include "phototagger/GeotagPlan.h"
+#include "phototagger/GeotagRun.h"
 #include "phototagger/ListFile.h"
 #include "phototagger/PictureListing.h"
 #include "phototagger/PpkResults.h"
 #include "platform/MessageBridge.h"
 
 class CGEOTaggedList;
+class CStaticPicture;
+class CWeb;
 class wxCheckBox;
 class wxListCtrl;
 class wxListEvent;
@@ -61,6 +64,9 @@ class CPhototaggerDlg : public wxDialog {
     IDC_FORM_DEG = 1047,
     IDC_FORM_DMM = 1048,
     IDC_FORM_DMS = 1050,
+    IDC_MAP = 1019,
+    IDC_MAP_STANDARD = 1051,
+    IDC_MAP_CHINA = 1052,
   };
 
   // programFolder: where the suite's programs and the picture tool are looked for.
@@ -70,6 +76,8 @@ class CPhototaggerDlg : public wxDialog {
   CGEOTaggedList* ResultDialog() const { return result_; }
   bool GeotagRunning() const { return geotagWorker_.joinable(); }
   const std::string& WorkingFolder() const { return workingFolder_; }
+  CWeb* Map() const { return map_; }
+  CStaticPicture* Preview() const { return preview_; }
 
  private:
   void OnSelectWorkDir(wxCommandEvent& event);
@@ -83,6 +91,8 @@ class CPhototaggerDlg : public wxDialog {
   void OnContextMenu(wxContextMenuEvent& event);
   void OnPictureSelected(wxListEvent& event);
   void OnClose(wxCloseEvent& event);
+  void OnMapChoice(bool chinaMap);
+  void ShowTaggedPosition(const GeotagResultRow* tagged);
 
   void ScanPictures(const std::string& folder);
   int LoadPpkResults(const std::string& path);
@@ -116,6 +126,8 @@ class CPhototaggerDlg : public wxDialog {
 
   wxListCtrl* pictureList_ = nullptr;
   wxListCtrl* markList_ = nullptr;
+  CWeb* map_ = nullptr;
+  CStaticPicture* preview_ = nullptr;
   CGEOTaggedList* result_ = nullptr;
   std::atomic<int> abort_{0};
   std::thread geotagWorker_;

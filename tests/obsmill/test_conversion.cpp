@@ -543,7 +543,9 @@ TEST(OutputNamesRule, YearDigitsAndStationNames)
     OutputNames names("/save", "ST01", "");
     EXPECT_EQ(names.PathFor("pos"), "/save/ST01.pos");
     names.SetYear(2005);
-    EXPECT_EQ(names.PathFor("o"), "/save/ST01. 5o");
+    EXPECT_EQ(names.PathFor("o"), "/save/ST01.05o");
+    names.SetYear(2009);
+    EXPECT_EQ(names.PathFor("n"), "/save/ST01.09n");
     names.SetYear(2024);
     EXPECT_EQ(names.PathFor("o"), "/save/ST01.24o");
     EXPECT_EQ(names.SecondAntennaPath(), "/save/ST01_SecAntenna.24o");

@@ -139,6 +139,57 @@ INSTANTIATE_TEST_SUITE_P(Versions, ObsGolden,
                              return name.substr(0, name.find('.'));
                          });
 
+TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide)
+{
+    struct Case {
+        double argument;
+        int epochs;
+        double step;
+        const char* interval;
+    };
+    const Case cases[] = {
+        {-1.0, 5, 1.0, "     1.000"},   // too short for the detector
+        {-1.0, 40, 0.5, "     0.500"},  // decided by the detector
+        {-1.0, 12, 1.0, "     1.000"},
+        {0.0, 5, 1.0, "     0.000"},    // as recorded: nothing detected
+    };
+    for (const Case& c : cases) {
+        RinexOptions options = Options(3.02, 3);
+        std::stringstream out;
+        RinexObsWriter writer(options, c.argument);
+        writer.AttachMain(out);
+        for (int i = 0; i < c.epochs; ++i) {
+            // One gap of three steps does not outvote the rate.
+            const double t = kNoon + c.step * (i < 3 ? i : i + 2);
+            writer.WriteEpoch(*MixedEpoch(t, 2), kWeek);
+        }
+        writer.Flush();
+        writer.FinishHeaders();
+        EXPECT_NE(out.str().find(std::string(c.interval) + std::string(50, ' ') + "INTERVAL"), std::string::npos)
+            << c.argument << " " << c.epochs;
+    }
+}
+
+TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave)
+{
+    RinexOptions options = Options(3.02, 3);
+    std::stringstream out;
+    RinexObsWriter writer(options, 0.0);
+    GloChannelTable channels;
+    channels.fill(kGloChannelUnknown);
+    for (int slot = 1; slot <= 9; ++slot) channels[static_cast<size_t>(slot)] = static_cast<int8_t>(slot - 7);
+    writer.SetGlonassChannels(&channels);
+    writer.AttachMain(out);
+    writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
+    writer.Flush();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("  9 R01 -6 R02 -5 R03 -4 R04 -3 R05 -2 R06 -1 R07  0 R08  1 GLONASS SLOT / FRQ #\n"
+                        "    R09  2                                                  GLONASS SLOT / FRQ #\n"),
+              std::string::npos)
+        << text;
+    for (const std::string& problem : LintObservationFile(text).problems) ADD_FAILURE() << problem;
+}
+
 TEST(ObsWriter, EventEpochLines)
 {
     for (double version : {3.02, 2.10}) {

@@ -90,6 +90,34 @@ TEST_F(ReceiverLog, RangeValuesLandInTheirSlots)
     EXPECT_EQ(state->epoch.time, 1.0);
 }
 
+// Each receiver signal type under its RINEX code (system field: 0 GPS, 1 GLONASS).
+TEST_F(ReceiverLog, SignalTypesKeepTheirOwnCodes)
+{
+    struct Case {
+        unsigned system, signal;
+        int satellite, slot;
+        const char* code;
+    };
+    const Case cases[] = {{0, 0, 5, 0, "1C"}, {0, 5, 6, 1, "2P"},  {0, 9, 7, 1, "2W"},
+                          {0, 17, 8, 1, "2X"}, {1, 1, 68 + 2, 1, "2C"}, {1, 5, 68 + 3, 1, "2P"}};
+    std::vector<RangeObsSpec> observations;
+    for (const Case& c : cases) {
+        RangeObsSpec o;
+        o.prn = static_cast<uint16_t>(c.system == 1 ? c.satellite - 30 : c.satellite);
+        o.status = StatusWord(c.system, c.signal);
+        o.pseudorange = 21000000.0;
+        o.lockTime = 100.0f;
+        observations.push_back(o);
+    }
+    state->prnMappingA = true;
+    ReadAll(RangeFrame(kWeek, 1000, observations));
+    for (const Case& c : cases) {
+        const SatObservation* record = Find(c.satellite);
+        ASSERT_NE(record, nullptr) << c.satellite;
+        EXPECT_EQ(std::string(ObsCodeText(record->code[c.slot])), c.code) << c.system << " " << c.signal;
+    }
+}
+
 TEST_F(ReceiverLog, FramesOfOneTimeExtendTheEpoch)
 {
     std::vector<uint8_t> bytes;

@@ -8,6 +8,7 @@
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/Rtcm3WeekKeeper.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "obsmill/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/LogFrameBuilder.h"
@@ -624,6 +625,18 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
             ++compared[letter];
         }
     }
+    // The GLONASS channels of the extended satellite information, in the slot list.
+    std::map<int, int> channels;
+    for (const auto& frame : FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+        if (Bits(frame, 24, 12) != 1087) continue;
+        uint32_t field = 0;
+        for (const MsmCellValue& cell : DecodeMsm7(frame, field)) channels[cell.prn] = cell.extendedInfo - 7;
+    }
+    ASSERT_GE(channels.size(), 8u);
+    EXPECT_NE(text.find("\n" + Format("%3d", static_cast<int>(channels.size())) + " R"), std::string::npos);
+    for (const auto& [slot, channel] : channels) {
+        EXPECT_NE(text.find(Format(" R%02d %2d", slot, channel)), std::string::npos) << slot;
+    }
     EXPECT_GT(compared['G'], 1500);
     EXPECT_GT(compared['R'], 1000);
     EXPECT_GT(compared['E'], 1500);
@@ -694,6 +707,53 @@ TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix)
             EXPECT_NE(text.find("\nC60 "), std::string::npos) << "BDS-3";
         }
     }
+}
+
+// 1019 fields by their published widths, in order from the satellite id.
+TEST_F(Rtcm3Recording, GpsEphemerisFlagsAsBroadcast)
+{
+    ASSERT_EQ(Convert("qzsl6tool_20221213-010900_oem729.rtcm", 2240, 176962.0).code, 0);
+    enum Field { kPrn, kWeek, kUraIndex, kCodeOnL2, kIdot, kIode, kToc, kAf2, kAf1, kAf0, kIodc, kCrs, kDeltaN, kM0, kCuc,
+                 kE, kCus, kSqrtA, kToe, kCic, kOmega0, kCis, kI0, kCrc, kOmega, kOmegaDot, kTgd, kHealth, kL2P, kFit };
+    constexpr unsigned kWidths[] = {6, 10, 4, 2, 14, 8, 16, 8, 16, 22, 10, 16, 16, 32, 16,
+                                    32, 16, 32, 16, 16, 32, 16, 32, 16, 32, 24, 8, 6, 1, 1};
+    constexpr double kUra[] = {2, 2.8, 4, 5.7, 8, 11.3, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
+    struct Expected {
+        int codes, health, fit;
+        double accuracy;
+    };
+    std::map<std::pair<int, int>, Expected> expected;  // PRN and toc
+    for (const auto& frame : FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+        if (Bits(frame, 24, 12) != 1019) continue;
+        std::vector<uint64_t> v;
+        unsigned pos = 36;
+        for (unsigned width : kWidths) {
+            v.push_back(Bits(frame, pos, width));
+            pos += width;
+        }
+        const int iodc = static_cast<int>(v[kIodc]);
+        // Fit flag 0: four hours; 1: by the IODC (six hours in most uploads).
+        const int fit = v[kFit] == 0 ? 4 : iodc >= 240 && iodc <= 247 ? 8 : (iodc >= 248 && iodc <= 255) || iodc == 496 ? 14 : 6;
+        expected[{static_cast<int>(v[kPrn]), static_cast<int>(v[kToc] * 16 % 86400)}] = {
+            static_cast<int>(v[kCodeOnL2]), static_cast<int>(v[kHealth]), fit,
+            v[kUraIndex] < 15 ? kUra[v[kUraIndex]] : 32767.0};
+    }
+    ASSERT_FALSE(expected.empty());
+    const std::vector<std::string> lines = SplitLines(ReadFile((dir / "base.22n").string()));
+    int compared = 0;
+    for (size_t i = 0; i + 7 < lines.size(); ++i) {
+        const std::string& first = lines[i];
+        if (first.size() < 80 || first[0] != 'G' || !std::isdigit(static_cast<unsigned char>(first[1]))) continue;
+        const int toc = std::stoi(first.substr(15, 2)) * 3600 + std::stoi(first.substr(18, 2)) * 60 + std::stoi(first.substr(21, 2));
+        const auto e = expected.find({std::stoi(first.substr(1, 2)), toc});
+        ASSERT_NE(e, expected.end()) << first;
+        EXPECT_EQ(std::stod(lines[i + 5].substr(23, 19)), e->second.codes) << first;
+        EXPECT_EQ(std::stod(lines[i + 6].substr(4, 19)), e->second.accuracy) << first;
+        EXPECT_EQ(std::stod(lines[i + 6].substr(23, 19)), e->second.health) << first;
+        EXPECT_EQ(std::stod(lines[i + 7].substr(23, 19)), e->second.fit) << first;
+        ++compared;
+    }
+    EXPECT_GT(compared, 5);
 }
 
 struct DcdSatellite {

@@ -7,6 +7,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <unistd.h>
+#include <wx/uiaction.h>
+#include <wx/webview.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,7 +19,9 @@
 #include "phototagger/CPhototaggerDlg.h"
 #include "phototagger/CProDlg.h"
 #include "phototagger/CRTKOption.h"
+#include "phototagger/CTrajectroyDialog.h"
 #include "phototagger/CWarningDiff.h"
+#include "phototagger/CWeb.h"
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
@@ -45,6 +51,10 @@ class Dialogs : public testing::Test {
  protected:
   void SetUp() override {
     ::setenv("ZELMOR_DATA", data_.Path().c_str(), 1);
+    // The web engine's sandbox cannot start as root in a container.
+    if (geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    fs::create_directory_symlink(std::string(ZELMOR_BIN_DIR) + "/map", programs_ / "map");
     dialog_ = new CPhototaggerDlg(nullptr, programs_.Path());
   }
   void TearDown() override {
@@ -243,6 +253,89 @@ TEST_F(Dialogs, RunPostProcessesListsTheMarksAndTags) {
   ASSERT_TRUE(WaitForTagging());
   ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
   EXPECT_TRUE(fs::exists(work_ / "geotag/IMG_2.jpg"));
+}
+
+// A value read straight from the page, once the bridge's calls have all come back.
+std::string Evaluate(CWeb* map, const std::string& script) {
+  if (!Pump([&] { return map->Idle(); })) return "<busy>";
+  wxString out;
+  if (!map->View() || !map->View()->RunScript(wxString::FromUTF8(script), &out)) return "<failed>";
+  return out.utf8_string();
+}
+
+#define REQUIRE_MAP(map) \
+  if (!(map)->View() || !Pump([&] { return (map)->Loaded(); })) GTEST_SKIP() << "the web engine did not load the map"
+
+TEST_F(Dialogs, SelectingATaggedPictureShowsItOnTheMap) {
+  MakeWorkingFolder();
+  REQUIRE_MAP(dialog_->Map());
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  ASSERT_TRUE(WaitForTagging());
+  List(CPhototaggerDlg::IDC_PICTURES)->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_PICTURE_NUMBER))->GetLabel(), "PIC2");
+  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_TAGGED_LAT))->GetLabel(), "N22.50833333");
+  // Mode 0 with the region: this position lies in China, so the page gets the shifted one.
+  ASSERT_TRUE(Pump([&] { return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") != "null"; }));
+  const std::string picture = Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)");
+  EXPECT_EQ(picture.rfind("{\"lng\":113.25", 0), 0u) << picture;
+  EXPECT_EQ(picture.find("\"lat\":22.5083333"), std::string::npos) << picture;
+
+  // A picture without a tagged copy clears the point.
+  fs::remove(work_ / "geotag/IMG_0.jpg");
+  List(CPhototaggerDlg::IDC_PICTURES)->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_TAGGED_LAT))->GetLabel(), "Not JPG/No Tag");
+  EXPECT_TRUE(Pump([&] { return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") == "null"; }));
+}
+
+TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
+  MakeWorkingFolder();
+  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  EXPECT_EQ(LastBox(), "rtkplot not found!");
+  const std::string plotter = programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
+  fs::permissions(plotter, fs::perms::owner_all);
+  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  EXPECT_EQ(LastBox(), "Files(" + work_.File("workingtemp/result.nmea") + ") for Interpolation is not found");
+
+  std::string ppk = "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n"
+                    "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n" +
+                    work_.Read("workingtemp/result.ppk");
+  work_.Write("workingtemp/result.ppk", ppk);
+  work_.Write("workingtemp/result.nmea", "$GPGGA\r\n");
+  script_.FinishNextDialog(wxID_OK, [&](wxDialog& dialog) {
+    auto& trajectory = static_cast<CTrajectroyDialog&>(dialog);
+    if (!trajectory.Map()->View() || !Pump([&] { return trajectory.Map()->Loaded(); })) return;
+    ASSERT_TRUE(Pump([&] { return trajectory.WorkerEnded() && trajectory.CallsMade() == 9; })) << trajectory.CallsMade();
+    EXPECT_EQ(Evaluate(trajectory.Map(), "String(MapPage.state().dots.length)"), "4");  // the first point only centres the map
+    EXPECT_EQ(Evaluate(trajectory.Map(), "JSON.stringify(MapPage.state().marks.map(m => m.label))"),
+              R"(["PIC1","PIC2","PIC3"])");
+  });
+  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  EXPECT_EQ(script_.DialogsRun(), 1);
+  EXPECT_TRUE(Pump([&] { return fs::exists(programs_ / "plotted"); }));
+  EXPECT_EQ(ReadFile(programs_ / "plotted"), work_.File("workingtemp/result.nmea") + "\n");
+}
+
+// Real keys: Enter in an edit never ends the program, and in a path edit it opens its picker.
+TEST_F(Dialogs, EnterOpensAPickerAndNeverClosesTheProgram) {
+  bool closed = false;
+  dialog_->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+    closed = true;
+    event.Veto();
+  });
+  dialog_->Show();
+  wxUIActionSimulator keys;
+  for (int id : {CPhototaggerDlg::IDC_HEIGHT_OFFSET, CPhototaggerDlg::IDC_BASE_LAT, CPhototaggerDlg::IDC_WORK_DIR}) {
+    wxWindow* edit = dialog_->FindWindow(id);
+    edit->SetFocus();
+    if (!Pump([&] { return wxWindow::FindFocus() == edit; })) GTEST_SKIP() << "no keyboard focus on this display";
+    keys.Char(WXK_RETURN);
+  }
+  // The keys arrive in order: once the last one has opened its picker, the others were handled.
+  ASSERT_TRUE(Pump([&] { return script_.Pickers().size() == 1; }));
+  EXPECT_EQ(script_.Pickers()[0].kind, platform::PickerKind::Folder);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(dialog_->IsShown());
+  EXPECT_EQ(dialog_->GetReturnCode(), 0);
 }
 
 TEST_F(Dialogs, ResultDialogAsksBeforeInterruptingAnUnfinishedRun) {

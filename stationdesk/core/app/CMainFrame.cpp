@@ -1,6 +1,7 @@
 #include "stationdesk/core/app/CMainFrame.h"
 
 #include <wx/artprov.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -12,6 +13,8 @@
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "stationdesk/config/CBaseNetwork.h"
+#include "stationdesk/config/CPosAve.h"
 #include "stationdesk/core/PumpingWait.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CCustomStatusBar.h"
@@ -23,6 +26,17 @@
 #include "stationdesk/core/app/CQZV_configDlg.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "stationdesk/core/download/CDownloadFile.h"
+#include "stationdesk/views/CDirectWatchView.h"
+#include "stationdesk/views/CEnvionment.h"
+#include "stationdesk/views/CGSVView.h"
+#include "stationdesk/views/CHeightWatchView.h"
+#include "stationdesk/views/CPagePosition.h"
+#include "stationdesk/views/CSNRView.h"
+#include "stationdesk/views/CSpeedWatchView.h"
+#include "stationdesk/views/CTimeWatchView.h"
+#include "stationdesk/views/CTrajectoryView.h"
+#include "stationdesk/views/MapFolder.h"
+#include "stationdesk/views/MarkerImages.h"
 
 namespace {
 
@@ -43,18 +57,18 @@ constexpr std::array<MenuRow, 18> kToolsMenu = {{
     {ID_PLAY, "Play(&P)\tCtrl+R", true},
     {ID_STOP, "Stop(&S)", true},
     {ID_CONFIG, "Config(&C)", true},
-    {ID_POSITION_SUMMARY, "Show Positon Summary(&S)", false},
+    {ID_POSITION_SUMMARY, "Show Positon Summary(&S)", true},
     {ID_PIN_OUTPUT, "Pin output(&I)", true},
-    {ID_ERASE_TRAJECTORY, "Erase Trajectory(&E)", false},
+    {ID_ERASE_TRAJECTORY, "Erase Trajectory(&E)", true},
     {ID_SAVE_OUTPUT, "Save Output Lists", true},
     {ID_SAVE_OPTION, "Save Option...", true},
     {ID_RINEX_CONVERTER, "RINEX Converter(&V)", true},
-    {ID_PREFERENCES, "Preferences(&P)", false},
-    {ID_POS_AVERAGING, "Pos averaging(&A)", false},
+    {ID_PREFERENCES, "Preferences(&P)", true},
+    {ID_POS_AVERAGING, "Pos averaging(&A)", true},
     {ID_COMMAND_WIZARD, "Command Wizard", false},
     {ID_DOWNLOAD_FILE, "DownloadFile(&D)", true},
     {ID_UPDATE_FIRMWARE, "UpdateFirmware(&U)", true},
-    {ID_BASE_STATION_LIST, "Auto Base Station List(&B)", false},
+    {ID_BASE_STATION_LIST, "Auto Base Station List(&B)", true},
     {ID_PHOTOTAGGER, "Phototagger(&G)", true},
     {ID_DATA_RECORDING, "DataRecording(&W)", true},
     {ID_RESTORE_LAYOUT, "Restore Layout(&R)", true},
@@ -127,7 +141,8 @@ CMainFrame::CMainFrame(StationdeskSession& session)
       writerThread_([this](platform::Message& message) {
         return FrameWorkerThreadProc(writer_, message);
       }),
-      commandPort_(*this) {
+      commandPort_(*this),
+      liveSettings_(session.settings) {
   writer_.SetDownload(&session_.download.Writer());
   session_.sink.SetWriter(&writerThread_);
   Create(nullptr, wxID_ANY, kFrameTitle, wxDefaultPosition, wxSize(1280, 860));
@@ -196,9 +211,13 @@ void CMainFrame::CreateToolBarButtons() {
 }
 
 void CMainFrame::CreateDockingWindows() {
+  position_ = new CPagePosition(this, session_.sink);
   dataRecording_ = new CDataRecording(this, session_.links);
   config_ = new CQZV_configDlg(this, session_.links, session_.clock, session_.settingsFilePath,
                                session_.demoFile);
+  config_->PageConnect().CreateModeDialogs(session_.configContext);
+  posAve_ = new CPosAve(this, session_.configContext);
+  baseNetwork_ = new CBaseNetwork(this, session_.configContext);
   // The view's place; the map view comes with the monitoring views.
   auto* view = new wxPanel(this, wxID_ANY);
   aui_.AddPane(view, wxAuiPaneInfo().Name("view").CenterPane());
@@ -214,6 +233,7 @@ void CMainFrame::CreateDockingWindows() {
                             .Gripper()
                             .CloseButton(false)
                             .MaximizeButton());
+  CreateWatchPanes();
   wxString perspective;
   bool stored = LayoutConfig()->Read(kLayoutKey, &perspective) && !perspective.empty();
   if (stored) aui_.LoadPerspective(perspective);
@@ -221,6 +241,91 @@ void CMainFrame::CreateDockingWindows() {
   // The default layout opens the console at its full height; afterwards it may be made smaller.
   aui_.GetPane(kOutputPaneName).MinSize(200, 120);
   aui_.Update();
+}
+
+std::string CMainFrame::MapFolder() const { return ::MapFolder(); }
+
+// The panes draw with sizes from the primary screen's height.
+void CMainFrame::CreateWatchPanes() {
+  LinkControl& links = session_.links;
+  const int screenHeight = wxDisplay(0u).GetGeometry().GetHeight();
+  paneContext_.reset(new WatchPaneContext{
+      links.state, session_.clock, session_.sink, liveSettings_,
+      [&links] { return links.SerialLinkOpen(); },
+      [&links](const std::string& command) { links.serial->SendText(command); },
+      screenHeight > 0 ? screenHeight / 2000.0 : 0.5});
+  skyPlot_ = new CGSVView(this, *paneContext_);
+  signal_ = new CSNRView(this, *paneContext_);
+  heading_ = new CDirectWatchView(this, *paneContext_);
+  speed_ = new CSpeedWatchView(this, *paneContext_);
+  altitude_ = new CHeightWatchView(this, *paneContext_);
+  clock_ = new CTimeWatchView(this, *paneContext_);
+  trajectory_ = new CTrajectoryView(this, *paneContext_);
+  trajectory_->SetMapClear([this] { ClearMapTrack(); });
+  struct PaneRow {
+    wxWindow* window;
+    const char* name;
+    const char* caption;
+    int side;
+    int layer, row, position, size;
+  };
+  const PaneRow rows[] = {
+      {trajectory_, "trajectory", "Trajectory -- (GPGGA)", wxAUI_DOCK_BOTTOM, 0, 0, 1, 400},
+      {skyPlot_, "skyplot", "Skyplot -- (GPGSV)", wxAUI_DOCK_LEFT, 0, 0, 0, 400},
+      {signal_, "signal", "Signal Strength -- (GPGSV/RANGEB)", wxAUI_DOCK_LEFT, 0, 0, 1, 400},
+      {heading_, "heading", "Heading -- (HEADINGA/HEADINGB)", wxAUI_DOCK_RIGHT, 0, 0, 0, 300},
+      {speed_, "velocity", "Velocity -- (GPVTG)", wxAUI_DOCK_RIGHT, 0, 0, 1, 300},
+      {altitude_, "altitude", "Altitude -- (GPGGA)", wxAUI_DOCK_RIGHT, 0, 0, 2, 300},
+      {clock_, "clock", "Time(UTC) -- (GPGGA)", wxAUI_DOCK_RIGHT, 0, 0, 3, 300},
+  };
+  for (const PaneRow& row : rows)
+    aui_.AddPane(row.window, wxAuiPaneInfo()
+                                 .Name(row.name)
+                                 .Caption(row.caption)
+                                 .Direction(row.side)
+                                 .Layer(row.layer)
+                                 .Row(row.row)
+                                 .Position(row.position)
+                                 .BestSize(row.size, row.size)
+                                 .MinSize(120, 120)
+                                 .Gripper()
+                                 .CloseButton(false)
+                                 .MaximizeButton());
+  // A fresh map folder gets its track-dot images; the preferences rewrite them later.
+  if (!EnsureTrackMarkerImages(liveSettings_.colours, MapFolder()))
+    OnOutputText(static_cast<int>(OutputKind::ConsoleKept), "Failed to create png for map!");
+}
+
+std::vector<CBaseWatchView*> CMainFrame::WatchPanes() const {
+  return {trajectory_, skyPlot_, signal_, heading_, speed_, altitude_, clock_};
+}
+
+void CMainFrame::ClearMapTrack() {
+  session_.sink.Post(MakeLinkMessage(LinkTarget::MapView, WM_MAP_CLEAR));
+}
+
+// The menu's erase: the track, then the map's dots.
+void CMainFrame::OnEraseTrajectory() {
+  trajectory_->OnTrackClear();
+  ClearMapTrack();
+}
+
+void CMainFrame::TogglePositionSummary() {
+  if (position_->IsShown()) {
+    position_->Hide();
+    positionVisible_ = false;
+    return;
+  }
+  positionVisible_ = true;
+  position_->Move(GetClientAreaOrigin() + GetPosition());
+  position_->Show();
+  position_->SetFocus();
+}
+
+void CMainFrame::OnPreferences() {
+  CEnvionment dialog(this, liveSettings_, session_.settingsFilePath, MapFolder());
+  platform::RunModal(dialog);
+  for (CBaseWatchView* pane : WatchPanes()) pane->Refresh(false);
 }
 
 void CMainFrame::RegisterMessages() {
@@ -278,6 +383,18 @@ void CMainFrame::BindCommands() {
     config_->Show();
     config_->Raise();
   });
+  on(ID_POS_AVERAGING, [this] {
+    posAve_->Show();
+    posAve_->Raise();
+  });
+  on(ID_BASE_STATION_LIST, [this] {
+    if (baseNetwork_->IsShown()) {
+      baseNetwork_->Hide();
+      return;
+    }
+    baseNetwork_->Show();
+    baseNetwork_->OnBnClickedRefresh();
+  });
   on(ID_PIN_OUTPUT, [this] { output_->ToggleAutoScroll(); });
   on(ID_SAVE_OUTPUT, [this] { OnSaveOutput(); });
   on(ID_SAVE_OPTION, [this] { OnSaveOption(); });
@@ -292,12 +409,16 @@ void CMainFrame::BindCommands() {
     download_->Controller().Refresh();
   });
   on(ID_APP_ABOUT, [this] { OnAbout(); });
+  on(ID_POSITION_SUMMARY, [this] { TogglePositionSummary(); });
+  on(ID_ERASE_TRAJECTORY, [this] { OnEraseTrajectory(); });
+  on(ID_PREFERENCES, [this] { OnPreferences(); });
   for (const SkinRow& skin : kSkins) on(skin.id, [this, id = skin.id] { OnApplicationLook(id); });
 
   Bind(wxEVT_UPDATE_UI, [&links](wxUpdateUIEvent& e) { e.Check(links.runRequested.load()); }, WxId(ID_PLAY));
   Bind(wxEVT_UPDATE_UI, [&links](wxUpdateUIEvent& e) { e.Check(!links.runRequested.load()); }, WxId(ID_STOP));
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(!output_->AutoScroll()); }, WxId(ID_PIN_OUTPUT));
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(dataRecordingVisible_); }, WxId(ID_DATA_RECORDING));
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(position_->IsShown()); }, WxId(ID_POSITION_SUMMARY));
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
     output_->ResetListFonts();
@@ -351,8 +472,7 @@ void CMainFrame::OnAskEnableGga() {
       "Stationdesk", platform::MB_YESNO);
   LinkControl& links = session_.links;
   if (answer != platform::IDYES) {
-    // The averaging dialog that would stop its run comes with the configuration dialogs.
-    links.state.averagingRequested = false;
+    posAve_->OnBnClickedStop();
     return;
   }
   if (links.SerialLinkOpen()) links.serial->SendText("log gpgga ontime 1\r\n");

@@ -7,21 +7,35 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/MessageBridge.h"
 #include "platform/ThreadQueue.h"
 #include "stationdesk/core/app/CFileWriter.h"
 #include "stationdesk/core/app/CommandLineRunner.h"
 #include "stationdesk/core/app/StatusTexts.h"
+#include "stationdesk/views/WatchPaneContext.h"
 
+class CBaseWatchView;
 class CCustomStatusBar;
 class CDataRecording;
+class CDirectWatchView;
 class CDownloadFile;
+class CGSVView;
+class CHeightWatchView;
 class COutputWnd;
+class CPagePosition;
 class CQZV_configDlg;
+class CSNRView;
+class CSpeedWatchView;
+class CTimeWatchView;
+class CTrajectoryView;
 class StationdeskSession;
 class wxFileConfig;
 struct LinkMessage;
+
+class CBaseNetwork;
+class CPosAve;
 
 class CMainFrame : public wxFrame {
  public:
@@ -43,11 +57,23 @@ class CMainFrame : public wxFrame {
   COutputWnd& OutputPane() { return *output_; }
   CCustomStatusBar& StatusBar() { return *statusBar_; }
   CQZV_configDlg& ConfigDialog() { return *config_; }
+  CPosAve& PosAve() { return *posAve_; }
+  CBaseNetwork& BaseNetwork() { return *baseNetwork_; }
   CDataRecording& DataRecording() { return *dataRecording_; }
   wxAuiManager& Docking() { return aui_; }
   int ApplicationLook() const { return applicationLook_; }
   const CFileWriter& Writer() const { return writer_; }
   bool WriterEnded() const { return writerThread_.Finished().IsSet(); }
+  CGSVView& SkyPlot() { return *skyPlot_; }
+  CSNRView& SignalStrength() { return *signal_; }
+  CTrajectoryView& Trajectory() { return *trajectory_; }
+  CPagePosition& PositionSummary() { return *position_; }
+  // The seven monitoring panes in caption order.
+  std::vector<CBaseWatchView*> WatchPanes() const;
+  // The settings the preferences change while the program runs.
+  AppSettings& LiveSettings() { return liveSettings_; }
+  // Where the map pages and their marker images live.
+  std::string MapFolder() const;
 
  private:
   class CommandLinePort : public ICommandLinePort {
@@ -81,6 +107,11 @@ class CMainFrame : public wxFrame {
   void OnRestoreLayout();
   void CreateDownloadWindow();
   void ToggleDataRecording();
+  void CreateWatchPanes();
+  void TogglePositionSummary();
+  void OnEraseTrajectory();
+  void OnPreferences();
+  void ClearMapTrack();
   void SaveLayout();
   std::unique_ptr<wxFileConfig> LayoutConfig() const;
 
@@ -93,8 +124,21 @@ class CMainFrame : public wxFrame {
   COutputWnd* output_ = nullptr;
   CCustomStatusBar* statusBar_ = nullptr;
   CDataRecording* dataRecording_ = nullptr;
+  CPosAve* posAve_ = nullptr;
+  CBaseNetwork* baseNetwork_ = nullptr;
   CDownloadFile* download_ = nullptr;
   CQZV_configDlg* config_ = nullptr;
+  AppSettings liveSettings_;
+  std::unique_ptr<WatchPaneContext> paneContext_;
+  CGSVView* skyPlot_ = nullptr;
+  CSNRView* signal_ = nullptr;
+  CDirectWatchView* heading_ = nullptr;
+  CSpeedWatchView* speed_ = nullptr;
+  CHeightWatchView* altitude_ = nullptr;
+  CTimeWatchView* clock_ = nullptr;
+  CTrajectoryView* trajectory_ = nullptr;
+  CPagePosition* position_ = nullptr;
+  bool positionVisible_ = false;
   LinkPaneColours paneColours_{};
   bool dataRecordingVisible_ = false;
   int applicationLook_ = kDefaultApplicationLook;

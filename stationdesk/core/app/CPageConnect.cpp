@@ -7,6 +7,8 @@
 
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "stationdesk/config/CBaseMode.h"
+#include "stationdesk/config/CRoverDlg.h"
 #include "platform/SerialPort.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/LinkControl.h"
@@ -203,7 +205,24 @@ void CPageConnect::OnRecordingSwitch(bool on) { choice_.SetRecording(on); }
 
 void CPageConnect::OnLoop() { links_.replay.loop = loop_->GetValue(); }
 
-void CPageConnect::OnLinkConnected() {}
+void CPageConnect::CreateModeDialogs(ConfigDialogContext& context) {
+  baseMode_ = new CBaseMode(this, context);
+  roverDlg_ = new CRoverDlg(this, context);
+}
+
+void CPageConnect::OnLinkConnected() {
+  if (!links_.SerialLinkOpen()) return;
+  auto checked = [this](int id) {
+    auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(id));
+    return radio && radio->GetValue();
+  };
+  if (baseMode_ && checked(IDC_MODE_BASE)) {
+    baseMode_->OnBnClickedReadRefresh();
+  } else if (roverDlg_ && checked(IDC_MODE_ROVER)) {
+    roverDlg_->SetTabSelect(true);
+    roverDlg_->OnBnClickedReadRefresh();
+  }
+}
 
 void CPageConnect::OnCharHook(wxKeyEvent& event) {
   if (event.GetKeyCode() == WXK_ESCAPE) {

@@ -18,7 +18,10 @@
 
 #include "stationdesk/core/app/ConnectionChoice.h"
 
+class CBaseMode;
+class CRoverDlg;
 class LinkControl;
+struct ConfigDialogContext;
 
 class CPageConnect : public wxPanel {
  public:
@@ -34,8 +37,12 @@ class CPageConnect : public wxPanel {
   void ProbeComPorts();
   void OnReplaySpeedChanged();
   ApplyOutcome OnApply();
+  // The base and rover dialogs, hidden children of the page.
+  void CreateModeDialogs(ConfigDialogContext& context);
   // WM_LINK_CONNECTED: the working mode's read-back, once its dialog exists.
   void OnLinkConnected();
+  CBaseMode* BaseMode() { return baseMode_; }
+  CRoverDlg* RoverDlg() { return roverDlg_; }
 
   SourceMode Mode() const { return choice_.Mode(); }
 
@@ -52,6 +59,8 @@ class CPageConnect : public wxPanel {
   std::string demoFile_;
   ConnectionChoice choice_;
 
+  CBaseMode* baseMode_ = nullptr;
+  CRoverDlg* roverDlg_ = nullptr;
   wxComboBox* type_ = nullptr;
   wxComboBox* port_ = nullptr;
   wxComboBox* baud_ = nullptr;

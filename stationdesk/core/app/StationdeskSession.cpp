@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/Paths.h"
+#include "stationdesk/config/ConfigReplyCodecs.h"
 #include "stationdesk/core/app/DemoRecording.h"
 
 namespace {
@@ -28,6 +29,7 @@ StationdeskSession::StationdeskSession(std::string settingsPath, std::string pro
       links(linkObjects, sink) {
   links.recording.outputType = static_cast<unsigned>(settings.outputType);
   download.Attach(linkObjects.frameTable, linkObjects.Serial());
+  InstallConfigReplyCodecs(linkObjects.codecs, wifiReplies);
   demoFile = InstallDemoRecording(programFolder, dataFolder);
 }
 

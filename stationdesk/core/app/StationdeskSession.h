@@ -7,6 +7,10 @@
 #include <string>
 
 #include "platform/RealClock.h"
+#include "stationdesk/config/ConfigDialogContext.h"
+#include "stationdesk/config/LogConfigModel.h"
+#include "stationdesk/config/SerialConfigSender.h"
+#include "stationdesk/config/WifiCodec.h"
 #include "stationdesk/core/AppSettings.h"
 #include "stationdesk/core/WxLinkSink.h"
 #include "stationdesk/core/app/LinkControl.h"
@@ -33,8 +37,14 @@ class StationdeskSession {
   WxLinkSink sink;
   // Built before the link objects: the data thread hands it the download replies.
   StationdeskDownload download;
+  // The Wi-Fi reply areas the link's codecs fill; built before the link objects use them.
+  WifiReplyAreas wifiReplies;
   StationdeskLinks linkObjects;
   LinkControl links;
+  // theEditedLogConfig: the user's choices of logs per port, on the window thread only.
+  PortLogMaps editedLogConfig;
+  SerialConfigSender configSender{linkObjects.Serial()};
+  ConfigDialogContext configContext{linkObjects.state, editedLogConfig, configSender, sink};
   // The installed demo recording, or empty.
   std::string demoFile;
   // "Restore Layout": the stored layout is dropped when the program ends.

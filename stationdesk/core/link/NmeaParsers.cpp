@@ -123,13 +123,16 @@ int AdjustSatelliteNumber(std::string_view talker, int number) {
   return number;
 }
 
+constexpr double kKmhPerKnot = 1.852;
+
 int ParseNmeaRmc(const std::vector<std::string_view>& f, NmeaSolution& s) {
   s.time = LeadingNumber(Field(f, 1));
   s.latitude = LeadingNumber(Field(f, 3));
   if (FirstChar(Field(f, 4)) == 'S') s.latitude = -s.latitude;
   s.longitude = LeadingNumber(Field(f, 5));
   if (FirstChar(Field(f, 6)) == 'W') s.longitude = -s.longitude;
-  s.speed = LeadingNumber(Field(f, 7));
+  // RMC gives knots; the record holds km/h as VTG gives it, so a reader never sees both units.
+  s.speed = LeadingNumber(Field(f, 7)) * kKmhPerKnot;
   s.date = Integer(Field(f, 9));
   return 0;
 }
