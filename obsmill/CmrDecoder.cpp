@@ -28,7 +28,7 @@ bool FrameOk(const uint8_t* frame, unsigned length)
     return frame[length - 1] == kEtx && Checksum8(frame + 1, length - 3) == frame[length - 2];
 }
 
-int TryBufferedFrames(InputDecoderState& state)
+DecodeResult TryBufferedFrames(InputDecoderState& state)
 {
     while (state.readerPhase >= 4) {
         const unsigned length = state.frame[3] + kFrameOverhead;
@@ -38,18 +38,18 @@ int TryBufferedFrames(InputDecoderState& state)
             continue;
         }
         state.frameLength = length;
-        const int result = DecodeCmrMessage(state);
+        const DecodeResult result = DecodeCmrMessage(state);
         KeepBytesAfterFrame(state, length, kStx);
         if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kNothing;
 }
 
-int DrainAtEndOfFile(InputDecoderState& state)
+DecodeResult DrainAtEndOfFile(InputDecoderState& state)
 {
     while (state.readerPhase > 0) {
         ResyncAfterStartByte(state, kStx);
-        const int result = TryBufferedFrames(state);
+        const DecodeResult result = TryBufferedFrames(state);
         if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kEndOfFile;
@@ -90,7 +90,7 @@ uint8_t SlipFlag(InputDecoderState& state, int satellite, int slot, int slipCoun
     return slipped ? 1 : 0;
 }
 
-int DecodeObservables(InputDecoderState& state, BitCursor& bits, const CmrHeader& header, unsigned dataBits)
+DecodeResult DecodeObservables(InputDecoderState& state, BitCursor& bits, const CmrHeader& header, unsigned dataBits)
 {
     if (header.clockValidity != 3) return DecodeResult::kNothing;
     const double seconds = CmrEpochSeconds(header.epochMs, state.currentSeconds);
@@ -141,7 +141,7 @@ int DecodeObservables(InputDecoderState& state, BitCursor& bits, const CmrHeader
     return DecodeResult::kEpoch;
 }
 
-int DecodeReferenceLocation(InputDecoderState& state, BitCursor& bits)
+DecodeResult DecodeReferenceLocation(InputDecoderState& state, BitCursor& bits)
 {
     const double x = static_cast<double>(bits.S(34)) * 0.001;
     const double y = static_cast<double>(bits.S(34)) * 0.001;
@@ -169,7 +169,7 @@ double CmrEpochSeconds(uint32_t epochMs, double referenceSeconds)
     return seconds;
 }
 
-int FeedCmrByte(InputDecoderState& state, uint8_t byte)
+DecodeResult FeedCmrByte(InputDecoderState& state, uint8_t byte)
 {
     if (state.readerPhase == 0 && byte != kStx) return DecodeResult::kNothing;
     if (state.readerPhase >= kFrameBufferSize) state.readerPhase = 0;
@@ -177,18 +177,18 @@ int FeedCmrByte(InputDecoderState& state, uint8_t byte)
     return TryBufferedFrames(state);
 }
 
-int ReadCmrFrame(InputDecoderState& state, std::istream& in)
+DecodeResult ReadCmrFrame(InputDecoderState& state, std::istream& in)
 {
     for (int i = 0; i < kReadLimit; ++i) {
         const int byte = in.get();
         if (byte == std::char_traits<char>::eof()) return DrainAtEndOfFile(state);
-        const int result = FeedCmrByte(state, static_cast<uint8_t>(byte));
+        const DecodeResult result = FeedCmrByte(state, static_cast<uint8_t>(byte));
         if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kNothing;
 }
 
-int DecodeCmrMessage(InputDecoderState& state)
+DecodeResult DecodeCmrMessage(InputDecoderState& state)
 {
     // CMR+ (0x94) carries its reference data in pages of its own form: not converted.
     if (state.frame[2] != kTypeCmr) return DecodeResult::kNothing;

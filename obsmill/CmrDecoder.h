@@ -8,11 +8,11 @@
 #include <istream>
 
 // Reads bytes until a frame gives a non-zero result, at most 4096 bytes per call.
-int ReadCmrFrame(InputDecoderState& state, std::istream& in);
+DecodeResult ReadCmrFrame(InputDecoderState& state, std::istream& in);
 // One byte of the stream.
-int FeedCmrByte(InputDecoderState& state, uint8_t byte);
+DecodeResult FeedCmrByte(InputDecoderState& state, uint8_t byte);
 // Decodes the verified frame in the state's frame buffer (frameLength bytes, STX to ETX).
-int DecodeCmrMessage(InputDecoderState& state);
+DecodeResult DecodeCmrMessage(InputDecoderState& state);
 
 // Seconds of week of a CMR epoch time (milliseconds within four minutes) nearest the reference.
 double CmrEpochSeconds(uint32_t epochMs, double referenceSeconds);

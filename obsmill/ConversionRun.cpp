@@ -24,7 +24,7 @@
 
 namespace {
 
-using FrameReader = int (*)(InputDecoderState& state, std::istream& in);
+using FrameReader = DecodeResult (*)(InputDecoderState& state, std::istream& in);
 
 struct SourceFormatRow {
     int format;
@@ -283,7 +283,7 @@ void ConversionRun::ReadSource(std::istream& in, FrameReader reader)
             state_->currentWeek = 0;
         }
         if (rtcmWeek_) rtcmWeek_->BeforeFrame(*state_);
-        const int result = reader(*state_, in);
+        const DecodeResult result = reader(*state_, in);
         if (result == DecodeResult::kEndOfFile) break;
         if (rtcmWeek_ && result == DecodeResult::kEpoch) rtcmWeek_->AfterEpoch(*state_);
         OnFrameTime();

@@ -6,16 +6,16 @@
 #include <cstdint>
 
 // Results of every frame reader and message decoder.
-namespace DecodeResult {
-inline constexpr int kEndOfFile = -2;
-inline constexpr int kBadMessage = -1;
-inline constexpr int kNothing = 0;
-inline constexpr int kEpoch = 1;
-inline constexpr int kEphemeris = 2;
-inline constexpr int kEventMark = 4;
-inline constexpr int kStationInfo = 5;
-inline constexpr int kIonUtc = 9;
-}  // namespace DecodeResult
+enum class DecodeResult : int {
+    kEndOfFile = -2,
+    kBadMessage = -1,
+    kNothing = 0,
+    kEpoch = 1,
+    kEphemeris = 2,
+    kEventMark = 4,
+    kStationInfo = 5,
+    kIonUtc = 9,
+};
 
 // SatelliteSystemBit values.
 enum SatelliteSystemBit : int {

@@ -149,7 +149,7 @@ double UnwrapCompressedPhase(const RangeObservation& obs, int satellite, int slo
 }
 
 template <typename ReadRecord, typename Finish>
-int DecodeRangeRecords(InputDecoderState& state, const LogBodyReader& body, size_t recordSize,
+DecodeResult DecodeRangeRecords(InputDecoderState& state, const LogBodyReader& body, size_t recordSize,
                        double newEpochTolerance, ReadRecord readRecord, Finish finish)
 {
     const uint64_t count = body.U32(0);
@@ -203,7 +203,7 @@ int MapReceiverPrn(const InputDecoderState& state, int system, int prn)
     return ReceiverPrnToSatellite(system, prn);
 }
 
-int DecodeReceiverLogMessage(InputDecoderState& state)
+DecodeResult DecodeReceiverLogMessage(InputDecoderState& state)
 {
     const LogBodyReader frame(state.frame.data(), state.frameLength + 4);
     if (Crc32(state.frame.data(), state.frameLength) != frame.U32(state.frameLength)) {
@@ -222,7 +222,7 @@ int DecodeReceiverLogMessage(InputDecoderState& state)
     return message->handler(state, body);
 }
 
-int DecodeRange(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeRange(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeRangeRecords(
         state, body, kRangeRecord, 1e-9, ReadRangeRecord,
@@ -234,7 +234,7 @@ int DecodeRange(InputDecoderState& state, const LogBodyReader& body)
         });
 }
 
-int DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeRangeRecords(
         state, body, kRangeCmpRecord, 0.001, ReadRangeCmpRecord,
@@ -247,7 +247,7 @@ int DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body)
         });
 }
 
-int DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body)
 {
     if (body.U8(36) > 1) return DecodeResult::kBadMessage;
     const double seconds = body.F64(4);
@@ -256,7 +256,7 @@ int DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body)
     return DecodeResult::kEventMark;
 }
 
-int DecodeBestPos(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeBestPos(InputDecoderState& state, const LogBodyReader& body)
 {
     if (body.U32(0) != 0 || body.U32(4) == 0) return DecodeResult::kNothing;
     constexpr double kDegToRad = 0.017453292519943295;
@@ -272,7 +272,7 @@ int DecodeBestPos(InputDecoderState& state, const LogBodyReader& body)
     return DecodeResult::kStationInfo;
 }
 
-int DecodeBestXyz(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeBestXyz(InputDecoderState& state, const LogBodyReader& body)
 {
     if (body.U32(0) != 0 || body.U32(4) == 0) return DecodeResult::kNothing;
     state.station.x = body.F64(8);
@@ -281,7 +281,7 @@ int DecodeBestXyz(InputDecoderState& state, const LogBodyReader& body)
     return DecodeResult::kStationInfo;
 }
 
-int DecodeVersion(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeVersion(InputDecoderState& state, const LogBodyReader& body)
 {
     state.station.receiverType = body.Text(4, 8);
     state.station.receiverNumber = body.Text(24, 19);
@@ -289,7 +289,7 @@ int DecodeVersion(InputDecoderState& state, const LogBodyReader& body)
     return DecodeResult::kStationInfo;
 }
 
-int DecodeAntennaInfo(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeAntennaInfo(InputDecoderState& state, const LogBodyReader& body)
 {
     switch (body.U32(0)) {
     case 2: state.station.antennaType = "QZVHN4602"; break;
@@ -302,7 +302,7 @@ int DecodeAntennaInfo(InputDecoderState& state, const LogBodyReader& body)
     return DecodeResult::kStationInfo;
 }
 
-int DecodeIonUtc(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeIonUtc(InputDecoderState& state, const LogBodyReader& body)
 {
     for (int i = 0; i < 4; ++i) {
         state.ionAlpha[i] = body.F64(8 * i);

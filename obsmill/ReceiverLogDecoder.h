@@ -5,13 +5,13 @@
 #include "obsmill/LogBodyReader.h"
 #include "obsmill/InputDecoderState.h"
 
-using ReceiverLogHandler = int (*)(InputDecoderState& state, const LogBodyReader& body);
+using ReceiverLogHandler = DecodeResult (*)(InputDecoderState& state, const LogBodyReader& body);
 
 struct ReceiverLogMessage {
     uint16_t id;
     const char* name;
     uint32_t minBody;  // bytes
-    int resultWhenShort;
+    DecodeResult resultWhenShort;
     ReceiverLogHandler handler;  // null: known, ignored
     bool needsWeek;              // dropped while the header's week is 0
 };
@@ -20,27 +20,27 @@ struct ReceiverLogMessage {
 const ReceiverLogMessage* ReceiverLogMessages(size_t& count);
 const ReceiverLogMessage* FindReceiverLogMessage(uint16_t id);
 
-int DecodeRange(InputDecoderState& state, const LogBodyReader& body);
-int DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body);
-int DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body);
-int DecodeBestPos(InputDecoderState& state, const LogBodyReader& body);
-int DecodeBestXyz(InputDecoderState& state, const LogBodyReader& body);
-int DecodeVersion(InputDecoderState& state, const LogBodyReader& body);
-int DecodeAntennaInfo(InputDecoderState& state, const LogBodyReader& body);
-int DecodeIonUtc(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeRange(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeBestPos(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeBestXyz(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeVersion(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeAntennaInfo(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeIonUtc(InputDecoderState& state, const LogBodyReader& body);
 
 // Ephemerides (ReceiverLogEphemeris.cpp).
-int DecodeGpsEphemeris(InputDecoderState& state, const LogBodyReader& body);
-int DecodeQzssEphemeris(InputDecoderState& state, const LogBodyReader& body);
-int DecodeBdsEphemeris1047(InputDecoderState& state, const LogBodyReader& body);
-int DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body);
-int DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body);
-int DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body);
-int DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeGpsEphemeris(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeQzssEphemeris(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeBdsEphemeris1047(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body);
+DecodeResult DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body);
 
 // Stores a GPS, BDS or QZSS record unless it repeats the stored one (same satellite and toe);
 // setsWeek makes it the data's current week while that is still unknown.
-int StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph, bool setsWeek);
+DecodeResult StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph, bool setsWeek);
 
 // Reference for 10-bit GPS weeks: the message's own week when it has one (0: none), else the
 // data's current week, else the PC clock.

@@ -14,7 +14,7 @@ constexpr double kPi = 3.1415926535897932;
 constexpr uint32_t kUnknownWeek = 0xFFFF;
 
 // The GPS layout; BDS 1047 moves the clock terms and everything after them by 8 bytes.
-int DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int system, bool withTgd2)
+DecodeResult DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int system, bool withTgd2)
 {
     KeplerEphemeris eph;
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(system, static_cast<int>(body.U32(0))));
@@ -58,7 +58,7 @@ int DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int sys
 
 }  // namespace
 
-int StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph, bool setsWeek)
+DecodeResult StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph, bool setsWeek)
 {
     const int index = KeplerIndex(eph.satellite);
     if (index < 0) return DecodeResult::kBadMessage;
@@ -164,22 +164,22 @@ bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_
     return true;
 }
 
-int DecodeGpsEphemeris(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeGpsEphemeris(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeGpsLayout(state, body, kSysGps, false);
 }
 
-int DecodeQzssEphemeris(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeQzssEphemeris(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeGpsLayout(state, body, kSysQzss, false);
 }
 
-int DecodeBdsEphemeris1047(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeBdsEphemeris1047(InputDecoderState& state, const LogBodyReader& body)
 {
     return DecodeGpsLayout(state, body, kSysBds, true);
 }
 
-int DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body)
 {
     KeplerEphemeris eph;
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysBds, static_cast<int>(body.U32(0))));
@@ -216,7 +216,7 @@ int DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body)
     return StoreKeplerEphemeris(state, eph, false);
 }
 
-int DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body)
 {
     const int prn = static_cast<int>(body.U32(0));
     const int satellite = SystemPrnToSatellite(kSysGalileo, prn);
@@ -262,7 +262,7 @@ int DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body)
     return DecodeResult::kEphemeris;
 }
 
-int DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body)
 {
     int slot = body.U16(0);
     // Recordings give the slot as the receiver PRN (slot + 37), like their range records.
@@ -313,7 +313,7 @@ int DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body)
     return DecodeResult::kEphemeris;
 }
 
-int DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body)
+DecodeResult DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body)
 {
     const int satellite = SystemPrnToSatellite(kSysGps, static_cast<int>(body.U32(0)));
     if (satellite == 0) return DecodeResult::kBadMessage;

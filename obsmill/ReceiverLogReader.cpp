@@ -17,7 +17,7 @@ uint32_t EffectiveHeaderLength(uint8_t field)
 
 }  // namespace
 
-int ReadReceiverLogFrame(InputDecoderState& state, std::istream& in)
+DecodeResult ReadReceiverLogFrame(InputDecoderState& state, std::istream& in)
 {
     if (state.readerPhase == 0) {
         const int hunt = HuntSync(state, in, kSync);

@@ -10,7 +10,7 @@ inline constexpr uint32_t kLogHeaderLength = 28;
 
 // Reads at most one frame from the stream and decodes it. A stream in error reads as the end
 // of the source (-2); the caller tells the two apart by the stream's bad() state.
-int ReadReceiverLogFrame(InputDecoderState& state, std::istream& in);
+DecodeResult ReadReceiverLogFrame(InputDecoderState& state, std::istream& in);
 
 // Checks and dispatches the frame held in the state's frame buffer.
-int DecodeReceiverLogMessage(InputDecoderState& state);
+DecodeResult DecodeReceiverLogMessage(InputDecoderState& state);

@@ -28,7 +28,7 @@ bool CrcMatches(const uint8_t* frame, unsigned length)
 }
 
 // Decodes every complete frame the buffered bytes hold; the first non-zero result ends the call.
-int TryBufferedFrames(InputDecoderState& state)
+DecodeResult TryBufferedFrames(InputDecoderState& state)
 {
     while (state.readerPhase >= kLengthBytes) {
         const unsigned length = ((state.frame[1] & 0x03u) << 8 | state.frame[2]) + kLengthBytes;
@@ -38,7 +38,7 @@ int TryBufferedFrames(InputDecoderState& state)
             continue;
         }
         state.frameLength = length;
-        const int result = DecodeRtcm3Message(state);
+        const DecodeResult result = DecodeRtcm3Message(state);
         KeepBytesAfterFrame(state, length + kCrcBytes, kPreamble);
         if (result != DecodeResult::kNothing) return result;
     }
@@ -118,7 +118,7 @@ void StoreLegacySlot(InputDecoderState& state, SatObservation& record, int slot,
     record.code[slot] = static_cast<uint8_t>(f.code);
 }
 
-int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
+DecodeResult DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
 {
     BitCursor bits = FrameCursor(state);
     const int station = static_cast<int>(bits.U(12));
@@ -176,7 +176,7 @@ int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
 }
 
 // 1005 (exactly 22 bytes with the header) and 1006 (24 or more, with the antenna height).
-int DecodeStationPosition(InputDecoderState& state, bool withHeight)
+DecodeResult DecodeStationPosition(InputDecoderState& state, bool withHeight)
 {
     if (withHeight ? state.frameLength < 24 : state.frameLength != 22) return DecodeResult::kBadMessage;
     BitCursor bits = FrameCursor(state);
@@ -198,7 +198,7 @@ int DecodeStationPosition(InputDecoderState& state, bool withHeight)
     return DecodeResult::kStationInfo;
 }
 
-using Rtcm3Handler = int (*)(InputDecoderState& state, int messageNumber);
+using Rtcm3Handler = DecodeResult (*)(InputDecoderState& state, int messageNumber);
 
 struct Rtcm3MessageRange {
     int first;
@@ -206,15 +206,15 @@ struct Rtcm3MessageRange {
     Rtcm3Handler handler;
 };
 
-int Legacy1002(InputDecoderState& s, int) { return DecodeLegacy(s, kLegacy1002); }
-int Legacy1004(InputDecoderState& s, int) { return DecodeLegacy(s, kLegacy1004); }
-int Legacy1012(InputDecoderState& s, int) { return DecodeLegacy(s, kLegacy1012); }
-int Station1005(InputDecoderState& s, int) { return DecodeStationPosition(s, false); }
-int Station1006(InputDecoderState& s, int) { return DecodeStationPosition(s, true); }
-int Gps1019(InputDecoderState& s, int) { return DecodeRtcmGpsEphemeris(s, false); }
-int Glo1020(InputDecoderState& s, int) { return DecodeRtcmGloEphemeris(s); }
-int Bds1042(InputDecoderState& s, int) { return DecodeRtcmBdsEphemeris(s); }
-int Bds1047(InputDecoderState& s, int) { return DecodeRtcmGpsEphemeris(s, true); }
+DecodeResult Legacy1002(InputDecoderState& s, int) { return DecodeLegacy(s, kLegacy1002); }
+DecodeResult Legacy1004(InputDecoderState& s, int) { return DecodeLegacy(s, kLegacy1004); }
+DecodeResult Legacy1012(InputDecoderState& s, int) { return DecodeLegacy(s, kLegacy1012); }
+DecodeResult Station1005(InputDecoderState& s, int) { return DecodeStationPosition(s, false); }
+DecodeResult Station1006(InputDecoderState& s, int) { return DecodeStationPosition(s, true); }
+DecodeResult Gps1019(InputDecoderState& s, int) { return DecodeRtcmGpsEphemeris(s, false); }
+DecodeResult Glo1020(InputDecoderState& s, int) { return DecodeRtcmGloEphemeris(s); }
+DecodeResult Bds1042(InputDecoderState& s, int) { return DecodeRtcmBdsEphemeris(s); }
+DecodeResult Bds1047(InputDecoderState& s, int) { return DecodeRtcmGpsEphemeris(s, true); }
 
 constexpr Rtcm3MessageRange kMessages[] = {
     {1002, 1002, Legacy1002}, {1004, 1004, Legacy1004}, {1005, 1005, Station1005},
@@ -227,11 +227,11 @@ constexpr Rtcm3MessageRange kMessages[] = {
 
 // At the end of the source a frame still waiting for its length was begun by a stray 0xD3: the
 // frames among its bytes are decoded one call at a time before the end is reported.
-int DrainAtEndOfFile(InputDecoderState& state)
+DecodeResult DrainAtEndOfFile(InputDecoderState& state)
 {
     while (state.readerPhase > 0) {
         ResyncAfterStartByte(state, kPreamble);
-        const int result = TryBufferedFrames(state);
+        const DecodeResult result = TryBufferedFrames(state);
         if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kEndOfFile;
@@ -239,7 +239,7 @@ int DrainAtEndOfFile(InputDecoderState& state)
 
 }  // namespace
 
-int ReadRtcm3Frame(InputDecoderState& state, std::istream& in)
+DecodeResult ReadRtcm3Frame(InputDecoderState& state, std::istream& in)
 {
     // Bytes between frames are looked at one by one; a frame once begun is read in one piece.
     std::streambuf* source = in.rdbuf();
@@ -264,13 +264,13 @@ int ReadRtcm3Frame(InputDecoderState& state, std::istream& in)
             done += static_cast<int>(got);
             if (got < want) return DrainAtEndOfFile(state);
         }
-        const int result = TryBufferedFrames(state);
+        const DecodeResult result = TryBufferedFrames(state);
         if (result != DecodeResult::kNothing) return result;
     }
     return DecodeResult::kNothing;
 }
 
-int DecodeRtcm3Message(InputDecoderState& state)
+DecodeResult DecodeRtcm3Message(InputDecoderState& state)
 {
     if (state.frameLength < kLengthBytes + 2) return DecodeResult::kNothing;
     BitCursor bits(state.frame.data(), state.frameLength, kRtcm3HeaderBits);

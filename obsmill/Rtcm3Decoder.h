@@ -9,10 +9,10 @@
 #include <istream>
 
 // Reads bytes until a frame gives a non-zero result, at most 4096 bytes per call.
-int ReadRtcm3Frame(InputDecoderState& state, std::istream& in);
+DecodeResult ReadRtcm3Frame(InputDecoderState& state, std::istream& in);
 
 // Decodes the verified frame (header, payload; frameLength bytes) in the state's frame buffer.
-int DecodeRtcm3Message(InputDecoderState& state);
+DecodeResult DecodeRtcm3Message(InputDecoderState& state);
 
 // 1 when the id is the recording's station (the first id seen becomes it), 0 otherwise.
 int CheckStationId(InputDecoderState& state, int id);
@@ -30,10 +30,10 @@ void BeginRtcmEpoch(InputDecoderState& state, double seconds);
 double StrengthFromCn0(double cn0);
 
 // Per-family decoders (cursor at the message number).
-int DecodeMsm(InputDecoderState& state, int messageNumber);
-int DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm);
-int DecodeRtcmGloEphemeris(InputDecoderState& state);
-int DecodeRtcmBdsEphemeris(InputDecoderState& state);
+DecodeResult DecodeMsm(InputDecoderState& state, int messageNumber);
+DecodeResult DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm);
+DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state);
+DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state);
 
 // GLONASS four-year interval N4 of the data's current week (else of the PC clock).
 int FourYearIntervalOfData(const InputDecoderState& state);

@@ -38,7 +38,7 @@ int FourYearIntervalOfData(const InputDecoderState& state)
 }
 
 // 1019, and 1047 which carries BDS satellites in the same layout with the BDS week as it stands.
-int DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
+DecodeResult DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
 {
     if (state.frameLength < 64) return DecodeResult::kBadMessage;
     BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
@@ -82,7 +82,7 @@ int DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
     return StoreKeplerEphemeris(state, eph, false);
 }
 
-int DecodeRtcmBdsEphemeris(InputDecoderState& state)
+DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state)
 {
     if (state.frameLength < 67) return DecodeResult::kBadMessage;
     BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
@@ -122,7 +122,7 @@ int DecodeRtcmBdsEphemeris(InputDecoderState& state)
     return StoreKeplerEphemeris(state, eph, false);
 }
 
-int DecodeRtcmGloEphemeris(InputDecoderState& state)
+DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state)
 {
     if (state.frameLength < 48) return DecodeResult::kBadMessage;
     BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);

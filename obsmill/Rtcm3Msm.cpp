@@ -202,7 +202,7 @@ double MsmEpochSeconds(const InputDecoderState& state, int system, BitCursor& bi
     return seconds;
 }
 
-int ReadMsmHeader(const InputDecoderState& state, int system, MsmHeader& header, BitCursor& bits)
+DecodeResult ReadMsmHeader(const InputDecoderState& state, int system, MsmHeader& header, BitCursor& bits)
 {
     header.station = static_cast<int>(bits.U(12));
     header.seconds = MsmEpochSeconds(state, system, bits);
@@ -356,7 +356,7 @@ const MsmFamily* FamilyOf(int messageNumber)
 
 }  // namespace
 
-int DecodeMsm(InputDecoderState& state, int messageNumber)
+DecodeResult DecodeMsm(InputDecoderState& state, int messageNumber)
 {
     const MsmFamily* family = FamilyOf(messageNumber);
     if (!family) return DecodeResult::kNothing;
@@ -367,7 +367,7 @@ int DecodeMsm(InputDecoderState& state, int messageNumber)
 
     BitCursor bits(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
     MsmHeader header;
-    const int headerResult = ReadMsmHeader(state, timeSystem, header, bits);
+    const DecodeResult headerResult = ReadMsmHeader(state, timeSystem, header, bits);
     if (headerResult != DecodeResult::kNothing) return converted ? headerResult : DecodeResult::kNothing;
     if (!CheckStationId(state, header.station)) return DecodeResult::kBadMessage;
 

@@ -17,7 +17,7 @@ int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds)
         state->currentSeconds = 0.0;
         state->currentWeek = 0;
         state->epoch.Clear();
-        const int result = ReadReceiverLogFrame(*state, in);
+        const DecodeResult result = ReadReceiverLogFrame(*state, in);
         if (state->currentWeek != 0) {
             week = state->currentWeek;
             seconds = state->currentSeconds;

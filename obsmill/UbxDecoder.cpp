@@ -30,7 +30,7 @@ LogBodyReader Payload(const InputDecoderState& state)
     return LogBodyReader(state.frame.data() + kPayloadOffset, state.frameLength - kFrameOverhead);
 }
 
-int DecodeNavSol(InputDecoderState& state)
+DecodeResult DecodeNavSol(InputDecoderState& state)
 {
     const LogBodyReader p = Payload(state);
     const double seconds = p.U32(0) * 0.001 + p.I32(4) * 1e-9;
@@ -39,7 +39,7 @@ int DecodeNavSol(InputDecoderState& state)
     return DecodeResult::kNothing;
 }
 
-int DecodeNavTimeGps(InputDecoderState& state)
+DecodeResult DecodeNavTimeGps(InputDecoderState& state)
 {
     const LogBodyReader p = Payload(state);
     const double seconds = p.U32(0) * 0.001 + p.I32(4) * 1e-9;
@@ -76,7 +76,7 @@ bool AlreadyInEpoch(const ObsEpoch& epoch, int satellite)
     return false;
 }
 
-using UbxHandler = int (*)(InputDecoderState& state);
+using UbxHandler = DecodeResult (*)(InputDecoderState& state);
 
 struct UbxMessage {
     uint8_t cls;
@@ -93,7 +93,7 @@ constexpr UbxMessage kMessages[] = {
 
 }  // namespace
 
-int ReadUbxFrame(InputDecoderState& state, std::istream& in)
+DecodeResult ReadUbxFrame(InputDecoderState& state, std::istream& in)
 {
     if (state.readerPhase == 0) {
         const int hunt = HuntSync(state, in, kSync);
@@ -133,7 +133,7 @@ bool UbxChecksumOk(const uint8_t* frame, size_t length)
     return sum[0] == frame[length - 2] && sum[1] == frame[length - 1];
 }
 
-int DecodeUbxMessage(InputDecoderState& state)
+DecodeResult DecodeUbxMessage(InputDecoderState& state)
 {
     if (!UbxChecksumOk(state.frame.data(), state.frameLength)) return DecodeResult::kBadMessage;
     const uint8_t cls = state.frame[2];
@@ -144,7 +144,7 @@ int DecodeUbxMessage(InputDecoderState& state)
     return DecodeResult::kNothing;
 }
 
-int DecodeUbxRawx(InputDecoderState& state)
+DecodeResult DecodeUbxRawx(InputDecoderState& state)
 {
     const LogBodyReader p = Payload(state);
     const uint8_t count = p.U8(11);
@@ -194,7 +194,7 @@ int DecodeUbxRawx(InputDecoderState& state)
     return DecodeResult::kEpoch;
 }
 
-int DecodeUbxSfrbx(InputDecoderState& state)
+DecodeResult DecodeUbxSfrbx(InputDecoderState& state)
 {
     const LogBodyReader p = Payload(state);
     const int system = SystemOfGnssId(p.U8(0));

@@ -8,23 +8,23 @@
 #include <istream>
 
 // Reads at most one frame and decodes it.
-int ReadUbxFrame(InputDecoderState& state, std::istream& in);
+DecodeResult ReadUbxFrame(InputDecoderState& state, std::istream& in);
 // Decodes the frame in the state's frame buffer (frameLength = payload + 8).
-int DecodeUbxMessage(InputDecoderState& state);
+DecodeResult DecodeUbxMessage(InputDecoderState& state);
 // The 8-bit Fletcher checksum over class, id, length and payload of a whole frame (sync to
 // checksum, length bytes), and the check of it against the frame's last two bytes.
 std::array<uint8_t, 2> UbxChecksum(const uint8_t* frame, size_t length);
 bool UbxChecksumOk(const uint8_t* frame, size_t length);
 
-int DecodeUbxRawx(InputDecoderState& state);
-int DecodeUbxSfrbx(InputDecoderState& state);
+DecodeResult DecodeUbxRawx(InputDecoderState& state);
+DecodeResult DecodeUbxSfrbx(InputDecoderState& state);
 
 // 1 when a GLONASS string (85 bits from the first byte's top bit, 11 bytes) passes its Hamming check.
 int GloStringCheckOk(const uint8_t* string);
 
 // Navigation subframes of one satellite (UbxNavigation.cpp).
-int DecodeUbxGpsSubframe(InputDecoderState& state, int satellite, const uint8_t* subframe);
+DecodeResult DecodeUbxGpsSubframe(InputDecoderState& state, int satellite, const uint8_t* subframe);
 // BDS: ten 30-bit words (parity bits included, as the message carries them).
-int DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const uint32_t* words);
-int DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId, const uint8_t* string,
+DecodeResult DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const uint32_t* words);
+DecodeResult DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId, const uint8_t* string,
                        uint32_t frameMark);

@@ -34,7 +34,7 @@ int GpsSubframeId(const uint8_t* subframe)
 }
 
 // Subframe 4, page 18: ionosphere and UTC parameters.
-int DecodeIonUtcPage(InputDecoderState& state, const uint8_t* sf)
+DecodeResult DecodeIonUtcPage(InputDecoderState& state, const uint8_t* sf)
 {
     if (static_cast<int>(U(sf, 50, 6)) != kPage18SvId) return DecodeResult::kNothing;
     state.ionAlpha = {S(sf, 56, 8) * std::ldexp(1.0, -30), S(sf, 64, 8) * std::ldexp(1.0, -27),
@@ -47,7 +47,7 @@ int DecodeIonUtcPage(InputDecoderState& state, const uint8_t* sf)
     return DecodeResult::kIonUtc;
 }
 
-int DecodeGpsEphemerisOf(InputDecoderState& state, int satellite)
+DecodeResult DecodeGpsEphemerisOf(InputDecoderState& state, int satellite)
 {
     const auto& subframes = state.ubx.gpsSubframes[satellite];
     KeplerEphemeris eph;
@@ -106,7 +106,7 @@ double Scaled(int64_t value, int exponent)
     return std::ldexp(static_cast<double>(value), exponent);
 }
 
-int DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int frequencyId)
+DecodeResult DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int frequencyId)
 {
     const int slot = satellite - 67;
     const auto& strings = state.ubx.gloStrings[slot];
@@ -148,7 +148,7 @@ int DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int frequencyI
 
 }  // namespace
 
-int DecodeUbxGpsSubframe(InputDecoderState& state, int satellite, const uint8_t* subframe)
+DecodeResult DecodeUbxGpsSubframe(InputDecoderState& state, int satellite, const uint8_t* subframe)
 {
     const int id = GpsSubframeId(subframe);
     if (id < 1 || id > 5) return DecodeResult::kBadMessage;
@@ -180,7 +180,7 @@ int GloStringCheckOk(const uint8_t* string)
     return syndrome == 0 && parity == 0 ? 1 : 0;
 }
 
-int DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId, const uint8_t* string,
+DecodeResult DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId, const uint8_t* string,
                        uint32_t frameMark)
 {
     if (!GloStringCheckOk(string)) return DecodeResult::kBadMessage;
@@ -222,7 +222,7 @@ void PackBdsInformation(const uint32_t* words, uint8_t* out)
     for (int w = 1; w < 10; ++w) put(words[w] >> 8 & 0x3FFFFF, 22);
 }
 
-int DecodeBdsEphemerisOf(InputDecoderState& state, int satellite, int prn)
+DecodeResult DecodeBdsEphemerisOf(InputDecoderState& state, int satellite, int prn)
 {
     const auto& sf = state.ubx.bdsSubframes[prn];
     const auto& sow = state.ubx.bdsSecondsOfWeek[prn];
@@ -276,7 +276,7 @@ int DecodeBdsEphemerisOf(InputDecoderState& state, int satellite, int prn)
 
 }  // namespace
 
-int DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const uint32_t* words)
+DecodeResult DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const uint32_t* words)
 {
     const int id = static_cast<int>(words[0] >> 12 & 7);
     if (id < 1 || id > 5) return DecodeResult::kBadMessage;

@@ -62,12 +62,12 @@ std::vector<uint8_t> Observables(int station, uint32_t epochMs, const std::vecto
     return CmrFrame(0x93, w.Bytes());
 }
 
-std::vector<int> ReadAll(InputDecoderState& state, const std::vector<uint8_t>& bytes)
+std::vector<DecodeResult> ReadAll(InputDecoderState& state, const std::vector<uint8_t>& bytes)
 {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::vector<int> results;
-    for (int r = ReadCmrFrame(state, in); r != -2; r = ReadCmrFrame(state, in)) {
-        if (r != 0) results.push_back(r);
+    std::vector<DecodeResult> results;
+    for (DecodeResult r = ReadCmrFrame(state, in); r != DecodeResult::kEndOfFile; r = ReadCmrFrame(state, in)) {
+        if (r != DecodeResult::kNothing) results.push_back(r);
     }
     return results;
 }
@@ -85,7 +85,7 @@ TEST(Cmr, ObservablesOfBothFrequencies)
     state->currentSeconds = 100000.0;  // 416 four-minute windows plus 160 s
     const CmrSat a{5, 12000000, -300, 10, 3, true, -250, 700, 8, 2};
     const CmrSat b{31, 13000000, 100, 0, 0};
-    ASSERT_EQ(ReadAll(*state, Observables(4, 170000, {a, b})), std::vector<int>{1});
+    ASSERT_EQ(ReadAll(*state, Observables(4, 170000, {a, b})), std::vector<DecodeResult>{DecodeResult::kEpoch});
     EXPECT_NEAR(state->currentSeconds, 99840.0 + 170.0, 1e-9);
     ASSERT_EQ(state->epoch.count, 2);
     const SatObservation& r = state->epoch.records[0];
@@ -119,7 +119,7 @@ TEST(Cmr, FramingRefusesAWrongEndByteAndResyncsInsideAFailedFrame)
     bytes.insert(bytes.end(), stray.begin(), stray.end());
     const auto good = Observables(4, 2000, {a});
     bytes.insert(bytes.end(), good.begin(), good.end());
-    EXPECT_EQ(ReadAll(*state, bytes), std::vector<int>{1});
+    EXPECT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEpoch});
     EXPECT_NEAR(std::fmod(state->currentSeconds, 240.0), 2.0, 1e-9);
 }
 
@@ -131,7 +131,7 @@ TEST(Cmr, OnlyTheFirstStationAndValidClocksAreConverted)
     for (const auto& f : {Observables(9, 1000, {a}), Observables(4, 2000, {a}, 1), Observables(4, 3000, {a})}) {
         bytes.insert(bytes.end(), f.begin(), f.end());
     }
-    EXPECT_EQ(ReadAll(*state, bytes), (std::vector<int>{1, -1, 1}));
+    EXPECT_EQ(ReadAll(*state, bytes), (std::vector<DecodeResult>{DecodeResult::kEpoch, DecodeResult::kBadMessage, DecodeResult::kEpoch}));
 }
 
 TEST(Cmr, ReferenceLocation)
@@ -140,7 +140,7 @@ TEST(Cmr, ReferenceLocation)
     w.Put(std::llround(4581694.629 / 0.001), 34).Put(std::llround(556114.372 / 0.001), 34);
     w.Put(std::llround(4389358.468 / 0.001), 34).Put(1500, 14).Put(0, 14).Put(0, 14);
     auto state = NewState();
-    EXPECT_EQ(ReadAll(*state, CmrFrame(0x93, w.Bytes())), std::vector<int>{5});
+    EXPECT_EQ(ReadAll(*state, CmrFrame(0x93, w.Bytes())), std::vector<DecodeResult>{DecodeResult::kStationInfo});
     EXPECT_NEAR(state->station.x, 4581694.629, 1e-6);
     EXPECT_NEAR(state->station.z, 4389358.468, 1e-6);
     EXPECT_NEAR(state->station.antennaHeight, 1.5, 1e-6);

@@ -28,15 +28,15 @@ protected:
     }
 
     // Reads every frame of the bytes; returns the results in order.
-    std::vector<int> ReadAll(const std::vector<uint8_t>& bytes)
+    std::vector<DecodeResult> ReadAll(const std::vector<uint8_t>& bytes)
     {
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        std::vector<int> results;
+        std::vector<DecodeResult> results;
         for (int guard = 0; guard < 1000; ++guard) {
             state->currentWeek = 0;
             state->currentSeconds = 0;
-            const int r = ReadReceiverLogFrame(*state, in);
-            if (r == -2) break;
+            const DecodeResult r = ReadReceiverLogFrame(*state, in);
+            if (r == DecodeResult::kEndOfFile) break;
             results.push_back(r);
             lastSeconds = state->currentSeconds;
         }
@@ -75,7 +75,7 @@ TEST_F(ReceiverLog, RangeValuesLandInTheirSlots)
     l2.pseudorange = 21131354.5;
     RangeObsSpec noParity = Gps(7);
     noParity.status = StatusWord(0, 0, false, true, false);
-    EXPECT_EQ(ReadAll(RangeFrame(kWeek, 1000, {l1, l2, noParity})), std::vector<int>{1});
+    EXPECT_EQ(ReadAll(RangeFrame(kWeek, 1000, {l1, l2, noParity})), std::vector<DecodeResult>{DecodeResult::kEpoch});
     const SatObservation* g05 = Find(5);
     ASSERT_NE(g05, nullptr);
     EXPECT_EQ(g05->pseudorange[0], 21131353.977);
@@ -130,7 +130,7 @@ TEST_F(ReceiverLog, FramesOfOneTimeExtendTheEpoch)
     EXPECT_EQ(state->epoch.count, 1);
     EXPECT_NE(state->epochSerial, serial);
     // Count 0: nothing changes.
-    EXPECT_EQ(ReadAll(RangeFrame(kWeek, 9000, {})), std::vector<int>{1});
+    EXPECT_EQ(ReadAll(RangeFrame(kWeek, 9000, {})), std::vector<DecodeResult>{DecodeResult::kEpoch});
     EXPECT_EQ(state->epoch.time, 1.05);
 }
 
@@ -240,8 +240,8 @@ TEST_F(ReceiverLog, BrokenFramesAreSkippedAndReadingGoesOn)
     Append(bytes, reply);
     Append(bytes, ascii.Build());
     Append(bytes, RangeFrame(kWeek, 2000, {Gps(8)}));
-    const std::vector<int> results = ReadAll(bytes);
-    const std::vector<int> expected = {-1, -1, -1, 0, 0, 1};
+    const std::vector<DecodeResult> results = ReadAll(bytes);
+    const std::vector<DecodeResult> expected = {DecodeResult::kBadMessage, DecodeResult::kBadMessage, DecodeResult::kBadMessage, DecodeResult::kNothing, DecodeResult::kNothing, DecodeResult::kEpoch};
     EXPECT_EQ(results, expected);
     ASSERT_NE(Find(8), nullptr);
 }
@@ -255,31 +255,31 @@ TEST_F(ReceiverLog, FrameCutByTheEndOfTheFile)
 
 TEST_F(ReceiverLog, MarkTime)
 {
-    EXPECT_EQ(ReadAll(MarkTimeFrame(kWeek, 5000, 4.25)), std::vector<int>{4});
+    EXPECT_EQ(ReadAll(MarkTimeFrame(kWeek, 5000, 4.25)), std::vector<DecodeResult>{DecodeResult::kEventMark});
     EXPECT_EQ(lastSeconds, 4.25);
-    EXPECT_EQ(ReadAll(MarkTimeFrame(kWeek, 5000, 4.25, 2)), std::vector<int>{-1});
+    EXPECT_EQ(ReadAll(MarkTimeFrame(kWeek, 5000, 4.25, 2)), std::vector<DecodeResult>{DecodeResult::kBadMessage});
     // Shorter than its fields: refused, not read from stale bytes.
     LogFrameBuilder shortMark(231, kWeek, 5000);
     shortMark.U32(kWeek).F64(4.25);
-    EXPECT_EQ(ReadAll(shortMark.Build()), std::vector<int>{-1});
+    EXPECT_EQ(ReadAll(shortMark.Build()), std::vector<DecodeResult>{DecodeResult::kBadMessage});
 }
 
 TEST_F(ReceiverLog, StationMessages)
 {
     LogFrameBuilder badPos(42, kWeek, 1000);
     badPos.U32(1).U32(16).F64(32.6).F64(-85.5).F64(200).F32(-29.0f).Zeros(40);
-    EXPECT_EQ(ReadAll(badPos.Build()), std::vector<int>{0});
+    EXPECT_EQ(ReadAll(badPos.Build()), std::vector<DecodeResult>{DecodeResult::kNothing});
     EXPECT_EQ(state->station.x, 0.0);
     LogFrameBuilder pos(42, kWeek, 1000);
     pos.U32(0).U32(16).F64(32.6).F64(-85.5).F64(200).F32(-29.0f).Zeros(40);
-    EXPECT_EQ(ReadAll(pos.Build()), std::vector<int>{5});
+    EXPECT_EQ(ReadAll(pos.Build()), std::vector<DecodeResult>{DecodeResult::kStationInfo});
     double x, y, z;
     GeodeticToEcef(32.6 * M_PI / 180, -85.5 * M_PI / 180, 171.0, x, y, z);
     EXPECT_NEAR(state->station.x, x, 1e-6);
     EXPECT_NEAR(state->station.z, z, 1e-6);
     LogFrameBuilder antenna(1421, kWeek, 1000);
     antenna.U32(7).U32(0).F32(1.5f);
-    EXPECT_EQ(ReadAll(antenna.Build()), std::vector<int>{5});
+    EXPECT_EQ(ReadAll(antenna.Build()), std::vector<DecodeResult>{DecodeResult::kStationInfo});
     EXPECT_EQ(state->station.antennaType, "ADVNULLANTENNA");
     LogFrameBuilder antenna3(1421, kWeek, 1000);
     antenna3.U32(3).U32(0).F32(1.5f);
@@ -288,7 +288,7 @@ TEST_F(ReceiverLog, StationMessages)
     EXPECT_EQ(state->station.antennaHeight, 1.5f);
     LogFrameBuilder version(37, kWeek, 1000);
     version.U32(1).Text("ABCD\nEFG", 20).Text("SN123", 24).Text("1.2\x01", 56);
-    EXPECT_EQ(ReadAll(version.Build()), std::vector<int>{5});
+    EXPECT_EQ(ReadAll(version.Build()), std::vector<DecodeResult>{DecodeResult::kStationInfo});
     EXPECT_EQ(state->station.receiverType, "ABCD_EFG");
     EXPECT_EQ(state->station.receiverNumber, "SN123");
     EXPECT_EQ(state->station.receiverVersion, "1.2_");
@@ -301,10 +301,10 @@ TEST_F(ReceiverLog, RepeatedEphemerisIsNothingNew)
     eph.F64(26560000.0).Zeros(208 - 48 + 8);
     eph.F64(2.0);  // URA metres
     ASSERT_EQ(eph.BodySize(), 224u);
-    EXPECT_EQ(ReadAll(eph.Build()), std::vector<int>{2});
+    EXPECT_EQ(ReadAll(eph.Build()), std::vector<DecodeResult>{DecodeResult::kEphemeris});
     EXPECT_EQ(state->lastEphemerisSatellite, 12);
     EXPECT_EQ(state->kepler[12].toe, 7200.0);
-    EXPECT_EQ(ReadAll(eph.Build()), std::vector<int>{0});
+    EXPECT_EQ(ReadAll(eph.Build()), std::vector<DecodeResult>{DecodeResult::kNothing});
 }
 
 // Subframes 1-3 as ten 24-bit words each, built with the shared bit writer.
@@ -327,7 +327,7 @@ TEST_F(ReceiverLog, RawSubframesResolveTheTenBitWeek)
     LogFrameBuilder raw(41, 2300, 1000);
     raw.U32(3).U32(2300).U32(1000);
     for (uint8_t b : RawSubframes(2300 % 1024, 7200)) raw.U8(b);
-    EXPECT_EQ(ReadAll(raw.Build()), std::vector<int>{2});
+    EXPECT_EQ(ReadAll(raw.Build()), std::vector<DecodeResult>{DecodeResult::kEphemeris});
     EXPECT_EQ(state->kepler[3].week, 2300);
     EXPECT_EQ(state->kepler[3].toe, 7200.0);
     LogFrameBuilder wrongOrder(41, 2300, 1000);
@@ -335,7 +335,7 @@ TEST_F(ReceiverLog, RawSubframesResolveTheTenBitWeek)
     std::vector<uint8_t> sf = RawSubframes(252, 0);
     SetBits(sf.data() + 30, 43, 3, 4);
     for (uint8_t b : sf) wrongOrder.U8(b);
-    EXPECT_EQ(ReadAll(wrongOrder.Build()), std::vector<int>{-1});
+    EXPECT_EQ(ReadAll(wrongOrder.Build()), std::vector<DecodeResult>{DecodeResult::kBadMessage});
 }
 
 TEST(ReceiverLogTable, IdsUniqueAscendingAndBodiesFitTheBuffer)
@@ -361,7 +361,7 @@ TEST_F(ReceiverLog, RealVersionLogFillsTheReceiverTexts)
     const std::string path = std::string(ZELMOR_FIXTURES) + "/obsmill/version_only.bin";
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(ReadAll(std::vector<uint8_t>(bytes.begin(), bytes.end())), std::vector<int>{5});
+    EXPECT_EQ(ReadAll(std::vector<uint8_t>(bytes.begin(), bytes.end())), std::vector<DecodeResult>{DecodeResult::kStationInfo});
     for (const std::string* text : {&state->station.receiverType, &state->station.receiverNumber,
                                     &state->station.receiverVersion}) {
         for (char c : *text) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << *text;

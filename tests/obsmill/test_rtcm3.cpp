@@ -46,12 +46,12 @@ std::unique_ptr<InputDecoderState> NewState()
 }
 
 // Every non-zero result of reading the bytes to their end.
-std::vector<int> ReadAll(InputDecoderState& state, const std::vector<uint8_t>& bytes)
+std::vector<DecodeResult> ReadAll(InputDecoderState& state, const std::vector<uint8_t>& bytes)
 {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::vector<int> results;
-    for (int r = ReadRtcm3Frame(state, in); r != DecodeResult::kEndOfFile; r = ReadRtcm3Frame(state, in)) {
-        if (r != 0) results.push_back(r);
+    std::vector<DecodeResult> results;
+    for (DecodeResult r = ReadRtcm3Frame(state, in); r != DecodeResult::kEndOfFile; r = ReadRtcm3Frame(state, in)) {
+        if (r != DecodeResult::kNothing) results.push_back(r);
     }
     return results;
 }
@@ -165,8 +165,8 @@ TEST(Rtcm3Framing, ResyncsAfterABogusLengthAndFromTheMiddleOfAFrame)
     std::vector<uint8_t> tail(real.begin() + 10, real.end());
     const std::vector<uint8_t> bogus = {0xD3, 0x00, 0x40};
     auto state = NewState();
-    const std::vector<int> results = ReadAll(*state, Join({tail, bogus, real, {0x01, 0x02}}));
-    ASSERT_EQ(results, std::vector<int>{DecodeResult::kStationInfo});
+    const std::vector<DecodeResult> results = ReadAll(*state, Join({tail, bogus, real, {0x01, 0x02}}));
+    ASSERT_EQ(results, std::vector<DecodeResult>{DecodeResult::kStationInfo});
     EXPECT_NEAR(state->station.x, 4581694.6288, 1e-4);
     EXPECT_NEAR(state->station.z, 4389358.4678, 1e-4);
 }
@@ -181,7 +181,7 @@ TEST(Rtcm3Framing, AStrayStartSwallowingSeveralFramesLosesNone)
     std::istringstream in(std::string(reinterpret_cast<const char*>(Join({{0xD3, 0x00, 0x28}, first, second, third}).data()),
                                       3 + first.size() * 3));
     std::vector<double> xs;
-    for (int r = ReadRtcm3Frame(*state, in); r != DecodeResult::kEndOfFile; r = ReadRtcm3Frame(*state, in)) {
+    for (DecodeResult r = ReadRtcm3Frame(*state, in); r != DecodeResult::kEndOfFile; r = ReadRtcm3Frame(*state, in)) {
         if (r == DecodeResult::kStationInfo) xs.push_back(state->station.x);
     }
     EXPECT_EQ(xs, (std::vector<double>{1.0, 4.0, 7.0}));
@@ -193,7 +193,7 @@ TEST(Rtcm3Framing, ACorruptedFrameIsDroppedAndTheNextOneDecoded)
     bad[8] ^= 0x10;
     const auto good = Station1005(7, -10.0, 20.0, -30.0);
     auto state = NewState();
-    EXPECT_EQ(ReadAll(*state, Join({bad, good})), std::vector<int>{DecodeResult::kStationInfo});
+    EXPECT_EQ(ReadAll(*state, Join({bad, good})), std::vector<DecodeResult>{DecodeResult::kStationInfo});
     EXPECT_NEAR(state->station.y, 20.0, 1e-4);
 }
 
@@ -202,7 +202,7 @@ TEST(Rtcm3Station, OnlyTheFirstStationIsConverted)
     auto state = NewState();
     const auto results =
         ReadAll(*state, Join({Station1005(7, 1.0, 2.0, 3.0), Station1005(9, 4.0, 5.0, 6.0), Station1005(7, 7.0, 8.0, 9.0)}));
-    EXPECT_EQ(results, (std::vector<int>{DecodeResult::kStationInfo, DecodeResult::kBadMessage, DecodeResult::kStationInfo}));
+    EXPECT_EQ(results, (std::vector<DecodeResult>{DecodeResult::kStationInfo, DecodeResult::kBadMessage, DecodeResult::kStationInfo}));
     EXPECT_NEAR(state->station.x, 7.0, 1e-4);
     EXPECT_EQ(state->station.referenceStationId, "7");
 }
@@ -218,7 +218,7 @@ TEST(Rtcm3Legacy, GpsAndGlonassMessagesOfOneEpochMakeOneEpoch)
     const LegacySat glo{3, 12, 2000000, 3000, 100, 40, 170, -200, 2800, 100, 150};
     const auto results = ReadAll(*state, Join({Gps1004(1, towMs, true, {gps}), Glo1012(1, todMs, false, {glo})}));
     // Each message reports the epoch so far; the second extends the first's.
-    ASSERT_EQ(results, (std::vector<int>{DecodeResult::kEpoch, DecodeResult::kEpoch}));
+    ASSERT_EQ(results, (std::vector<DecodeResult>{DecodeResult::kEpoch, DecodeResult::kEpoch}));
     ASSERT_EQ(state->epoch.count, 2);
     EXPECT_EQ(state->epochSerial, 1u);
     EXPECT_NEAR(state->currentSeconds, 176962.0, 1e-6);
@@ -277,7 +277,7 @@ TEST(Rtcm3Legacy, AMessageTooShortForItsSatellitesIsRefused)
     std::vector<uint8_t> payload(frame.begin() + 3, frame.end() - 3);
     SetBits(payload.data(), 55, 5, 3);
     auto state = NewState();
-    EXPECT_EQ(ReadAll(*state, RtcmFrame(payload)), std::vector<int>{DecodeResult::kBadMessage});
+    EXPECT_EQ(ReadAll(*state, RtcmFrame(payload)), std::vector<DecodeResult>{DecodeResult::kBadMessage});
 }
 
 TEST(Rtcm3Legacy, PhaseRollOverIsMovedBackBy1500Cycles)
@@ -298,7 +298,7 @@ TEST(Rtcm3Msm, SignalsGoToSlotsByFrequencyAndGps5QIsKept)
     auto state = NewState();
     // GPS: 1C, 2S, 5Q for satellite 9.
     const std::vector<Msm4Cell> cells = {{70, 512, 1000, 2000}, {70, 512, 1100, 2100}, {70, 512, 1200, 2200}};
-    ASSERT_EQ(ReadAll(*state, Msm4(1074, 3, 100000, false, {9}, {2, 15, 23}, cells)), std::vector<int>{DecodeResult::kEpoch});
+    ASSERT_EQ(ReadAll(*state, Msm4(1074, 3, 100000, false, {9}, {2, 15, 23}, cells)), std::vector<DecodeResult>{DecodeResult::kEpoch});
     ASSERT_EQ(state->epoch.count, 1);
     const SatObservation& s = state->epoch.records[0];
     const double rough = (70 + 512 / 1024.0) * kLightMs;
@@ -316,7 +316,7 @@ TEST(Rtcm3Msm, BdsB3KeepsItsCodeAndItsOwnWavelength)
 {
     auto state = NewState();
     const std::vector<Msm4Cell> cells = {{80, 0, 0, 100}, {80, 0, 0, 300}};
-    ASSERT_EQ(ReadAll(*state, Msm4(1124, 3, 100000, false, {12}, {2, 8}, cells)), std::vector<int>{DecodeResult::kEpoch});
+    ASSERT_EQ(ReadAll(*state, Msm4(1124, 3, 100000, false, {12}, {2, 8}, cells)), std::vector<DecodeResult>{DecodeResult::kEpoch});
     const SatObservation& s = state->epoch.records[0];
     EXPECT_EQ(s.satellite, 12 + 32);
     EXPECT_EQ(std::string(ObsCodeText(s.code[2])), "6I");
@@ -343,7 +343,7 @@ TEST(Rtcm3Msm, AClosingMessageOfASystemNotConvertedEndsTheEpoch)
     auto state = NewState();
     const auto gps = Msm4(1074, 3, 100000, true, {9}, {2}, {{70, 0, 0, 0}});
     const auto qzss = Msm4(1114, 3, 100000, false, {1}, {2}, {{70, 0, 0, 0}});
-    EXPECT_EQ(ReadAll(*state, Join({gps, qzss})), std::vector<int>{DecodeResult::kEpoch});
+    EXPECT_EQ(ReadAll(*state, Join({gps, qzss})), std::vector<DecodeResult>{DecodeResult::kEpoch});
     EXPECT_EQ(state->epoch.count, 1);
 }
 
@@ -357,7 +357,7 @@ TEST(Rtcm3Ephemeris, GpsTenBitWeekIsTheWeekNearestTheData)
     for (int week : {2240, 2230, 0}) {
         auto state = NewState();
         state->currentWeek = static_cast<uint16_t>(week);
-        ASSERT_EQ(ReadAll(*state, RtcmFrame(w.Bytes())), std::vector<int>{DecodeResult::kEphemeris});
+        ASSERT_EQ(ReadAll(*state, RtcmFrame(w.Bytes())), std::vector<DecodeResult>{DecodeResult::kEphemeris});
         const KeplerEphemeris& eph = state->kepler[7];
         // With no week in the data the PC clock decides: this test runs after 2019.
         EXPECT_EQ(eph.week, week == 0 ? 2240 + 1024 * ((eph.week - 2240) / 1024) : 2240) << week;
@@ -394,7 +394,7 @@ TEST(Rtcm3Ephemeris, GlonassWithoutItsFourYearIntervalTakesItFromTheDataWeek)
     for (const Case& c : cases) {
         auto state = NewState();
         state->currentWeek = static_cast<uint16_t>(c.currentWeek);
-        ASSERT_EQ(ReadAll(*state, Glo1020(4, 348, 1, c.additional, c.n4)), std::vector<int>{DecodeResult::kEphemeris});
+        ASSERT_EQ(ReadAll(*state, Glo1020(4, 348, 1, c.additional, c.n4)), std::vector<DecodeResult>{DecodeResult::kEphemeris});
         const GloEphemeris& eph = state->glonass[4];
         const CalendarTime t = GpsWeekToCalendar(eph.week, eph.tb, CalendarRounding::kHundredths);
         EXPECT_EQ(t.year, c.expectedYear) << c.currentWeek;
@@ -407,8 +407,8 @@ TEST(Rtcm3Ephemeris, GlonassWithoutItsFourYearIntervalTakesItFromTheDataWeek)
     }
     // Neither flag and no day: nothing dates the record.
     auto state = NewState();
-    EXPECT_EQ(ReadAll(*state, Glo1020(4, 0, 0, 0, 0)), std::vector<int>{DecodeResult::kBadMessage});
-    EXPECT_EQ(ReadAll(*state, Glo1020(4, 348, 0, 0, 0)), std::vector<int>{DecodeResult::kEphemeris});
+    EXPECT_EQ(ReadAll(*state, Glo1020(4, 0, 0, 0, 0)), std::vector<DecodeResult>{DecodeResult::kBadMessage});
+    EXPECT_EQ(ReadAll(*state, Glo1020(4, 348, 0, 0, 0)), std::vector<DecodeResult>{DecodeResult::kEphemeris});
 }
 
 TEST(Rtcm3Week, StartWeekHalfWeekCorrectionAndWrap)

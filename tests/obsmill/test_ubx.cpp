@@ -106,12 +106,12 @@ std::vector<uint8_t> Rawx(double tow, uint16_t week, const std::vector<RawMeas>&
     return UbxFrame(0x02, 0x15, p);
 }
 
-std::vector<int> ReadAll(InputDecoderState& state, const std::vector<uint8_t>& bytes)
+std::vector<DecodeResult> ReadAll(InputDecoderState& state, const std::vector<uint8_t>& bytes)
 {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::vector<int> results;
-    for (int r = ReadUbxFrame(state, in); r != -2; r = ReadUbxFrame(state, in)) {
-        if (r != 0) results.push_back(r);
+    std::vector<DecodeResult> results;
+    for (DecodeResult r = ReadUbxFrame(state, in); r != DecodeResult::kEndOfFile; r = ReadUbxFrame(state, in)) {
+        if (r != DecodeResult::kNothing) results.push_back(r);
     }
     return results;
 }
@@ -126,7 +126,7 @@ TEST(UbxRawx, OneRecordPerSatelliteFromItsFirstFrequencySignal)
         {20000000.0, 0.0, 1.0f, 2, 11, 0, 100, 40, 0x0F},             // Galileo: not converted
         {22000000.0, -0.5, 2.0f, 6, 3, 0, 100, 40, 0x01},             // GLONASS, no phase
     };
-    ASSERT_EQ(ReadAll(*state, Rawx(345600.5, 2280, meas)), std::vector<int>{1});
+    ASSERT_EQ(ReadAll(*state, Rawx(345600.5, 2280, meas)), std::vector<DecodeResult>{DecodeResult::kEpoch});
     const ObsEpoch& e = state->epoch;
     ASSERT_EQ(e.count, 3);
     EXPECT_EQ(state->currentWeek, 2280);
@@ -149,11 +149,11 @@ TEST(UbxRawx, BadChecksumAndShortMessagesAreRefused)
     auto corrupt = frame;
     corrupt[20] ^= 1;
     auto state = NewState();
-    EXPECT_EQ(ReadAll(*state, corrupt), std::vector<int>{-1});
+    EXPECT_EQ(ReadAll(*state, corrupt), std::vector<DecodeResult>{DecodeResult::kBadMessage});
     // numMeas claims two records.
     std::vector<uint8_t> payload(frame.begin() + 6, frame.end() - 2);
     payload[11] = 2;
-    EXPECT_EQ(ReadAll(*state, UbxFrame(0x02, 0x15, payload)), std::vector<int>{-1});
+    EXPECT_EQ(ReadAll(*state, UbxFrame(0x02, 0x15, payload)), std::vector<DecodeResult>{DecodeResult::kBadMessage});
 }
 
 TEST(UbxNavigationTime, ValidTimeMessagesSetTheCurrentTime)
@@ -169,7 +169,7 @@ TEST(UbxNavigationTime, ValidTimeMessagesSetTheCurrentTime)
         return UbxFrame(0x01, 0x20, p);
     };
     auto state = NewState();
-    EXPECT_EQ(ReadAll(*state, timeGps(100000, 250000, 2300, 0x03)), std::vector<int>{});
+    EXPECT_EQ(ReadAll(*state, timeGps(100000, 250000, 2300, 0x03)), std::vector<DecodeResult>{});
     EXPECT_EQ(state->currentWeek, 2300);
     EXPECT_NEAR(state->currentSeconds, 100.00025, 1e-9);
     ReadAll(*state, timeGps(200000, 0, 2301, 0x01));  // week not valid: ignored
@@ -272,7 +272,7 @@ TEST(UbxGlonass, FourStringsOfOneFrameGiveAnEphemerisDatedByTheDataWeek)
         const auto f = GloSfrbx(slot, 7 + 2, s, 0x05E20004);
         bytes.insert(bytes.end(), f.begin(), f.end());
     }
-    ASSERT_EQ(ReadAll(*state, bytes), std::vector<int>{2});
+    ASSERT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEphemeris});
     const GloEphemeris& eph = state->glonass[slot];
     EXPECT_EQ(eph.channel, 2);
     EXPECT_NEAR(eph.position[0], -12000.0 * 1000, 1e-6);
@@ -284,11 +284,11 @@ TEST(UbxGlonass, FourStringsOfOneFrameGiveAnEphemerisDatedByTheDataWeek)
     EXPECT_EQ(eph.week, week);
     EXPECT_DOUBLE_EQ(eph.tb, seconds);
     // The same strings again are nothing new; a flipped bit is refused.
-    EXPECT_EQ(ReadAll(*state, bytes), std::vector<int>{});
+    EXPECT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{});
     auto bad = GloSfrbx(slot, 9, strings[0], 0x05E20005);
     bad[6 + 8 + 1] ^= 0x01;  // a bit of the string's first word
     std::vector<uint8_t> payload(bad.begin() + 6, bad.end() - 2);
-    EXPECT_EQ(ReadAll(*state, UbxFrame(0x02, 0x13, payload)), std::vector<int>{-1});
+    EXPECT_EQ(ReadAll(*state, UbxFrame(0x02, 0x13, payload)), std::vector<DecodeResult>{DecodeResult::kBadMessage});
 }
 
 // A receiver time that is no time of week is refused wherever it comes: it would date the
@@ -357,7 +357,7 @@ TEST(UbxGps, TenBitWeekResolvedAgainstTheDataWeekAndIonosphereTaken)
     add(GpsSfrbx(9, GpsSubframe(3, {{{216, 8}, 77}})));
     // Subframe 4 page 18: alpha0 = 5 * 2^-30, beta3 = -2 * 2^16, leap seconds 18.
     add(GpsSfrbx(9, GpsSubframe(4, {{{50, 6}, 56}, {{56, 8}, 5}, {{112, 8}, 0xFE}, {{192, 8}, 18}})));
-    const std::vector<int> expected = {1, 2, 9};
+    const std::vector<DecodeResult> expected = {DecodeResult::kEpoch, DecodeResult::kEphemeris, DecodeResult::kIonUtc};
     EXPECT_EQ(ReadAll(*state, bytes), expected);
     EXPECT_EQ(state->kepler[9].week, week);
     EXPECT_DOUBLE_EQ(state->kepler[9].toe, 7200.0);
@@ -375,7 +375,7 @@ TEST(UbxGps, EphemerisWithoutAnyWeekIsDatedNearTheClock)
         const auto f = GpsSfrbx(9, GpsSubframe(id, {{{48, 10}, id == 1 ? clockWeek % 1024 : 0}}));
         bytes.insert(bytes.end(), f.begin(), f.end());
     }
-    EXPECT_EQ(ReadAll(*state, bytes), std::vector<int>{2});
+    EXPECT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEphemeris});
     EXPECT_EQ(state->kepler[9].week, clockWeek);
     // Subframes of two issues of data make no ephemeris.
     auto mixed = NewState();
@@ -384,7 +384,7 @@ TEST(UbxGps, EphemerisWithoutAnyWeekIsDatedNearTheClock)
         const auto f = GpsSfrbx(9, GpsSubframe(id, {{{216, 8}, id == 3 ? 5 : 0}}));
         bytes.insert(bytes.end(), f.begin(), f.end());
     }
-    EXPECT_EQ(ReadAll(*mixed, bytes), std::vector<int>{});
+    EXPECT_EQ(ReadAll(*mixed, bytes), std::vector<DecodeResult>{});
 }
 
 // BDS D1 words as RXM-SFRBX carries them: information bits above the parity bits.
@@ -414,12 +414,12 @@ TEST(UbxBds, D1SubframesGiveAnEphemerisAndGeoSatellitesAreNotReadAsD1)
         for (const auto& f : {BdsSfrbx(prn, 1, 100, sf1), BdsSfrbx(prn, 2, 106, sf2), BdsSfrbx(prn, 3, 112, sf3)}) {
             bytes.insert(bytes.end(), f.begin(), f.end());
         }
-        const std::vector<int> results = ReadAll(*state, bytes);
+        const std::vector<DecodeResult> results = ReadAll(*state, bytes);
         if (prn != 6) {
-            EXPECT_EQ(results, std::vector<int>{}) << prn;
+            EXPECT_EQ(results, std::vector<DecodeResult>{}) << prn;
             continue;
         }
-        ASSERT_EQ(results, std::vector<int>{2});
+        ASSERT_EQ(results, std::vector<DecodeResult>{DecodeResult::kEphemeris});
         const KeplerEphemeris& eph = state->kepler[prn + 32];
         EXPECT_EQ(eph.week, 1000 + 1356);
         EXPECT_NEAR(std::sqrt(eph.a), 5282.6, 1e-5);
