@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "stationdesk/core/ByteReader.h"
+
 namespace flashloader {
 
 HandshakeBuffer BuildHandshakeBuffer(int transferBaudIndex, uint16_t sizeKb)
@@ -31,7 +33,7 @@ std::optional<HandshakeRecord> ParseHandshakeRecord(const uint8_t* record)
         return std::nullopt;
     HandshakeRecord parsed;
     parsed.transferBaudIndex = index;
-    parsed.sizeKb = static_cast<uint16_t>(record[11] | (record[12] << 8));
+    parsed.sizeKb = ByteReader(std::span(record, kHandshakeRecordSize)).U16le(11).value_or(0);
     return parsed;
 }
 

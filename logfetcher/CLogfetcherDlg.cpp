@@ -15,8 +15,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
-#include "stationdesk/core/CDownloadFile.h"
 #include "stationdesk/core/PumpingWait.h"
+#include "stationdesk/core/download/CDownloadFile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "logfetcher/LogfetcherDownload.h"
 
 #include "logfetcher/LogfetcherLinks.h"
-#include "stationdesk/core/DownloadBlockHandler.h"
 #include "stationdesk/core/FrameTables.h"
+#include "stationdesk/core/download/DownloadBlockHandler.h"
 
 DownloadOptions LogfetcherDownloadOptions() {
   DownloadOptions options;

@@ -9,12 +9,12 @@
 
 #include "platform/ManualResetEvent.h"
 #include "platform/ThreadQueue.h"
-#include "stationdesk/core/CDownloadLineHandler.h"
-#include "stationdesk/core/CDownloadWriter.h"
-#include "stationdesk/core/DownloadContext.h"
-#include "stationdesk/core/DownloadQueue.h"
-#include "stationdesk/core/DownloadState.h"
-#include "stationdesk/core/ReceiverFileMaps.h"
+#include "stationdesk/core/download/CDownloadLineHandler.h"
+#include "stationdesk/core/download/CDownloadWriter.h"
+#include "stationdesk/core/download/DownloadContext.h"
+#include "stationdesk/core/download/DownloadQueue.h"
+#include "stationdesk/core/download/DownloadState.h"
+#include "stationdesk/core/download/ReceiverFileMaps.h"
 
 class LogfetcherLinks;
 

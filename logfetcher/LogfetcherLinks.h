@@ -14,9 +14,9 @@
 #include "platform/ManualResetEvent.h"
 #include "stationdesk/core/CFrameDispatchTable.h"
 #include "stationdesk/core/CSerialConnection.h"
-#include "stationdesk/core/DownloadContext.h"
 #include "stationdesk/core/LinkContext.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/download/DownloadContext.h"
 
 class LogfetcherLinks : public IBringUpLink, public IDownloadLink {
  public:

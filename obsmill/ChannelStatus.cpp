@@ -1,6 +1,9 @@
 #include "obsmill/ChannelStatus.h"
 
+#include <optional>
+
 #include "obsmill/ObsTypes.h"
+#include "stationdesk/core/TrackingStatus.h"
 
 namespace {
 
@@ -12,10 +15,10 @@ struct SignalRow {
 };
 
 constexpr SignalRow kSignals[] = {
-    {kSysGps, 0, 1, 0},      {kSysGps, 5, 19, 1},     {kSysGps, 9, 19, 1},
-    {kSysGps, 17, 14, 1},    {kSysGps, 6, 24, 2},     {kSysGps, 14, 25, 2},
-    {kSysQzss, 0, 1, 0},     {kSysQzss, 5, 19, 1},    {kSysQzss, 9, 19, 1},
-    {kSysQzss, 17, 14, 1},   {kSysQzss, 6, 24, 2},    {kSysQzss, 14, 25, 2},
+    {kSysGps, 0, 1, 0},      {kSysGps, 5, 19, 1},     {kSysGps, 9, 20, 1},
+    {kSysGps, 17, 18, 1},    {kSysGps, 6, 24, 2},     {kSysGps, 14, 25, 2},
+    {kSysQzss, 0, 1, 0},     {kSysQzss, 5, 19, 1},    {kSysQzss, 9, 20, 1},
+    {kSysQzss, 17, 18, 1},   {kSysQzss, 6, 24, 2},    {kSysQzss, 14, 25, 2},
     {kSysGlonass, 0, 1, 0},  {kSysGlonass, 1, 14, 1}, {kSysGlonass, 5, 19, 1},
     {kSysGalileo, 1, 11, 0}, {kSysGalileo, 2, 1, 0},  {kSysGalileo, 6, 31, 1},
     {kSysGalileo, 12, 25, 1}, {kSysGalileo, 17, 28, 1},
@@ -24,24 +27,32 @@ constexpr SignalRow kSignals[] = {
     {kSysBds, 21, kObsCode6I, 2},
 };
 
-int SystemOfStatusField(uint32_t field)
+int SystemBitOf(std::optional<GnssSystem> system)
 {
-    constexpr int kSystems[8] = {kSysGps, kSysGlonass, 0, kSysGalileo, kSysBds, kSysQzss, 0, 0};
-    return kSystems[field & 7];
+    if (!system) return kSysNone;
+    switch (*system) {
+        case GnssSystem::Gps: return kSysGps;
+        case GnssSystem::Glonass: return kSysGlonass;
+        case GnssSystem::Galileo: return kSysGalileo;
+        case GnssSystem::Beidou: return kSysBds;
+        case GnssSystem::Qzss: return kSysQzss;
+    }
+    return kSysNone;
 }
 
 }  // namespace
 
 ChannelStatus DecodeChannelStatus(uint32_t status)
 {
+    const TrackingStatus word = DecodeTrackingStatusWord(status);
     ChannelStatus out;
-    out.phaseLock = status >> 10 & 1;
-    out.parityKnown = status >> 11 & 1;
-    out.codeLocked = status >> 12 & 1;
-    out.secondAntenna = status >> 19 & 1;
-    out.halfCycle = status >> 28 & 1;
-    out.system = SystemOfStatusField(status >> 16);
-    out.signalType = static_cast<int>(status >> 21 & 0x1F);
+    out.phaseLock = word.phaseLock;
+    out.parityKnown = word.parityKnown;
+    out.codeLocked = word.codeLocked;
+    out.secondAntenna = word.secondAntenna;
+    out.halfCycle = word.halfCycle;
+    out.system = SystemBitOf(word.system);
+    out.signalType = static_cast<int>(word.signalType);
     for (const auto& row : kSignals) {
         if (row.system == out.system && row.signalType == out.signalType) {
             out.code = row.code;

@@ -102,7 +102,7 @@ int DecodeObservables(InputDecoderState& state, BitCursor& bits, const CmrHeader
     state.currentSeconds = seconds;
     for (int i = 0; i < header.satellites; ++i) {
         const int prn = static_cast<int>(bits.U(5));
-        bits.Skip(1);  // P-code flag
+        const bool pCode = bits.U(1) != 0;
         const bool phaseValid = bits.U(1) != 0;
         const bool hasL2 = bits.U(1) != 0;
         const double code = static_cast<double>(bits.U(24));
@@ -129,7 +129,10 @@ int DecodeObservables(InputDecoderState& state, BitCursor& bits, const CmrHeader
         record.phase[0] = phaseValid ? code * 0.125 - phase * std::ldexp(1.0, -8) : 0.0;
         record.strength[0] = StrengthOfQuality(quality);
         record.lli[0] = SlipFlag(state, satellite, 0, slips);
+        // L1 from P(Y) tracking is the encrypted code under anti-spoofing, as is every L2.
+        record.code[0] = static_cast<uint8_t>(pCode ? kObsCode1W : kObsCode1C);
         if (hasL2) {
+            record.code[1] = kObsCode2W;
             record.pseudorange[1] = pseudorange + l2CodeOffset;
             record.phase[1] = pseudorange / kL2Wavelength - l2PhaseOffset * std::ldexp(1.0, -8);
             record.strength[1] = StrengthOfQuality(l2Quality);

@@ -164,6 +164,7 @@ void ConversionRun::SetUpOptions()
     }
     if (request_.sourceFormat == kCmrFormat) rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
     writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
+    writer_->SetGlonassChannels(&state_->gloChannels);
 }
 
 void ConversionRun::OpenOrAbort(platform::ReplacingFile& file, const std::string& path, const char* failure)

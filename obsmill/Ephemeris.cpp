@@ -17,3 +17,12 @@ double UraMetresFromIndex(int index)
 {
     return index >= 0 && index < 15 ? kUraMetres[index] : 32767.0;
 }
+
+int FitIntervalHours(int fitFlag, int iodc)
+{
+    if (fitFlag == 0) return 4;
+    if (iodc >= 240 && iodc <= 247) return 8;
+    if ((iodc >= 248 && iodc <= 255) || iodc == 496) return 14;
+    if ((iodc >= 497 && iodc <= 503) || (iodc >= 1021 && iodc <= 1023)) return 26;
+    return 6;
+}

@@ -14,6 +14,7 @@ struct KeplerEphemeris {
     uint16_t week = 0;   // GPS week
     uint16_t spare = 0;
     uint16_t l2PFlag = 0;
+    uint8_t codesOnL2 = 1;  // as broadcast where the source carries it
     double toe = 0.0;
     double toc = 0.0;
     double a = 0.0;  // semi-major axis, metres
@@ -31,7 +32,7 @@ struct KeplerEphemeris {
     double cus = 0.0;
     double cic = 0.0;
     double cis = 0.0;
-    uint8_t fitInterval = 0;
+    uint8_t fitInterval = 0;  // hours, 0 when the source does not tell
     double af0 = 0.0;
     double af1 = 0.0;
     double af2 = 0.0;
@@ -89,3 +90,5 @@ struct GloEphemeris {
 // URA in metres to the 4-bit index; index to the printed accuracy.
 int UraIndexFromMetres(double metres);
 double UraMetresFromIndex(int index);
+// Curve-fit interval in hours of the GPS fit flag and the IODC.
+int FitIntervalHours(int fitFlag, int iodc);

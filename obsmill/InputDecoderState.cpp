@@ -17,6 +17,7 @@ void ResetDecoderState(InputDecoderState& state)
     state.ionAlpha.fill(0.0);
     state.ionBeta.fill(0.0);
     state.ionValid = false;
+    state.gloChannels.fill(kGloChannelUnknown);
     state.station = StationInfo{};
     state.lastEphemerisSatellite = 0;
     for (auto& row : state.rtcmLastLock) row.fill(0.0f);
@@ -35,6 +36,13 @@ void ResetDecoderState(InputDecoderState& state)
 int KeplerIndex(int satellite)
 {
     if (satellite >= 1 && satellite <= 67) return satellite;
-    if (satellite >= 128 && satellite <= kMaxSatelliteNumber) return kQzssKeplerBase + satellite - 128;
+    if (satellite >= 128 && satellite <= kMaxSatelliteNumber) return kQzssKeplerBase + satellite - 128;  // QZSS, BDS-3
     return -1;
+}
+
+void KeepGloChannel(InputDecoderState& state, int satellite, int channel)
+{
+    int slot = 0;
+    if (SatelliteToSystem(satellite, slot) != kSysGlonass || channel < -7 || channel > 6) return;
+    state.gloChannels[static_cast<size_t>(slot)] = static_cast<int8_t>(channel);
 }

@@ -9,7 +9,8 @@
 #include <string>
 
 inline constexpr size_t kFrameBufferSize = 8192;
-inline constexpr int kKeplerTableSize = 67 + 7 + 1;  // GPS and BDS by satellite, then QZSS 193-199
+// GPS and BDS 1-35 by satellite, then QZSS 193-199, then BDS 36-63.
+inline constexpr int kKeplerTableSize = 67 + 7 + 28 + 1;
 inline constexpr int kQzssKeplerBase = 68;
 
 struct StationInfo {
@@ -27,9 +28,9 @@ struct StationInfo {
 
 // Room for the RTCM 3 decoder: its station id lives in StationInfo.
 struct Rtcm3DecoderArea {
-    bool msmEpochComplete = false;
-    bool legacyEpochComplete = false;
     std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastPhaseRange{};
+    // MSM lock indicators by satellite and signal code: a band may carry several signals.
+    std::array<std::array<uint16_t, kObsCodeLimit>, kMaxSatelliteNumber + 1> msmLastLock{};
 };
 
 // Room for the UBX decoder's navigation subframe buffers.
@@ -42,9 +43,9 @@ struct UbxDecoderArea {
     std::array<uint8_t, 25> gloStringsSeen{};
     std::array<uint32_t, 25> gloFrameMark{};
     // BDS D1: subframes 1-3 of each PRN, the 224 information bits of their ten words.
-    std::array<std::array<std::array<uint8_t, 28>, 3>, 36> bdsSubframes{};
-    std::array<std::array<uint32_t, 3>, 36> bdsSecondsOfWeek{};
-    std::array<uint8_t, 36> bdsSubframesSeen{};
+    std::array<std::array<std::array<uint8_t, 28>, 3>, 64> bdsSubframes{};
+    std::array<std::array<uint32_t, 3>, 64> bdsSecondsOfWeek{};
+    std::array<uint8_t, 64> bdsSubframesSeen{};
 };
 
 struct InputDecoderState {
@@ -66,10 +67,13 @@ struct InputDecoderState {
     std::array<double, 4> ionBeta{};
     bool ionValid = false;
 
+    // Frequency channel of each GLONASS slot as the observations or ephemerides gave it.
+    GloChannelTable gloChannels{};
+
     StationInfo station;
     uint16_t lastEphemerisSatellite = 0;
 
-    // Per satellite (1-134) and slot.
+    // Per satellite (1-162) and slot.
     std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> rtcmLastLock{};
     std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastLockTime{};
     std::array<std::array<uint8_t, kSlotCount>, kMaxSatelliteNumber + 1> halfCycle{};
@@ -90,6 +94,10 @@ struct InputDecoderState {
 
 // Clears the working members; the leap seconds are kept (they carry from file to file).
 void ResetDecoderState(InputDecoderState& state);
+
+// Keeps the frequency channel of a GLONASS satellite number; other numbers and channels outside
+// -7..6 are ignored.
+void KeepGloChannel(InputDecoderState& state, int satellite, int channel);
 
 // Index of a GPS, BDS or QZSS satellite in the kepler table, -1 for other numbers.
 int KeplerIndex(int satellite);

@@ -1,41 +1,69 @@
 #pragma once
-// Which observation types an observation file declares and which frequency slot fills each
-// set of four (C, L, D, S) per satellite. The header and the epoch records both follow the
-// plan, so every satellite carries exactly the number of fields its header line declares.
+// Which observation types an observation file declares, taken from the signals the recording
+// holds: every value is written under the code of the signal it came from, and a value whose
+// signal the header does not declare is left out rather than put under another signal's code.
 
+#include "obsmill/ObsTypes.h"
 #include "obsmill/RinexOptions.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-inline constexpr int kMaxObsSets = 3;
+// Which entries of a record a file takes: the main file all of them except the second
+// antenna's slot, the second-antenna file only that slot.
+enum class EntryFilter { kAll, kWithoutSlot2, kOnlySlot2 };
 
-struct SystemObsPlan {
-    bool declared = false;
-    int setCount = 0;
-    std::array<int, kMaxObsSets> slots{-1, -1, -1};  // -1: four blank fields
-    std::string typeLine;                            // version 3 "SYS / # / OBS TYPES" text
+// The signals seen per system while the header waits to be written.
+class SignalCensus {
+public:
+    void Note(const SatObservation& record, int systemBit, EntryFilter filter);
+    uint64_t CodesOf(int systemBit) const;
+
+private:
+    std::array<uint64_t, 5> codes_{};
 };
 
 class ObsTypePlan {
 public:
-    // firstSlot1Code: the slot-1 ObsCode of the first record of the first epoch.
-    ObsTypePlan(const RinexOptions& options, int firstSlot1Code);
+    ObsTypePlan(const RinexOptions& options, const SignalCensus& census);
 
     // Header lines for the observation types (80 columns each, no line end).
     const std::vector<std::string>& HeaderLines() const { return headerLines_; }
-    // Plan of a system, nullptr when the file does not carry it.
-    const SystemObsPlan* ForSystem(int systemBit) const;
-    // Slot per set for the second-antenna file.
-    std::array<int, kMaxObsSets> SecondAntennaSlots(int systemBit) const;
-    int SetCount(int systemBit) const;
+    bool Declares(int systemBit) const;
+    // Letters of the declared systems, in header order.
+    std::string SystemLetters() const;
+    // Whether the record holds a value the file declares.
+    bool HasDeclaredData(const SatObservation& record, int systemBit, EntryFilter filter) const;
+    // The record's observation fields, 16 characters each; version 2 breaks the line after
+    // every fifth field and after the last.
+    void AppendFields(std::string& out, const SatObservation& record, int systemBit, EntryFilter filter) const;
+    // The RINEX 3 codes a system's line declares, in order.
+    const std::vector<int>& CodesOf(int systemBit) const;
 
 private:
-    void BuildVersion3(const RinexOptions& options, int firstSlot1Code);
-    void BuildVersion2(const RinexOptions& options);
-    void Declare(int systemBit, std::array<int, kMaxObsSets> slots, int setCount, std::string typeLine);
+    // Version 2 type: kind C, P (pseudoranges by code class), L, D or S, and the band digit.
+    struct Version2Type {
+        char kind;
+        char band;
+    };
 
-    std::array<SystemObsPlan, 5> systems_{};
+    void BuildVersion3(const RinexOptions& options, const SignalCensus& census);
+    void BuildVersion2(const RinexOptions& options, const SignalCensus& census);
+    int EntryForCode(const SatObservation& record, int code, EntryFilter filter) const;
+    int EntryForType(const SatObservation& record, int systemBit, Version2Type type, EntryFilter filter) const;
+
+    bool version3_ = true;
+    std::array<bool, 5> declared_{};
+    std::array<std::vector<int>, 5> codes_{};
+    std::vector<Version2Type> version2Types_;
     std::vector<std::string> headerLines_;
 };
+
+// A value of slot s of a record counts only when its entry holds data.
+bool EntryHasData(const SatObservation& record, int entry);
+
+// One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,
+// values beyond +-1e9 and non-finite values.
+void AppendObsValue(std::string& out, double value, int lli);

@@ -2,6 +2,7 @@
 // Observation records shared by every decoder and the RINEX observation writer.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Results of every frame reader and message decoder.
@@ -28,18 +29,30 @@ enum SatelliteSystemBit : int {
 
 // ObsSatelliteNumber: one byte numbering every satellite of a conversion (0 = none).
 using ObsSatelliteNumber = uint8_t;
-inline constexpr int kMaxSatelliteNumber = 134;
+inline constexpr int kMaxSatelliteNumber = 162;  // BDS-3 PRN 36-63 are 135-162
 inline constexpr int kSlotCount = 3;
+// Entries per satellite: the three frequency slots, then room for further signals of any band
+// (a band may carry several signals, each written under its own code).
+inline constexpr int kSignalCount = 6;
+inline constexpr int kObsCodeLimit = 49;  // ObsCode values are below this
+inline constexpr int kObsCode1C = 1;
+inline constexpr int kObsCode1W = 3;
+inline constexpr int kObsCode2W = 20;
 inline constexpr int kMaxEpochSatellites = 80;
+
+// GLONASS frequency channel (-7..6) by slot 1-24, as a recording tells it.
+inline constexpr size_t kGloSlots = 25;
+inline constexpr int8_t kGloChannelUnknown = -128;
+using GloChannelTable = std::array<int8_t, kGloSlots>;
 
 struct SatObservation {
     ObsSatelliteNumber satellite = 0;
-    std::array<double, kSlotCount> pseudorange{};
-    std::array<double, kSlotCount> phase{};
-    std::array<float, kSlotCount> doppler{};
-    std::array<double, kSlotCount> strength{};
-    std::array<uint8_t, kSlotCount> lli{};
-    std::array<uint8_t, kSlotCount> code{};
+    std::array<double, kSignalCount> pseudorange{};
+    std::array<double, kSignalCount> phase{};
+    std::array<float, kSignalCount> doppler{};
+    std::array<double, kSignalCount> strength{};
+    std::array<uint8_t, kSignalCount> lli{};
+    std::array<uint8_t, kSignalCount> code{};
 };
 
 struct ObsEpoch {

@@ -38,7 +38,7 @@ OutputNames::OutputNames(std::string saveFolder, const std::string& stationName,
 
 void OutputNames::SetYear(int year)
 {
-    yearDigits_ = Format("%2d", year % 100);
+    yearDigits_ = Format("%02d", year % 100);
 }
 
 std::string OutputNames::PathFor(const std::string& suffix) const

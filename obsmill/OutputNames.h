@@ -15,7 +15,7 @@ class OutputNames {
 public:
     OutputNames(std::string saveFolder, const std::string& stationName, const std::string& stxid);
 
-    // "%2d" of the year modulo 100: 2000-2009 give a blank and a digit.
+    // The two digits of the year ("09" for 2009).
     void SetYear(int year);
     bool HasYear() const { return !yearDigits_.empty(); }
 

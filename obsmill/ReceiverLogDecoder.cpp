@@ -77,6 +77,7 @@ void NoteGloChannel(InputDecoderState& state, int satellite, int gloFrequency)
     if (SatelliteToSystem(satellite, slot) != kSysGlonass) return;
     GloEphemeris& record = state.glonass[slot];
     if (record.satellite != satellite) record.channel = static_cast<int8_t>(gloFrequency - 7);
+    KeepGloChannel(state, satellite, gloFrequency - 7);
 }
 
 // Stores one observation; a slot keeps the first signal of an epoch, so its lock time is

@@ -22,7 +22,8 @@ int DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int sys
     const uint32_t week = body.U32(24);
     if (week == kUnknownWeek) return DecodeResult::kNothing;
     const size_t shift = withTgd2 ? 8 : 0;
-    eph.health = static_cast<uint8_t>(body.U32(12) & 1);
+    // The six health bits as broadcast; BDS has the one SatH1 bit.
+    eph.health = static_cast<uint8_t>(body.U32(12) & (system == kSysBds ? 0x01 : 0x3F));
     eph.iode = static_cast<uint16_t>(body.U32(20));
     eph.week = static_cast<uint16_t>(week);
     eph.toe = body.F64(32);
@@ -48,7 +49,9 @@ int DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int sys
     eph.af0 = body.F64(180 + shift);
     eph.af1 = body.F64(188 + shift);
     eph.af2 = body.F64(196 + shift);
-    eph.uraIndex = static_cast<uint16_t>(UraIndexFromMetres(body.F64(216 + shift)));
+    // The receiver gives the URA as a variance (m^2): the index is that of its square root.
+    const double uraVariance = body.F64(216 + shift);
+    eph.uraIndex = static_cast<uint16_t>(UraIndexFromMetres(uraVariance > 0.0 ? std::sqrt(uraVariance) : 0.0));
     if (!body.Ok()) return DecodeResult::kBadMessage;
     return StoreKeplerEphemeris(state, eph, true);
 }
@@ -108,6 +111,7 @@ int SubframeId(const uint8_t* sf)
 void DecodeSubframe1(const uint8_t* sf, KeplerEphemeris& eph, int& week10)
 {
     week10 = static_cast<int>(U(sf, 48, 10));
+    eph.codesOnL2 = static_cast<uint8_t>(U(sf, 58, 2));
     eph.uraIndex = static_cast<uint16_t>(U(sf, 60, 4));
     eph.health = static_cast<uint8_t>(U(sf, 64, 6));
     eph.iodc = static_cast<uint16_t>(U(sf, 70, 2) << 8 | U(sf, 168, 8));
@@ -156,6 +160,7 @@ bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_
     DecodeSubframe1(sf1, eph, week10);
     DecodeSubframe2(sf2, eph);
     DecodeSubframe3(sf3, eph);
+    eph.fitInterval = static_cast<uint8_t>(FitIntervalHours(eph.fitInterval, eph.iodc));
     return true;
 }
 
@@ -302,6 +307,7 @@ int DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body)
         return DecodeResult::kNothing;
     }
     stored = eph;
+    KeepGloChannel(state, eph.satellite, eph.channel);
     state.lastEphemerisSatellite = eph.satellite;
     if (state.currentWeek == 0) state.currentWeek = eph.week;
     return DecodeResult::kEphemeris;

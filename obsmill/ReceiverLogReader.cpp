@@ -2,6 +2,7 @@
 #include "obsmill/FrameHunt.h"
 
 #include "obsmill/ReceiverLogDecoder.h"
+#include "stationdesk/core/ByteReader.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int ReadReceiverLogFrame(InputDecoderState& state, std::istream& in)
     }
     state.readerPhase = 0;
     const uint32_t headerLength = EffectiveHeaderLength(state.frame[3]);
-    const uint32_t bodyLength = static_cast<uint32_t>(state.frame[8] | state.frame[9] << 8);
+    const uint32_t bodyLength = ByteReader(state.frame).U16le(8).value_or(0);
     const uint32_t frameLength = headerLength + bodyLength;
     if (bodyLength > kMaxReceiverLogBody || frameLength < kLeadLength ||
         frameLength + 4 > kFrameBufferSize) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ctime>
 #include <initializer_list>
+#include <istream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -77,16 +79,12 @@ std::string GloLeapLine(int leap)
     return Format("%-4s%2d%-53s LEAP SECONDS\n", " ", leap, "");
 }
 
-constexpr const char* kZeroIonV3A = "   0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00       IONOSPHERIC CORR\n";
-constexpr const char* kZeroIonV2Alpha =
-    "     .0000E+00   .0000E+00   .0000E+00   .0000E+00          ION ALPHA           \n";
-constexpr const char* kZeroIonV2Beta =
-    "     .0000E+00   .0000E+00   .0000E+00   .0000E+00          ION BETA            \n";
 
 // Writes the header lines; marks the ionosphere and leap lines by their index.
 struct HeaderText {
     std::vector<std::string> lines;
     int ionIndex = -1;
+    int ionInsertIndex = -1;
     int leapIndex = -1;
 };
 
@@ -97,7 +95,22 @@ void AddIon(HeaderText& h, const std::string& first, const std::string& second)
     h.lines.push_back(second);
 }
 
-HeaderText GpsLikeHeader(NavFileKind kind, const RinexOptions& o, bool v3)
+// Ionosphere lines only with coefficients known: zeros would read as a model of no ionosphere.
+// The GPS file gets them inserted once they arrive; the other systems' coefficients are not
+// decoded, so their headers carry none.
+void AddGpsIon(HeaderText& h, const InputDecoderState& state, bool v3)
+{
+    h.ionInsertIndex = static_cast<int>(h.lines.size());
+    if (!state.ionValid) return;
+    if (v3) {
+        AddIon(h, IonLineVersion3("GPSA", state.ionAlpha, "IONOSPHERIC CORR"),
+               IonLineVersion3("GPSB", state.ionBeta, "IONOSPHERIC CORR"));
+    } else {
+        AddIon(h, IonLineVersion2(state.ionAlpha, "ION ALPHA"), IonLineVersion2(state.ionBeta, "ION BETA"));
+    }
+}
+
+HeaderText GpsLikeHeader(NavFileKind kind, const InputDecoderState& state, const RinexOptions& o, bool v3)
 {
     HeaderText h;
     const bool qzss = kind == NavFileKind::kQzss;
@@ -107,15 +120,13 @@ HeaderText GpsLikeHeader(NavFileKind kind, const RinexOptions& o, bool v3)
         else if (bds) h.lines.push_back("     3.02           N:  GNSS NAV DATA    C: BeiDou          RINEX VERSION / TYPE\n");
         else h.lines.push_back("     3.02           N:  GNSS NAV DATA    G: GPS             RINEX VERSION / TYPE\n");
         h.lines.push_back(PgmLineVersion3(o, !bds));
-        const char* a = qzss ? "QZSA" : bds ? "BD2A" : "GPSA";
-        const char* b = qzss ? "QZSB" : bds ? "BD2B" : "GPSB";
-        AddIon(h, std::string(a) + kZeroIonV3A, std::string(b) + kZeroIonV3A);
+        if (kind == NavFileKind::kGps) AddGpsIon(h, state, true);
     } else {
         if (qzss) h.lines.push_back("     2.10           N: GNSS NAV DATA                         RINEX VERSION / TYPE\n");
         else if (bds) h.lines.push_back("     2.10           N: BDS NAV DATA                         RINEX VERSION / TYPE\n");
         else h.lines.push_back("     2.10           N: GPS NAV DATA                         RINEX VERSION / TYPE\n");
         h.lines.push_back(PgmLineVersion2(o));
-        AddIon(h, kZeroIonV2Alpha, kZeroIonV2Beta);
+        if (kind == NavFileKind::kGps) AddGpsIon(h, state, false);
     }
     if (qzss) h.lines.push_back("    18    18  1929     7                                    LEAP SECONDS\n");
     h.lines.push_back(kEndOfHeader);
@@ -129,7 +140,7 @@ HeaderText BuildHeader(NavFileKind kind, const InputDecoderState& state, const R
     switch (kind) {
     case NavFileKind::kGps:
     case NavFileKind::kQzss:
-    case NavFileKind::kBds: return GpsLikeHeader(kind, o, v3);
+    case NavFileKind::kBds: return GpsLikeHeader(kind, state, o, v3);
     case NavFileKind::kGlonass:
         if (v3) {
             h.lines.push_back("     3.02           N:  GNSS NAV DATA    R: GLONASS         RINEX VERSION / TYPE\n");
@@ -146,7 +157,6 @@ HeaderText BuildHeader(NavFileKind kind, const InputDecoderState& state, const R
         if (!v3) return h;
         h.lines.push_back("     3.02           N:  GNSS NAV DATA    E: GALILEO         RINEX VERSION / TYPE\n");
         h.lines.push_back(PgmLineVersion3(o, false));
-        h.lines.push_back("GAL    0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00       IONOSPHERIC CORR\n");
         h.lines.push_back("GAUT   0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00       TIME SYSTEM CORR\n");
         h.lines.push_back(kEndOfHeader);
         return h;
@@ -216,7 +226,7 @@ std::string KeplerRecord(const KeplerEphemeris& e, int system, const InputDecode
     r.Line({e.cuc, e.e, e.cus, std::sqrt(e.a)});
     r.Line({e.toe, e.cic, e.omega0, e.cis});
     r.Line({e.i0, e.crc, e.omega, e.omegaDot});
-    r.Line({e.idot, 1.0, static_cast<double>(e.week), static_cast<double>(e.l2PFlag)});
+    r.Line({e.idot, static_cast<double>(e.codesOnL2), static_cast<double>(e.week), static_cast<double>(e.l2PFlag)});
     r.Line({UraMetresFromIndex(e.uraIndex), static_cast<double>(e.health), e.tgd, static_cast<double>(e.iodc)});
     r.Line({TransmissionTime(state), static_cast<double>(e.fitInterval)});
     return r.Finish();
@@ -301,6 +311,7 @@ NavHeaderLayout WriteNavHeader(NavFileKind kind, std::ostream& out, const InputD
     NavHeaderLayout layout;
     for (size_t i = 0; i < header.lines.size(); ++i) {
         if (static_cast<int>(i) == header.ionIndex) layout.ionLine = out.tellp();
+        if (static_cast<int>(i) == header.ionInsertIndex) layout.ionInsertAt = out.tellp();
         if (static_cast<int>(i) == header.leapIndex) layout.leapLine = out.tellp();
         out << header.lines[i];
     }
@@ -345,17 +356,26 @@ int WriteNavRecord(NavFileKind kind, std::ostream& out, const InputDecoderState&
     return 0;
 }
 
-void PatchGpsNavIono(std::ostream& out, const NavHeaderLayout& layout, const InputDecoderState& state,
+void PatchGpsNavIono(std::iostream& out, NavHeaderLayout& layout, const InputDecoderState& state,
                      const RinexOptions& options)
 {
-    if (layout.ionLine < 0) return;
-    out.seekp(layout.ionLine);
-    if (options.IsVersion3()) {
-        out << IonLineVersion3("GPSA", state.ionAlpha, "IONOSPHERIC CORR");
-        out << IonLineVersion3("GPSB", state.ionBeta, "IONOSPHERIC CORR");
-    } else {
-        out << IonLineVersion2(state.ionAlpha, "ION ALPHA");
-        out << IonLineVersion2(state.ionBeta, "ION BETA");
+    const std::string lines = options.IsVersion3()
+                                  ? IonLineVersion3("GPSA", state.ionAlpha, "IONOSPHERIC CORR") +
+                                        IonLineVersion3("GPSB", state.ionBeta, "IONOSPHERIC CORR")
+                                  : IonLineVersion2(state.ionAlpha, "ION ALPHA") +
+                                        IonLineVersion2(state.ionBeta, "ION BETA");
+    if (layout.ionLine >= 0) {
+        out.seekp(layout.ionLine);
+        out << lines;
+    } else if (layout.ionInsertAt >= 0) {
+        // The header had none: the lines go in and everything after them moves down.
+        out.seekg(layout.ionInsertAt);
+        const std::string rest((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+        out.clear();
+        out.seekp(layout.ionInsertAt);
+        out << lines << rest;
+        layout.ionLine = layout.ionInsertAt;
+        if (layout.leapLine > layout.ionInsertAt) layout.leapLine += static_cast<std::streamoff>(lines.size());
     }
     out.seekp(0, std::ios::end);
 }

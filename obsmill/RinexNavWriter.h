@@ -6,6 +6,7 @@
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/RinexOptions.h"
 
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -14,6 +15,7 @@ enum class NavFileKind { kGps, kGlonass, kGalileo, kQzss, kBds, kMixed };
 struct NavHeaderLayout {
     std::streamoff ionLine = -1;   // first of the two ionosphere lines
     std::streamoff leapLine = -1;  // LEAP SECONDS
+    std::streamoff ionInsertAt = -1;  // where the ionosphere lines go when the header has none
 };
 
 // 19 characters: " 0.123450000000E+04" / "-0.123000000000E-04".
@@ -29,6 +31,8 @@ int WriteNavRecord(NavFileKind kind, std::ostream& out, const InputDecoderState&
 // The navigation file that takes a satellite's records, false for none.
 bool NavKindOfSatellite(int satellite, NavFileKind& kind);
 
-void PatchGpsNavIono(std::ostream& out, const NavHeaderLayout& layout, const InputDecoderState& state,
+// Writes the ionosphere coefficients into the GPS header: over its lines, or inserted after the
+// PGM line when the header was written before any were known.
+void PatchGpsNavIono(std::iostream& out, NavHeaderLayout& layout, const InputDecoderState& state,
                      const RinexOptions& options);
 void PatchGloNavLeap(std::ostream& out, const NavHeaderLayout& layout, const InputDecoderState& state);

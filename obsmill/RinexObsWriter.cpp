@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kEventFlag = 5;
-constexpr int kFieldsPerLineVersion2 = 5;
 constexpr int kIdsPerLineVersion2 = 12;
 
 std::string Line(const std::string& text)
@@ -45,31 +44,9 @@ std::string EpochLine(const RinexOptions& options, const CalendarTime& c, int fl
                   c.seconds, flag, count);
 }
 
-// A satellite whose only signals sit in slots the file does not declare is not listed.
-bool HasDeclaredData(const SatObservation& record, const std::array<int, kMaxObsSets>& slots)
-{
-    for (int slot : slots) {
-        if (slot >= 0 && (record.pseudorange[slot] != 0.0 || record.phase[slot] != 0.0)) return true;
-    }
-    return false;
-}
-
-void AppendObsValue(std::string& out, double value, int lli)
-{
-    if (!std::isfinite(value) || value == 0.0 || value <= -1e9 || value >= 1e9) {
-        out.append(16, ' ');
-        return;
-    }
-    AppendFixed(out, value, 14, 3);
-    if (lli > 0 && lli <= 9) {
-        out += static_cast<char>('0' + lli);
-        out += ' ';
-    } else {
-        out.append(2, ' ');
-    }
-}
-
 }  // namespace
+
+constexpr int kCensusEpochs = 30;
 
 std::string ObsValueField(double value, int lli)
 {
@@ -79,18 +56,15 @@ std::string ObsValueField(double value, int lli)
 }
 
 RinexObsWriter::RinexObsWriter(RinexOptions& options, double intervalArgument)
-    : options_(options), detector_(intervalArgument)
+    : options_(options), detector_(intervalArgument), intervalArgument_(intervalArgument)
 {
 }
 
-void RinexObsWriter::Emit(Sink& sink, const std::string& text)
+int RinexObsWriter::HeldEpochs() const
 {
-    if (!sink.out) return;
-    if (holding_) {
-        sink.held += text;
-    } else {
-        *sink.out << text;
-    }
+    int count = 0;
+    for (const HeldItem& item : held_) count += item.isEvent ? 0 : 1;
+    return count;
 }
 
 void RinexObsWriter::WriteHeader(Sink& sink)
@@ -104,8 +78,9 @@ void RinexObsWriter::WriteHeader(Sink& sink)
     const auto put = [&out](const std::string& text) { out << Line(text); };
     put(Format("%9.2f%11s%-20s%-20s%-20s", o.version, " ", "OBSERVATION DATA", "M (MIXED)",
                "RINEX VERSION / TYPE"));
-    put(Format("%-20.20s%-20.20s%4d-%02d-%02d %02d:%02d    %-20s", o.programName.c_str(), o.runBy.c_str(),
-               utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, "PGM / RUN BY / DATE"));
+    put(Format("%-20.20s%-20.20s%04d%02d%02d %02d%02d%02d UTC %-20s", o.programName.c_str(), o.runBy.c_str(),
+               utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+               "PGM / RUN BY / DATE"));
     put(Format("%-60.60s%-20s", PrintableAscii(o.markerName).c_str(), "MARKER NAME"));
     put(Format("%-20.20s%-40.40s%-20s", PrintableAscii(o.markerNumber).c_str(), "", "MARKER NUMBER"));
     put(Format("%-20.20s%-40.40s%-20s", o.observer.c_str(), o.agency.c_str(), "OBSERVER / AGENCY"));
@@ -122,22 +97,70 @@ void RinexObsWriter::WriteHeader(Sink& sink)
     sink.layout.intervalLine = out.tellp();
     put(IntervalLine(detector_.Interval()));
     for (const std::string& line : plan_->HeaderLines()) put(line);
+    if (o.IsVersion3()) {
+        // Phase shifts are not known for these receivers: one line per system says so.
+        for (char letter : plan_->SystemLetters()) put(Format("%c%59s%-20s", letter, "", "SYS / PHASE SHIFT"));
+    }
     put(TimeLine(first, "TIME OF FIRST OBS"));
     sink.layout.lastObsLine = out.tellp();
     put(TimeLine(first, "TIME OF LAST OBS"));
+    if (o.IsVersion3() && plan_->Declares(kSysGlonass)) {
+        for (const std::string& line : GlonassSlotLines()) put(line);
+        // The code-phase biases are not known: the signals with blank values.
+        put(Format(" %-3s %8s %-3s %8s %-3s %8s %-3s %8s%8s%-20s", "C1C", "", "C1P", "", "C2C", "", "C2P", "", "",
+                   "GLONASS COD/PHS/BIS"));
+    }
     put(Format("%-60.60s%-20s", "", "END OF HEADER"));
+}
+
+// "GLONASS SLOT / FRQ #": every slot whose frequency channel the recording told.
+std::vector<std::string> RinexObsWriter::GlonassSlotLines() const
+{
+    std::vector<std::string> entries;
+    for (int slot = 1; slot < static_cast<int>(kGloSlots); ++slot) {
+        if (gloChannels_ && (*gloChannels_)[slot] != kGloChannelUnknown) {
+            entries.push_back(Format("R%02d %2d", slot, (*gloChannels_)[slot]));
+        }
+    }
+    std::vector<std::string> lines;
+    std::string line = Format("%3d", static_cast<int>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && i % 8 == 0) {
+            lines.push_back(Format("%-60s%-20s", line.c_str(), "GLONASS SLOT / FRQ #"));
+            line = std::string(3, ' ');
+        }
+        line += " " + entries[i];
+    }
+    lines.push_back(Format("%-60s%-20s", line.c_str(), "GLONASS SLOT / FRQ #"));
+    return lines;
+}
+
+void RinexObsWriter::NoteGap(double t)
+{
+    if (lastSeen_ >= 0.0) {
+        const long hundredths = std::lround((t - lastSeen_) * 100.0);
+        if (hundredths > 0) ++gapCounts_[hundredths];
+    }
+    lastSeen_ = t;
 }
 
 void RinexObsWriter::Release()
 {
     holding_ = false;
+    plan_.emplace(options_, census_);
     for (Sink* sink : {&main_, &second_}) {
         if (!sink->out) continue;
         WriteHeader(*sink);
-        *sink->out << sink->held;
-        sink->held.clear();
     }
-    heldEvents_.clear();
+    for (const HeldItem& item : held_) {
+        if (item.isEvent) {
+            *main_.out << item.eventText;
+            continue;
+        }
+        *main_.out << EpochText(item.epoch, item.week, false);
+        if (second_.out) *second_.out << EpochText(item.epoch, item.week, true);
+    }
+    held_.clear();
 }
 
 // A chosen interval took over: the file starts again at this epoch, keeping the event marks
@@ -146,10 +169,28 @@ void RinexObsWriter::Restart(int week, double seconds)
 {
     firstWeek_ = week;
     firstSeconds_ = seconds;
-    main_.held.clear();
-    second_.held.clear();
-    for (const std::string& event : heldEvents_) main_.held += event;
-    Release();
+    std::vector<HeldItem> events;
+    for (HeldItem& item : held_) {
+        if (item.isEvent) events.push_back(std::move(item));
+    }
+    held_ = std::move(events);
+}
+
+EntryFilter RinexObsWriter::MainFilter() const
+{
+    return second_.out ? EntryFilter::kWithoutSlot2 : EntryFilter::kAll;
+}
+
+void RinexObsWriter::NoteSignals(const ObsEpoch& epoch)
+{
+    const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
+    for (int i = 0; i < count; ++i) {
+        const SatObservation& record = epoch.records[i];
+        const int system = SatelliteToSystem(record.satellite);
+        if (!options_.SystemOn(system)) continue;
+        census_.Note(record, system, MainFilter());
+        if (second_.out) census_.Note(record, system, EntryFilter::kOnlySlot2);
+    }
 }
 
 std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpoch& epoch) const
@@ -159,55 +200,22 @@ std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpo
     sorted.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) sorted.push_back(&epoch.records[i]);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const SatObservation* a, const SatObservation* b) { return a->satellite < b->satellite; });
+                     [](const SatObservation* a, const SatObservation* b) {
+                         return ListingOrder(a->satellite) < ListingOrder(b->satellite);
+                     });
     std::vector<const SatObservation*> listed;
     listed.reserve(sorted.size());
     for (const SatObservation* record : sorted) {
         if (!listed.empty() && listed.back()->satellite == record->satellite) continue;
         const int system = SatelliteToSystem(record->satellite);
-        if (!options_.SystemOn(system) || !plan_->ForSystem(system)) continue;
+        if (!options_.SystemOn(system) || !plan_->Declares(system)) continue;
         // Both files list the same satellites, so the second antenna's slot counts too.
-        const bool secondAntennaData = second_.out && (record->pseudorange[2] != 0.0 || record->phase[2] != 0.0);
-        if (!secondAntennaData && !HasDeclaredData(*record, plan_->ForSystem(system)->slots)) continue;
+        const bool secondAntennaData =
+            second_.out && plan_->HasDeclaredData(*record, system, EntryFilter::kOnlySlot2);
+        if (!secondAntennaData && !plan_->HasDeclaredData(*record, system, MainFilter())) continue;
         listed.push_back(record);
     }
     return listed;
-}
-
-std::string RinexObsWriter::SatelliteBlock(const SatObservation& record, const std::array<int, kMaxObsSets>& slots,
-                                           int setCount) const
-{
-    const bool v3 = options_.IsVersion3();
-    std::string text;
-    text.reserve(static_cast<size_t>(setCount) * 68 + 8);
-    if (v3) text = SatelliteId(record.satellite);
-    int written = 0;
-    const int fieldCount = setCount * 4;
-    // Version 2 records break after every fifth field and end with the satellite.
-    const auto next = [&]() {
-        ++written;
-        if (!v3 && (written % kFieldsPerLineVersion2 == 0 || written == fieldCount)) text += '\n';
-    };
-    for (int set = 0; set < setCount; ++set) {
-        const int slot = slots[set];
-        if (slot < 0) {
-            for (int i = 0; i < 4; ++i) {
-                text.append(16, ' ');
-                next();
-            }
-            continue;
-        }
-        AppendObsValue(text, record.pseudorange[slot], 0);
-        next();
-        AppendObsValue(text, record.phase[slot], record.lli[slot]);
-        next();
-        AppendObsValue(text, record.doppler[slot], 0);
-        next();
-        AppendObsValue(text, std::floor(record.strength[slot] * 0.25), 0);
-        next();
-    }
-    if (v3) text += '\n';
-    return text;
 }
 
 std::string RinexObsWriter::EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const
@@ -224,11 +232,10 @@ std::string RinexObsWriter::EpochText(const ObsEpoch& epoch, int week, bool seco
         }
         text += "\n";
     }
+    const EntryFilter filter = secondAntenna ? EntryFilter::kOnlySlot2 : MainFilter();
     for (const SatObservation* record : listed) {
-        const int system = SatelliteToSystem(record->satellite);
-        const SystemObsPlan& plan = *plan_->ForSystem(system);
-        const auto slots = secondAntenna ? plan_->SecondAntennaSlots(system) : plan.slots;
-        text += SatelliteBlock(*record, slots, plan.setCount);
+        if (options_.IsVersion3()) text += SatelliteId(record->satellite);
+        plan_->AppendFields(text, *record, SatelliteToSystem(record->satellite), filter);
     }
     return text;
 }
@@ -243,8 +250,7 @@ int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week)
     const CalendarTime rounded = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kHundredths);
     const IntervalDetector::Verdict verdict = detector_.Consider(t, last, rounded.seconds);
     if (!verdict.keep) return ObsWriteResult::kDropped;
-    if (!plan_) {
-        plan_.emplace(options_, epoch.count > 0 ? epoch.records[0].code[1] : 0);
+    if (!plan_ && !holding_) {
         firstWeek_ = week;
         firstSeconds_ = epoch.time;
         holding_ = true;
@@ -252,9 +258,21 @@ int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week)
     if (verdict.restartFile) Restart(week, epoch.time);
     options_.lastWeek = week;
     options_.lastTime = epoch.time;
-    Emit(main_, EpochText(epoch, week, false));
-    if (second_.out) Emit(second_, EpochText(epoch, week, true));
-    if (holding_ && !detector_.Deciding()) Release();
+    NoteGap(t);
+    if (holding_) {
+        // The header names the signals of the first epochs, so they wait for it.
+        NoteSignals(epoch);
+        HeldItem item;
+        item.week = week;
+        item.epoch.count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
+        item.epoch.time = epoch.time;
+        std::copy(epoch.records.begin(), epoch.records.begin() + item.epoch.count, item.epoch.records.begin());
+        held_.push_back(std::move(item));
+        if (!detector_.Deciding() && HeldEpochs() >= kCensusEpochs) Release();
+    } else {
+        *main_.out << EpochText(epoch, week, false);
+        if (second_.out) *second_.out << EpochText(epoch, week, true);
+    }
     ++epochsWritten_;
     return ObsWriteResult::kWritten;
 }
@@ -265,8 +283,14 @@ int RinexObsWriter::WriteEvent(int week, double seconds)
     const CalendarTime c = GpsWeekToCalendar(week, seconds, CalendarRounding::kExact);
     std::string text = EpochLine(options_, c, kEventFlag, 1) + "\n";
     text += Format("%12s # %-45d%-20s\n", "Manual Event", eventCounter_++, "COMMENT");
-    if (holding_) heldEvents_.push_back(text);
-    Emit(main_, text);
+    if (holding_) {
+        HeldItem item;
+        item.isEvent = true;
+        item.eventText = std::move(text);
+        held_.push_back(std::move(item));
+    } else {
+        *main_.out << text;
+    }
     return 1;
 }
 
@@ -290,6 +314,19 @@ void RinexObsWriter::FinishHeader(Sink& sink)
 void RinexObsWriter::FinishHeaders()
 {
     options_.interval = detector_.Interval();
+    // A recording too short or too uneven for the detector still has a rate: its most common
+    // gap between written epochs ("as recorded" keeps 0).
+    if (std::fabs(options_.interval) < 1e-4 && intervalArgument_ != 0.0) {
+        long best = 0;
+        int bestCount = 0;
+        for (const auto& [hundredths, count] : gapCounts_) {
+            if (count > bestCount) {
+                best = hundredths;
+                bestCount = count;
+            }
+        }
+        options_.interval = best * 0.01;
+    }
     FinishHeader(main_);
     FinishHeader(second_);
 }

@@ -9,6 +9,7 @@
 #include "obsmill/ObsTypes.h"
 #include "obsmill/RinexOptions.h"
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,6 +34,8 @@ public:
 
     void AttachMain(std::ostream& out) { main_.out = &out; }
     void AttachSecondAntenna(std::ostream& out) { second_.out = &out; }
+    // The GLONASS frequency channels the decoder learned, by slot, for the header.
+    void SetGlonassChannels(const GloChannelTable* channels) { gloChannels_ = channels; }
 
     // One epoch (week: GPS week of its time) to every attached file.
     int WriteEpoch(const ObsEpoch& epoch, int week);
@@ -52,27 +55,40 @@ private:
     struct Sink {
         std::ostream* out = nullptr;
         bool secondAntenna = false;
-        std::string held;
         ObsHeaderLayout layout;
     };
+    // What waits for the header: epochs (whose fields follow the header's types) and events.
+    struct HeldItem {
+        bool isEvent = false;
+        std::string eventText;
+        int week = 0;
+        ObsEpoch epoch;
+    };
 
-    void Emit(Sink& sink, const std::string& text);
+    int HeldEpochs() const;
+    std::vector<std::string> GlonassSlotLines() const;
+    void NoteGap(double t);
+    EntryFilter MainFilter() const;
+    void NoteSignals(const ObsEpoch& epoch);
     void WriteHeader(Sink& sink);
     void Release();
     void Restart(int week, double seconds);
     std::string EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const;
     std::vector<const SatObservation*> ListedSatellites(const ObsEpoch& epoch) const;
-    std::string SatelliteBlock(const SatObservation& record, const std::array<int, kMaxObsSets>& slots,
-                               int setCount) const;
     void FinishHeader(Sink& sink);
 
     RinexOptions& options_;
     IntervalDetector detector_;
+    double intervalArgument_;
+    const GloChannelTable* gloChannels_ = nullptr;
+    std::map<long, int> gapCounts_;  // gaps between written epochs, hundredths of a second
+    double lastSeen_ = -1.0;
     std::optional<ObsTypePlan> plan_;
     Sink main_;
-    Sink second_{nullptr, true, {}, {}};
+    Sink second_{nullptr, true, {}};
     bool holding_ = false;
-    std::vector<std::string> heldEvents_;
+    SignalCensus census_;
+    std::vector<HeldItem> held_;
     int firstWeek_ = 0;
     double firstSeconds_ = 0.0;
     int epochsWritten_ = 0;

@@ -79,7 +79,24 @@ double GloTimeOfDayToGps(const InputDecoderState& state, double timeOfDay)
     return gps;
 }
 
+// RINEX codes of the legacy code indicators: GPS L1 C/A or P(Y) direct; L2 C/A or L2C, P(Y)
+// direct, P(Y) cross-correlated, correlated P/Y; GLONASS C/A or P on each band (the other
+// GLONASS L2 values are reserved: such a value has no code and is left out).
+const char* LegacyCodeText(bool glonass, int band, int indicator)
+{
+    static const char* const kGps[2][4] = {{"1C", "1P", "", ""}, {"2X", "2P", "2D", "2W"}};
+    static const char* const kGlo[2][4] = {{"1C", "1P", "", ""}, {"2C", "2P", "", ""}};
+    return (glonass ? kGlo : kGps)[band][indicator & 3];
+}
+
+int LegacyCode(bool glonass, int band, int indicator)
+{
+    int index = 0;
+    return ObsCodeFromText(LegacyCodeText(glonass, band, indicator), index);
+}
+
 struct LegacyFrequency {
+    int code = 0;
     double pseudorange = 0.0;
     int32_t phaseDiff = kInvalidPhaseDiff;
     int lock = 0;
@@ -98,6 +115,7 @@ void StoreLegacySlot(InputDecoderState& state, SatObservation& record, int slot,
     record.lli[slot] = static_cast<uint8_t>(LossOfLock(state, satellite, slot, f.lock));
     state.lastLockTime[satellite][slot] = static_cast<float>(LockTimeFromIndicator(f.lock));
     record.strength[slot] = StrengthFromCn0(f.cnr * 0.25);
+    record.code[slot] = static_cast<uint8_t>(f.code);
 }
 
 int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
@@ -113,13 +131,13 @@ int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
     if (!CheckStationId(state, station)) return DecodeResult::kBadMessage;
 
     const double seconds = glonass ? GloTimeOfDayToGps(state, epochMs * 0.001) : epochMs * 0.001;
-    BeginRtcmEpoch(state, seconds, state.rtcm.legacyEpochComplete);
+    BeginRtcmEpoch(state, seconds);
     for (unsigned i = 0; i < count; ++i) {
         bits.Seek(layout.headerBits + i * layout.satelliteBits);
         const int id = static_cast<int>(bits.U(6));
-        bits.Skip(1);  // L1 code indicator
-        const int channelField = glonass ? static_cast<int>(bits.U(5)) : 7;
         LegacyFrequency l1;
+        l1.code = LegacyCode(glonass, 0, static_cast<int>(bits.U(1)));
+        const int channelField = glonass ? static_cast<int>(bits.U(5)) : 7;
         const double rawPseudorange = static_cast<double>(bits.U(glonass ? 25 : 24));
         l1.phaseDiff = static_cast<int32_t>(bits.S(20));
         l1.lock = static_cast<int>(bits.U(7));
@@ -129,7 +147,7 @@ int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
         LegacyFrequency l2;
         int32_t l2Difference = kInvalidL2Diff;
         if (layout.dualFrequency) {
-            bits.Skip(2);  // L2 code indicator, not used
+            l2.code = LegacyCode(glonass, 1, static_cast<int>(bits.U(2)));
             l2Difference = static_cast<int32_t>(bits.S(14));
             l2.phaseDiff = static_cast<int32_t>(bits.S(20));
             l2.lock = static_cast<int>(bits.U(7));
@@ -146,12 +164,15 @@ int DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout)
             kSpeedOfLight / (glonass ? 1246e6 + k * 437.5e3 : 1227.60e6);
         const int index = FindOrAddSatellite(state.epoch, satellite, seconds);
         if (index < 0) continue;
+        if (glonass) KeepGloChannel(state, satellite, k);
         SatObservation& record = state.epoch.records[index];
         StoreLegacySlot(state, record, 0, l1, l1.pseudorange, l1Wavelength);
         if (layout.dualFrequency) StoreLegacySlot(state, record, 1, l2, l1.pseudorange, l2Wavelength);
     }
-    state.rtcm.legacyEpochComplete = !synchronous;
-    return synchronous ? DecodeResult::kNothing : DecodeResult::kEpoch;
+    // The synchronous flag is not relied on: the epoch so far is reported after every message,
+    // and the driver writes it once a message of a later epoch begins the next.
+    (void)synchronous;
+    return DecodeResult::kEpoch;
 }
 
 // 1005 (exactly 22 bytes with the header) and 1006 (24 or more, with the antenna height).
@@ -301,14 +322,15 @@ double LockTimeFromIndicator(int i)
     return 937;
 }
 
-void BeginRtcmEpoch(InputDecoderState& state, double seconds, bool& lastComplete)
+void BeginRtcmEpoch(InputDecoderState& state, double seconds)
 {
-    const double moved = std::round(WrapHalfWeek(seconds - state.currentSeconds) * 1e4) * 1e-4;
-    if (lastComplete || std::fabs(moved) > 0.001) {
+    // Only the time tells epochs apart: streams mix legacy and MSM messages, switch between
+    // them, or set the multiple-message bit on every message.
+    const double moved = std::round(WrapHalfWeek(seconds - state.epoch.time) * 1e4) * 1e-4;
+    if (state.epoch.count == 0 || std::fabs(moved) > 0.001) {
         state.epoch.Clear();
         ++state.epochSerial;
     }
-    lastComplete = false;
     state.currentSeconds = seconds;
 }
 

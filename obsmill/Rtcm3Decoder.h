@@ -24,8 +24,8 @@ int LossOfLock(InputDecoderState& state, int satellite, int slot, double lock);
 // Seconds of a legacy lock-time indicator.
 double LockTimeFromIndicator(int indicator);
 
-// Starts a new epoch when the last one was complete or the time moved; sets the current time.
-void BeginRtcmEpoch(InputDecoderState& state, double seconds, bool& lastComplete);
+// Starts a new epoch when the time moved away from the one being collected; sets the current time.
+void BeginRtcmEpoch(InputDecoderState& state, double seconds);
 // Strength from C/N0 in dB-Hz.
 double StrengthFromCn0(double cn0);
 

@@ -46,7 +46,7 @@ int DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
     const int prn = static_cast<int>(b.U(6));
     const int week = static_cast<int>(b.U(10));
     eph.uraIndex = static_cast<uint16_t>(b.U(4));
-    b.Skip(2);  // code on L2
+    eph.codesOnL2 = static_cast<uint8_t>(b.U(2));
     eph.idot = Scaled(b.S(14), -43) * kSemicircle;
     eph.iode = static_cast<uint16_t>(b.U(8));
     eph.toc = static_cast<double>(b.U(16)) * 16.0;
@@ -74,7 +74,7 @@ int DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
     eph.tgd = Scaled(tgd, -31);
     eph.health = static_cast<uint8_t>(b.U(6));
     eph.l2PFlag = static_cast<uint16_t>(b.U(1));
-    eph.fitInterval = static_cast<uint8_t>(b.U(1));
+    eph.fitInterval = static_cast<uint8_t>(FitIntervalHours(static_cast<int>(b.U(1)), eph.iodc));
     if (!b.Ok()) return DecodeResult::kBadMessage;
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(bdsEarlyForm ? kSysBds : kSysGps, prn));
     if (eph.satellite == 0) return DecodeResult::kBadMessage;
@@ -160,8 +160,9 @@ int DecodeRtcmGloEphemeris(InputDecoderState& state)
     if (mFlag != 1 && additionalData != 1 && !dayKnown) return DecodeResult::kBadMessage;
     eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysGlonass, slot));
     if (eph.satellite == 0) return DecodeResult::kBadMessage;
-    // Without the additional data N4 is the four-year interval of the data's own date.
-    if (additionalData != 1) n4 = FourYearIntervalOfData(state);
+    // Without the additional data, or with N4 = 0 ("not given"), N4 is the four-year interval of
+    // the data's own date.
+    if (additionalData != 1 || n4 == 0) n4 = FourYearIntervalOfData(state);
     int week = 0;
     eph.tb = GloDayToGpsTime(eph.tbIndex, n4, nt, week);
     if (week == 0) return DecodeResult::kBadMessage;
@@ -174,6 +175,7 @@ int DecodeRtcmGloEphemeris(InputDecoderState& state)
         return DecodeResult::kNothing;
     }
     stored = eph;
+    KeepGloChannel(state, eph.satellite, eph.channel);
     state.lastEphemerisSatellite = eph.satellite;
     return DecodeResult::kEphemeris;
 }

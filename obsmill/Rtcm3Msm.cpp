@@ -74,38 +74,57 @@ int MsmFrequencyIndex(int system, int index)
     return index;
 }
 
-// Slot of a signal, -1 to drop it.
-int MsmSlot(int system, int index, int signalCount)
-{
-    if (index == 1 || index == 2) return index - 1;
-    if (system == kSysBds && signalCount == 2 && index >= 2) return index - 2;
-    return -1;
-}
-
 struct SignalInfo {
     int code = 0;
     int index = 0;
-    int slot = -1;
 };
+
+// Entry of a signal in the record: the one already holding its code, else the frequency slot
+// when free (so the first signal of each band sits where the other sources put it), else a
+// free entry past the slots, else any free one; -1 when the record is full.
+int EntryFor(const SatObservation& record, int code, int band)
+{
+    for (int entry = 0; entry < kSignalCount; ++entry) {
+        if (record.code[entry] == code) return entry;
+    }
+    const int slot = band - 1;
+    if (slot >= 0 && slot < kSlotCount && record.code[slot] == 0) return slot;
+    for (int entry = kSlotCount; entry < kSignalCount; ++entry) {
+        if (record.code[entry] == 0) return entry;
+    }
+    for (int entry = 0; entry < kSlotCount; ++entry) {
+        if (record.code[entry] == 0) return entry;
+    }
+    return -1;
+}
 
 // Wavelength by system and frequency index. A GLONASS channel comes from the satellite's
 // extended information (0-13 stands for k + 7), else the slot's default channel.
-double MsmWavelength(int system, int index, int satellite, int extendedInfo)
+double MsmWavelength(int system, int index, int satellite, int extendedInfo, int code)
 {
     switch (system) {
     case kSysGps: {
         constexpr double f[] = {0, 1575.42e6, 1227.60e6, 1176.45e6};
         return index >= 1 && index <= 3 ? kSpeedOfLight / f[index] : 0.0;
     }
-    case kSysGalileo:
-        if (index == 1) return kSpeedOfLight / 1575.42e6;
-        if (index == 2) return kSpeedOfLight / 1207.14e6;
-        return 0.0;
+    case kSysGalileo: {
+        // E1, E5b, E5a, E6, E5 (the second index is E5b, as the other systems' second band).
+        const char band = ObsCodeText(code)[0];
+        switch (band) {
+        case '1': return kSpeedOfLight / 1575.42e6;
+        case '7': return kSpeedOfLight / 1207.14e6;
+        case '5': return kSpeedOfLight / 1176.45e6;
+        case '6': return kSpeedOfLight / 1278.75e6;
+        case '8': return kSpeedOfLight / 1191.795e6;
+        default: return 0.0;
+        }
+    }
     case kSysBds: {
         constexpr double f[] = {0, 1561.098e6, 1207.14e6, 1268.52e6};
         return index >= 1 && index <= 3 ? kSpeedOfLight / f[index] : 0.0;
     }
     case kSysGlonass: {
+        if (index == 3) return kSpeedOfLight / 1202.025e6;  // G3, one frequency for all
         if (index != 1 && index != 2) return 0.0;
         if (extendedInfo < 0 || extendedInfo > 13) return CarrierWavelength(satellite, index - 1, 0);
         const int k = extendedInfo - 7;
@@ -282,7 +301,7 @@ std::array<SignalInfo, 32> SignalsOf(int system, const MsmHeader& header)
         const int code = ObsCodeFromText(SignalCodeText(system, header.signals[k]), index);
         if (code == 0) continue;
         index = MsmFrequencyIndex(system, index);
-        signals[k] = SignalInfo{code, index, MsmSlot(system, index, header.signalCount)};
+        signals[k] = SignalInfo{code, index};
     }
     return signals;
 }
@@ -298,12 +317,17 @@ void StoreMsmObservations(InputDecoderState& state, int system, const MsmHeader&
             if (!header.cells[j * header.signalCount + k]) continue;
             const int c = cell++;
             const SignalInfo& signal = signals[k];
-            if (satellite == 0 || signal.slot < 0) continue;
-            const double wavelength = MsmWavelength(system, signal.index, satellite, sats.extendedInfo[j]);
+            if (satellite == 0 || signal.code == 0) continue;
+            const double wavelength =
+                MsmWavelength(system, signal.index, satellite, sats.extendedInfo[j], signal.code);
             const int index = FindOrAddSatellite(state.epoch, satellite, header.seconds);
             if (index < 0) continue;
+            if (system == kSysGlonass && sats.extendedInfo[j] >= 0 && sats.extendedInfo[j] <= 13) {
+                KeepGloChannel(state, satellite, sats.extendedInfo[j] - 7);
+            }
             SatObservation& record = state.epoch.records[index];
-            const int slot = signal.slot;
+            const int slot = EntryFor(record, signal.code, signal.index);
+            if (slot < 0) continue;
             const double rough = sats.roughRange[j];
             record.pseudorange[slot] = rough != 0.0 && cells.pseudorangeValid[c] ? rough + cells.finePseudorange[c] : 0.0;
             record.phase[slot] =
@@ -311,7 +335,10 @@ void StoreMsmObservations(InputDecoderState& state, int system, const MsmHeader&
             record.doppler[slot] = sats.rateValid[j] && cells.fineRateValid[c] && wavelength > 0.0
                                        ? static_cast<float>(-(sats.roughRate[j] + cells.fineRate[c]) / wavelength)
                                        : 0.0f;
-            const int slip = LossOfLock(state, satellite, slot, cells.lock[c]);
+            uint16_t& stored = state.rtcm.msmLastLock[satellite][signal.code];
+            const int lock = cells.lock[c];
+            const int slip = (lock == 0 && stored == 0) || stored > lock ? 1 : 0;
+            stored = static_cast<uint16_t>(lock);
             record.lli[slot] = static_cast<uint8_t>(slip | (cells.halfCycle[c] ? 2 : 0));
             record.strength[slot] = std::round(cells.cn0[c] * 4.0);
             record.code[slot] = static_cast<uint8_t>(signal.code);
@@ -344,16 +371,8 @@ int DecodeMsm(InputDecoderState& state, int messageNumber)
     if (headerResult != DecodeResult::kNothing) return converted ? headerResult : DecodeResult::kNothing;
     if (!CheckStationId(state, header.station)) return DecodeResult::kBadMessage;
 
-    if (!converted) {
-        // A message of a system that is not converted may still be the last of its epoch.
-        const double moved = std::round(WrapHalfWeek(header.seconds - state.currentSeconds) * 1e4) * 1e-4;
-        if (header.multipleMessage || state.rtcm.msmEpochComplete || state.epoch.count == 0 ||
-            std::fabs(moved) > 0.001) {
-            return DecodeResult::kNothing;
-        }
-        state.rtcm.msmEpochComplete = true;
-        return DecodeResult::kEpoch;
-    }
+    // Messages of systems not converted add nothing; the epoch was reported with its others.
+    if (!converted) return DecodeResult::kNothing;
 
     SatelliteData sats;
     CellData cells;
@@ -361,8 +380,9 @@ int DecodeMsm(InputDecoderState& state, int messageNumber)
     ReadCellData(bits, *layout, header.cellCount, cells);
     if (!bits.Ok()) return DecodeResult::kBadMessage;
 
-    BeginRtcmEpoch(state, header.seconds, state.rtcm.msmEpochComplete);
+    BeginRtcmEpoch(state, header.seconds);
     StoreMsmObservations(state, family->system, header, sats, cells);
-    state.rtcm.msmEpochComplete = !header.multipleMessage;
-    return header.multipleMessage ? DecodeResult::kNothing : DecodeResult::kEpoch;
+    // Every message reports the epoch so far (as the receiver logs' range frames do): the
+    // multiple-message bit is not needed to find its end, which some receivers set always.
+    return DecodeResult::kEpoch;
 }

@@ -9,28 +9,35 @@ struct SystemRange {
     int prnOffset;  // prn = satellite - prnOffset
 };
 
-// Ascending satellite numbers: a RINEX epoch lists GPS, BDS, GLONASS, Galileo, QZSS in this order.
+// Ascending satellite numbers: a RINEX epoch lists GPS, BDS, GLONASS, Galileo, QZSS in this order,
+// then BDS-3 (PRN 36-63), whose numbers follow the older ranges so that those keep theirs.
 constexpr SystemRange kRanges[] = {
     {kSysGps, 1, 32, 0},
     {kSysBds, 33, 67, 32},
     {kSysGlonass, 68, 91, 67},
     {kSysGalileo, 92, 127, 91},
     {kSysQzss, 128, 134, 127},
+    {kSysBds, 135, 162, 99},
 };
-
-const SystemRange* RangeOfSystem(int systemBit)
-{
-    for (const auto& range : kRanges) {
-        if (range.system == systemBit) return &range;
-    }
-    return nullptr;
-}
 
 // A mapped number is kept only inside its own system's numbers.
 int CheckedSatellite(int systemBit, int satellite)
 {
-    const SystemRange* range = RangeOfSystem(systemBit);
-    return range && satellite >= range->first && satellite <= range->last ? satellite : 0;
+    for (const auto& range : kRanges) {
+        if (range.system == systemBit && satellite >= range.first && satellite <= range.last) return satellite;
+    }
+    return 0;
+}
+
+// Satellite number of a system's PRN (GLONASS slot), 0 outside the system's ranges.
+int SatelliteOfPrn(int systemBit, int prn)
+{
+    for (const auto& range : kRanges) {
+        if (range.system != systemBit) continue;
+        const int satellite = prn + range.prnOffset;
+        if (satellite >= range.first && satellite <= range.last) return satellite;
+    }
+    return 0;
 }
 
 constexpr int kGloDefaultChannel[24] = {1, -4, 5,  6,  1, -4, 5, 6, -2, -7, 0, -1,
@@ -62,9 +69,7 @@ int SystemPrnToSatellite(int systemBit, int prn)
     if (systemBit == kSysQzss) {
         return prn >= 193 && prn <= 199 ? prn - 65 : 0;
     }
-    const SystemRange* range = RangeOfSystem(systemBit);
-    if (!range) return 0;
-    return CheckedSatellite(systemBit, prn + range->prnOffset);
+    return SatelliteOfPrn(systemBit, prn);
 }
 
 int ReceiverPrnToSatellite(int systemBit, int prn)
@@ -72,9 +77,10 @@ int ReceiverPrnToSatellite(int systemBit, int prn)
     switch (systemBit) {
     case kSysGps: return prn >= 1 && prn <= 32 ? prn : 0;
     case kSysGlonass: return prn >= 38 ? CheckedSatellite(systemBit, prn + 30) : 0;
-    case kSysGalileo: return CheckedSatellite(systemBit, prn + 22);
-    // BDS 161-195 only: 196 and above would land on GLONASS numbers.
-    case kSysBds: return prn >= 161 ? CheckedSatellite(systemBit, prn - 128) : 0;
+    // Galileo as the receivers send it (PRN 1-36), or shifted to 70-105.
+    case kSysGalileo: return prn >= 70 ? CheckedSatellite(systemBit, prn + 22) : SatelliteOfPrn(systemBit, prn);
+    // BDS PRN + 160.
+    case kSysBds: return prn > 160 ? SatelliteOfPrn(systemBit, prn - 160) : 0;
     default: return 0;
     }
 }
@@ -86,7 +92,7 @@ int ReceiverPrnToSatelliteAlt(int systemBit, int prn)
     case kSysGlonass: return prn >= 38 ? CheckedSatellite(systemBit, prn + 30) : 0;
     case kSysGalileo: return prn >= 1 ? CheckedSatellite(systemBit, prn + 91) : 0;
     case kSysQzss: return prn >= 193 ? CheckedSatellite(systemBit, prn - 65) : 0;
-    case kSysBds: return prn >= 1 ? CheckedSatellite(systemBit, prn + 32) : 0;
+    case kSysBds: return SatelliteOfPrn(systemBit, prn);
     default: return 0;
     }
 }
@@ -136,6 +142,14 @@ double CarrierWavelength(int satellite, int slot, int gloChannel)
     default: break;
     }
     return megahertz > 0.0 ? kSpeedOfLight / (megahertz * 1e6) : 0.0;
+}
+
+int ListingOrder(int satellite)
+{
+    constexpr int kFirstBds3 = 135;
+    constexpr int kBds3Count = kMaxSatelliteNumber - kFirstBds3 + 1;
+    if (satellite >= kFirstBds3) return satellite - kFirstBds3 + 68;
+    return satellite >= 68 ? satellite + kBds3Count : satellite;
 }
 
 char SystemLetter(int systemBit)

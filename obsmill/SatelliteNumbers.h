@@ -4,7 +4,7 @@
 #include "obsmill/ObsTypes.h"
 
 // System of a satellite number and its PRN (GPS/BDS/Galileo/QZSS PRN, GLONASS slot); 0 and
-// prn 0 outside 1-134.
+// prn 0 outside 1-162.
 int SatelliteToSystem(int satellite, int& prn);
 int SatelliteToSystem(int satellite);
 
@@ -22,6 +22,10 @@ int FindOrAddSatellite(ObsEpoch& epoch, int satellite, double time);
 // Wavelength in metres of a satellite's slot, 0 when it has none. gloChannel 0 takes the slot's
 // default channel.
 double CarrierWavelength(int satellite, int slot, int gloChannel);
+
+// Order in which an epoch lists its satellites: GPS, BDS (BDS-3 after the older numbers),
+// GLONASS, Galileo, QZSS.
+int ListingOrder(int satellite);
 
 // RINEX system letter of a system bit, ' ' for none.
 char SystemLetter(int systemBit);

@@ -15,7 +15,6 @@ constexpr size_t kPayloadOffset = 6;
 constexpr size_t kFrameOverhead = 8;
 
 constexpr size_t kRawxHeader = 16;
-constexpr uint8_t kObsCode1C = 1;
 constexpr uint8_t kObsCode1I = 47;
 constexpr size_t kRawxRecord = 32;
 
@@ -102,7 +101,7 @@ int ReadUbxFrame(InputDecoderState& state, std::istream& in)
         return DecodeResult::kEndOfFile;
     }
     state.readerPhase = 0;
-    const size_t payload = static_cast<size_t>(state.frame[4] | state.frame[5] << 8);
+    const size_t payload = ByteReader(state.frame).U16le(4).value_or(0);
     if (payload > kMaxPayload) return DecodeResult::kBadMessage;
     if (!ReadExactly(in, state.frame.data() + kPayloadOffset, payload + 2)) return DecodeResult::kEndOfFile;
     state.frameLength = static_cast<uint32_t>(payload + kFrameOverhead);
@@ -164,6 +163,7 @@ int DecodeUbxRawx(InputDecoderState& state)
         record.doppler[0] = p.F32(at + 16);
         record.strength[0] = p.U8(at + 26) * 4.0;
         record.code[0] = system == kSysBds ? kObsCode1I : kObsCode1C;
+        if (system == kSysGlonass) KeepGloChannel(state, satellite, p.U8(at + 23) - 7);
         if (phaseValid) {
             const float lockTime = static_cast<float>(p.U16(at + 24));
             float& storedLock = state.lastLockTime[satellite][0];

@@ -55,13 +55,22 @@ int DecodeGpsEphemerisOf(InputDecoderState& state, int satellite)
     if (!DecodeGpsLnavSubframes(subframes[0].data(), subframes[1].data(), subframes[2].data(), eph, week10)) {
         return DecodeResult::kNothing;
     }
-    // Subframes of one upload carry the same issue of data.
-    if ((eph.iodc & 0xFF) != eph.iode) return DecodeResult::kNothing;
+    // Subframes of one upload carry the same issue of data (subframe 2's and 3's IODE, and the
+    // low byte of subframe 1's IODC).
+    if ((eph.iodc & 0xFF) != eph.iode || U(subframes[1].data(), 48, 8) != U(subframes[2].data(), 216, 8)) {
+        return DecodeResult::kNothing;
+    }
     eph.satellite = static_cast<uint8_t>(satellite);
     eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, ReferenceWeek(state, 0)));
     KeplerEphemeris& stored = state.kepler[satellite];
     if (stored.satellite == satellite && std::fabs(stored.toe - eph.toe) < 1e-4 && std::fabs(stored.toc - eph.toc) < 1e-4) {
         return DecodeResult::kNothing;
+    }
+    // Without a week from the navigation time or the raw measurements, the ten-bit week is
+    // taken nearest the clock and dates the recording.
+    if (state.currentWeek == 0) {
+        state.currentWeek = eph.week;
+        if (state.currentSeconds == 0.0) state.currentSeconds = eph.toc;
     }
     if (std::abs(static_cast<int>(eph.week) - static_cast<int>(state.currentWeek)) > 2) return DecodeResult::kNothing;
     stored = eph;
@@ -132,6 +141,7 @@ int DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int frequencyI
     }
     if (std::abs(static_cast<int>(eph.week) - static_cast<int>(state.currentWeek)) > 2) return DecodeResult::kNothing;
     stored = eph;
+    KeepGloChannel(state, eph.satellite, eph.channel);
     state.lastEphemerisSatellite = eph.satellite;
     return DecodeResult::kEphemeris;
 }
@@ -144,7 +154,9 @@ int DecodeUbxGpsSubframe(InputDecoderState& state, int satellite, const uint8_t*
     if (id < 1 || id > 5) return DecodeResult::kBadMessage;
     std::memcpy(state.ubx.gpsSubframes[satellite][id - 1].data(), subframe, 30);
     state.ubx.gpsSubframesSeen[satellite] |= static_cast<uint8_t>(1u << (id - 1));
-    if (id == 3 && (state.ubx.gpsSubframesSeen[satellite] & 7) == 7) return DecodeGpsEphemerisOf(state, satellite);
+    // A recording may begin inside a frame: the set is decoded whenever its last missing
+    // subframe arrives, in whatever order.
+    if (id <= 3 && (state.ubx.gpsSubframesSeen[satellite] & 7) == 7) return DecodeGpsEphemerisOf(state, satellite);
     if (id == 4) return DecodeIonUtcPage(state, subframe);
     return DecodeResult::kNothing;
 }
@@ -266,7 +278,8 @@ int DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const uint32_t
 {
     const int id = static_cast<int>(words[0] >> 12 & 7);
     if (id < 1 || id > 5) return DecodeResult::kBadMessage;
-    const int prn = satellite - 32;
+    int prn = 0;
+    SatelliteToSystem(satellite, prn);
     // GEO satellites send D2 pages, whose ephemeris spreads over ten pages of subframe 1: those
     // are not assembled here.
     if (IsBdsGeo(prn) || id > 3) return DecodeResult::kNothing;

@@ -9,7 +9,9 @@ packages=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libcairo2-dev
   xvfb xauth x11-utils
   libimage-exiftool-perl lrzsz
+  rtklib
   xdg-utils
+  libjs-leaflet
 )
 
 missing=()

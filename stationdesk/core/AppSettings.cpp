@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/TrackLimits.h"
 
 namespace {
 
@@ -36,10 +37,21 @@ int Gcj02Mode(std::string_view value)
 }
 
 const NumberKey kNumberKeys[] = {
-    {kOptionsSection, "OUTPUTLIMIT", 50000, &AppSettings::outputLimit},
-    {kOptionsSection, "TRACLIMIT", 8, &AppSettings::trajectoryLimit},
-    {kOptionsSection, "FILELIMIT", 8, &AppSettings::fileLimit},
     {kOptionsSection, "OUTPUT_TYPE", 9, &AppSettings::outputType},
+};
+
+// The limits are held to what the preferences accept: a hand-edited 0 or a huge value would
+// erase the track at every point or overflow the hour arithmetic.
+struct LimitKey {
+    std::string_view key;
+    const LimitRange& range;
+    int AppSettings::*member;
+};
+
+const LimitKey kLimitKeys[] = {
+    {"OUTPUTLIMIT", kOutputLimitRange, &AppSettings::outputLimit},
+    {"TRACLIMIT", kTrackLimitRange, &AppSettings::trajectoryLimit},
+    {"FILELIMIT", kFileLimitRange, &AppSettings::fileLimit},
 };
 
 // Built per call: the default of OUTPUT depends on where the data folder is.
@@ -97,6 +109,11 @@ AppSettings LoadAppSettings(const std::string& settingsFilePath)
     for (const NumberKey& row : kNumberKeys)
         settings.*row.member =
             platform::GetPrivateProfileInt(row.section, row.key, row.defaultValue, settingsFilePath);
+    for (const LimitKey& row : kLimitKeys)
+        settings.*row.member = ClampedLimit(
+            platform::GetPrivateProfileString(kOptionsSection, row.key, std::to_string(row.range.fallback),
+                                              kValueBuffer, settingsFilePath),
+            row.range);
     for (const TextKey& row : TextKeys())
         row.store(settings, platform::GetPrivateProfileString(row.section, row.key, row.defaultText,
                                                               kValueBuffer, settingsFilePath));

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "stationdesk/core/ByteReader.h"
 #include "stationdesk/core/Crc24q.h"
+#include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/GnssHelpers.h"
 
 namespace {
@@ -19,16 +21,9 @@ constexpr uint8_t kRtcm2Plain = 'f';
 constexpr uint8_t kRtcm2Inverted = 'Y';
 constexpr size_t kBinaryHeaderMinimum = 10;
 constexpr int kBinaryTotalLimit = 32768;
-constexpr std::string_view kStopDownloadEcho = "Input: - stopdownload\r\n";
 constexpr std::string_view kCutLineEnd = "...\r\n";
 
 bool IsSixOfEight(uint8_t byte) { return (byte & 0xC0) == 0x40; }
-
-uint32_t LittleEndian(const uint8_t* p, size_t count) {
-  uint32_t value = 0;
-  for (size_t i = count; i-- > 0;) value = (value << 8) | p[i];
-  return value;
-}
 
 }  // namespace
 
@@ -99,15 +94,15 @@ size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
   size_t count = buffer_.size() - frameStart_;
   if (first == kCmrStx || count + 1 >= frameSize) return 0;
   size_t take = std::min(bytes.size(), frameSize - count - 1);
-  size_t searchFrom = std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEcho.size()
-                                                    ? buffer_.size() - kStopDownloadEcho.size() + 1
+  size_t searchFrom = std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEchoLine.size()
+                                                    ? buffer_.size() - kStopDownloadEchoLine.size() + 1
                                                     : size_t{0});
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
   std::string_view appended(reinterpret_cast<const char*>(buffer_.data()) + searchFrom,
                             buffer_.size() - searchFrom);
-  size_t echo = appended.find(kStopDownloadEcho);
+  size_t echo = appended.find(kStopDownloadEchoLine);
   if (echo == std::string_view::npos) return take;
-  size_t echoEnd = searchFrom + echo + kStopDownloadEcho.size();
+  size_t echoEnd = searchFrom + echo + kStopDownloadEchoLine.size();
   size_t extra = buffer_.size() - echoEnd;
   buffer_.resize(echoEnd);
   BreakOutStopDownload();
@@ -172,6 +167,7 @@ int CFrameDecoder::CompleteBinaryFrame(uint8_t byte) {
 // 1 collecting, 0 complete, -1 failed.
 int CFrameDecoder::BinaryFrameStep(size_t count) {
   const uint8_t* frame = buffer_.data() + frameStart_;
+  const ByteReader reader(std::span<const uint8_t>(frame, count));
   if (frame[0] == kCmrStx) {
     if (count < 4) return 1;
     size_t length = size_t{frame[3]} + 4;
@@ -189,9 +185,7 @@ int CFrameDecoder::BinaryFrameStep(size_t count) {
   if (frame[0] == kRtcm3Preamble) {
     if (frameTotal_ == 0) frameTotal_ = GetBits(frame, 14, 10) + 3;
     if (count < frameTotal_ + 3) return 1;
-    bool good = Crc24q(frame, frameTotal_) == ((uint32_t{frame[frameTotal_]} << 16) |
-                                               (uint32_t{frame[frameTotal_ + 1]} << 8) |
-                                               frame[frameTotal_ + 2]);
+    bool good = reader.U24be(frameTotal_) == Crc24q(frame, frameTotal_);
     return good ? Complete(FrameKind::Rtcm3) : FailFrame();
   }
   if (frame[0] != kBinarySync0 || frame[1] != kBinarySync1 || frame[2] != kBinarySync2)
@@ -199,26 +193,26 @@ int CFrameDecoder::BinaryFrameStep(size_t count) {
   if (count < kBinaryHeaderMinimum) return 1;
   if (frameTotal_ == 0) {
     size_t headerLength = frame[3] == 0 ? kBinaryHeaderMinimum : frame[3];
-    size_t total = headerLength + LittleEndian(frame + 8, 2);
+    size_t total = headerLength + reader.U16le(8).value_or(0);
     // A header too short to hold its own length field, or a total beyond the 16-bit signed
     // range, can never match.
     if (total >= kBinaryTotalLimit || total + 4 < count) return FailFrame();
     frameTotal_ = total;
   }
   if (count < frameTotal_ + 4) return 1;
-  bool good = Crc32(frame, frameTotal_) == LittleEndian(frame + frameTotal_, 4);
+  bool good = reader.U32le(frameTotal_) == Crc32(frame, frameTotal_);
   return good ? Complete(FrameKind::Binary) : FailFrame();
 }
 
 bool CFrameDecoder::EndsWithStopDownloadEcho() const {
   size_t count = buffer_.size() - frameStart_;
-  if (count <= kStopDownloadEcho.size()) return false;
-  return std::memcmp(buffer_.data() + buffer_.size() - kStopDownloadEcho.size(),
-                     kStopDownloadEcho.data(), kStopDownloadEcho.size()) == 0;
+  if (count <= kStopDownloadEchoLine.size()) return false;
+  return std::memcmp(buffer_.data() + buffer_.size() - kStopDownloadEchoLine.size(),
+                     kStopDownloadEchoLine.data(), kStopDownloadEchoLine.size()) == 0;
 }
 
 int CFrameDecoder::BreakOutStopDownload() {
-  size_t echoStart = buffer_.size() - kStopDownloadEcho.size();
+  size_t echoStart = buffer_.size() - kStopDownloadEchoLine.size();
   sink_.OnLine(std::span<const uint8_t>(buffer_).subspan(echoStart));
   ClearFrame();
   return 0;

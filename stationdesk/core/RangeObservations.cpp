@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "stationdesk/core/BinaryFrame.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/SatelliteTable.h"
+#include "stationdesk/core/TrackingStatus.h"
 
 namespace {
 
@@ -21,8 +23,8 @@ struct SignalSlot {
 };
 
 struct TrackedSystem {
-  unsigned systemBits;
-  int systemIndex;
+  GnssSystem system;
+  int systemIndex;  // SatelliteSystem
   bool secondAntennaSlots;
   std::array<SignalSlot, 6> signals;
   size_t signalCount;
@@ -30,16 +32,18 @@ struct TrackedSystem {
 };
 
 constexpr std::array<TrackedSystem, 5> kTrackedSystems = {{
-    {0, SystemGps, true, {{{0, 0}, {5, 1}, {9, 1}, {17, 1}, {14, 2}}}, 5, 0},
-    {1, SystemGlonass, true, {{{0, 0}, {1, 1}, {5, 1}}}, 3, 27},
-    {3, SystemGalileo, false, {{{1, 0}, {2, 0}, {12, 1}, {17, 1}, {20, 2}}}, 5, 250},
-    {4, SystemBeidou, true, {{{0, 0}, {4, 0}, {1, 1}, {5, 1}, {17, 1}, {21, 2}}}, 6, 160},
-    {5, SystemQzss, false, {{{0, 0}, {17, 1}, {14, 2}}}, 3, 500},
+    {GnssSystem::Gps, SystemGps, true, {{{0, 0}, {5, 1}, {9, 1}, {17, 1}, {14, 2}}}, 5, 0},
+    {GnssSystem::Glonass, SystemGlonass, true, {{{0, 0}, {1, 1}, {5, 1}}}, 3, 27},
+    {GnssSystem::Galileo, SystemGalileo, false, {{{1, 0}, {2, 0}, {12, 1}, {17, 1}, {20, 2}}}, 5,
+     250},
+    {GnssSystem::Beidou, SystemBeidou, true, {{{0, 0}, {4, 0}, {1, 1}, {5, 1}, {17, 1}, {21, 2}}},
+     6, 160},
+    {GnssSystem::Qzss, SystemQzss, false, {{{0, 0}, {17, 1}, {14, 2}}}, 3, 500},
 }};
 
-const TrackedSystem* FindSystem(unsigned systemBits) {
-  for (const auto& system : kTrackedSystems)
-    if (system.systemBits == systemBits) return &system;
+const TrackedSystem* FindSystem(std::optional<GnssSystem> system) {
+  for (const auto& tracked : kTrackedSystems)
+    if (tracked.system == system) return &tracked;
   return nullptr;
 }
 
@@ -64,14 +68,13 @@ int SatelliteNumber(const TrackedSystem& system, int prn) {
 }  // namespace
 
 int DecodeTrackingStatus(uint32_t status, bool identified, int& system, int& slot) {
-  unsigned systemBits = (status >> 16) & 0x7;
-  unsigned signalType = (status >> 21) & 0x1F;
-  const TrackedSystem* tracked = FindSystem(systemBits);
+  const TrackingStatus word = DecodeTrackingStatusWord(status);
+  const TrackedSystem* tracked = FindSystem(word.system);
   if (!tracked) return kNotShown;
   system = tracked->systemIndex;
-  slot = FindSlot(*tracked, signalType);
+  slot = FindSlot(*tracked, word.signalType);
   if (slot == kUnknownSignal) return kUnknownSignal;
-  if (tracked->secondAntennaSlots && identified && (status & (1u << 19))) slot += 3;
+  if (tracked->secondAntennaSlots && identified && word.secondAntenna) slot += 3;
   return slot;
 }
 
@@ -97,7 +100,7 @@ int HandleRangeObservations(const BinaryFrame& frame, ILinkSink& sink, ReceiverS
     int decoded = DecodeTrackingStatus(status, identified, system, slot);
     if (decoded == kUnknownSignal) result = -1;
     if (decoded < 0) continue;
-    const TrackedSystem* tracked = FindSystem((status >> 16) & 0x7);
+    const TrackedSystem* tracked = FindSystem(DecodeTrackingStatusWord(status).system);
     SignalObservation observation{SatelliteNumber(*tracked, prn), slot, WholeCn0(cn0)};
     LinkMessage message = MakeLinkMessage(LinkTarget::SignalView, WM_SNR_SIGNAL, system);
     message.shared = &observation;

@@ -79,11 +79,46 @@ bool WxLinkSink::WindowExists(LinkTarget target) const {
   return targets_.count(target) != 0;
 }
 
-void WxLinkSink::RepaintPane(WatchPane) {}
+void WxLinkSink::SetPaneTarget(WatchPane pane, const platform::MessageBridge::Target& bridge) {
+  std::lock_guard lock(mutex_);
+  panes_[pane] = bridge;
+}
+
+void WxLinkSink::RemovePaneTarget(WatchPane pane) {
+  std::lock_guard lock(mutex_);
+  panes_.erase(pane);
+}
+
+void WxLinkSink::SetPositionSummaryTarget(const platform::MessageBridge::Target* bridge) {
+  std::lock_guard lock(mutex_);
+  if (bridge)
+    positionSummary_ = *bridge;
+  else
+    positionSummary_.reset();
+}
+
+// Called on the link threads: the pane repaints on its own thread when it takes the message.
+void WxLinkSink::RepaintPane(WatchPane pane) {
+  platform::MessageBridge::Target bridge;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = panes_.find(pane);
+    if (found == panes_.end()) return;
+    bridge = found->second;
+  }
+  bridge.Post(kRepaintPaneMessage);
+}
 
 void WxLinkSink::ShowMessageBox(const std::string& text) {
   // Shown on the window thread; the worker waits for the answer.
   platform::MessageBox(nullptr, text, "Stationdesk", platform::MB_OK);
 }
 
-void WxLinkSink::UpdatePositionSummary(const NmeaSolution&) {}
+void WxLinkSink::UpdatePositionSummary(const NmeaSolution& solution) {
+  std::optional<platform::MessageBridge::Target> bridge;
+  {
+    std::lock_guard lock(mutex_);
+    bridge = positionSummary_;
+  }
+  if (bridge) bridge->Post(kPositionSummaryMessage, 0, platform::MakePayload<NmeaSolution>(solution));
+}

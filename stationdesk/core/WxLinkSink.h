@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/MessageBridge.h"
 #include "platform/ThreadQueue.h"
@@ -13,17 +14,23 @@
 class WxLinkSink : public ILinkSink {
  public:
   static constexpr int kSendTimeoutMs = 5000;
+  // Bridge messages of the panes' own: a repaint request, and the position summary's copy of
+  // the solution record (an NmeaSolution payload).
+  static constexpr uint32_t kRepaintPaneMessage = 0x7F01;
+  static constexpr uint32_t kPositionSummaryMessage = 0x7F02;
 
   void SetTarget(LinkTarget target, const platform::MessageBridge::Target& bridge);
   void RemoveTarget(LinkTarget target);
   void SetWriter(platform::ThreadQueue* writer);
+  void SetPaneTarget(WatchPane pane, const platform::MessageBridge::Target& bridge);
+  void RemovePaneTarget(WatchPane pane);
+  void SetPositionSummaryTarget(const platform::MessageBridge::Target* bridge);
 
   bool Post(LinkMessage message) override;
   void Send(LinkMessage message) override;
   bool WindowExists(LinkTarget target) const override;
   void RepaintPane(WatchPane pane) override;
   void ShowMessageBox(const std::string& text) override;
-  // The position summary comes with the monitoring views.
   void UpdatePositionSummary(const NmeaSolution& solution) override;
 
  private:
@@ -32,6 +39,8 @@ class WxLinkSink : public ILinkSink {
 
   mutable std::mutex mutex_;
   std::map<LinkTarget, platform::MessageBridge::Target> targets_;
+  std::map<WatchPane, platform::MessageBridge::Target> panes_;
+  std::optional<platform::MessageBridge::Target> positionSummary_;
   platform::ThreadQueue* writer_ = nullptr;
 };
 

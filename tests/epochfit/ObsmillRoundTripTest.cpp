@@ -41,6 +41,11 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
           epoch.records[index].phase[slot] = 1.1e8 + satellite;
           epoch.records[index].doppler[slot] = 100.0f;
           epoch.records[index].strength[slot] = 180.0;
+          // Each slot holds its band's first signal; GLONASS has no third band.
+          const char* const codes[kSlotCount] = {"1C", "2C", "5Q"};
+          int band = 0;
+          if (SatelliteToSystem(satellite) != kSysGlonass || slot < 2)
+            epoch.records[index].code[slot] = static_cast<uint8_t>(ObsCodeFromText(codes[slot], band));
         }
       }
       writer.WriteEpoch(epoch, week);

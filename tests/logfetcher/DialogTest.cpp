@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "logfetcher/CLogfetcherDlg.h"
+#include "platform/DialogScript.h"
 #include "platform/Profile.h"
-#include "stationdesk/core/CDownloadFile.h"
+#include "stationdesk/core/download/CDownloadFile.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
-#include "platform/DialogScript.h"
 #include "tools/simulator/BaudSwitchHandler.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"

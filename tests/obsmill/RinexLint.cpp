@@ -69,6 +69,64 @@ void CheckEventComments(const std::vector<std::string>& lines, size_t& i, int co
     }
 }
 
+bool Digits(const std::string& text, size_t from, size_t count)
+{
+    if (text.size() < from + count) return false;
+    for (size_t i = from; i < from + count; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+// What RINEX 3.02 asks of a header beyond the labels: the program date as "yyyymmdd hhmmss
+// zone", a phase-shift line for every system, the GLONASS slot list and code-phase biases when
+// GLONASS is there, and as many types listed per system as its count says.
+void CheckVersion3Header(const std::vector<std::string>& header, const std::map<char, int>& types, LintReport& report)
+{
+    std::set<char> phaseShift;
+    std::map<char, int> listed;
+    char system = ' ';
+    bool slots = false, biases = false;
+    int slotCount = -1, slotEntries = 0;
+    for (const std::string& line : header) {
+        const std::string label = Label(line);
+        if (label == "PGM / RUN BY / DATE") {
+            const std::string date = line.substr(40, 20);
+            if (!Digits(date, 0, 8) || date[8] != ' ' || !Digits(date, 9, 6) || date[15] != ' ' ||
+                !std::isupper(static_cast<unsigned char>(date[16]))) {
+                report.problems.push_back("PGM / RUN BY / DATE not 'yyyymmdd hhmmss zone': '" + date + "'");
+            }
+        }
+        if (label == "SYS / PHASE SHIFT") phaseShift.insert(line[0]);
+        if (label == "SYS / # / OBS TYPES") {
+            if (line[0] != ' ') system = line[0];
+            for (size_t at = 7; at + 3 <= 58 + 1 && at < 60; at += 4) {
+                if (line[at - 1] == ' ' && line[at] != ' ') ++listed[system];
+            }
+        }
+        if (label == "GLONASS SLOT / FRQ #") {
+            slots = true;
+            if (line.substr(0, 3) != "   ") slotCount = std::atoi(line.substr(0, 3).c_str());
+            for (size_t at = 4; at + 6 <= 60; at += 7) {
+                if (line[at] == 'R') ++slotEntries;
+            }
+        }
+        if (label == "GLONASS COD/PHS/BIS") biases = true;
+    }
+    for (const auto& [letter, count] : types) {
+        if (!phaseShift.count(letter)) report.problems.push_back(std::string("no SYS / PHASE SHIFT for ") + letter);
+        if (listed[letter] != count) {
+            report.problems.push_back(std::string("SYS / # / OBS TYPES of ") + letter + " lists " +
+                                      std::to_string(listed[letter]) + " of " + std::to_string(count));
+        }
+    }
+    if (types.count('R')) {
+        if (!slots) report.problems.push_back("GLONASS without GLONASS SLOT / FRQ #");
+        if (slots && slotCount != slotEntries) report.problems.push_back("GLONASS SLOT / FRQ # count differs from its list");
+        if (!biases) report.problems.push_back("GLONASS without GLONASS COD/PHS/BIS");
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -97,17 +155,20 @@ LintReport LintObservationFile(const std::string& text)
         "RINEX VERSION / TYPE", "PGM / RUN BY / DATE", "MARKER NAME", "MARKER NUMBER", "OBSERVER / AGENCY",
         "REC # / TYPE / VERS", "ANT # / TYPE", "APPROX POSITION XYZ", "ANTENNA: DELTA H/E/N", "INTERVAL",
         "SYS / # / OBS TYPES", "WAVELENGTH FACT L1/2", "# / TYPES OF OBSERV", "TIME OF FIRST OBS",
-        "TIME OF LAST OBS", "END OF HEADER", "COMMENT"};
+        "TIME OF LAST OBS", "END OF HEADER", "COMMENT", "SYS / PHASE SHIFT", "GLONASS SLOT / FRQ #",
+        "GLONASS COD/PHS/BIS"};
     LintReport report;
     const std::vector<std::string> lines = SplitLines(text);
     size_t i = 0;
     std::map<char, int> typesV3;
     int typesV2 = 0;
     bool ended = false;
+    std::vector<std::string> header;
     for (; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.size() != 80) report.problems.push_back("header line not 80 columns: '" + line + "'");
         const std::string label = Label(line);
+        header.push_back(line);
         if (!kLabels.count(label)) report.problems.push_back("unknown label: '" + line + "'");
         if (label == "RINEX VERSION / TYPE") report.version = std::atof(line.substr(0, 9).c_str());
         if (label == "SYS / # / OBS TYPES" && line[0] != ' ') typesV3[line[0]] = std::atoi(line.substr(1, 5).c_str());
@@ -120,6 +181,7 @@ LintReport LintObservationFile(const std::string& text)
     }
     if (!ended) report.problems.push_back("no END OF HEADER");
     const bool v3 = report.version > 3.0;
+    if (v3) CheckVersion3Header(header, typesV3, report);
     std::string lastTime;
     while (i < lines.size()) {
         const std::string line = lines[i];

@@ -505,7 +505,8 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly)
     } else {
         for (size_t k = 0; k < lines.size(); ++k) {
             const std::string& line = lines[k];
-            if (line.size() <= 32 || line[28] != '0' || line[0] != ' ' || line[3] != ' ') continue;
+            // Epoch lines only: a data line may start with blank fields too.
+            if (line.size() <= 32 || line[28] != '0' || line[26] != ' ' || line[0] != ' ' || line[3] != ' ') continue;
             for (size_t i = 32; i + 3 <= line.size(); i += 3) seen.insert(line[i]);
             // Satellite lists longer than 12 continue after 32 blanks.
             for (size_t m = k + 1; m < lines.size() && lines[m].size() > 32 &&
@@ -522,8 +523,9 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RealMultiConstellation,
-                         ::testing::Values(FormatCase{1, 3.02, {'C', 'G', 'R'}}, FormatCase{3, 2.10, {'C', 'G', 'R'}},
-                                           FormatCase{4, 3.02, {'C', 'G', 'R'}},
+                         ::testing::Values(FormatCase{1, 3.02, {'C', 'E', 'G', 'R'}},
+                                           FormatCase{3, 2.10, {'C', 'E', 'G', 'R'}},
+                                           FormatCase{4, 3.02, {'C', 'E', 'G', 'R'}},
                                            FormatCase{5, 3.02, {'C', 'E', 'G', 'J', 'R'}},
                                            FormatCase{5, 2.10, {'C', 'E', 'G', 'J', 'R'}},
                                            FormatCase{6, 3.02, {'C', 'E', 'G', 'J', 'R'}},
@@ -541,7 +543,9 @@ TEST(OutputNamesRule, YearDigitsAndStationNames)
     OutputNames names("/save", "ST01", "");
     EXPECT_EQ(names.PathFor("pos"), "/save/ST01.pos");
     names.SetYear(2005);
-    EXPECT_EQ(names.PathFor("o"), "/save/ST01. 5o");
+    EXPECT_EQ(names.PathFor("o"), "/save/ST01.05o");
+    names.SetYear(2009);
+    EXPECT_EQ(names.PathFor("n"), "/save/ST01.09n");
     names.SetYear(2024);
     EXPECT_EQ(names.PathFor("o"), "/save/ST01.24o");
     EXPECT_EQ(names.SecondAntennaPath(), "/save/ST01_SecAntenna.24o");

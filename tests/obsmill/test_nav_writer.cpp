@@ -1,9 +1,15 @@
+#include "obsmill/ConversionRun.h"
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/RinexNavWriter.h"
+#include "tests/common/TempFolder.h"
 #include "tests/obsmill/RinexLint.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -80,7 +86,8 @@ TEST(NavWriter, IonospherePatchKeepsTheTemplateColumns)
     for (double version : {2.10, 3.02}) {
         std::stringstream out;
         const RinexOptions options = Options(version);
-        const NavHeaderLayout layout = WriteNavHeader(NavFileKind::kGps, out, *state, options);
+        state->ionValid = true;
+        NavHeaderLayout layout = WriteNavHeader(NavFileKind::kGps, out, *state, options);
         WriteNavRecord(NavFileKind::kGps, out, *state, options);
         const std::string before = out.str();
         PatchGpsNavIono(out, layout, *state, options);
@@ -99,6 +106,87 @@ TEST(NavWriter, IonospherePatchKeepsTheTemplateColumns)
             EXPECT_EQ(a[4].substr(60, 13), "END OF HEADER");
         }
     }
+}
+
+TEST(NavWriter, IonosphereLinesOnlyOnceKnownAndInsertedWhenLate)
+{
+    for (double version : {2.10, 3.02}) {
+        auto state = StateWithGps();
+        const RinexOptions options = Options(version);
+        std::stringstream out;
+        for (NavFileKind kind : {NavFileKind::kQzss, NavFileKind::kBds, NavFileKind::kGalileo}) {
+            std::ostringstream other;
+            WriteNavHeader(kind, other, *state, options);
+            EXPECT_EQ(other.str().find("ION ALPHA"), std::string::npos) << other.str();
+            EXPECT_EQ(other.str().find("IONOSPHERIC"), std::string::npos) << other.str();
+        }
+        NavHeaderLayout layout = WriteNavHeader(NavFileKind::kGps, out, *state, options);
+        EXPECT_EQ(out.str().find(version > 3 ? "IONOSPHERIC" : "ION ALPHA"), std::string::npos) << "none known yet";
+        WriteNavRecord(NavFileKind::kGps, out, *state, options);
+        const std::string record = out.str().substr(out.str().find("END OF HEADER"));
+        state->ionAlpha = {1.118e-8, -7.451e-9, -5.96e-8, 1.192e-7};
+        state->ionBeta = {90112.0, -65536.0, -131072.0, 458752.0};
+        state->ionValid = true;
+        PatchGpsNavIono(out, layout, *state, options);
+        out << "end\n";
+        const std::vector<std::string> lines = SplitLines(out.str());
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[2].substr(60), version > 3 ? "IONOSPHERIC CORR" : "ION ALPHA           ");
+        EXPECT_EQ(lines[3].substr(60, 8), version > 3 ? "IONOSPHE" : "ION BETA");
+        EXPECT_EQ(lines[4].substr(60, 13), "END OF HEADER");
+        EXPECT_NE(out.str().find(record + "end\n"), std::string::npos) << "the record follows whole";
+        for (const std::string& problem : LintHeaderLabels(out.str())) ADD_FAILURE() << problem;
+    }
+}
+
+// Ephemerides from the receiver's own log: accuracy and health as the ASCII twin states them
+// (URA as a variance in m^2, the six health bits).
+TEST(NavWriter, ReceiverLogAccuracyInMetresAndHealthAsBroadcast)
+{
+    const TempFolder temp;
+    ConversionRequest request;
+    request.sourcePath = std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat";
+    request.saveFolder = temp.Path();
+    request.stationName = "rcvr1";
+    request.sourceFormat = 3;
+    LeapSecondCarry leap;
+    ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
+    // PRN -> (accuracy, health) from the ASCII logs.
+    constexpr double kUra[] = {2, 2.8, 4, 5.7, 8, 11.3, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
+    std::map<int, std::pair<double, int>> expected;
+    std::ifstream asc(std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.ASC");
+    std::string line;
+    while (std::getline(asc, line)) {
+        if (line.rfind("#GPSEPHEMA", 0) != 0) continue;
+        std::vector<std::string> f;
+        std::istringstream body(line.substr(line.find(';') + 1));
+        for (std::string field; std::getline(body, field, ',');) f.push_back(field);
+        ASSERT_GE(f.size(), 32u);
+        const double sigma = std::sqrt(std::atof(f[31].c_str()));
+        double accuracy = 32767.0;
+        for (double u : kUra) {
+            if (sigma <= u) {
+                accuracy = u;
+                break;
+            }
+        }
+        expected[std::atoi(f[0].c_str())] = {accuracy, std::atoi(f[2].c_str())};
+    }
+    ASSERT_FALSE(expected.empty());
+    std::ifstream nav(temp.Path() + "/rcvr1.13n");
+    ASSERT_TRUE(nav.is_open());
+    std::vector<std::string> lines;
+    while (std::getline(nav, line)) lines.push_back(line);
+    int compared = 0;
+    for (size_t i = 0; i + 6 < lines.size(); ++i) {
+        if (lines[i].size() < 80 || lines[i][0] != 'G' || !std::isdigit(static_cast<unsigned char>(lines[i][1]))) continue;
+        const int prn = std::atoi(lines[i].substr(1, 2).c_str());
+        ASSERT_EQ(expected.count(prn), 1u) << prn;
+        EXPECT_DOUBLE_EQ(std::atof(lines[i + 6].substr(4, 19).c_str()), expected[prn].first) << prn;
+        EXPECT_EQ(std::atof(lines[i + 6].substr(23, 19).c_str()), expected[prn].second) << prn;
+        ++compared;
+    }
+    EXPECT_GT(compared, 5);
 }
 
 TEST(NavWriter, GlonassLeapSecondPatch)

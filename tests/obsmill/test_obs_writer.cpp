@@ -18,16 +18,29 @@ constexpr int kWeek = 2295;               // 2024-01-01 is day 1 of this week
 constexpr double kNoon = 86400.0 + 43200; // 2024-01-01 12:00:00
 constexpr std::time_t kProgramTime = 1704110400;  // 2024-01-01 12:00:00 UTC
 
+// The codes a receiver log gives each slot of a system (GLONASS has no third).
+std::array<const char*, 3> SlotCodes(int satellite)
+{
+    switch (SatelliteToSystem(satellite)) {
+    case kSysGlonass: return {"1C", "2C", ""};
+    case kSysGalileo: return {"1B", "7Q", "5Q"};
+    case kSysBds: return {"1I", "7I", "6I"};
+    default: return {"1C", "2W", "5Q"};
+    }
+}
+
 SatObservation Observation(int satellite, int slots, double base)
 {
     SatObservation o;
     o.satellite = static_cast<ObsSatelliteNumber>(satellite);
     for (int s = 0; s < slots; ++s) {
+        int band = 0;
+        o.code[s] = static_cast<uint8_t>(ObsCodeFromText(SlotCodes(satellite)[s], band));
+        if (o.code[s] == 0) continue;
         o.pseudorange[s] = base + s * 1.25;
         o.phase[s] = (base + s) / 0.19;
         o.doppler[s] = static_cast<float>(-1000.5 + s);
         o.strength[s] = 4 * (45.0 + s);
-        o.code[s] = 1;
     }
     o.lli[0] = 1;
     return o;
@@ -125,6 +138,57 @@ INSTANTIATE_TEST_SUITE_P(Versions, ObsGolden,
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
                          });
+
+TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide)
+{
+    struct Case {
+        double argument;
+        int epochs;
+        double step;
+        const char* interval;
+    };
+    const Case cases[] = {
+        {-1.0, 5, 1.0, "     1.000"},   // too short for the detector
+        {-1.0, 40, 0.5, "     0.500"},  // decided by the detector
+        {-1.0, 12, 1.0, "     1.000"},
+        {0.0, 5, 1.0, "     0.000"},    // as recorded: nothing detected
+    };
+    for (const Case& c : cases) {
+        RinexOptions options = Options(3.02, 3);
+        std::stringstream out;
+        RinexObsWriter writer(options, c.argument);
+        writer.AttachMain(out);
+        for (int i = 0; i < c.epochs; ++i) {
+            // One gap of three steps does not outvote the rate.
+            const double t = kNoon + c.step * (i < 3 ? i : i + 2);
+            writer.WriteEpoch(*MixedEpoch(t, 2), kWeek);
+        }
+        writer.Flush();
+        writer.FinishHeaders();
+        EXPECT_NE(out.str().find(std::string(c.interval) + std::string(50, ' ') + "INTERVAL"), std::string::npos)
+            << c.argument << " " << c.epochs;
+    }
+}
+
+TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave)
+{
+    RinexOptions options = Options(3.02, 3);
+    std::stringstream out;
+    RinexObsWriter writer(options, 0.0);
+    GloChannelTable channels;
+    channels.fill(kGloChannelUnknown);
+    for (int slot = 1; slot <= 9; ++slot) channels[static_cast<size_t>(slot)] = static_cast<int8_t>(slot - 7);
+    writer.SetGlonassChannels(&channels);
+    writer.AttachMain(out);
+    writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
+    writer.Flush();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("  9 R01 -6 R02 -5 R03 -4 R04 -3 R05 -2 R06 -1 R07  0 R08  1 GLONASS SLOT / FRQ #\n"
+                        "    R09  2                                                  GLONASS SLOT / FRQ #\n"),
+              std::string::npos)
+        << text;
+    for (const std::string& problem : LintObservationFile(text).problems) ADD_FAILURE() << problem;
+}
 
 TEST(ObsWriter, EventEpochLines)
 {
@@ -281,10 +345,14 @@ TEST(ObsWriter, SecondAntennaFileCarriesSlotTwo)
     writer.AttachSecondAntenna(second);
     ObsEpoch epoch;
     epoch.time = kNoon;
+    // The second antenna tracks GPS L1 and BDS B2: each goes under its own code.
+    int band = 0;
     SatObservation gps = Observation(5, 3, 2e7);
     gps.pseudorange[2] = 21000000.5;
+    gps.code[2] = static_cast<uint8_t>(ObsCodeFromText("1C", band));
     SatObservation bds = Observation(40, 3, 3e7);
     bds.pseudorange[2] = 31000000.5;
+    bds.code[2] = static_cast<uint8_t>(ObsCodeFromText("7I", band));
     epoch.records[epoch.count++] = gps;
     epoch.records[epoch.count++] = bds;
     writer.WriteEpoch(epoch, kWeek);

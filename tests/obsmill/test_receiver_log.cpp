@@ -90,6 +90,34 @@ TEST_F(ReceiverLog, RangeValuesLandInTheirSlots)
     EXPECT_EQ(state->epoch.time, 1.0);
 }
 
+// Each receiver signal type under its RINEX code (system field: 0 GPS, 1 GLONASS).
+TEST_F(ReceiverLog, SignalTypesKeepTheirOwnCodes)
+{
+    struct Case {
+        unsigned system, signal;
+        int satellite, slot;
+        const char* code;
+    };
+    const Case cases[] = {{0, 0, 5, 0, "1C"}, {0, 5, 6, 1, "2P"},  {0, 9, 7, 1, "2W"},
+                          {0, 17, 8, 1, "2X"}, {1, 1, 68 + 2, 1, "2C"}, {1, 5, 68 + 3, 1, "2P"}};
+    std::vector<RangeObsSpec> observations;
+    for (const Case& c : cases) {
+        RangeObsSpec o;
+        o.prn = static_cast<uint16_t>(c.system == 1 ? c.satellite - 30 : c.satellite);
+        o.status = StatusWord(c.system, c.signal);
+        o.pseudorange = 21000000.0;
+        o.lockTime = 100.0f;
+        observations.push_back(o);
+    }
+    state->prnMappingA = true;
+    ReadAll(RangeFrame(kWeek, 1000, observations));
+    for (const Case& c : cases) {
+        const SatObservation* record = Find(c.satellite);
+        ASSERT_NE(record, nullptr) << c.satellite;
+        EXPECT_EQ(std::string(ObsCodeText(record->code[c.slot])), c.code) << c.system << " " << c.signal;
+    }
+}
+
 TEST_F(ReceiverLog, FramesOfOneTimeExtendTheEpoch)
 {
     std::vector<uint8_t> bytes;
@@ -179,9 +207,15 @@ TEST_F(ReceiverLog, OutOfRangeReceiverPrnsAreDropped)
     RangeObsSpec bds5;
     bds5.prn = 5;
     bds5.status = StatusWord(4, 0);
-    ReadAll(RangeFrame(kWeek, 1000, {bds196, glo62, gal3, bds5}));
-    ASSERT_EQ(state->epoch.count, 1);
-    EXPECT_EQ(state->epoch.records[0].satellite, 37);  // C05
+    RangeObsSpec bds224;
+    bds224.prn = 224;
+    bds224.status = StatusWord(4, 0);
+    ReadAll(RangeFrame(kWeek, 1000, {bds196, glo62, gal3, bds5, bds224}));
+    // GLONASS 62 and BDS 224 have no numbers; BDS 196 is C36, Galileo 3 is E03.
+    ASSERT_EQ(state->epoch.count, 3);
+    EXPECT_NE(Find(135), nullptr);
+    EXPECT_NE(Find(94), nullptr);
+    EXPECT_NE(Find(37), nullptr);  // C05
 }
 
 TEST_F(ReceiverLog, BrokenFramesAreSkippedAndReadingGoesOn)

@@ -8,6 +8,7 @@
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/Rtcm3WeekKeeper.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "obsmill/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/LogFrameBuilder.h"
@@ -83,6 +84,8 @@ struct LegacySat {
     int64_t l2PhaseDiff = 0;
     int l2Lock = 0;
     int l2Cnr = 0;
+    int l1Indicator = 0;
+    int l2Indicator = 0;
 };
 
 std::vector<uint8_t> Gps1004(int station, uint32_t towMs, bool sync, const std::vector<LegacySat>& sats)
@@ -91,8 +94,20 @@ std::vector<uint8_t> Gps1004(int station, uint32_t towMs, bool sync, const std::
     w.Put(1004, 12).Put(station, 12).Put(towMs, 30).Put(sync, 1).Put(static_cast<int64_t>(sats.size()), 5);
     w.Put(0, 1).Put(0, 3);
     for (const auto& s : sats) {
-        w.Put(s.id, 6).Put(0, 1).Put(s.pseudorange, 24).Put(s.phaseDiff, 20).Put(s.lock, 7).Put(s.ambiguity, 8);
-        w.Put(s.cnr, 8).Put(0, 2).Put(s.l2Diff, 14).Put(s.l2PhaseDiff, 20).Put(s.l2Lock, 7).Put(s.l2Cnr, 8);
+        w.Put(s.id, 6).Put(s.l1Indicator, 1).Put(s.pseudorange, 24).Put(s.phaseDiff, 20).Put(s.lock, 7);
+        w.Put(s.ambiguity, 8).Put(s.cnr, 8).Put(s.l2Indicator, 2).Put(s.l2Diff, 14).Put(s.l2PhaseDiff, 20).Put(s.l2Lock, 7).Put(s.l2Cnr, 8);
+    }
+    return RtcmFrame(w.Bytes());
+}
+
+std::vector<uint8_t> Gps1002(int station, uint32_t towMs, bool sync, const std::vector<LegacySat>& sats)
+{
+    BitWriter w;
+    w.Put(1002, 12).Put(station, 12).Put(towMs, 30).Put(sync, 1).Put(static_cast<int64_t>(sats.size()), 5);
+    w.Put(0, 1).Put(0, 3);
+    for (const auto& s : sats) {
+        w.Put(s.id, 6).Put(s.l1Indicator, 1).Put(s.pseudorange, 24).Put(s.phaseDiff, 20).Put(s.lock, 7);
+        w.Put(s.ambiguity, 8).Put(s.cnr, 8);
     }
     return RtcmFrame(w.Bytes());
 }
@@ -103,8 +118,8 @@ std::vector<uint8_t> Glo1012(int station, uint32_t todMs, bool sync, const std::
     w.Put(1012, 12).Put(station, 12).Put(todMs, 27).Put(sync, 1).Put(static_cast<int64_t>(sats.size()), 5);
     w.Put(0, 1).Put(0, 3);
     for (const auto& s : sats) {
-        w.Put(s.id, 6).Put(0, 1).Put(s.channelField, 5).Put(s.pseudorange, 25).Put(s.phaseDiff, 20).Put(s.lock, 7);
-        w.Put(s.ambiguity, 7).Put(s.cnr, 8).Put(0, 2).Put(s.l2Diff, 14).Put(s.l2PhaseDiff, 20).Put(s.l2Lock, 7);
+        w.Put(s.id, 6).Put(s.l1Indicator, 1).Put(s.channelField, 5).Put(s.pseudorange, 25).Put(s.phaseDiff, 20);
+        w.Put(s.lock, 7).Put(s.ambiguity, 7).Put(s.cnr, 8).Put(s.l2Indicator, 2).Put(s.l2Diff, 14).Put(s.l2PhaseDiff, 20).Put(s.l2Lock, 7);
         w.Put(s.l2Cnr, 8);
     }
     return RtcmFrame(w.Bytes());
@@ -202,8 +217,10 @@ TEST(Rtcm3Legacy, GpsAndGlonassMessagesOfOneEpochMakeOneEpoch)
     const LegacySat gps{5, 7, 1000000, -2000, 127, 70, 180, 150, -1900, 127, 160};
     const LegacySat glo{3, 12, 2000000, 3000, 100, 40, 170, -200, 2800, 100, 150};
     const auto results = ReadAll(*state, Join({Gps1004(1, towMs, true, {gps}), Glo1012(1, todMs, false, {glo})}));
-    ASSERT_EQ(results, std::vector<int>{DecodeResult::kEpoch});
+    // Each message reports the epoch so far; the second extends the first's.
+    ASSERT_EQ(results, (std::vector<int>{DecodeResult::kEpoch, DecodeResult::kEpoch}));
     ASSERT_EQ(state->epoch.count, 2);
+    EXPECT_EQ(state->epochSerial, 1u);
     EXPECT_NEAR(state->currentSeconds, 176962.0, 1e-6);
 
     const SatObservation& g = state->epoch.records[0];
@@ -215,7 +232,7 @@ TEST(Rtcm3Legacy, GpsAndGlonassMessagesOfOneEpochMakeOneEpoch)
     EXPECT_NEAR(g.pseudorange[1], pr + 150 * 0.02, 1e-6);
     EXPECT_NEAR(g.phase[1], (pr + -1900 * 0.0005) / l2, 1e-6);
     EXPECT_EQ(g.strength[0], 180);  // 45 dB-Hz, four times
-    EXPECT_EQ(g.code[0], 0);
+    EXPECT_EQ(std::string(ObsCodeText(g.code[0])), "1C");
 
     const SatObservation& r = state->epoch.records[1];
     EXPECT_EQ(r.satellite, 3 + 67);
@@ -224,6 +241,32 @@ TEST(Rtcm3Legacy, GpsAndGlonassMessagesOfOneEpochMakeOneEpoch)
     EXPECT_NEAR(r.pseudorange[0], rpr, 1e-6);
     EXPECT_NEAR(r.phase[0], (rpr + 3000 * 0.0005) / (kC / (1602e6 + k * 562.5e3)), 1e-6);
     EXPECT_NEAR(r.phase[1], (rpr + 2800 * 0.0005) / (kC / (1246e6 + k * 437.5e3)), 1e-6);
+}
+
+TEST(Rtcm3Legacy, CodeIndicatorsGiveEachBandItsOwnSignal)
+{
+    // GPS L1: C/A, P(Y) direct; L2: C/A or L2C, P(Y) direct, P(Y) cross-correlated,
+    // correlated P/Y. GLONASS: C/A or P on each band, the other L2 values reserved.
+    struct Case {
+        bool glonass;
+        int l1Indicator, l2Indicator;
+        const char* l1Code;
+        const char* l2Code;
+    };
+    const Case cases[] = {{false, 0, 0, "1C", "2X"}, {false, 1, 1, "1P", "2P"}, {false, 0, 2, "1C", "2D"},
+                          {false, 0, 3, "1C", "2W"}, {true, 0, 0, "1C", "2C"},  {true, 1, 1, "1P", "2P"},
+                          {true, 0, 2, "1C", ""}};
+    for (const Case& c : cases) {
+        auto state = NewState();
+        state->currentWeek = 2240;
+        LegacySat sat{5, 7, 1000000, -2000, 127, 70, 180, 150, -1900, 127, 160};
+        sat.l1Indicator = c.l1Indicator;
+        sat.l2Indicator = c.l2Indicator;
+        ReadAll(*state, c.glonass ? Glo1012(1, 3600000, false, {sat}) : Gps1004(1, 176962000, false, {sat}));
+        ASSERT_EQ(state->epoch.count, 1);
+        EXPECT_EQ(std::string(ObsCodeText(state->epoch.records[0].code[0])), c.l1Code) << c.glonass << c.l1Indicator;
+        EXPECT_EQ(std::string(ObsCodeText(state->epoch.records[0].code[1])), c.l2Code) << c.glonass << c.l2Indicator;
+    }
 }
 
 TEST(Rtcm3Legacy, AMessageTooShortForItsSatellitesIsRefused)
@@ -250,7 +293,7 @@ TEST(Rtcm3Legacy, PhaseRollOverIsMovedBackBy1500Cycles)
     }
 }
 
-TEST(Rtcm3Msm, SignalsGoToSlotsByFrequencyAndGps5QIsDropped)
+TEST(Rtcm3Msm, SignalsGoToSlotsByFrequencyAndGps5QIsKept)
 {
     auto state = NewState();
     // GPS: 1C, 2S, 5Q for satellite 9.
@@ -264,19 +307,20 @@ TEST(Rtcm3Msm, SignalsGoToSlotsByFrequencyAndGps5QIsDropped)
     EXPECT_NEAR(s.phase[1], (rough + 2100 * std::ldexp(1.0, -29) * kLightMs) / (kC / 1227.60e6), 1e-6);
     EXPECT_EQ(std::string(ObsCodeText(s.code[0])), "1C");
     EXPECT_EQ(std::string(ObsCodeText(s.code[1])), "2S");
-    EXPECT_EQ(s.pseudorange[2], 0.0);
+    EXPECT_EQ(std::string(ObsCodeText(s.code[2])), "5Q");
+    EXPECT_NEAR(s.phase[2], (rough + 2200 * std::ldexp(1.0, -29) * kLightMs) / (kC / 1176.45e6), 1e-6);
     EXPECT_EQ(s.strength[0], 160);
 }
 
-TEST(Rtcm3Msm, BdsWithTwoSignalsPutsB3IntoTheSecondSlotWithItsOwnWavelength)
+TEST(Rtcm3Msm, BdsB3KeepsItsCodeAndItsOwnWavelength)
 {
     auto state = NewState();
     const std::vector<Msm4Cell> cells = {{80, 0, 0, 100}, {80, 0, 0, 300}};
     ASSERT_EQ(ReadAll(*state, Msm4(1124, 3, 100000, false, {12}, {2, 8}, cells)), std::vector<int>{DecodeResult::kEpoch});
     const SatObservation& s = state->epoch.records[0];
     EXPECT_EQ(s.satellite, 12 + 32);
-    EXPECT_EQ(std::string(ObsCodeText(s.code[1])), "6I");
-    EXPECT_NEAR(s.phase[1], (80 * kLightMs + 300 * std::ldexp(1.0, -29) * kLightMs) / (kC / 1268.52e6), 1e-6);
+    EXPECT_EQ(std::string(ObsCodeText(s.code[2])), "6I");
+    EXPECT_NEAR(s.phase[2], (80 * kLightMs + 300 * std::ldexp(1.0, -29) * kLightMs) / (kC / 1268.52e6), 1e-6);
 }
 
 TEST(Rtcm3Msm, BdsTimeIsMovedToGpsTimeAndWrapsAtTheWeekEnd)
@@ -344,7 +388,9 @@ TEST(Rtcm3Ephemeris, GlonassWithoutItsFourYearIntervalTakesItFromTheDataWeek)
         int additional, n4, currentWeek;
         int expectedYear;
     };
-    const Case cases[] = {{1, 7, 0, 2020}, {0, 0, 2140, 2020}, {0, 0, 2345, 2024}, {1, 8, 2140, 2024}};
+    // N4 = 0 means "not given", also with the additional-data flag set.
+    const Case cases[] = {{1, 7, 0, 2020}, {0, 0, 2140, 2020}, {0, 0, 2345, 2024}, {1, 8, 2140, 2024},
+                          {1, 0, 2345, 2024}, {1, 0, 2140, 2020}};
     for (const Case& c : cases) {
         auto state = NewState();
         state->currentWeek = static_cast<uint16_t>(c.currentWeek);
@@ -503,6 +549,30 @@ std::string EpochKey(double seconds)
     return key;
 }
 
+// RINEX 3 code and carrier of each MSM signal id the recording carries, from the published
+// signal tables, per message family.
+struct MsmSignalRow {
+    int family;  // message number of MSM7
+    int signal;
+    const char* code;
+    double megahertz;  // GLONASS: the channel's frequency is worked out below
+};
+
+constexpr MsmSignalRow kRecordedSignals[] = {
+    {1077, 2, "1C", 1575.42},   {1077, 10, "2W", 1227.60},  {1077, 15, "2S", 1227.60},  {1077, 23, "5Q", 1176.45},
+    {1087, 2, "1C", 1602.0},    {1087, 8, "2C", 1246.0},    {1087, 9, "2P", 1246.0},    {1097, 2, "1C", 1575.42},
+    {1097, 10, "6B", 1278.75},  {1097, 15, "7Q", 1207.14},  {1097, 19, "8Q", 1191.795}, {1097, 23, "5Q", 1176.45},
+    {1127, 2, "1I", 1561.098},  {1127, 8, "6I", 1268.52},   {1127, 14, "7I", 1207.14},
+};
+
+const MsmSignalRow* RecordedSignal(int family, int signal)
+{
+    for (const auto& row : kRecordedSignals) {
+        if (row.family == family && row.signal == signal) return &row;
+    }
+    return nullptr;
+}
+
 TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
 {
     const ConversionResult result = Convert("qzsl6tool_20221213-010900_oem729.rtcm", 2240, 176962.0);
@@ -514,68 +584,176 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages)
     EXPECT_NE(text.find("Trimble R9"), std::string::npos);
     EXPECT_NE(text.find("2022    12    13     1     9   22.0000000     GPS         TIME OF FIRST OBS"), std::string::npos);
     for (const char* nav : {"base.22n", "base.22g", "base.22c", "base.22p"}) EXPECT_TRUE(fs::exists(dir / nav)) << nav;
+    // Each band's signals under their own codes, GPS L2 both semi-codeless and L2C.
+    for (const char* line : {"G   16 C1C L1C D1C S1C C2W L2W D2W S2W C2S L2S D2S S2S C5Q",
+                             "R   12 C1C L1C D1C S1C C2C L2C D2C S2C C2P L2P D2P S2P",
+                             "C   12 C1I L1I D1I S1I C7I L7I D7I S7I C6I L6I D6I S6I"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
 
+    // Every cell of every converted MSM7 message, under the code of its own signal.
     const RinexObsTable table = ReadRinexObsTable(text);
-    int compared = 0;
+    std::map<char, int> compared;
     for (const auto& frame : FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
-        if (Bits(frame, 24, 12) != 1077) continue;
-        uint32_t towMs = 0;
-        // Signals of one frequency overwrite one another in mask order: the last L1 and L2
-        // signal of each satellite is the one written.
-        std::map<std::pair<int, int>, MsmCellValue> written;
-        for (const MsmCellValue& cell : DecodeMsm7(frame, towMs)) {
-            const int frequency = cell.signal >= 2 && cell.signal <= 6 ? 1 : cell.signal >= 8 && cell.signal <= 17 ? 2 : 0;
-            if (frequency != 0) written[{cell.prn, frequency}] = cell;
-        }
-        for (const auto& [key, cell] : written) {
-            const char* type = key.second == 1 ? "1C" : "2W";
+        const int number = static_cast<int>(Bits(frame, 24, 12));
+        const char letter = number == 1077 ? 'G' : number == 1087 ? 'R' : number == 1097 ? 'E' : number == 1127 ? 'C' : 0;
+        if (letter == 0) continue;
+        uint32_t field = 0;
+        const std::vector<MsmCellValue> cells = DecodeMsm7(frame, field);
+        double gpsTime = field * 0.001;
+        if (letter == 'R') gpsTime = (field >> 27) * 86400.0 + (field & 0x7FFFFFF) * 0.001 - 10800.0 + 18.0;
+        if (letter == 'C') gpsTime += 14.0;
+        const auto epoch = table.find(EpochKey(gpsTime));
+        ASSERT_NE(epoch, table.end()) << number << " " << field;
+        for (const MsmCellValue& cell : cells) {
+            const MsmSignalRow* row = RecordedSignal(number, cell.signal);
+            ASSERT_NE(row, nullptr) << number << " signal " << cell.signal;
             char sat[8];
-            std::snprintf(sat, sizeof sat, "G%02d", cell.prn);
-            const auto epoch = table.find(EpochKey(towMs * 0.001));
-            ASSERT_NE(epoch, table.end()) << towMs;
+            std::snprintf(sat, sizeof sat, "%c%02d", letter, cell.prn);
             const auto s = epoch->second.find(sat);
             ASSERT_NE(s, epoch->second.end()) << sat;
-            const double wavelength = kC / (key.second == 1 ? 1575.42e6 : 1227.60e6);
-            EXPECT_NEAR(s->second.at(std::string("C") + type).value, cell.pseudorange, 0.0011) << sat << type;
-            EXPECT_NEAR(s->second.at(std::string("L") + type).value, cell.phaseRange / wavelength, 0.0011) << sat;
-            ++compared;
+            double megahertz = row->megahertz;
+            if (letter == 'R') {
+                const int k = cell.extendedInfo - 7;
+                megahertz += row->code[0] == '1' ? k * 0.5625 : k * 0.4375;
+            }
+            const double wavelength = kC / (megahertz * 1e6);
+            const std::string code = row->code;
+            ASSERT_EQ(s->second.count("C" + code), 1u) << sat << code;
+            EXPECT_NEAR(s->second.at("C" + code).value, cell.pseudorange, 0.0011) << sat << code;
+            EXPECT_NEAR(s->second.at("L" + code).value, cell.phaseRange / wavelength, 0.0011) << sat << code;
+            ++compared[letter];
         }
     }
-    EXPECT_GT(compared, 600);
-
-    // GLONASS: the carrier of each satellite's own frequency channel (extended information).
-    int glonass = 0;
+    // The GLONASS channels of the extended satellite information, in the slot list.
+    std::map<int, int> channels;
     for (const auto& frame : FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
         if (Bits(frame, 24, 12) != 1087) continue;
         uint32_t field = 0;
-        const std::vector<MsmCellValue> cells = DecodeMsm7(frame, field);
-        const double glonassTime = (field >> 27) * 86400.0 + (field & 0x7FFFFFF) * 0.001;
-        const auto epoch = table.find(EpochKey(glonassTime - 10800.0 + 18.0));
-        ASSERT_NE(epoch, table.end());
-        std::map<std::pair<int, int>, MsmCellValue> written;
-        for (const MsmCellValue& cell : cells) {
-            const int frequency = cell.signal == 2 || cell.signal == 3 ? 1 : cell.signal == 8 || cell.signal == 9 ? 2 : 0;
-            if (frequency != 0) written[{cell.prn, frequency}] = cell;
+        for (const MsmCellValue& cell : DecodeMsm7(frame, field)) channels[cell.prn] = cell.extendedInfo - 7;
+    }
+    ASSERT_GE(channels.size(), 8u);
+    EXPECT_NE(text.find("\n" + Format("%3d", static_cast<int>(channels.size())) + " R"), std::string::npos);
+    for (const auto& [slot, channel] : channels) {
+        EXPECT_NE(text.find(Format(" R%02d %2d", slot, channel)), std::string::npos) << slot;
+    }
+    EXPECT_GT(compared['G'], 1500);
+    EXPECT_GT(compared['R'], 1000);
+    EXPECT_GT(compared['E'], 1500);
+    EXPECT_GT(compared['C'], 1000);
+    EXPECT_NE(text.find("APPROX POSITION XYZ"), std::string::npos);
+}
+
+// Streams as base stations send them, written to a file and converted: which epochs come out
+// and which systems each carries.
+TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix)
+{
+    const uint32_t t0 = 176962000;  // GPS ms of week, Tuesday 01:09:22
+    const auto gloField = [](uint32_t gpsMs) {
+        const uint32_t glo = gpsMs - 18000 + 10800000;  // Moscow time, GLONASS day of week
+        return (glo / 86400000) << 27 | glo % 86400000;
+    };
+    const LegacySat gps{5, 7, 1000000, -2000, 127, 70, 180, 150, -1900, 127, 160};
+    const Msm4Cell cell{70, 512, 1000, 2000};
+    const auto msmGps = [&](uint32_t ms, bool multiple) { return Msm4(1074, 1, ms, multiple, {7}, {2}, {cell}); };
+    const auto msmGlo = [&](uint32_t ms, bool multiple) {
+        return Msm4(1084, 1, gloField(ms), multiple, {3}, {2}, {cell});
+    };
+    // BDS time is GPS time - 14 s; C60 is a BDS-3 satellite.
+    const auto msmBds = [&](uint32_t ms, bool multiple) {
+        return Msm4(1124, 1, ms - 14000, multiple, {12, 60}, {2}, {cell, cell});
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stream;
+        std::vector<std::string> epochs;  // system letters of the satellites of each epoch
+    };
+    const Case cases[] = {
+        {"legacy, then MSM, then legacy again",
+         Join({Gps1004(1, t0, false, {gps}), msmGps(t0 + 1000, false), msmBds(t0 + 2000, false),
+               Gps1004(1, t0 + 3000, false, {gps})}),
+         {"G", "G", "CC", "G"}},
+        {"the multiple-message bit on every message",
+         Join({msmGps(t0, true), msmGlo(t0, true), msmBds(t0, true), msmGps(t0 + 1000, true), msmGlo(t0 + 1000, true)}),
+         {"GCCR", "GR"}},
+        {"legacy GPS with MSM of the other systems",
+         Join({Gps1002(1, t0, true, {gps}), msmGlo(t0, true), msmBds(t0, false), Gps1002(1, t0 + 1000, true, {gps}),
+               msmGlo(t0 + 1000, false)}),
+         {"GCCR", "GR"}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("mix") + std::to_string(&c - cases) + ".rtcm";
+        WriteBytes((dir / name).string(), c.stream);
+        ConversionRequest request;
+        request.sourcePath = (dir / name).string();
+        request.saveFolder = dir.string();
+        request.stationName = "mix";
+        request.sourceFormat = 2;
+        request.startWeek = 2240;
+        request.startSeconds = t0 * 0.001;
+        request.interval = 0.0;
+        LeapSecondCarry leap;
+        const ConversionResult result = ConvertRecording(request, leap, nullptr);
+        ASSERT_EQ(result.code, 0) << c.what << ": " << result.message;
+        const std::string text = ReadFile((dir / "mix.22o").string());
+        for (const std::string& problem : LintObservationFile(text).problems) ADD_FAILURE() << c.what << ": " << problem;
+        std::vector<std::string> epochs;
+        for (const std::string& line : SplitLines(text)) {
+            if (line.rfind("> ", 0) == 0) epochs.emplace_back();
+            else if (!epochs.empty() && line.size() > 3 && std::isupper(static_cast<unsigned char>(line[0]))) epochs.back() += line[0];
         }
-        for (const auto& [key, cell] : written) {
-            char sat[8];
-            std::snprintf(sat, sizeof sat, "R%02d", cell.prn);
-            const auto s = epoch->second.find(sat);
-            ASSERT_NE(s, epoch->second.end()) << sat;
-            const int k = cell.extendedInfo - 7;
-            const double wavelength = kC / (key.second == 1 ? 1602e6 + k * 562.5e3 : 1246e6 + k * 437.5e3);
-            EXPECT_NEAR(s->second.at(key.second == 1 ? "L1C" : "L2C").value, cell.phaseRange / wavelength, 0.0011) << sat;
-            ++glonass;
+        EXPECT_EQ(epochs, c.epochs) << c.what;
+        if (&c == &cases[0]) {
+            EXPECT_NE(text.find("\nC60 "), std::string::npos) << "BDS-3";
         }
     }
-    EXPECT_GT(glonass, 500);
-    // Base position from 1005 in the header.
-    EXPECT_NE(text.find("APPROX POSITION XYZ"), std::string::npos);
-    const auto first = table.begin()->second;
-    EXPECT_TRUE(first.count("R01") + first.count("R02") + first.count("R03") + first.count("R11") + first.count("R12") > 0);
-    bool anyBds = false;
-    for (const auto& [sat, values] : first) anyBds |= sat[0] == 'C';
-    EXPECT_TRUE(anyBds);
+}
+
+// 1019 fields by their published widths, in order from the satellite id.
+TEST_F(Rtcm3Recording, GpsEphemerisFlagsAsBroadcast)
+{
+    ASSERT_EQ(Convert("qzsl6tool_20221213-010900_oem729.rtcm", 2240, 176962.0).code, 0);
+    enum Field { kPrn, kWeek, kUraIndex, kCodeOnL2, kIdot, kIode, kToc, kAf2, kAf1, kAf0, kIodc, kCrs, kDeltaN, kM0, kCuc,
+                 kE, kCus, kSqrtA, kToe, kCic, kOmega0, kCis, kI0, kCrc, kOmega, kOmegaDot, kTgd, kHealth, kL2P, kFit };
+    constexpr unsigned kWidths[] = {6, 10, 4, 2, 14, 8, 16, 8, 16, 22, 10, 16, 16, 32, 16,
+                                    32, 16, 32, 16, 16, 32, 16, 32, 16, 32, 24, 8, 6, 1, 1};
+    constexpr double kUra[] = {2, 2.8, 4, 5.7, 8, 11.3, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
+    struct Expected {
+        int codes, health, fit;
+        double accuracy;
+    };
+    std::map<std::pair<int, int>, Expected> expected;  // PRN and toc
+    for (const auto& frame : FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+        if (Bits(frame, 24, 12) != 1019) continue;
+        std::vector<uint64_t> v;
+        unsigned pos = 36;
+        for (unsigned width : kWidths) {
+            v.push_back(Bits(frame, pos, width));
+            pos += width;
+        }
+        const int iodc = static_cast<int>(v[kIodc]);
+        // Fit flag 0: four hours; 1: by the IODC (six hours in most uploads).
+        const int fit = v[kFit] == 0 ? 4 : iodc >= 240 && iodc <= 247 ? 8 : (iodc >= 248 && iodc <= 255) || iodc == 496 ? 14 : 6;
+        expected[{static_cast<int>(v[kPrn]), static_cast<int>(v[kToc] * 16 % 86400)}] = {
+            static_cast<int>(v[kCodeOnL2]), static_cast<int>(v[kHealth]), fit,
+            v[kUraIndex] < 15 ? kUra[v[kUraIndex]] : 32767.0};
+    }
+    ASSERT_FALSE(expected.empty());
+    const std::vector<std::string> lines = SplitLines(ReadFile((dir / "base.22n").string()));
+    int compared = 0;
+    for (size_t i = 0; i + 7 < lines.size(); ++i) {
+        const std::string& first = lines[i];
+        if (first.size() < 80 || first[0] != 'G' || !std::isdigit(static_cast<unsigned char>(first[1]))) continue;
+        const int toc = std::stoi(first.substr(15, 2)) * 3600 + std::stoi(first.substr(18, 2)) * 60 + std::stoi(first.substr(21, 2));
+        const auto e = expected.find({std::stoi(first.substr(1, 2)), toc});
+        ASSERT_NE(e, expected.end()) << first;
+        EXPECT_EQ(std::stod(lines[i + 5].substr(23, 19)), e->second.codes) << first;
+        EXPECT_EQ(std::stod(lines[i + 6].substr(4, 19)), e->second.accuracy) << first;
+        EXPECT_EQ(std::stod(lines[i + 6].substr(23, 19)), e->second.health) << first;
+        EXPECT_EQ(std::stod(lines[i + 7].substr(23, 19)), e->second.fit) << first;
+        ++compared;
+    }
+    EXPECT_GT(compared, 5);
 }
 
 struct DcdSatellite {

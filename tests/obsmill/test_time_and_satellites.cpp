@@ -27,18 +27,22 @@ TEST(SatelliteNumbers, MappingsStayInsideTheirSystem)
         {"system QZSS 193", SystemPrnToSatellite, kSysQzss, 193, 128},
         {"system QZSS 200", SystemPrnToSatellite, kSysQzss, 200, 0},
         {"system BDS 35", SystemPrnToSatellite, kSysBds, 35, 67},
-        {"system BDS 36", SystemPrnToSatellite, kSysBds, 36, 0},
+        {"system BDS 36 after the older ranges", SystemPrnToSatellite, kSysBds, 36, 135},
+        {"system BDS 63", SystemPrnToSatellite, kSysBds, 63, 162},
+        {"system BDS 64", SystemPrnToSatellite, kSysBds, 64, 0},
         {"system Galileo 36", SystemPrnToSatellite, kSysGalileo, 36, 127},
         {"system GLONASS 25", SystemPrnToSatellite, kSysGlonass, 25, 0},
         {"A BDS 161", ReceiverPrnToSatellite, kSysBds, 161, 33},
         {"A BDS 195", ReceiverPrnToSatellite, kSysBds, 195, 67},
-        {"A BDS 196 would be R01", ReceiverPrnToSatellite, kSysBds, 196, 0},
-        {"A BDS 197 would be R02", ReceiverPrnToSatellite, kSysBds, 197, 0},
+        {"A BDS 196 is C36", ReceiverPrnToSatellite, kSysBds, 196, 135},
+        {"A BDS 223 is C63", ReceiverPrnToSatellite, kSysBds, 223, 162},
+        {"A BDS 224", ReceiverPrnToSatellite, kSysBds, 224, 0},
         {"A GLONASS 38", ReceiverPrnToSatellite, kSysGlonass, 38, 68},
         {"A GLONASS 61", ReceiverPrnToSatellite, kSysGlonass, 61, 91},
         {"A GLONASS 62 would be E01", ReceiverPrnToSatellite, kSysGlonass, 62, 0},
         {"A Galileo 70", ReceiverPrnToSatellite, kSysGalileo, 70, 92},
-        {"A Galileo 3 would be GPS 25", ReceiverPrnToSatellite, kSysGalileo, 3, 0},
+        {"A Galileo 3 as sent", ReceiverPrnToSatellite, kSysGalileo, 3, 94},
+        {"A Galileo 37", ReceiverPrnToSatellite, kSysGalileo, 37, 0},
         {"A Galileo 250 would wrap", ReceiverPrnToSatellite, kSysGalileo, 250, 0},
         {"A QZSS", ReceiverPrnToSatellite, kSysQzss, 193, 0},
         {"B QZSS 199", ReceiverPrnToSatelliteAlt, kSysQzss, 199, 134},
@@ -46,7 +50,7 @@ TEST(SatelliteNumbers, MappingsStayInsideTheirSystem)
         {"B GLONASS 62", ReceiverPrnToSatelliteAlt, kSysGlonass, 62, 0},
         {"B Galileo 1", ReceiverPrnToSatelliteAlt, kSysGalileo, 1, 92},
         {"B BDS 35", ReceiverPrnToSatelliteAlt, kSysBds, 35, 67},
-        {"B BDS 36", ReceiverPrnToSatelliteAlt, kSysBds, 36, 0},
+        {"B BDS 36", ReceiverPrnToSatelliteAlt, kSysBds, 36, 135},
     };
     for (const auto& c : cases) EXPECT_EQ(c.map(c.system, c.prn), c.expected) << c.what;
     int prn = 0;
@@ -54,8 +58,16 @@ TEST(SatelliteNumbers, MappingsStayInsideTheirSystem)
     EXPECT_EQ(prn, 1);
     EXPECT_EQ(SatelliteToSystem(128, prn), kSysQzss);
     EXPECT_EQ(prn, 1);
-    EXPECT_EQ(SatelliteToSystem(135, prn), kSysNone);
+    EXPECT_EQ(SatelliteToSystem(135, prn), kSysBds);
+    EXPECT_EQ(prn, 36);
+    EXPECT_EQ(SatelliteToSystem(162, prn), kSysBds);
+    EXPECT_EQ(prn, 63);
+    EXPECT_EQ(SatelliteToSystem(163, prn), kSysNone);
     EXPECT_EQ(prn, 0);
+    // An epoch lists BDS-3 with the other BDS satellites, before GLONASS.
+    EXPECT_LT(ListingOrder(67), ListingOrder(135));
+    EXPECT_LT(ListingOrder(162), ListingOrder(68));
+    EXPECT_LT(ListingOrder(127), ListingOrder(128));
 }
 
 TEST(SatelliteNumbers, FullEpochRefusesANewSatellite)

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -317,7 +318,7 @@ TEST(UbxGps, TenBitWeekResolvedAgainstTheDataWeekAndIonosphereTaken)
     auto add = [&](const std::vector<uint8_t>& f) { bytes.insert(bytes.end(), f.begin(), f.end()); };
     add(GpsSfrbx(9, GpsSubframe(1, {{{48, 10}, week % 1024}, {{168, 8}, 77}, {{176, 16}, 7200 / 16}})));
     add(GpsSfrbx(9, GpsSubframe(2, {{{48, 8}, 77}, {{216, 16}, 7200 / 16}, {{184, 8}, 0xA1}})));
-    add(GpsSfrbx(9, GpsSubframe(3, {})));
+    add(GpsSfrbx(9, GpsSubframe(3, {{{216, 8}, 77}})));
     // Subframe 4 page 18: alpha0 = 5 * 2^-30, beta3 = -2 * 2^16, leap seconds 18.
     add(GpsSfrbx(9, GpsSubframe(4, {{{50, 6}, 56}, {{56, 8}, 5}, {{112, 8}, 0xFE}, {{192, 8}, 18}})));
     const std::vector<int> expected = {1, 2, 9};
@@ -328,15 +329,26 @@ TEST(UbxGps, TenBitWeekResolvedAgainstTheDataWeekAndIonosphereTaken)
     EXPECT_DOUBLE_EQ(state->ionBeta[3], -2 * std::ldexp(1.0, 16));
 }
 
-TEST(UbxGps, EphemerisBeforeAnyWeekIsDropped)
+TEST(UbxGps, EphemerisWithoutAnyWeekIsDatedNearTheClock)
 {
+    // Subframes alone, in the order a recording that begins inside a frame holds them.
     auto state = NewState();
+    const int clockWeek = static_cast<int>((std::time(nullptr) - 315964800) / 604800);
     std::vector<uint8_t> bytes;
-    for (int id = 1; id <= 3; ++id) {
-        const auto f = GpsSfrbx(9, GpsSubframe(id, {{{48, 8}, 0}}));
+    for (int id : {2, 3, 1}) {
+        const auto f = GpsSfrbx(9, GpsSubframe(id, {{{48, 10}, id == 1 ? clockWeek % 1024 : 0}}));
         bytes.insert(bytes.end(), f.begin(), f.end());
     }
-    EXPECT_EQ(ReadAll(*state, bytes), std::vector<int>{});
+    EXPECT_EQ(ReadAll(*state, bytes), std::vector<int>{2});
+    EXPECT_EQ(state->kepler[9].week, clockWeek);
+    // Subframes of two issues of data make no ephemeris.
+    auto mixed = NewState();
+    bytes.clear();
+    for (int id : {1, 2, 3}) {
+        const auto f = GpsSfrbx(9, GpsSubframe(id, {{{216, 8}, id == 3 ? 5 : 0}}));
+        bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+    EXPECT_EQ(ReadAll(*mixed, bytes), std::vector<int>{});
 }
 
 // BDS D1 words as RXM-SFRBX carries them: information bits above the parity bits.
@@ -421,6 +433,11 @@ double F64At(const std::vector<uint8_t>& b, size_t at)
     return v;
 }
 
+uint32_t F32Bits(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+
 float F32At(const std::vector<uint8_t>& b, size_t at)
 {
     float v;
@@ -468,7 +485,7 @@ TEST_P(UbxRecording, ObservationsEqualTheRawMeasurements)
         kinds += f.back();
     }
     // No navigation time messages in these recordings: the weeks come from the raw measurements,
-    // and the ephemerides are kept (40 s hold no complete GPS subframes 1-3 in order).
+    // and GPS subframes 1-3 make an ephemeris in whatever order the recording holds them.
     for (const char* kind = GetParam().navigationKinds; *kind; ++kind) {
         EXPECT_NE(kinds.find(*kind), std::string::npos) << *kind << " in " << kinds;
     }
@@ -497,7 +514,6 @@ TEST_P(UbxRecording, ObservationsEqualTheRawMeasurements)
             const int gnss = bytes[r + 20], sv = bytes[r + 21], sig = bytes[r + 22];
             const char letter = gnss == 0 ? 'G' : gnss == 3 ? 'C' : gnss == 6 ? 'R' : 0;
             if (!letter || !(sig == 0 || (gnss == 3 && sig == 1))) continue;
-            if (letter == 'C' && sv > 35) continue;  // beyond the numbering
             char sat[8];
             std::snprintf(sat, sizeof sat, "%c%02d", letter, sv);
             if (seen[sat]) continue;
@@ -520,8 +536,52 @@ TEST_P(UbxRecording, ObservationsEqualTheRawMeasurements)
     EXPECT_GT(compared, 100);
 }
 
+// GPS subframe 1 clock terms read here from the LNAV layout (words of 24 data bits).
+struct GpsClock {
+    double toc;
+    double af0;
+};
+
+TEST_F(UbxRecording, GpsEphemeridesWithoutNavigationTimeMessages)
+{
+    ConversionRequest request;
+    request.sourcePath = kFixtures + "qzsl6tool_20230919-114418_zedf9p.ubx";
+    request.saveFolder = dir.string();
+    request.stationName = "rover";
+    request.sourceFormat = 0;
+    LeapSecondCarry leap;
+    ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
+    const std::vector<uint8_t> bytes = ReadBytes(request.sourcePath);
+    std::map<int, GpsClock> expected;
+    for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
+        if (bytes[i] != 0xB5 || bytes[i + 1] != 0x62 || bytes[i + 2] != 0x02 || bytes[i + 3] != 0x13) continue;
+        const size_t p = i + 6;
+        if (bytes[p] != 0 || bytes[p + 2] != 0) continue;  // GPS L1 C/A: the LNAV frames
+        uint32_t word[10];
+        for (int w = 0; w < 10; ++w) word[w] = static_cast<uint32_t>(F32Bits(bytes, p + 8 + 4 * w)) >> 6 & 0xFFFFFF;
+        if ((word[1] >> 2 & 7) != 1) continue;
+        const int32_t af0 = static_cast<int32_t>(word[9] << 8) >> 10;  // 22 bits, signed
+        expected[bytes[p + 1]] = {static_cast<double>(word[7] & 0xFFFF) * 16.0, af0 * std::ldexp(1.0, -31)};
+    }
+    ASSERT_EQ(expected.size(), 9u);
+    std::istringstream nav(ReadFile((dir / "rover.23n").string()));
+    std::string line;
+    int records = 0;
+    while (std::getline(nav, line)) {
+        if (line.size() < 42 || line[0] != 'G' || !std::isdigit(static_cast<unsigned char>(line[1]))) continue;
+        const int prn = std::stoi(line.substr(1, 2));
+        ASSERT_EQ(expected.count(prn), 1u) << line;
+        EXPECT_NEAR(std::stod(line.substr(23, 19)), expected[prn].af0, 1e-15) << line;
+        const int seconds = std::stoi(line.substr(15, 2)) * 3600 + std::stoi(line.substr(18, 2)) * 60 +
+                            std::stoi(line.substr(21, 2));
+        EXPECT_EQ(static_cast<int>(expected[prn].toc) % 86400, seconds) << line;  // toc in GPS time
+        ++records;
+    }
+    EXPECT_EQ(records, 9);
+}
+
 INSTANTIATE_TEST_SUITE_P(RealFiles, UbxRecording,
-                         ::testing::Values(UbxRecordingCase{"qzsl6tool_20230919-114418_zedf9p.ubx", 36, "gcp"},
+                         ::testing::Values(UbxRecordingCase{"qzsl6tool_20230919-114418_zedf9p.ubx", 36, "ngcp"},
                                            UbxRecordingCase{"pygnssutils_testobsnavdata.ubx", 75, "ngcp"}));
 
 }  // namespace

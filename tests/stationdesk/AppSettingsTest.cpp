@@ -150,3 +150,14 @@ TEST_F(AppSettingsTest, AColourKeyThatDoesNotScanGivesItsZeroPartsNotTheDefault)
     ExpectColour(s.colours[12], 0, 0, 0, 1.0, "COLOR_TJ_FIX");
     ExpectColour(s.colours[4], 0xFF, 0, 0, 0.8, "COLOR_QZSS_BG");
 }
+
+TEST_F(AppSettingsTest, LimitsOutsideWhatThePreferencesAcceptTakeTheirDefaults)
+{
+    const AppSettings s = LoadWith("[OPTIONS]\r\n"
+                                   "OUTPUTLIMIT=-3\r\n"
+                                   "TRACLIMIT=0\r\n"
+                                   "FILELIMIT=99999999999999999999\r\n");
+    EXPECT_EQ(s.outputLimit, 50000);
+    EXPECT_EQ(s.trajectoryLimit, 8);
+    EXPECT_EQ(s.fileLimit, 8);
+}

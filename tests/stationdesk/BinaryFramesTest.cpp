@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/CReceiverStream.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/RangeObservations.h"
+#include "stationdesk/core/TrackingStatus.h"
 #include "tests/stationdesk/FrameFixtures.h"
 #include "tests/stationdesk/LinkTestContext.h"
 
@@ -237,4 +240,42 @@ TEST(TrackingStatus, SecondAntennaOnlyAfterIdentification) {
   EXPECT_EQ(system, SystemQzss);
   EXPECT_EQ(DecodeTrackingStatus(Status(6, 0), true, system, slot), -2);
   EXPECT_EQ(DecodeTrackingStatus(Status(1, 2), true, system, slot), -1);
+}
+
+// Each field alone, then every bit outside the fields set: a field must read its own bits only.
+TEST(TrackingStatus, EachFieldReadsItsOwnBits) {
+  struct Case {
+    uint32_t word;
+    std::optional<GnssSystem> system;
+    unsigned signalType;
+    std::array<bool, 5> flags;  // phase lock, parity known, code locked, second antenna, half cycle
+  };
+  const Case cases[] = {
+      {0x00000000, GnssSystem::Gps, 0, {}},
+      {0x00000400, GnssSystem::Gps, 0, {true, false, false, false, false}},
+      {0x00000800, GnssSystem::Gps, 0, {false, true, false, false, false}},
+      {0x00001000, GnssSystem::Gps, 0, {false, false, true, false, false}},
+      {0x00080000, GnssSystem::Gps, 0, {false, false, false, true, false}},
+      {0x10000000, GnssSystem::Gps, 0, {false, false, false, false, true}},
+      {0x00010000, GnssSystem::Glonass, 0, {}},
+      {0x00020000, std::nullopt, 0, {}},
+      {0x00030000, GnssSystem::Galileo, 0, {}},
+      {0x00040000, GnssSystem::Beidou, 0, {}},
+      {0x00050000, GnssSystem::Qzss, 0, {}},
+      {0x00060000, std::nullopt, 0, {}},
+      {0x00070000, std::nullopt, 0, {}},
+      {0x02A40000, GnssSystem::Beidou, 21, {}},
+      {0x03E00000, GnssSystem::Gps, 31, {}},
+      {0xEC10E3FF, GnssSystem::Gps, 0, {}},
+      {0x13ED1C00, GnssSystem::Qzss, 31, {true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.word);
+    TrackingStatus got = DecodeTrackingStatusWord(c.word);
+    EXPECT_EQ(got.system, c.system);
+    EXPECT_EQ(got.signalType, c.signalType);
+    EXPECT_EQ((std::array<bool, 5>{got.phaseLock, got.parityKnown, got.codeLocked, got.secondAntenna,
+                                   got.halfCycle}),
+              c.flags);
+  }
 }

@@ -12,10 +12,10 @@
 
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
-#include "stationdesk/core/CDataRecording.h"
-#include "stationdesk/core/CMainFrame.h"
 #include "stationdesk/core/StationdeskIds.h"
-#include "stationdesk/core/StationdeskSession.h"
+#include "stationdesk/core/app/CDataRecording.h"
+#include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/StationdeskSession.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 #include "tools/simulator/DownloadProtocolHandler.h"

@@ -8,18 +8,18 @@
 #include <fstream>
 
 #include "platform/ManualClock.h"
-#include "stationdesk/core/CDownloadLineHandler.h"
-#include "stationdesk/core/CDownloadWriter.h"
-#include "stationdesk/core/DownloadController.h"
-#include "stationdesk/core/DownloadQueue.h"
-#include "stationdesk/core/DownloadReplies.h"
-#include "stationdesk/core/DownloadState.h"
-#include "stationdesk/core/PartialFileList.h"
-#include "stationdesk/core/ReceiverFileMaps.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/download/CDownloadLineHandler.h"
+#include "stationdesk/core/download/CDownloadWriter.h"
+#include "stationdesk/core/download/DownloadController.h"
+#include "stationdesk/core/download/DownloadQueue.h"
+#include "stationdesk/core/download/DownloadReplies.h"
+#include "stationdesk/core/download/DownloadState.h"
+#include "stationdesk/core/download/PartialFileList.h"
+#include "stationdesk/core/download/ReceiverFileMaps.h"
+#include "tests/common/TempFolder.h"
 #include "tests/stationdesk/DownloadRig.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
-#include "tests/common/TempFolder.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

@@ -8,12 +8,12 @@
 #include <mutex>
 
 #include "platform/Paths.h"
-#include "stationdesk/core/DeleteFilesWorker.h"
-#include "stationdesk/core/ReceiverFileMaps.h"
-#include "stationdesk/core/RinexConverter.h"
-#include "tests/stationdesk/RecordingLinkSink.h"
+#include "stationdesk/core/download/DeleteFilesWorker.h"
+#include "stationdesk/core/download/ReceiverFileMaps.h"
+#include "stationdesk/core/download/RinexConverter.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/WaitUntil.h"
+#include "tests/stationdesk/RecordingLinkSink.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

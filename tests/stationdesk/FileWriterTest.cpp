@@ -9,8 +9,8 @@
 #include "platform/ManualClock.h"
 #include "platform/Profile.h"
 #include "platform/ThreadQueue.h"
-#include "stationdesk/core/CFileWriter.h"
-#include "stationdesk/core/RecordedFileNames.h"
+#include "stationdesk/core/app/CFileWriter.h"
+#include "stationdesk/core/app/RecordedFileNames.h"
 #include "tests/common/TempFolder.h"
 
 namespace {

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "platform/RealClock.h"
-#include "stationdesk/core/CPaneRepaintRule.h"
 #include "stationdesk/core/CReceiverStream.h"
-#include "stationdesk/core/CReplyParser.h"
 #include "stationdesk/core/FrameTables.h"
 #include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/ReceiverState.h"
-#include "stationdesk/core/StationdeskLinks.h"
+#include "stationdesk/core/link/CPaneRepaintRule.h"
+#include "stationdesk/core/link/CReplyParser.h"
+#include "stationdesk/core/link/StationdeskLinks.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
 namespace {

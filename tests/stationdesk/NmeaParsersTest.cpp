@@ -6,8 +6,8 @@
 #include <string>
 
 #include "stationdesk/core/GnssHelpers.h"
-#include "stationdesk/core/NmeaParsers.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/link/NmeaParsers.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(NmeaPosition, VtgUnitCheckKeepsTheOldValues) {
                               nullptr),
             NmeaRmc);
   EXPECT_DOUBLE_EQ(s.longitude, -1131.0);
-  EXPECT_DOUBLE_EQ(s.speed, 22.4);
+  EXPECT_DOUBLE_EQ(s.speed, 22.4 * 1.852);  // knots as km/h
   EXPECT_EQ(s.date, 230394);
   EXPECT_EQ(ParseNmeaPosition(s, "$GPGSA,A,3*00", nullptr), NmeaOther);
 }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "stationdesk/core/COutputList.h"
+#include "stationdesk/core/app/COutputList.h"
 
 int main(int argc, char** argv) {
   wxApp::SetInstance(new wxApp());

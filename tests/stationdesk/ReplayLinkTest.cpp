@@ -6,7 +6,7 @@
 
 #include "platform/ManualClock.h"
 #include "platform/RealClock.h"
-#include "stationdesk/core/StationdeskLinks.h"
+#include "stationdesk/core/link/StationdeskLinks.h"
 #include "tests/common/TempFolder.h"
 #include "tests/stationdesk/FrameFixtures.h"
 #include "tests/stationdesk/RecordingLinkSink.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/ManualClock.h"
-#include "stationdesk/core/CPaneRepaintRule.h"
-#include "stationdesk/core/CReplyParser.h"
-#include "stationdesk/core/IDownloadLineHandler.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/download/IDownloadLineHandler.h"
+#include "stationdesk/core/link/CPaneRepaintRule.h"
+#include "stationdesk/core/link/CReplyParser.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/RealClock.h"
 #include "stationdesk/core/BinaryFrame.h"
-#include "stationdesk/core/IDownloadLineHandler.h"
-#include "stationdesk/core/StationdeskLinks.h"
+#include "stationdesk/core/download/IDownloadLineHandler.h"
+#include "stationdesk/core/link/StationdeskLinks.h"
 #include "tests/stationdesk/FrameFixtures.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 #include "tools/simulator/ReceiverSimulator.h"

@@ -8,17 +8,17 @@
 #include <filesystem>
 
 #include "platform/RealClock.h"
-#include "stationdesk/core/AboutTexts.h"
-#include "stationdesk/core/LinkControl.h"
-#include "stationdesk/core/CommandLineRunner.h"
-#include "stationdesk/core/ConnectionChoice.h"
-#include "stationdesk/core/OutputLineStore.h"
-#include "stationdesk/core/OutputSave.h"
-#include "stationdesk/core/RecordedFileNames.h"
-#include "stationdesk/core/RecordingMask.h"
-#include "stationdesk/core/StatusTexts.h"
-#include "tests/stationdesk/RecordingLinkSink.h"
+#include "stationdesk/core/app/AboutTexts.h"
+#include "stationdesk/core/app/CommandLineRunner.h"
+#include "stationdesk/core/app/ConnectionChoice.h"
+#include "stationdesk/core/app/LinkControl.h"
+#include "stationdesk/core/app/OutputLineStore.h"
+#include "stationdesk/core/app/OutputSave.h"
+#include "stationdesk/core/app/RecordedFileNames.h"
+#include "stationdesk/core/app/RecordingMask.h"
+#include "stationdesk/core/app/StatusTexts.h"
 #include "tests/common/TempFolder.h"
+#include "tests/stationdesk/RecordingLinkSink.h"
 
 using ::testing::ElementsAre;
 

@@ -1,5 +1,7 @@
 #include "tools/simulator/InputSplitter.h"
 
+#include "stationdesk/core/ByteReader.h"
+
 namespace simulator {
 
 namespace {
@@ -37,9 +39,11 @@ void InputSplitter::FeedByte(char c, std::vector<Item>& out) {
 }
 
 size_t InputSplitter::FrameLength() const {
-    const auto byte = [this](size_t i) { return static_cast<unsigned char>(pending_[i]); };
-    const size_t header = byte(3) == 0 ? kShortHeader : byte(3);
-    const size_t body = byte(8) | (byte(9) << 8);
+    const ByteReader bytes(
+        std::span(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()));
+    const uint8_t headerField = bytes.U8(3).value_or(0);
+    const size_t header = headerField == 0 ? kShortHeader : headerField;
+    const size_t body = bytes.U16le(8).value_or(0);
     const size_t length = header + body + 4;
     return length < kShortHeader ? kShortHeader : length;
 }

@@ -13,6 +13,8 @@
 #include "platform/ErrorText.h"
 #include "tools/simulator/BaudSwitchHandler.h"
 #include "tools/simulator/BootLoaderMode.h"
+#include "tools/simulator/ConfigCommandHandler.h"
+#include "tools/simulator/ConfigFrameHandler.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -31,6 +33,7 @@ struct Options {
     std::string serveFolder;
     bool portCommands = false;
     bool bootLoader = false;
+    bool configuration = false;
 };
 
 constexpr const char* kUsage =
@@ -46,7 +49,9 @@ constexpr const char* kUsage =
     "  --link PATH      make PATH a symbolic link to the serial device\n"
     "  --serve DIR      offer the files of DIR as the receiver's logged files (download)\n"
     "  --port-commands  answer the serial-port queries and switch rate on \"COM <rate>\"\n"
-    "  --boot-loader    take a firmware update (version record, reset, XMODEM-1K)\n";
+    "  --boot-loader    take a firmware update (version record, reset, XMODEM-1K)\n"
+    "  --configuration  keep a configuration: log tables, fixed position, stored positions,\n"
+    "                   GGA while logged, binary configuration and Wi-Fi replies\n";
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -63,6 +68,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (arg == "--loop") o.loop = true;
         else if (arg == "--port-commands") o.portCommands = true;
         else if (arg == "--boot-loader") o.bootLoader = true;
+        else if (arg == "--configuration") o.configuration = true;
         else if (arg == "--serve") { if (!value(o.serveFolder)) return error = "--serve needs a folder", false; }
         else if (arg == "--script") { if (!value(o.script)) return error = "--script needs a file", false; }
         else if (arg == "--stream") { if (!value(o.stream)) return error = "--stream needs a file", false; }
@@ -116,6 +122,10 @@ bool Configure(simulator::ReceiverSimulator& sim, const Options& o, std::string&
     }
     if (o.portCommands)
         sim.AddHandler(std::make_shared<simulator::BaudSwitchHandler>(o.baud));
+    if (o.configuration) {
+        sim.AddHandler(std::make_shared<simulator::ConfigCommandHandler>());
+        sim.AddHandler(std::make_shared<simulator::ConfigFrameHandler>());
+    }
     if (o.bootLoader) {
         simulator::BootLoaderMode::Options bootOptions;
         bootOptions.normalBaud = o.baud;

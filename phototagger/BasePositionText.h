@@ -1,0 +1,16 @@
+#pragma once
+// The typed base position: a latitude or longitude in one of the three forms the main dialog
+// offers, turned into signed decimal degrees.
+
+#include <optional>
+#include <string>
+
+enum class AngleForm { Degrees, DegreesMinutes, DegreesMinutesSeconds };
+
+// Blanks around the text are ignored. Degrees and ddmm.mm read the leading decimal number;
+// degrees, minutes, seconds must be "d,m,s" with all three fields (else nullopt). The sign is
+// that of the text, so "-0,7,30" lies west or south of zero.
+std::optional<double> ParseAngle(const std::string& text, AngleForm form);
+
+// Blanks and tabs cut from both ends.
+std::string TrimBlanks(const std::string& text);

@@ -1,0 +1,106 @@
+#include "phototagger/ExiftoolScan.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "phototagger/ScanJson.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/TextFormat.h"
+
+namespace {
+
+constexpr const char* kToolName = "exiftool";
+
+bool IsExecutable(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string FieldText(const ScanRecord& record, const char* key) {
+  const auto found = record.find(key);
+  if (found == record.end() || found->second == "-") return {};
+  return found->second;
+}
+
+std::string AltitudeText(const std::string& text) {
+  if (text.empty()) return {};
+  return platform::Format("%.4f", std::atof(text.c_str()));
+}
+
+}  // namespace
+
+std::string FindExiftool(const std::string& programFolder) {
+  const std::string beside = platform::JoinPath(programFolder, kToolName);
+  if (IsExecutable(beside)) return beside;
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty()) {
+      const std::string candidate = platform::JoinPath(folder, kToolName);
+      if (IsExecutable(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+std::vector<std::string> BuildScanArguments(const std::string& toolPath, const std::string& folder) {
+  // An absolute folder can never be taken for one of the tool's options.
+  const std::string absolute = std::filesystem::absolute(folder).string();
+  return {toolPath, "-j", "-c", "%d deg %d' %.8f\"", "-f", "-q",
+          "-FileName", "-DateTimeOriginal", "-GPSVersionID", "-GPSLatitude", "-GPSLongitude", "-GPSAltitude",
+          "-ext", "jpg", "-ext", "cr2", "-ext", "tif", "-ext", "nef", absolute};
+}
+
+std::string ToolCoordinateText(const std::string& text) {
+  int degrees = 0;
+  int minutes = 0;
+  double seconds = 0;
+  char hemisphere = 0;
+  if (std::sscanf(text.c_str(), "%d deg %d' %lf\" %c", &degrees, &minutes, &seconds, &hemisphere) != 4) return {};
+  return platform::Format("%c%.7f", hemisphere, degrees + minutes / 60.0 + seconds / 3600.0);
+}
+
+bool ParseScanOutput(const std::string& output, PictureTagMap& tags) {
+  const auto records = ParseScanJson(output);
+  if (!records) return false;
+  for (const ScanRecord& record : *records) {
+    const std::string name = FieldText(record, "FileName");
+    if (name.empty()) continue;
+    PictureTagInfo info;
+    info.captureTime = FieldText(record, "DateTimeOriginal");
+    info.gpsVersion = FieldText(record, "GPSVersionID");
+    info.latitude = ToolCoordinateText(FieldText(record, "GPSLatitude"));
+    info.longitude = ToolCoordinateText(FieldText(record, "GPSLongitude"));
+    info.altitude = AltitudeText(FieldText(record, "GPSAltitude"));
+    tags[name] = info;
+  }
+  return true;
+}
+
+ScanOutcome RunPictureScan(const std::string& toolPath, const std::string& folder) {
+  ScanOutcome outcome;
+  platform::Process tool;
+  platform::Process::Request request;
+  request.arguments = BuildScanArguments(toolPath, folder);
+  request.output = platform::Process::Output::Pipe;
+  if (toolPath.empty() || !tool.Start(request)) {
+    outcome.failure = "Failed to start exiftool";
+    return outcome;
+  }
+  const std::string output = tool.ReadAllOutput();
+  if (tool.Wait() != 0 || !ParseScanOutput(output, outcome.tags)) {
+    outcome.failure = "Failed to exec exiftool.";
+    outcome.tags.clear();
+    return outcome;
+  }
+  outcome.ok = true;
+  return outcome;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The picture tool: where it is, and its one scan of the working folder, which gives capture
+// times and GPS tags also for the formats our own reader cannot open. The tool's output is read
+// through a pipe, never through a file of a fixed name.
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One picture of the tool's scan; each text empty when the tool had no such tag.
+struct PictureTagInfo {
+  std::string captureTime;
+  std::string gpsVersion;
+  std::string latitude;   // "%c%.7f": hemisphere letter and degrees, as N22.5083333
+  std::string longitude;
+  std::string altitude;   // "%.4f"
+};
+
+using PictureTagMap = std::map<std::string, PictureTagInfo>;  // by file name
+
+// The tool beside the program first, then on the PATH; empty when there is none.
+std::string FindExiftool(const std::string& programFolder);
+
+std::vector<std::string> BuildScanArguments(const std::string& toolPath, const std::string& folder);
+
+// "22 deg 30' 30.00000000\" N" as "N22.5083333"; empty for anything else.
+std::string ToolCoordinateText(const std::string& text);
+
+// The records of the tool's output by file name (a later record of a name replaces an earlier
+// one); false when the output is not the tool's record list.
+bool ParseScanOutput(const std::string& output, PictureTagMap& tags);
+
+struct ScanOutcome {
+  bool ok = false;
+  std::string failure;  // the message to show when not ok
+  PictureTagMap tags;
+};
+
+ScanOutcome RunPictureScan(const std::string& toolPath, const std::string& folder);

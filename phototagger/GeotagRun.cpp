@@ -1,0 +1,124 @@
+#include "phototagger/GeotagRun.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "phototagger/CExifReader.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/TextFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TypeCounts {
+  int fixed = 0;
+  int floating = 0;
+  int single = 0;
+  int other = 0;
+
+  void Count(const std::string& type) {
+    if (platform::EqualsNoCase(type, "FIX")) ++fixed;
+    else if (platform::EqualsNoCase(type, "FLOAT")) ++floating;
+    else if (platform::EqualsNoCase(type, "SINGLE")) ++single;
+    else ++other;
+  }
+};
+
+bool CopyPicture(const std::string& from, const std::string& to) {
+  std::error_code error;
+  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) && !error;
+}
+
+bool TagCopy(const GeotagJob& job, const GeotagPair& pair, const std::string& height, const std::string& copy,
+             IGeotagReport& report, bool& started) {
+  platform::Process tool;
+  platform::Process::Request request;
+  request.arguments = BuildTagArguments(job.toolPath, pair, height, copy, job.replaceCaptureTime);
+  request.output = platform::Process::Output::Discard;
+  started = tool.Start(request);
+  if (!started) {
+    report.Message("Failed to start exiftool");
+    return false;
+  }
+  if (tool.Wait() != 0) {
+    report.Message("Failed to tag file");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadBackTags(const std::string& path, GeotagResultRow& row) {
+  ExifInfo info;
+  CExifReader reader(&info);
+  if (!reader.DecodeExifFile(path)) return false;
+  const ExifGpsBlock& gps = reader.Gps();
+  row.latitude = platform::Format("%c%.8lf", gps.latitudeRef ? gps.latitudeRef : ' ', gps.latitude);
+  row.longitude = platform::Format("%c%.8lf", gps.longitudeRef ? gps.longitudeRef : ' ', gps.longitude);
+  row.altitude = platform::Format("%s%f", gps.altitudeRef == 1 ? "-" : "", static_cast<double>(gps.altitude));
+  row.captureTime = info.dateTime;
+  return true;
+}
+
+GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int>& abort) {
+  const std::string working = fs::absolute(job.workingFolder).string();
+  const std::string geotag = platform::JoinPath(working, "geotag");
+  std::ofstream table(platform::JoinPath(geotag, "ppk.txt"), std::ios::binary | std::ios::trunc);
+  if (!table.is_open()) {
+    report.Message("Failed to Create ppk.txt File.Please check the working directory.");
+    return GeotagEnd::Failed;
+  }
+  int tagged = 0;
+  int done = 0;
+  TypeCounts counts;
+  const int ticked = job.tickedPictures > 0 ? job.tickedPictures : 1;
+  const auto progress = [&] {
+    report.Progress(done * 100 / ticked,
+                    platform::Format("(%d/%d) Fixed: %d, Float: %d, Single: %d, Other: %d", tagged,
+                                     job.tickedPictures, counts.fixed, counts.floating, counts.single, counts.other));
+  };
+  for (const GeotagPair& pair : job.pairs) {
+    if (abort.exchange(0) != 0) return GeotagEnd::Interrupted;
+    const int row = done;
+    GeotagResultRow result;
+    result.fileName = pair.picture;
+    result.type = pair.mark.posType;
+    if (!pair.mark.hasPosition) {
+      // Its picture stays untagged and keeps the later pictures on their own marks.
+      report.InsertResult(row, result);
+      ++done;
+      progress();
+      continue;
+    }
+    const std::string height = TaggedHeightText(pair.mark.altitude, job.heightOffset);
+    const std::string copy = platform::JoinPath(geotag, pair.picture);
+    bool started = true;
+    if (!CopyPicture(platform::JoinPath(working, pair.picture), copy)) {
+      report.Message("Failed to tag file");
+      return GeotagEnd::Failed;
+    }
+    if (!TagCopy(job, pair, height, copy, report, started)) {
+      // A copy without its tags would pass for a tagged one.
+      std::error_code ignored;
+      fs::remove(copy, ignored);
+      fs::remove(copy + "_original", ignored);
+      return GeotagEnd::Failed;
+    }
+    table << platform::Format("%s\t%s\t%s\t%s\t%s\r\n", pair.picture.c_str(), pair.mark.latitude.c_str(),
+                              pair.mark.longitude.c_str(), height.c_str(), pair.mark.posType.c_str());
+    table.flush();
+    ++tagged;
+    ++done;
+    counts.Count(pair.mark.posType);
+    report.InsertResult(row, result);
+    if (ReadBackTags(copy, result)) report.UpdateResult(row, result);
+    progress();
+    std::error_code ignored;
+    fs::remove(copy + "_original", ignored);
+  }
+  report.Message(kGeotagFinished);
+  return GeotagEnd::Finished;
+}

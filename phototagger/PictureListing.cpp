@@ -1,0 +1,83 @@
+#include "phototagger/PictureListing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "phototagger/CExifReader.h"
+#include "platform/Paths.h"
+#include "platform/TextFormat.h"
+
+namespace {
+
+// Raw sidecars (.xmp) are not pictures: listed, they would count twice against the marks.
+constexpr const char* kPictureExtensions[] = {".jpg", ".cr2", ".tif", ".nef"};
+
+struct FileTimes {
+  std::time_t created = 0;
+  std::time_t modified = 0;
+};
+
+// The birth time where the file system keeps one, else the last change.
+FileTimes TimesOf(const std::string& path) {
+  FileTimes times;
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME | STATX_CTIME, &info) == 0) {
+    times.modified = info.stx_mtime.tv_sec;
+    times.created = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
+  }
+  return times;
+}
+
+}  // namespace
+
+std::string FormatLocalFileTime(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return platform::Format("%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+bool ComparePictureItems(const PictureItem& a, const PictureItem& b) {
+  const bool aTimed = !a.CaptureTime.empty();
+  const bool bTimed = !b.CaptureTime.empty();
+  if (aTimed != bTimed) return aTimed;
+  if (aTimed && a.CaptureTime != b.CaptureTime) return a.CaptureTime < b.CaptureTime;
+  return a.FileName < b.FileName;
+}
+
+bool IsPictureName(const std::string& name) {
+  return std::any_of(std::begin(kPictureExtensions), std::end(kPictureExtensions),
+                     [&](const char* extension) { return platform::EndsWithNoCase(name, extension); });
+}
+
+std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTagMap& tags) {
+  std::vector<PictureItem> items;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code typeError;
+    if (name.empty() || name[0] == '.' || entry.is_directory(typeError) || !IsPictureName(name)) continue;
+    const std::string path = platform::JoinPath(folder, name);
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) continue;
+    PictureItem item;
+    item.FileName = name;
+    const FileTimes times = TimesOf(path);
+    item.CreateTime = FormatLocalFileTime(times.created);
+    item.ModifyTime = FormatLocalFileTime(times.modified);
+    ExifInfo info;
+    CExifReader reader(&info);
+    if (reader.DecodeExif(file) && !info.dateTime.empty()) {
+      item.CaptureTime = info.dateTime;
+    } else if (const auto tag = tags.find(name); tag != tags.end()) {
+      item.CaptureTime = tag->second.captureTime;
+    }
+    items.push_back(std::move(item));
+  }
+  std::stable_sort(items.begin(), items.end(), ComparePictureItems);
+  return items;
+}

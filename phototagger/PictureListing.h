@@ -1,0 +1,27 @@
+#pragma once
+// The picture list of a working folder: its pictures in capture-time order, the time from our
+// own reader when it has one, else from the picture tool's scan.
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "phototagger/ExiftoolScan.h"
+
+struct PictureItem {
+  std::string FileName;
+  std::string CreateTime;
+  std::string ModifyTime;
+  std::string CaptureTime;
+};
+
+// Local time as "%04d/%02d/%02d %02d:%02d:%02d".
+std::string FormatLocalFileTime(std::time_t time);
+
+// Pictures with a capture time first, by its text; then by file name.
+bool ComparePictureItems(const PictureItem& a, const PictureItem& b);
+
+// True for the names the listing takes: ".jpg", ".cr2", ".tif", ".nef" in any case.
+bool IsPictureName(const std::string& name);
+
+std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTagMap& tags);

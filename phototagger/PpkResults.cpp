@@ -1,0 +1,136 @@
+#include "phototagger/PpkResults.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/CivilDate.h"
+#include "platform/TextFormat.h"
+#include "stationdesk/core/GnssHelpers.h"
+
+namespace {
+
+constexpr int64_t kSecondsPerWeek = 604800;
+constexpr int64_t kSecondsPerDay = 86400;
+
+std::vector<std::string> BodyFields(const std::string& line) {
+  std::vector<std::string> fields;
+  const std::size_t semicolon = line.find(';');
+  if (semicolon == std::string::npos) return fields;
+  std::string body = line.substr(semicolon + 1);
+  const std::size_t star = body.find('*');
+  if (star != std::string::npos) body.resize(star);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = body.find(',', start);
+    fields.push_back(body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return fields;
+}
+
+std::string DisplayedType(const std::string& type) {
+  if (type == "NARROW_INT") return "FIX";
+  if (type == "NARROW_FLOAT") return "FLOAT";
+  return type;
+}
+
+MarkRow PositionRow(const std::vector<std::string>& fields) {
+  MarkRow row;
+  if (fields.size() < 5) {
+    row.hasPosition = false;
+    return row;
+  }
+  row.posType = DisplayedType(fields[1]);
+  row.hasPosition = fields[0] == "SOL_COMPUTED";
+  if (!row.hasPosition) return row;
+  row.latitude = fields[2];
+  row.longitude = fields[3];
+  row.altitude = fields[4];
+  row.latitudeText = HemisphereText(std::atof(fields[2].c_str()), 'N', 'S');
+  row.longitudeText = HemisphereText(std::atof(fields[3].c_str()), 'E', 'W');
+  return row;
+}
+
+std::string TimeText(const std::vector<std::string>& fields) {
+  if (fields.size() < 5) return {};
+  const long week = std::atol(fields[0].c_str());
+  if (week < 0 || week > 0xFFFF) return {};
+  return FormatMarkTime(GpsTimeToCalendar(static_cast<uint16_t>(week), std::atoi(fields[4].c_str()),
+                                          std::atof(fields[1].c_str())));
+}
+
+}  // namespace
+
+std::string HemisphereText(double degrees, char positive, char negative) {
+  int whole = 0;
+  int minutes = 0;
+  double seconds = 0;
+  // Of the absolute value: the hemisphere letter carries the sign.
+  DegreesToDms(std::fabs(degrees), whole, minutes, seconds);
+  return platform::Format("%c%u %u %f", degrees < 0 ? negative : positive, static_cast<unsigned>(whole),
+                          static_cast<unsigned>(minutes), seconds);
+}
+
+std::vector<MarkRow> ReadPpkResults(std::istream& file) {
+  std::vector<MarkRow> rows;
+  std::size_t positions = 0;
+  std::size_t times = 0;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (platform::StartsWithNoCase(line, "#MARKPOSA,")) {
+      const MarkRow row = PositionRow(BodyFields(line));
+      if (positions < rows.size()) {
+        // A time record came first: keep its time.
+        const std::string time = rows[positions].utcTime;
+        rows[positions] = row;
+        rows[positions].utcTime = time;
+      } else {
+        rows.push_back(row);
+      }
+      ++positions;
+    } else if (platform::StartsWithNoCase(line, "#MARKTIMEA,")) {
+      const std::string time = TimeText(BodyFields(line));
+      if (times < rows.size()) {
+        rows[times].utcTime = time;
+      } else {
+        MarkRow row;
+        row.utcTime = time;
+        row.hasPosition = false;
+        rows.push_back(row);
+      }
+      ++times;
+    }
+  }
+  return rows;
+}
+
+CalendarTime GpsTimeToCalendar(uint16_t week, int utcOffset, double secondsOfWeek) {
+  const int64_t milliseconds = std::llround((secondsOfWeek + utcOffset) * 1000.0) + week * kSecondsPerWeek * 1000;
+  const int64_t wholeSeconds = milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000;
+  const int64_t days = wholeSeconds >= 0 ? wholeSeconds / kSecondsPerDay : (wholeSeconds - kSecondsPerDay + 1) / kSecondsPerDay;
+  const int64_t ofDay = milliseconds - days * kSecondsPerDay * 1000;
+  const platform::CivilDate date = platform::CivilFromDays(platform::DaysFromCivil(1980, 1, 6) + days);
+  CalendarTime time;
+  time.year = static_cast<int>(date.year);
+  time.month = date.month;
+  time.day = date.day;
+  time.hour = static_cast<int>(ofDay / 3600000);
+  time.minute = static_cast<int>(ofDay / 60000 % 60);
+  time.seconds = static_cast<double>(ofDay % 60000) / 1000.0;
+  return time;
+}
+
+std::string FormatMarkTime(const CalendarTime& time) {
+  return platform::Format("%04d:%02d:%02d %02d:%02d:%06.3f", time.year, time.month, time.day, time.hour, time.minute,
+                          time.seconds);
+}
+
+std::optional<GpsTime> CalendarToGpsTime(int day, int hour, int minute, double seconds, int year, int month) {
+  if (year <= 1980 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  const int64_t days = platform::DaysFromCivil(year, month, 1) + (day - 1) - platform::DaysFromCivil(1980, 1, 6);
+  GpsTime time;
+  time.week = days / 7;
+  time.secondsOfWeek = static_cast<double>((days % 7) * kSecondsPerDay + hour * 3600 + minute * 60) + seconds;
+  return time;
+}

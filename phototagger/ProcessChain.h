@@ -1,0 +1,50 @@
+#pragma once
+// The post-processing chain of one RUN: the base and the rover recording to RINEX with Obsmill
+// (unless they are RINEX already), the list file, the RTK post-processor on it with its console
+// output read through a pipe, and Epochfit, which writes result.ppk; all in "workingtemp" below
+// the working folder. It stops at the first failure, with the text to show.
+
+#include <string>
+
+#include "phototagger/ListFile.h"
+#include "phototagger/RtkOptions.h"
+
+struct ChainInputs {
+  std::string workingFolder;
+  std::string baseFile;
+  std::string roverFile;
+  bool baseIsRinex = false;
+  bool roverIsRinex = false;
+  bool useBasePosition = false;
+  BasePosition basePosition;
+  std::string navigationN;  // beside a RINEX rover; empty when absent
+  std::string navigationG;
+  std::string navigationC;
+};
+
+struct ChainPrograms {
+  std::string obsmill;
+  std::string postProcessor;
+  std::string epochfit;
+
+  // The programs of the suite's own folder.
+  static ChainPrograms InFolder(const std::string& programFolder);
+};
+
+// Progress texts for the progress dialog; called on the chain's thread.
+class IChainReport {
+ public:
+  virtual ~IChainReport() = default;
+  virtual void Label(const std::string& text) = 0;
+};
+
+struct ChainOutcome {
+  bool ok = false;
+  std::string failure;
+};
+
+ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& programs,
+                             const RtkOptionTexts& options, IChainReport& report);
+
+// The processing folder of a working folder.
+std::string WorkingTempFolder(const std::string& workingFolder);

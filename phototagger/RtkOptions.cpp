@@ -1,0 +1,65 @@
+#include "phototagger/RtkOptions.h"
+
+#include <cstdlib>
+
+#include "platform/Profile.h"
+#include "platform/TextFormat.h"
+
+namespace {
+
+constexpr const char* kSection = "RTKOPT";
+constexpr std::size_t kBufferLength = 20;
+constexpr int kGps = 1;
+constexpr int kGlonass = 4;
+constexpr int kBds = 32;
+
+int IndexIn(int value, int items) { return value >= 0 && value < items ? value : -1; }
+
+}  // namespace
+
+RtkOptionTexts ReadRtkOptions(const std::string& winIniPath) {
+  const RtkOptionTexts defaults;
+  RtkOptionTexts texts;
+  const auto read = [&](const char* key, const std::string& fallback) {
+    return platform::GetPrivateProfileString(kSection, key, fallback, kBufferLength, winIniPath);
+  };
+  texts.navsys = read("NAVSYS", defaults.navsys);
+  texts.nf = read("NF", defaults.nf);
+  texts.modear = read("MODEAR", defaults.modear);
+  texts.glomodear = read("GLOMODEAR", defaults.glomodear);
+  texts.bdsdear = read("BDSDEAR", defaults.bdsdear);
+  return texts;
+}
+
+RtkOptionChoices ChoicesFromTexts(const RtkOptionTexts& texts) {
+  RtkOptionChoices choices;
+  const int systems = std::atoi(texts.navsys.c_str());
+  choices.gps = systems & kGps;
+  choices.glonass = systems & kGlonass;
+  choices.bds = systems & kBds;
+  const int nf = std::atoi(texts.nf.c_str());
+  choices.frequencies = nf == 1 || nf == 2 ? nf : 0;
+  choices.gpsArIndex = IndexIn(std::atoi(texts.modear.c_str()) - 1, 3);
+  choices.gloArIndex = IndexIn(std::atoi(texts.glomodear.c_str()), 2);
+  choices.bdsArIndex = IndexIn(std::atoi(texts.bdsdear.c_str()), 2);
+  return choices;
+}
+
+RtkOptionTexts TextsFromChoices(const RtkOptionChoices& choices) {
+  RtkOptionTexts texts;
+  texts.navsys = platform::Format("%d", (choices.gps ? kGps : 0) + (choices.glonass ? kGlonass : 0) +
+                                            (choices.bds ? kBds : 0));
+  texts.nf = platform::Format("%d", choices.frequencies);
+  texts.modear = platform::Format("%d", choices.gpsArIndex + 1);
+  texts.glomodear = platform::Format("%d", choices.gloArIndex);
+  texts.bdsdear = platform::Format("%d", choices.bdsArIndex);
+  return texts;
+}
+
+bool WriteRtkOptions(const RtkOptionTexts& texts, const std::string& winIniPath) {
+  return platform::WritePrivateProfileString(kSection, "NAVSYS", texts.navsys, winIniPath) &&
+         platform::WritePrivateProfileString(kSection, "NF", texts.nf, winIniPath) &&
+         platform::WritePrivateProfileString(kSection, "MODEAR", texts.modear, winIniPath) &&
+         platform::WritePrivateProfileString(kSection, "GLOMODEAR", texts.glomodear, winIniPath) &&
+         platform::WritePrivateProfileString(kSection, "BDSDEAR", texts.bdsdear, winIniPath);
+}

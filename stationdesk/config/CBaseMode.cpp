@@ -1,0 +1,262 @@
+#include "stationdesk/config/CBaseMode.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+#include "platform/TextFormat.h"
+#include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/core/LinkMessages.h"
+#include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/WxLinkSink.h"
+
+namespace {
+
+using Kind = CBaseMessagePage::Kind;
+
+enum BaseModeControl : int {
+  IDC_LAT = 1088,
+  IDC_LNG = 1089,
+  IDC_HEIGHT = 5010,
+  IDC_TYPE = 1149,
+  IDC_USE_FIX = 1186,
+  IDC_POSAVE_ON = 1187,
+  IDC_TIMEOUT = 1203,
+  IDC_RECORD_AUTO = 1153,
+  IDC_RECORD_MANUAL = 1154,
+  IDC_RECORD_DETAIL = 1160,
+  IDC_ANTENNA = 1155,
+  IDC_READ_REFRESH = 1156,
+  IDC_CONFIG_SAVE = 1157,
+};
+
+// Radio ids None, RTCM2, RTCM3, CMR and the Detail button of each port.
+constexpr int kPortIds[3][5] = {{1118, 1141, 1142, 1143, 1159}, {1119, 1144, 1145, 1146, 11019},
+                                {1120, 1147, 1148, 1152, 11020}};
+constexpr const char* kPortNames[3] = {"COM1", "COM2", "USB"};
+
+std::string Text(wxTextCtrl* control) { return control->GetValue().utf8_string(); }
+void SetText(wxTextCtrl* control, const std::string& text) { control->ChangeValue(wxString::FromUTF8(text)); }
+
+}  // namespace
+
+CBaseMode::CBaseMode(wxWindow* parent, ConfigDialogContext& context)
+    : wxDialog(parent, wxID_ANY, "Base Mode"), context_(context), readbackTimer_(this) {
+  ResetPageFlags();
+  Build();
+  type_->SetSelection(0);
+  bridge_ = std::make_unique<platform::MessageBridge>(*this);
+  bridge_->Register(WM_CONFIG_REPLIES_PARSED, [this](platform::Message&) -> intptr_t {
+    OnReplyParsed();
+    return 0;
+  });
+  context_.sink.SetTarget(LinkTarget::BaseMode, bridge_->GetTarget());
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndWait(); }, readbackTimer_.GetId());
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+}
+
+CBaseMode::~CBaseMode() { context_.sink.RemoveTarget(LinkTarget::BaseMode); }
+
+void CBaseMode::Build() {
+  auto* position = new wxStaticBoxSizer(wxVERTICAL, this, "Position");
+  wxWindow* box = position->GetStaticBox();
+  auto* grid = new wxFlexGridSizer(2, 4, 8);
+  auto row = [&](const char* label, wxWindow* control) {
+    grid->Add(new wxStaticText(box, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(control, 1, wxEXPAND);
+  };
+  latitude_ = new wxTextCtrl(box, IDC_LAT);
+  longitude_ = new wxTextCtrl(box, IDC_LNG);
+  height_ = new wxTextCtrl(box, IDC_HEIGHT);
+  type_ = new wxChoice(box, IDC_TYPE);
+  for (const char* item : {"Degree", "DDmm.mm", "DD,mm,ss"}) type_->Append(item);
+  row("Lat", latitude_);
+  row("Lng", longitude_);
+  row("Height(MSL)", height_);
+  row("Type", type_);
+  position->Add(grid, 0, wxEXPAND | wxALL, 4);
+  useFix_ = new wxRadioButton(box, IDC_USE_FIX, "Use fix positon", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  posaveOn_ = new wxRadioButton(box, IDC_POSAVE_ON, "Posave on");
+  timeout_ = new wxTextCtrl(box, IDC_TIMEOUT);
+  auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
+  sourceRow->Add(useFix_, 0, wxALL, 4);
+  sourceRow->Add(new wxStaticText(box, wxID_ANY, "Auto Base"), 0, wxALL, 4);
+  sourceRow->Add(posaveOn_, 0, wxALL, 4);
+  sourceRow->Add(timeout_, 0, wxALL, 4);
+  position->Add(sourceRow, 0, wxALL, 0);
+
+  auto* output = new wxBoxSizer(wxHORIZONTAL);
+  for (int p = 0; p < 3; ++p) {
+    auto* group = new wxStaticBoxSizer(wxVERTICAL, this, kPortNames[p]);
+    wxWindow* g = group->GetStaticBox();
+    PortRadios& radios = ports_[static_cast<size_t>(p)];
+    radios.none = new wxRadioButton(g, kPortIds[p][0], "None", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    radios.rtcm2 = new wxRadioButton(g, kPortIds[p][1], "RTCM2");
+    radios.rtcm3 = new wxRadioButton(g, kPortIds[p][2], "RTCM3");
+    radios.cmr = new wxRadioButton(g, kPortIds[p][3], "CMR");
+    for (wxWindow* w : {static_cast<wxWindow*>(radios.none), static_cast<wxWindow*>(radios.rtcm2),
+                        static_cast<wxWindow*>(radios.rtcm3), static_cast<wxWindow*>(radios.cmr),
+                        static_cast<wxWindow*>(new wxButton(g, kPortIds[p][4], "Detail"))})
+      group->Add(w, 0, wxALL, 2);
+    output->Add(group, 1, wxEXPAND | wxALL, 4);
+    Bind(wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnNone(p); }, kPortIds[p][0]);
+    Bind(wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnKindRadio(p, Kind::Rtcm2); }, kPortIds[p][1]);
+    Bind(wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnKindRadio(p, Kind::Rtcm3); }, kPortIds[p][2]);
+    Bind(wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnKindRadio(p, Kind::Cmr); }, kPortIds[p][3]);
+    Bind(wxEVT_BUTTON, [this, p](wxCommandEvent&) { OnDetail(p); }, kPortIds[p][4]);
+  }
+
+  auto* recording = new wxStaticBoxSizer(wxHORIZONTAL, this, "Data Recording Mode");
+  wxWindow* r = recording->GetStaticBox();
+  recordAuto_ = new wxRadioButton(r, IDC_RECORD_AUTO, "Auto", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  recordManual_ = new wxRadioButton(r, IDC_RECORD_MANUAL, "Manual");
+  recording->Add(recordAuto_, 0, wxALL, 4);
+  recording->Add(recordManual_, 0, wxALL, 4);
+  recording->Add(new wxButton(r, IDC_RECORD_DETAIL, "Detail"), 0, wxALL, 4);
+
+  auto* antennaRow = new wxBoxSizer(wxHORIZONTAL);
+  antenna_ = new wxTextCtrl(this, IDC_ANTENNA);
+  antennaRow->Add(new wxStaticText(this, wxID_ANY, "Antenna Height"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  antennaRow->Add(antenna_, 0, wxALL, 4);
+  antennaRow->Add(new wxStaticText(this, wxID_ANY, "Metre"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->AddStretchSpacer();
+  buttons->Add(new wxButton(this, IDC_READ_REFRESH, "Read&&Refresh"), 0, wxLEFT, 6);
+  buttons->Add(new wxButton(this, IDC_CONFIG_SAVE, "Config&&Save"), 0, wxLEFT, 6);
+
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(position, 0, wxEXPAND | wxALL, 6);
+  column->Add(output, 0, wxEXPAND | wxALL, 2);
+  column->Add(recording, 0, wxEXPAND | wxALL, 6);
+  column->Add(antennaRow, 0, wxALL, 2);
+  column->Add(buttons, 0, wxEXPAND | wxALL, 6);
+  SetSizerAndFit(column);
+
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedReadRefresh(); }, IDC_READ_REFRESH);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedConfigSave(); }, IDC_CONFIG_SAVE);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRecordingDetail(); }, IDC_RECORD_DETAIL);
+}
+
+void CBaseMode::ResetPageFlags() {
+  for (MessagePageFlags* flags : {&rtcm3Flags_, &rtcm2Flags_, &cmrFlags_, &fileFlags_}) flags->Reset();
+}
+
+MessagePageFlags& CBaseMode::FlagsOf(Kind kind) {
+  switch (kind) {
+    case Kind::Rtcm3: return rtcm3Flags_;
+    case Kind::Rtcm2: return rtcm2Flags_;
+    case Kind::Cmr: return cmrFlags_;
+    case Kind::FileLogging: return fileFlags_;
+  }
+  return fileFlags_;
+}
+
+void CBaseMode::RunPage(Kind kind, int portIndex) {
+  CBaseMessagePage page(this, kind, context_, FlagsOf(kind), portIndex);
+  platform::RunModal(page);
+}
+
+void CBaseMode::OnBnClickedReadRefresh() {
+  rtcm3Flags_.reload.fill(true);
+  StartReadback(ConfigDialog::Base, context_.state, context_.sender);
+}
+
+void CBaseMode::OnBnClickedConfigSave() {
+  BaseSaveForm form;
+  form.type = static_cast<PositionInputType>(std::max(type_->GetSelection(), 0));
+  form.source = useFix_->GetValue()    ? BasePositionSource::Fixed
+                : posaveOn_->GetValue() ? BasePositionSource::Averaging
+                                        : BasePositionSource::None;
+  form.latitude = Text(latitude_);
+  form.longitude = Text(longitude_);
+  form.height = Text(height_);
+  form.posaveTimeout = Text(timeout_);
+  form.antennaHeight = Text(antenna_);
+  BaseSaveCommands checked = BuildBaseSaveCommands(form);
+  if (!checked.refusal.empty()) {
+    platform::MessageBox(this, checked.refusal, "", platform::MB_OK);
+    return;
+  }
+  FindWindow(IDC_CONFIG_SAVE)->Enable(false);
+  waiting_ = true;
+  SetCursor(wxCursor(wxCURSOR_WAIT));
+  ConfigSaveResult result = BaseConfigSave(form, context_.state, context_.edited, context_.sender);
+  if (result.sent) rtcm3Flags_.reload.fill(true);
+  readbackTimer_.StartOnce(kReadbackTimeoutMs);
+}
+
+void CBaseMode::EndWait() {
+  waiting_ = false;
+  SetCursor(wxNullCursor);
+  FindWindow(IDC_CONFIG_SAVE)->Enable(true);
+}
+
+void CBaseMode::OnReplyParsed() {
+  readbackTimer_.Stop();
+  EndWait();
+  CompleteReadback(context_.state, context_.edited);
+  ResetPageFlags();
+  LogConfigBlock& received = context_.state.receivedLogConfig;
+  std::array<unsigned, 3> families{};
+  {
+    platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
+    SetText(latitude_, received.fixedLatitude);
+    SetText(longitude_, received.fixedLongitude);
+    SetText(height_, MarkerHeightText(received.fixedHeight, received.antenna));
+    useFix_->SetValue(false);
+    posaveOn_->SetValue(false);
+    recordAuto_->SetValue(false);
+    recordManual_->SetValue(false);
+    if (received.positionAveragingOn) {
+      SetText(timeout_, received.positionAveragingText);
+      posaveOn_->SetValue(true);
+    } else {
+      useFix_->SetValue(true);
+    }
+    SetText(antenna_, received.antenna);
+    if (platform::EqualsNoCase(received.logFileMode, "MANUAL")) recordManual_->SetValue(true);
+    if (platform::EqualsNoCase(received.logFileMode, "AUTO")) recordAuto_->SetValue(true);
+    SetTitle(wxString::FromUTF8("Base Mode(" + received.logListText + ")"));
+    for (int p = 0; p < 3; ++p)
+      families[static_cast<size_t>(p)] = FamiliesOn(received.portLogMaps[MessagePort(p)]);
+  }
+  std::string warning = FamilyWarningText(families[0]);
+  if (!warning.empty()) platform::MessageBox(this, warning, "", platform::MB_OK);
+  for (size_t p = 0; p < 3; ++p) {
+    unsigned highest = HighestFamily(families[p]);
+    PortRadios& radios = ports_[p];
+    radios.rtcm3->SetValue(highest == FamilyRtcm3);
+    radios.rtcm2->SetValue(highest == FamilyRtcm2);
+    radios.cmr->SetValue(highest == FamilyCmr);
+    radios.none->SetValue(highest == 0);
+  }
+  Show();
+}
+
+void CBaseMode::OnKindRadio(int portIndex, Kind kind) {
+  int keep = CBaseMessagePage::DiffKind(kind);
+  for (auto& [name, entry] : context_.edited[MessagePort(portIndex)])
+    if (entry && entry->kind != keep) entry->trigger = "OFF";
+  RunPage(kind, portIndex);
+}
+
+void CBaseMode::OnNone(int portIndex) {
+  for (auto& [name, entry] : context_.edited[MessagePort(portIndex)])
+    if (entry) entry->trigger = "OFF";
+}
+
+void CBaseMode::OnDetail(int portIndex) {
+  const PortRadios& radios = ports_[static_cast<size_t>(portIndex)];
+  if (radios.rtcm3->GetValue())
+    OnKindRadio(portIndex, Kind::Rtcm3);
+  else if (radios.rtcm2->GetValue())
+    OnKindRadio(portIndex, Kind::Rtcm2);
+  else if (radios.cmr->GetValue())
+    OnKindRadio(portIndex, Kind::Cmr);
+}
+
+void CBaseMode::OnRecordingDetail() { RunPage(Kind::FileLogging, 0); }

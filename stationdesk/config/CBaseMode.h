@@ -1,0 +1,69 @@
+#pragma once
+// "Base Mode": where the base position comes from, its antenna height, the differential messages
+// per port and the receiver's file logging; read back from the receiver, sent back as changes.
+// Modeless and hidden until a base read-back completes.
+
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/MessageBridge.h"
+#include "stationdesk/config/CBaseMessagePage.h"
+#include "stationdesk/config/ConfigDialogContext.h"
+
+class CBaseMode : public wxDialog {
+ public:
+  // A read-back whose last reply never comes gives the dialog back after this long.
+  static constexpr int kReadbackTimeoutMs = 5000;
+
+  CBaseMode(wxWindow* parent, ConfigDialogContext& context);
+  ~CBaseMode() override;
+
+  void OnBnClickedReadRefresh();
+  void OnBnClickedConfigSave();
+  void OnReplyParsed();
+  // A kind radio of a port (0 COM1, 1 COM2, 2 USB): the port's other kinds off, then the page.
+  void OnKindRadio(int portIndex, CBaseMessagePage::Kind kind);
+  void OnNone(int portIndex);
+  void OnDetail(int portIndex);
+  void OnRecordingDetail();
+
+  bool Waiting() const { return waiting_; }
+
+ private:
+  struct PortRadios {
+    wxRadioButton* none;
+    wxRadioButton* rtcm2;
+    wxRadioButton* rtcm3;
+    wxRadioButton* cmr;
+  };
+
+  void Build();
+  void RunPage(CBaseMessagePage::Kind kind, int portIndex);
+  void ResetPageFlags();
+  MessagePageFlags& FlagsOf(CBaseMessagePage::Kind kind);
+  void EndWait();
+
+  ConfigDialogContext& context_;
+  std::unique_ptr<platform::MessageBridge> bridge_;
+  MessagePageFlags rtcm3Flags_, rtcm2Flags_, cmrFlags_, fileFlags_;
+  bool waiting_ = false;
+  wxTimer readbackTimer_;
+
+  wxTextCtrl* latitude_ = nullptr;
+  wxTextCtrl* longitude_ = nullptr;
+  wxTextCtrl* height_ = nullptr;
+  wxChoice* type_ = nullptr;
+  wxRadioButton* useFix_ = nullptr;
+  wxRadioButton* posaveOn_ = nullptr;
+  wxTextCtrl* timeout_ = nullptr;
+  wxTextCtrl* antenna_ = nullptr;
+  wxRadioButton* recordAuto_ = nullptr;
+  wxRadioButton* recordManual_ = nullptr;
+  std::array<PortRadios, 3> ports_{};
+};

@@ -1,0 +1,83 @@
+#include "stationdesk/config/CPosAdd.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+#include "stationdesk/config/IConfigSender.h"
+#include "stationdesk/config/StoredPositionCommands.h"
+
+namespace {
+
+enum PosAddControl : int { IDC_DEGREE = 2074, IDC_DDMM = 2075, IDC_DMS = 4076, IDC_LAT = 1106, IDC_LNG = 1107,
+                           IDC_HEIGHT = 1109, IDC_ADD = 1105 };
+
+}  // namespace
+
+CPosAdd::CPosAdd(wxWindow* parent, ConfigDialogContext& context)
+    : wxDialog(parent, wxID_ANY, "Add Position Network"), context_(context) {
+  auto* types = new wxBoxSizer(wxHORIZONTAL);
+  degree_ = new wxRadioButton(this, IDC_DEGREE, "Degree", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  ddmm_ = new wxRadioButton(this, IDC_DDMM, "DDmm.mm");
+  types->Add(degree_, 0, wxRIGHT, 6);
+  types->Add(ddmm_, 0, wxRIGHT, 6);
+  types->Add(new wxRadioButton(this, IDC_DMS, "DD,mm,ss"), 0, wxRIGHT, 6);
+  auto* grid = new wxFlexGridSizer(2, 4, 8);
+  latitude_ = new wxTextCtrl(this, IDC_LAT);
+  longitude_ = new wxTextCtrl(this, IDC_LNG);
+  height_ = new wxTextCtrl(this, IDC_HEIGHT);
+  for (auto [label, control] : {std::pair<const char*, wxWindow*>{"LAT", latitude_}, {"LNG", longitude_},
+                                {"HEIGHT(Ellipsoidal)", height_}}) {
+    grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(control, 1, wxEXPAND);
+  }
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->AddStretchSpacer();
+  buttons->Add(new wxButton(this, IDC_ADD, "Add"), 0, wxLEFT, 6);
+  buttons->Add(new wxButton(this, wxID_CANCEL, "Save and Close"), 0, wxLEFT, 6);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(types, 0, wxALL, 8);
+  column->Add(grid, 0, wxEXPAND | wxALL, 8);
+  column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  SetSizerAndFit(column);
+  Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { degree_->SetValue(true); });
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_ADD);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSavePosition(); }, wxID_CANCEL);
+}
+
+void CPosAdd::OnAdd() {
+  PositionInputType type = degree_->GetValue() ? PositionInputType::Degree
+                           : ddmm_->GetValue() ? PositionInputType::Ddmm
+                                               : PositionInputType::Dms;
+  RangeCommand command = BuildAddPositionCommand(type, latitude_->GetValue().utf8_string(),
+                                                 longitude_->GetValue().utf8_string(), height_->GetValue().utf8_string());
+  if (!command.refusal.empty()) {
+    platform::MessageBox(this, command.refusal, "", platform::MB_OK);
+    return;
+  }
+  if (!context_.sender.LinkOpen()) {
+    platform::MessageBox(this, "Please connected zelmor dev.", "", platform::MB_OK);
+    return;
+  }
+  context_.sender.SendText(command.text);
+  FindWindow(IDC_ADD)->Enable(false);
+}
+
+void CPosAdd::OnSavePosition() {
+  if (context_.sender.LinkOpen()) {
+    context_.sender.SendText(kSavePositions);
+    FindWindow(IDC_ADD)->Enable(false);
+  } else {
+    platform::MessageBox(this, "Failed to saveconfig, please connect zelmor dev and try again.", "", platform::MB_OK);
+  }
+  platform::EndDialog(*this, wxID_CANCEL);
+}
+
+void CPosAdd::OnRowArrived() {
+  latitude_->Clear();
+  longitude_->Clear();
+  height_->Clear();
+  FindWindow(IDC_ADD)->Enable(true);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// "Add Position Network": one stored base position typed in degrees, DDmm.mm or d,m,s.
+
+#include <wx/dialog.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include "stationdesk/config/ConfigDialogContext.h"
+
+class CPosAdd : public wxDialog {
+ public:
+  CPosAdd(wxWindow* parent, ConfigDialogContext& context);
+
+  void OnAdd();
+  void OnSavePosition();
+  // A list row arrived: the edits are emptied and "Add" is enabled again.
+  void OnRowArrived();
+
+ private:
+  ConfigDialogContext& context_;
+  wxRadioButton* degree_ = nullptr;
+  wxRadioButton* ddmm_ = nullptr;
+  wxTextCtrl* latitude_ = nullptr;
+  wxTextCtrl* longitude_ = nullptr;
+  wxTextCtrl* height_ = nullptr;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// One port's page of the rover dialog: a trigger box per log and a format box for the logs that
+// have three forms.
+
+#include <wx/combobox.h>
+#include <wx/panel.h>
+
+#include <vector>
+
+#include "stationdesk/config/MessagePageLogic.h"
+
+class CRovelTabLog : public wxPanel {
+ public:
+  explicit CRovelTabLog(wxWindow* parent);
+
+  RoverPage Boxes() const;
+  void SetBoxes(const RoverPage& page);
+
+  wxComboBox* TriggerBox(size_t log) const { return triggers_[log]; }
+  wxComboBox* FormatBox(size_t log) const { return formats_[log]; }
+
+ private:
+  std::vector<wxComboBox*> triggers_;
+  std::vector<wxComboBox*> formats_;  // null where a log has none
+};

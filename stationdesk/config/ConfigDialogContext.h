@@ -1,0 +1,27 @@
+#pragma once
+// What the configuration dialogs work on: the shared receiver state, theEditedLogConfig, the
+// sender of their command texts and the link sink that routes the data thread's messages to them.
+
+#include "stationdesk/config/LogConfigModel.h"
+
+class IConfigSender;
+class ReceiverState;
+class WxLinkSink;
+
+struct ConfigDialogContext {
+  ReceiverState& state;
+  PortLogMaps& edited;
+  IConfigSender& sender;
+  WxLinkSink& sink;
+};
+
+// Reload and finished flags of a message page, per port index.
+struct MessagePageFlags {
+  static constexpr size_t kSlots = 5;
+  std::array<bool, kSlots> reload{};
+  std::array<bool, kSlots> finished{};
+  void Reset() {
+    reload.fill(true);
+    finished.fill(false);
+  }
+};

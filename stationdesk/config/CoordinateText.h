@@ -1,0 +1,31 @@
+#pragma once
+// Latitude and longitude as the users type them (degrees, DDmm.mm, d,m,s) and as the dialogs
+// print them. Every value is a double; a negative angle keeps its sign also when its whole
+// degrees are 0.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Blanks and tabs cut from both ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// The run-time library's decimal conversion: leading blanks skipped, stops at the first character
+// that does not fit, 0 when nothing converts.
+double LeadingDouble(std::string_view text);
+
+// DDmm.mm: 2230.5 gives 22.508333..., -30.5 gives -0.508333...
+double DdmmTextToDegrees(std::string_view text);
+
+// "d,m,s" with three integers; the sign comes from a leading '-', so "-0,30,0" is -0.5.
+std::optional<double> DmsTextToDegrees(std::string_view text);
+
+// "d m s" with three decimal numbers, the sign from a leading '-'.
+std::optional<double> DmsSpacedTextToDegrees(std::string_view text);
+
+// d°m’s.sssss" with the sign in front ("-0°30’0.00000\"" for -0.5).
+std::string DegreesToDmsText(double degrees);
+
+// True when the text holds a carriage return, a line feed or another control character, which
+// would end the command it goes into early.
+bool HasControlCharacter(std::string_view text);

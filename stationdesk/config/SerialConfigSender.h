@@ -1,0 +1,18 @@
+#pragma once
+// The configuration commands go to theSerialConnection. A text longer than its send buffer goes
+// out in pieces split at line ends, one after the other.
+
+#include "stationdesk/config/IConfigSender.h"
+
+class CSerialConnection;
+
+class SerialConfigSender : public IConfigSender {
+ public:
+  explicit SerialConfigSender(CSerialConnection& serial) : serial_(serial) {}
+
+  bool LinkOpen() const override;
+  bool SendText(std::string_view text) override;
+
+ private:
+  CSerialConnection& serial_;
+};

@@ -1,0 +1,64 @@
+#include "stationdesk/config/StoredPositionCommands.h"
+
+#include <optional>
+
+#include "platform/TextFormat.h"
+#include "stationdesk/config/CoordinateText.h"
+#include "stationdesk/core/ReceiverState.h"
+
+namespace {
+
+constexpr const char* kControlCharacter = "The input must not hold line breaks or control characters.";
+
+}  // namespace
+
+RowPlacement PlaceFixedPositionRow(const std::vector<int>& ids, int n) {
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == n) return {true, 0};
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (n < ids[i]) return {false, i};
+  return {false, ids.size()};
+}
+
+std::string PosaveText(const PosaveRecord& record) {
+  double time = record.averagingTime, h = record.horizontalLimit, v = record.verticalLimit;
+  std::string text = h == 0 && v == 0 ? platform::Format("%.4f", time) : platform::Format("%.4f %.4f %.4f", time, h, v);
+  if (record.rtk) text += " RTK";
+  return text;
+}
+
+std::string DeleteFixedPositionCommand(const std::string& markId) {
+  return platform::Format("delfixpos %s\r\n", markId.c_str());
+}
+
+RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& timeout) {
+  if (!posaveOn) return {{}, platform::Format("posave off\r\nfixposrange %d 0\r\nsaveconfig\r\n", range)};
+  std::string_view t = TrimBlanks(timeout);
+  if (HasControlCharacter(t)) return {kControlCharacter, {}};
+  if (t.empty() || LeadingDouble(t) < 0.0001)
+    return {"MaxTimeOut by hour must be inputed. Try input 0.01", {}};
+  return {{}, platform::Format("posave on %s\r\nfixposrange %d 0\r\nsaveconfig\r\n", std::string(t).c_str(), range)};
+}
+
+RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& latitude,
+                                     const std::string& longitude, const std::string& height) {
+  std::string lat(TrimBlanks(latitude)), lng(TrimBlanks(longitude)), h(TrimBlanks(height));
+  if (lat.empty() || lng.empty() || h.empty()) return {"Please input the value", {}};
+  if (HasControlCharacter(lat) || HasControlCharacter(lng) || HasControlCharacter(h))
+    return {kControlCharacter, {}};
+  if (type == PositionInputType::Degree)
+    return {{}, platform::Format("addfixpos %s %s %s\r\nlistfixpos\r\n", lat.c_str(), lng.c_str(), h.c_str())};
+  double latDegrees = 0, lngDegrees = 0;
+  if (type == PositionInputType::Ddmm) {
+    latDegrees = DdmmTextToDegrees(lat);
+    lngDegrees = DdmmTextToDegrees(lng);
+  } else {
+    std::optional<double> a = DmsTextToDegrees(lat);
+    if (!a) return {"The lat value must be XXX,XX,XX", {}};
+    std::optional<double> b = DmsTextToDegrees(lng);
+    if (!b) return {"The lng value must be XXX,XX,XX", {}};
+    latDegrees = *a;
+    lngDegrees = *b;
+  }
+  return {{}, platform::Format("addfixpos %.12f %.12f %s\r\nlistfixpos\r\n", latDegrees, lngDegrees, h.c_str())};
+}

@@ -1,0 +1,45 @@
+#include "stationdesk/core/app/ConnectionChoice.h"
+
+#include <cstdlib>
+
+#include "stationdesk/core/app/LinkControl.h"
+
+ConnectionChoice::ConnectionChoice(LinkControl& links, ConnectionDialogs dialogs)
+    : links_(links), dialogs_(std::move(dialogs)) {}
+
+ApplyOutcome ConnectionChoice::Apply(const ApplyRequest& request) {
+  if (links_.AnyRequest()) {
+    if (!dialogs_.askYesNo(kRestartQuestion)) return ApplyOutcome::Declined;
+    if (links_.ReplayRequested()) links_.StopReplay();
+    if (links_.SerialRequested()) links_.StopSerialLink();
+  }
+  ApplyOutcome outcome;
+  if (request.mode == SourceMode::Serial) {
+    links_.serial->SetPort(request.portText, std::atoi(request.baudText.c_str()));
+    links_.serialConnectRequest.Set();
+    outcome = ApplyOutcome::SerialRequested;
+  } else if (request.mode == SourceMode::ReplayFile) {
+    links_.SetChosenReplayPath(request.replayPath);
+    if (request.replayPath.empty()) {
+      dialogs_.message(kSelectDemoFileText);
+      return ApplyOutcome::NoDemoFile;
+    }
+    links_.replayConnectRequest.Set();
+    outcome = ApplyOutcome::ReplayRequested;
+  } else {
+    dialogs_.message(kConfigFirstText);
+    return ApplyOutcome::NoSource;
+  }
+  links_.runRequested = true;
+  return outcome;
+}
+
+void ConnectionChoice::SetRecording(bool on) {
+  if (links_.AnyRequest()) dialogs_.message(kValidNextConnectionText);
+  links_.recording.enabled = on;
+}
+
+void ConnectionChoice::ChooseSource(SourceMode mode) {
+  mode_ = mode;
+  links_.recording.enabled = mode == SourceMode::Serial;
+}

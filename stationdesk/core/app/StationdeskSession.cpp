@@ -1,0 +1,41 @@
+#include "stationdesk/core/app/StationdeskSession.h"
+
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "stationdesk/config/ConfigReplyCodecs.h"
+#include "stationdesk/core/app/DemoRecording.h"
+
+namespace {
+
+std::string LayoutFilePath() {
+  std::string folder = platform::AppDataFolder();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return platform::JoinPath(folder, "Zelmor-GNSS.ini");
+}
+
+}  // namespace
+
+StationdeskSession::StationdeskSession(std::string settingsPath, std::string programPath,
+                                       std::string dataPath)
+    : settingsFilePath(std::move(settingsPath)),
+      programFolder(std::move(programPath)),
+      dataFolder(std::move(dataPath)),
+      layoutFile(LayoutFilePath()),
+      settings(LoadAppSettings(settingsFilePath)),
+      download(sink, clock, settingsFilePath),
+      linkObjects(sink, clock, &download.Lines()),
+      links(linkObjects, sink) {
+  links.recording.outputType = static_cast<unsigned>(settings.outputType);
+  download.Attach(linkObjects.frameTable, linkObjects.Serial());
+  InstallConfigReplyCodecs(linkObjects.codecs, wifiReplies);
+  demoFile = InstallDemoRecording(programFolder, dataFolder);
+}
+
+StationdeskSession::~StationdeskSession() { linkObjects.Shutdown(); }
+
+void StationdeskSession::StartDataThread() {
+  linkObjects.Start();
+  dataThreadStarted_ = true;
+}

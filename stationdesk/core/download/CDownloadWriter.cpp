@@ -1,0 +1,359 @@
+#include "stationdesk/core/download/CDownloadWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/TextFormat.h"
+#include "stationdesk/core/ByteReader.h"
+#include "stationdesk/core/DownloadProtocol.h"
+#include "stationdesk/core/ILinkSink.h"
+#include "stationdesk/core/OutputText.h"
+#include "stationdesk/core/download/DownloadQueue.h"
+#include "stationdesk/core/download/DownloadReplies.h"
+#include "stationdesk/core/download/DownloadState.h"
+#include "stationdesk/core/download/ReceiverFileMaps.h"
+#include "stationdesk/core/download/ResumePlan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+// The partial file of a local file, found without regard to case: a partial saved under
+// another spelling of the name still continues the download.
+std::optional<std::string> FindPartial(const std::string& path, uint32_t bytesHeld) {
+  std::string wanted = BaseName(PartialFilePath(path, bytesHeld));
+  std::string folder = FolderOf(path);
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (EqualsNoCase(name, wanted) && entry.is_regular_file(error))
+      return platform::JoinPath(folder, name);
+  }
+  return std::nullopt;
+}
+
+// A partial that cannot be measured holds nothing to continue from.
+LocalFiles DiskFiles(const std::string& path, const std::optional<std::string>& partial) {
+  LocalFiles files;
+  if (partial) files.partialSize = FileSize(*partial).value_or(0);
+  files.localSize = FileSize(path);
+  return files;
+}
+
+}  // namespace
+
+std::string PartialFilePath(const std::string& path, uint32_t bytesHeld) {
+  return path + "." + std::to_string(bytesHeld);
+}
+
+CDownloadWriter::CDownloadWriter(DownloadContext context) : context_(std::move(context)) {}
+
+CDownloadWriter::~CDownloadWriter() {
+  SaveAsPartial();
+}
+
+uint64_t CDownloadWriter::Now() const {
+  return context_.clock->SteadyMilliseconds();
+}
+
+void CDownloadWriter::Handle(platform::Message& message) {
+  switch (message.id) {
+    case WM_DOWNLOAD_BEGIN:
+      if (auto* line = platform::PayloadValue<std::string>(message.payload.get())) OnBegin(*line);
+      break;
+    case WM_DOWNLOAD_END:
+      OnEnd(static_cast<uint32_t>(message.wParam));
+      break;
+    case WM_DOWNLOAD_INTERRUPT:
+      OnRetry(true);
+      break;
+    case WM_DOWNLOAD_BLOCK:
+      OnBlock(message);
+      break;
+    case WM_DOWNLOAD_RETRY:
+      context_.state->lastRetryTick = Now();
+      OnRetry(false);
+      break;
+    case WM_DOWNLOAD_STOP_ECHO:
+      OnStopEcho();
+      break;
+    case WM_DOWNLOAD_FILE_MISSING:
+      OnFileMissing();
+      break;
+    default:
+      break;
+  }
+}
+
+void CDownloadWriter::OnBegin(const std::string& line) {
+  DownloadState& state = *context_.state;
+  state.lastBlockTick = Now();
+  state.transferActive = true;
+  state.awaitingBegin = false;
+  state.ClearPendingResume();
+  std::optional<BeginTransfer> begin = ParseBeginLine(line);
+  if (!begin) return;
+  state.resumeThirdArgument = begin->thirdValue;
+
+  const std::string& receiverName = begin->receiverName;
+  std::string folder = context_.downloadFolder ? context_.downloadFolder() : std::string(".");
+  if (!IsSafeReceiverName(receiverName)) {
+    // A name that would leave the download folder is never opened: the file is skipped.
+    Log("DOWNLOAD FAILED: " + receiverName + "\r\n");
+    state.transferActive = false;
+    SendStops(3);
+    Status(DownloadStatus::SkipMissing, context_.queue->CurrentName().value_or(""));
+    return;
+  }
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  std::string localName = context_.maps->LocalNameOf(receiverName);
+  if (!IsSafeReceiverName(localName)) localName = receiverName;
+  std::string path = platform::JoinPath(folder, localName);
+  uint32_t start = begin->startOffset;
+
+  // Another begin for the file already open (a burst of resumes) continues it.
+  if (fd_ >= 0 && path_ == path &&
+      PlanResume({length_, std::nullopt, std::nullopt}, start).source == ResumeSource::OpenFile &&
+      ContinueOpenFile(start)) {
+    Log("DOWNLOAD Begin: " + path + "\r\n");
+    state.lastBlockTick = Now();
+    return;
+  }
+  SaveAsPartial();
+  std::optional<std::string> partial = start == 0 ? std::nullopt : FindPartial(path, start);
+  ResumePlan plan = PlanResume(start == 0 ? LocalFiles{} : DiskFiles(path, partial), start);
+  if (plan.action != ResumeAction::Fresh) Status(DownloadStatus::TryAgain, receiverName);
+  if (plan.action == ResumeAction::Refuse || !ApplyResume(plan, path, partial, start)) {
+    // Nothing on the disk holds the bytes before the offset: never fill them in, ask for the
+    // whole file again.
+    Log("DOWNLOAD FAILED: " + path + "\r\n");
+    if (state.runActive.load() && context_.link->LinkUp()) {
+      SendStops(4);
+      state.lastStopTick = Now();
+      state.SetPendingResume(DownloadFileCommand(receiverName));
+    }
+    return;
+  }
+  if (!OpenFile(path, plan.action == ResumeAction::Fresh)) {
+    RefuseBegin(receiverName, path);
+    return;
+  }
+  Log("DOWNLOAD Begin: " + path + "\r\n");
+  // The preparation may have taken a while: the watchdog counts from the file being ready.
+  state.lastBlockTick = Now();
+}
+
+bool CDownloadWriter::ContinueOpenFile(uint32_t startOffset) {
+  if (::ftruncate(fd_, startOffset) != 0) return false;
+  length_ = startOffset;
+  return ::lseek(fd_, 0, SEEK_END) >= 0;
+}
+
+// The local file is made to hold exactly the bytes before the offset: from the partial file
+// (renamed, so the good data is never copied over or lost), or from the local file itself.
+bool CDownloadWriter::ApplyResume(const ResumePlan& plan, const std::string& path,
+                                  const std::optional<std::string>& partial, uint32_t startOffset) {
+  if (plan.source == ResumeSource::Partial && ::rename(partial->c_str(), path.c_str()) != 0)
+    return false;
+  return plan.action != ResumeAction::Truncate || ::truncate(path.c_str(), startOffset) == 0;
+}
+
+bool CDownloadWriter::OpenFile(const std::string& path, bool truncate) {
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+  int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return false;
+  off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  length_ = static_cast<uint64_t>(end);
+  return true;
+}
+
+void CDownloadWriter::CloseFile() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+  length_ = 0;
+}
+
+void CDownloadWriter::RefuseBegin(const std::string& receiverName, const std::string& path) {
+  (void)receiverName;
+  std::string text = "DOWNLOAD FAILED: " + path + "\r\n";
+  Log(text);
+  if (context_.options.failureBox) context_.sink->ShowMessageBox(text);
+}
+
+void CDownloadWriter::OnBlock(const platform::Message& message) {
+  context_.state->lastBlockTick = Now();
+  auto* bytes = platform::PayloadValue<std::vector<uint8_t>>(message.payload.get());
+  std::optional<uint32_t> block = bytes ? ByteReader(*bytes).U32le(0) : std::nullopt;
+  if (fd_ < 0 || !block) return;
+  uint32_t offset = *block;
+  if (length_ != offset) {
+    Log(platform::Format("WriteFile miss: %llu expect %u\r\n",
+                         static_cast<unsigned long long>(length_), offset));
+    PostRetryToSelf();
+    return;
+  }
+  size_t size = bytes->size() - 4;
+  const uint8_t* data = bytes->data() + 4;
+  size_t written = 0;
+  while (written < size) {
+    ssize_t n = ::write(fd_, data + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  length_ += written;
+  if (written < size) {
+    Log("DOWNLOAD FAILED: " + path_ + "\r\n");
+    PostRetryToSelf();
+    return;
+  }
+  LinkMessage progress = MakeLinkMessage(context_.options.frameTarget, WM_DOWNLOAD_PROGRESS,
+                                         context_.queue->currentFileSize.load(),
+                                         static_cast<int64_t>(length_));
+  context_.sink->Post(std::move(progress));
+  Status(DownloadStatus::Downloading, BaseName(path_));
+}
+
+void CDownloadWriter::OnEnd(uint32_t announced) {
+  DownloadState& state = *context_.state;
+  state.transferActive = false;
+  state.awaitingBegin = false;
+  state.ClearPendingResume();
+  if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) state.runActive = false;
+  if (fd_ < 0) return;
+  if (length_ < announced) {
+    PostRetryToSelf();
+    return;
+  }
+  // Bytes beyond the announced size are not part of the file.
+  if (length_ > announced && ::ftruncate(fd_, announced) == 0) length_ = announced;
+  std::string path = path_;
+  uint64_t length = length_;
+  CloseFile();
+  Log(platform::Format("DOWNLOAD End: %llu\r\n", static_cast<unsigned long long>(length)));
+  Status(DownloadStatus::Ok, path);
+}
+
+void CDownloadWriter::OnRetry(bool receiverInterrupt) {
+  DownloadState& state = *context_.state;
+  if (receiverInterrupt) state.transferActive = false;
+  if (fd_ < 0) {
+    if (receiverInterrupt) return;
+    uint64_t sinceStop = state.lastRetryTick.load() - state.lastStopTick.load();
+    if (sinceStop > kStopPairIntervalMs && context_.link->LinkUp()) {
+      SendStops(2);
+      state.lastStopTick = Now();
+    }
+    state.RearmPendingResume();
+    return;
+  }
+  uint64_t held = length_;
+  std::string fileName = BaseName(path_);
+  SaveAsPartial();
+  Log(platform::Format("DOWNLOAD intterupt: %llu\r\n", static_cast<unsigned long long>(held)));
+  Status(DownloadStatus::Failed, fileName);
+  if (!state.runActive.load() || !context_.link->LinkUp()) return;
+  SendStops(4);
+  state.lastStopTick = Now();
+  QueueResume(fileName, static_cast<uint32_t>(held));
+}
+
+void CDownloadWriter::QueueResume(const std::string& fileName, uint32_t bytesHeld) {
+  DownloadState& state = *context_.state;
+  std::string receiverName = context_.maps->ReceiverNameOf(fileName);
+  uint32_t third = state.resumeThirdArgument.load();
+  std::optional<uint32_t> lowered;
+  if (third != 0) {
+    if (third > kThirdValueFloor) third -= kThirdValueStep;
+    state.resumeThirdArgument = third;
+    lowered = third;
+  }
+  state.SetPendingResume(DownloadFileCommand(receiverName, bytesHeld, lowered));
+}
+
+void CDownloadWriter::OnStopEcho() {
+  DownloadState& state = *context_.state;
+  if (!state.runActive.load() || !context_.link->LinkUp()) return;
+  std::string command = state.TakeResumeToSend();
+  if (command.empty()) return;
+  state.NoteRequest(Now());
+  context_.link->Send(command);
+}
+
+void CDownloadWriter::OnFileMissing() {
+  context_.state->awaitingBegin = false;
+  context_.state->ClearPendingResume();
+  Status(DownloadStatus::SkipMissing, context_.queue->CurrentName().value_or(""));
+}
+
+void CDownloadWriter::Flush() {
+  if (fd_ >= 0) ::fdatasync(fd_);
+}
+
+void CDownloadWriter::SaveAsPartial() {
+  if (fd_ < 0) return;
+  std::string path = path_;
+  uint64_t held = length_;
+  Flush();
+  CloseFile();
+  // An empty file holds nothing to continue from.
+  if (held == 0) {
+    ::unlink(path.c_str());
+    return;
+  }
+  // The rename replaces an older partial of the same length; a failing one leaves the file.
+  ::rename(path.c_str(), PartialFilePath(path, static_cast<uint32_t>(held)).c_str());
+}
+
+void CDownloadWriter::SendStops(int count) {
+  if (!context_.link->LinkUp()) return;
+  context_.link->Send(StopDownloadCommands(count));
+}
+
+void CDownloadWriter::Status(DownloadStatus status, std::string text) {
+  LinkMessage message =
+      MakeLinkMessage(context_.options.frameTarget, WM_DOWNLOAD_STATUS, static_cast<int>(status));
+  message.payload = MakePayload(std::move(text));
+  context_.sink->Post(std::move(message));
+}
+
+void CDownloadWriter::Log(const std::string& text) {
+  if (context_.options.logLines) PostOutput(*context_.sink, static_cast<int>(OutputKind::Log), text);
+}
+
+void CDownloadWriter::PostRetryToSelf() {
+  context_.sink->Post(MakeLinkMessage(LinkTarget::Writer, WM_DOWNLOAD_RETRY));
+}

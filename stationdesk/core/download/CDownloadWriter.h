@@ -1,0 +1,59 @@
+#pragma once
+// The file-writer thread's download part: it alone opens, writes, saves and resumes the
+// download file, and sends the stop and resume commands.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "stationdesk/core/download/DownloadContext.h"
+#include "stationdesk/core/download/DownloadStatus.h"
+#include "stationdesk/core/download/IWriterDownload.h"
+
+struct ResumePlan;
+
+class CDownloadWriter : public IWriterDownload {
+ public:
+  static constexpr uint64_t kStopPairIntervalMs = 5000;
+  static constexpr uint32_t kThirdValueFloor = 10000;
+  static constexpr uint32_t kThirdValueStep = 5000;
+
+  explicit CDownloadWriter(DownloadContext context);
+  ~CDownloadWriter() override;
+  CDownloadWriter(const CDownloadWriter&) = delete;
+  CDownloadWriter& operator=(const CDownloadWriter&) = delete;
+
+  void Handle(platform::Message& message) override;
+  void Flush() override;
+  void SaveAsPartial() override;
+
+  bool FileOpen() const { return fd_ >= 0; }
+  const std::string& OpenPath() const { return path_; }
+
+ private:
+  void OnBegin(const std::string& line);
+  void OnEnd(uint32_t announced);
+  void OnBlock(const platform::Message& message);
+  void OnRetry(bool receiverInterrupt);
+  void OnStopEcho();
+  void OnFileMissing();
+
+  bool ContinueOpenFile(uint32_t startOffset);
+  bool ApplyResume(const ResumePlan& plan, const std::string& path,
+                   const std::optional<std::string>& partial, uint32_t startOffset);
+  bool OpenFile(const std::string& path, bool truncate);
+  void CloseFile();
+  void RefuseBegin(const std::string& receiverName, const std::string& path);
+  void QueueResume(const std::string& fileName, uint32_t bytesHeld);
+  void SendStops(int count);
+
+  void Status(DownloadStatus status, std::string text);
+  void Log(const std::string& text);
+  void PostRetryToSelf();
+  uint64_t Now() const;
+
+  DownloadContext context_;
+  int fd_ = -1;
+  std::string path_;
+  uint64_t length_ = 0;
+};

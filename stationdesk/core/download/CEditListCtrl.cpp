@@ -1,0 +1,62 @@
+#include "stationdesk/core/download/CEditListCtrl.h"
+
+#include "stationdesk/core/download/CListEdit.h"
+#include "stationdesk/core/download/DownloadController.h"
+
+CEditListCtrl::CEditListCtrl(wxWindow* parent, int id)
+    : wxListCtrl(parent, id, wxDefaultPosition, wxSize(720, 300), wxLC_REPORT | wxBORDER_SUNKEN) {
+  EnableCheckBoxes(true);
+  Bind(wxEVT_LEFT_DOWN, &CEditListCtrl::OnNMClick, this);
+}
+
+std::string CEditListCtrl::Text(long row, int column) const {
+  return GetItemText(row, column).utf8_string();
+}
+
+int CEditListCtrl::ColumnAt(int x) const {
+  int left = -GetScrollPos(wxHORIZONTAL);
+  for (int column = 0; column < GetColumnCount(); ++column) {
+    int width = GetColumnWidth(column);
+    if (x >= left && x < left + width) return column;
+    left += width;
+  }
+  return -1;
+}
+
+void CEditListCtrl::OnNMClick(wxMouseEvent& event) {
+  event.Skip();
+  int flags = 0;
+  long row = HitTest(event.GetPosition(), flags);
+  if (row != wxNOT_FOUND) CallAfter([this, row, x = event.GetPosition().x] { OpenEditor(row, ColumnAt(x)); });
+}
+
+bool CEditListCtrl::OpenEditor(long row, int column) {
+  if (column != editableColumn_ || row < 0 || row >= GetItemCount()) return false;
+  wxRect cell;
+  if (!GetSubItemRect(row, column, cell, wxLIST_RECT_LABEL)) return false;
+  if (!editor_) editor_ = new CListEdit(this);
+  cell.y -= 2;
+  cell.height += 2;
+  editor_->SetSize(cell);
+  std::string text = Text(row, column);
+  editor_->ChangeValue(text == kClickToEdit ? wxString() : wxString::FromUTF8(text));
+  editFileName_ = Text(row, 0);
+  editing_ = true;
+  editor_->Show();
+  editor_->SetFocus();
+  editor_->SetInsertionPointEnd();
+  editor_->ShowPosition(editor_->GetLastPosition());
+  return true;
+}
+
+void CEditListCtrl::OnEndEdit() {
+  if (!editing_ || !editor_) return;
+  editing_ = false;
+  editor_->Hide();
+  if (editDone_) editDone_(editFileName_, editor_->GetValue().utf8_string());
+}
+
+void CEditListCtrl::CancelEdit() {
+  editing_ = false;
+  if (editor_) editor_->Hide();
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The download window's logic without the window: the file list and its order, the queue of a
+// run, stop, typed downloads, the statuses that advance the queue, deletion and the station-id
+// edit. The window binds its controls to it.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stationdesk/core/download/DownloadContext.h"
+#include "stationdesk/core/download/DownloadStatus.h"
+#include "stationdesk/core/download/ReceiverFileEntry.h"
+
+inline constexpr std::string_view kClickToEdit = "[Click To Edit]";
+inline constexpr std::string_view kSelectItemText = "Please select item!";
+inline constexpr std::string_view kWaitDeleteText = "Please wait for finish delete. ";
+
+struct DownloadRow {
+  std::string fileName;
+  std::string utcTime;
+  std::string size;
+  std::string index;
+  std::string status;
+  std::string stationId{kClickToEdit};
+  bool checked = false;
+  uint32_t itemData = 0;
+};
+
+// What the logic asks of its window.
+class IDownloadView {
+ public:
+  virtual ~IDownloadView() = default;
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+  // The rows, their ticks or their texts changed.
+  virtual void RowsChanged() = 0;
+  // "Download" and "deletefile".
+  virtual void SetRunButtonsEnabled(bool enabled) = 0;
+  virtual void SetSelectAll(bool ticked) = 0;
+  virtual void SetDownloadBar(int position) = 0;
+  virtual void SetConversionBar(int position) = 0;
+  virtual void SetConversionText(const std::string& text) = 0;
+  virtual void SetMedium(const std::string& medium, const std::string& freeSpace) = 0;
+  virtual bool AutoRinex() const = 0;
+  virtual void RequestConversion(const std::string& path) = 0;
+  virtual void StartDeletion(std::vector<std::string> receiverNames) = 0;
+};
+
+class DownloadController {
+ public:
+  static constexpr int kDownloadBarRange = 10000;
+
+  DownloadController(DownloadContext context, IDownloadView& view, std::atomic<bool>& deleteIdle);
+
+  const std::vector<DownloadRow>& Rows() const { return rows_; }
+  std::vector<DownloadRow>& MutableRows() { return rows_; }
+  bool RunButtonsEnabled() const { return runButtonsEnabled_; }
+
+  void Refresh();
+  void OnDownloadClicked();
+  void StartDownload();
+  void StopDownload(bool fromButton);
+  // A typed "downloadfile name [offset]"; -1 when no row matched and the line is to be sent.
+  int DownloadByName(const std::string& rest);
+  void SelectAll(bool ticked);
+  void OnDeleteClicked();
+  // "Continue Download" of the partial-file view with the ticked partial names; true when the
+  // run started and the view closes.
+  bool ContinueDownload(const std::vector<std::string>& partialNames, bool viewListEmpty);
+
+  void OnFileListEntry(int index, const ReceiverFileEntry& entry);
+  void OnFileAliasUpdate(int kind, const std::string& receiverName, const std::string& value);
+  void OnDownloadStatus(DownloadStatus status, const std::string& text);
+  void OnDownloadProgress(int64_t total, int64_t done);
+  void OnDatalogState(int medium, int64_t freeSpace);
+  void OnDeleteFilesDone();
+  // The conversion of base name B ended.
+  void OnConversionDone(const std::string& baseName, bool ok);
+
+  // The row a station-id edit is for, by its file name; -1 when it is gone.
+  int RowOf(const std::string& fileName) const;
+  // Ends a station-id edit of the row with that file name; false when the row is gone (the
+  // list was emptied or refilled meanwhile).
+  bool EndStationIdEdit(const std::string& fileName, const std::string& editorText);
+
+ private:
+  void SortRows();
+  DownloadRow* FindRow(const std::string& fileName);
+  std::string DisplayName(const std::string& receiverName) const;
+  void SendNextCommand(size_t queueIndex);
+  void SetRunButtons(bool enabled);
+  void EndRun();
+
+  DownloadContext context_;
+  IDownloadView& view_;
+  std::atomic<bool>& deleteIdle_;
+  std::vector<DownloadRow> rows_;
+  // The commands carry each file's offset (a typed or continued download).
+  bool resumeMode_ = false;
+  bool runButtonsEnabled_ = true;
+};

@@ -1,0 +1,150 @@
+#include "stationdesk/core/download/DownloadReplies.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/TextFormat.h"
+#include "stationdesk/core/DownloadProtocol.h"
+
+namespace {
+
+std::vector<std::string_view> SplitBlanks(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// Decimal digits read as the run-time library's text-to-integer conversion reads them.
+uint64_t LeadingNumber(std::string_view text) {
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFull) return 0xFFFFFFFFull;
+  }
+  return value;
+}
+
+uint32_t ToU32(std::string_view word) { return static_cast<uint32_t>(LeadingNumber(word)); }
+
+// The text after a marker found anywhere in the line.
+std::optional<std::string_view> After(std::string_view line, std::string_view marker) {
+  size_t at = line.find(marker);
+  if (at == std::string_view::npos) return std::nullopt;
+  return line.substr(at + marker.size());
+}
+
+int64_t SignedNumber(std::string_view text) {
+  std::string copy(text.substr(0, std::min<size_t>(text.size(), 32)));
+  return std::strtoll(copy.c_str(), nullptr, 10);
+}
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+bool IsSafeReceiverName(std::string_view name) {
+  if (name.empty() || name.size() > ReceiverFileEntry::kMaxNameLength) return false;
+  if (name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || c == '\\' || c == ':' || c == ' ' || IsControl(c);
+  });
+}
+
+std::string SanitiseStationId(std::string_view id) {
+  std::string clean(id);
+  for (char& c : clean)
+    if (c == ' ' || c == '/' || c == '\\' || c == ':' || IsControl(c)) c = '-';
+  if (clean == "." || clean == "..") clean = "-";
+  return clean;
+}
+
+std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* index) {
+  if (line.size() < 2 || line[0] != '<' || !std::isdigit(static_cast<unsigned char>(line[1])))
+    return std::nullopt;
+  std::string text(line.substr(1));
+  int number = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  unsigned size = 0;
+  char name[256] = {};
+  int consumed = 0;
+  // The name is read as a word of at most 255 characters; one that fills it was longer than a
+  // list entry can hold.
+  int fields = std::sscanf(text.c_str(), "%d %255s %d/%d/%d %d:%d %u%n", &number, name, &year,
+                           &month, &day, &hour, &minute, &size, &consumed);
+  if (fields != 8) return std::nullopt;
+  ReceiverFileEntry entry;
+  entry.name = name;
+  if (entry.name.size() > ReceiverFileEntry::kMaxNameLength) return std::nullopt;
+  entry.dateTime = platform::Format("%d %d:%d", year * 10000 + month * 100 + day, hour, minute);
+  entry.size = size;
+  if (index) *index = number;
+  return entry;
+}
+
+std::optional<BeginTransfer> ParseBeginLine(std::string_view line) {
+  std::vector<std::string_view> words = SplitBlanks(line);
+  if (words.size() < 2) return std::nullopt;
+  BeginTransfer begin;
+  begin.receiverName = std::string(words[1]);
+  if (words.size() > 2) begin.startOffset = ToU32(words[2]);
+  if (words.size() > 3) begin.thirdValue = ToU32(words[3]);
+  return begin;
+}
+
+uint32_t ParseEndSize(std::string_view line) {
+  if (line.size() < kEndTransferPrefix.size()) return 0;
+  std::string_view rest = line.substr(kEndTransferPrefix.size());
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  return ToU32(rest);
+}
+
+DatalogStatus ParseDatalogLine(std::string_view line) {
+  DatalogStatus status;
+  if (line.find("media(EMMC)") != std::string_view::npos)
+    status.medium = 1;
+  else if (line.find("media(SD)") != std::string_view::npos)
+    status.medium = 2;
+  if (auto free = After(line, "mediafreespace(")) status.freeSpace = SignedNumber(*free);
+  if (auto name = After(line, "filename(")) {
+    size_t close = name->find(')');
+    if (close != std::string_view::npos) status.fileName = std::string(name->substr(0, close));
+  }
+  if (auto size = After(line, "filesize(")) status.fileSize = SignedNumber(*size);
+  if (auto state = After(line, "filestate("))
+    status.fileState = state->substr(0, 4) == "clos" ? "close" : "open";
+  return status;
+}
+
+std::optional<AttributeLine> ParseAttributeLine(std::string_view line) {
+  std::vector<std::string_view> words = SplitBlanks(line);
+  if (words.size() < 4 || words[1].size() != 1) return std::nullopt;
+  return AttributeLine{words[1][0], std::string(words[2]), std::string(words[3])};
+}
+
+std::string AliasLocalName(std::string_view receiverName, std::string_view alias) {
+  constexpr std::string_view kDat = ".dat";
+  if (!EndsWithNoCase(receiverName, kDat) || !EndsWithNoCase(alias, kDat)) return {};
+  receiverName.remove_suffix(kDat.size());
+  alias.remove_suffix(kDat.size());
+  return std::string(receiverName) + "(" + std::string(alias) + ").dat";
+}
+
+bool ListOrderLess(std::string_view a, std::string_view b) {
+  uint64_t numberA = LeadingNumber(a), numberB = LeadingNumber(b);
+  // A name with a number comes before one without; numbers compare as numbers.
+  bool hasA = numberA != 0, hasB = numberB != 0;
+  if (hasA != hasB) return hasA;
+  if (hasA && numberA != numberB) return numberA < numberB;
+  std::string lowerA = ToLower(a), lowerB = ToLower(b);
+  if (lowerA != lowerB) return lowerA < lowerB;
+  return a < b;
+}

@@ -1,0 +1,67 @@
+#include "stationdesk/core/download/RinexConverter.h"
+
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "stationdesk/core/download/DownloadReplies.h"
+#include "stationdesk/core/download/ReceiverFileMaps.h"
+
+std::optional<ConversionPlan> PlanConversion(const std::string& path,
+                                             const std::string& programFolder,
+                                             const ReceiverFileMaps& maps,
+                                             const platform::Environment& base) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string baseName = name;
+  if (EndsWithNoCase(baseName, ".dat")) baseName.resize(baseName.size() - 4);
+  if (baseName.empty()) return std::nullopt;
+  ConversionPlan plan;
+  plan.baseName = baseName;
+  plan.outputFolder = platform::JoinPath(platform::JoinPath(folder, "RINEX"), baseName);
+  plan.arguments = {platform::JoinPath(programFolder, "obsmill"), path, plan.outputFolder};
+  plan.environment = base;
+  std::string stationId = SanitiseStationId(maps.StationIdOf(maps.ReceiverNameOf(name)));
+  if (!stationId.empty() && stationId != "-")
+    plan.environment.Set("STXID", stationId);
+  else
+    plan.environment.Unset("STXID");
+  return plan;
+}
+
+RinexConverter::RinexConverter(std::string programFolder, const ReceiverFileMaps& maps, Done done,
+                               Failure failure)
+    : programFolder_(std::move(programFolder)),
+      maps_(maps),
+      done_(std::move(done)),
+      failure_(std::move(failure)),
+      queue_(std::make_unique<platform::ThreadQueue>(
+          [this](platform::Message& message) { return Handle(message); })) {}
+
+RinexConverter::~RinexConverter() {
+  queue_->PostQuit();
+  queue_->Join();
+}
+
+bool RinexConverter::Convert(const std::string& path) {
+  return queue_->Post(WM_RINEX_CONVERT, 0, platform::MakePayload<std::string>(path));
+}
+
+bool RinexConverter::Handle(platform::Message& message) {
+  if (message.id != WM_RINEX_CONVERT) return true;
+  if (auto* path = platform::PayloadValue<std::string>(message.payload.get())) ConvertOne(*path);
+  return true;
+}
+
+// A conversion that cannot run marks its file and the thread goes on with the next one.
+void RinexConverter::ConvertOne(const std::string& path) {
+  std::optional<ConversionPlan> plan =
+      PlanConversion(path, programFolder_, maps_, platform::Environment::Current());
+  if (!plan) return;
+  std::error_code error;
+  std::filesystem::create_directories(plan->outputFolder, error);
+  platform::ProcessResult result = platform::RunAndWait(plan->arguments, plan->environment);
+  if (!result.started && failure_) failure_("Failed to start Obsmill");
+  if (done_) done_(plan->baseName, result.started && result.exitCode == 0);
+}

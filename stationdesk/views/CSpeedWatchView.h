@@ -1,0 +1,19 @@
+#pragma once
+// "Velocity -- (GPVTG)": the speedometer of the VTG ground speed.
+
+#include "stationdesk/views/CBaseWatchView.h"
+#include "stationdesk/views/WatchDials.h"
+
+class CSpeedWatchView : public CBaseWatchView {
+ public:
+  CSpeedWatchView(wxWindow* parent, WatchPaneContext& context);
+  // The value drawn: the last finite one the link threads wrote, held to its range.
+  double Value();
+
+ protected:
+  void DrawPicture(cairo_t* cr, int width, int height) override;
+
+ private:
+  WatchDialSizes sizes_;
+  double value_ = 0;
+};

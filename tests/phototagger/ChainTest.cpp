@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "phototagger/ListFile.h"
+#include "phototagger/PostProcessorOutput.h"
+#include "phototagger/ProcessChain.h"
+#include "phototagger/PurgeDirectory.h"
+#include "tests/common/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ListFile, LinesInTheirOrderWithTheTypedBasePosition) {
+  ListFileContents list;
+  list.roverObservation = "/w/x.19o";
+  list.baseObservation = "/w/base.19o";
+  list.basePosition = BasePosition{22.5, 113.25, 50};
+  list.navigationG = "/w/x.19g";
+  list.trackPath = "/w/workingtemp/result.nmea";
+  list.resultPath = "/w/workingtemp/result.ppk";
+  EXPECT_EQ(*FormatListFile(list),
+            "\"/w/x.19o\"\r\n\"/w/base.19o\" 22.50000000 113.25000000 50.00000000\r\n\"/w/x.19g\"\r\n"
+            "\"/w/workingtemp/result.nmea\"\r\n\"/w/workingtemp/result.ppk\"\r\n[set]\r\nnavsys=37\r\nnfreq=2\r\n"
+            "gpsmodear=3\r\nglomodear=0\r\nbdsmodear=1\r\n");
+  list.navigationG = "/w/a\"b.19g";
+  EXPECT_FALSE(FormatListFile(list));
+}
+
+TEST(ListFile, PathsThatWouldBreakTheFileAreRefused) {
+  for (const std::string& bad : std::vector<std::string>{"/w/a\"b", "/w/a\nb", "/w/a\rb", "/" + std::string(kMaxListedPathLength, 'a')})
+    EXPECT_TRUE(ListFilePathProblem(bad)) << bad;
+  EXPECT_FALSE(ListFilePathProblem("/w/a b=c,d'e.dat"));
+  EXPECT_FALSE(ListFilePathProblem(std::string(kMaxListedPathLength, 'a')));
+}
+
+TEST(PostProcessorOutput, CrLinesAreShownUntilTheMarker) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> shown;
+    std::string last;
+    bool finished;
+  };
+  const Case cases[] = {
+      {"CR LF, CR, marker", "a\r\nb\rProgram finished\rafter\r", {"a", "b"}, "b", true},
+      {"LF lines are not shown", "a\nb\n", {}, "", false},
+      {"marker in any case, LF ended", "x\rPROGRAM FINISHED\ny\r", {"x"}, "x", true},
+      {"no marker", "one\rtwo\r", {"one", "two"}, "two", false},
+      {"empty lines are not remembered", "one\r\r\r", {"one"}, "one", false},
+  };
+  for (const Case& c : cases) {
+    PostProcessorOutput output;
+    std::vector<std::string> shown;
+    for (char byte : c.bytes)
+      if (auto line = output.Feed(byte)) shown.push_back(*line);
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(output.LastLine(), c.last) << c.name;
+    EXPECT_EQ(output.Finished(), c.finished) << c.name;
+  }
+}
+
+TEST(PurgeDirectory, EmptiesTheTreeAndNeverFollowsALink) {
+  TempFolder outside;
+  outside.Write("keep.txt", "precious");
+  TempFolder tree;
+  fs::create_directories(tree / "RINEX/BASE");
+  tree.Write("RINEX/BASE/a.19o", "x");
+  tree.Write("config.ini", "x");
+  fs::create_directory_symlink(outside.Path(), tree / "RINEX/link");
+  fs::create_symlink(outside / "keep.txt", tree / "file-link");
+  EXPECT_TRUE(PurgeDirectory(tree.Path(), false));
+  EXPECT_EQ(outside.Read("keep.txt"), "precious");
+  EXPECT_TRUE(fs::is_directory(tree / "RINEX/BASE"));
+  EXPECT_FALSE(fs::exists(tree / "RINEX/BASE/a.19o"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "RINEX/link")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "file-link")));
+  EXPECT_TRUE(PurgeDirectory(tree / "RINEX", true));
+  EXPECT_FALSE(fs::exists(tree / "RINEX"));
+}
+
+class RecordingLabels : public IChainReport {
+ public:
+  void Label(const std::string& text) override { labels.push_back(text); }
+  std::vector<std::string> labels;
+};
+
+// Stand-in programs that record their arguments and play a chosen part.
+class ChainStubs : public testing::Test {
+ protected:
+  std::string Stub(const std::string& name, const std::string& body) {
+    const std::string path = programs_.Write(name, "#!/bin/sh\necho \"$@\" >> " + programs_.File("calls") + "\n" + body);
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+  void SetUp() override {
+    inputs_.workingFolder = work_.Path();
+    inputs_.baseFile = work_.Write("base.dat", "b");
+    inputs_.roverFile = work_.Write("rover.dat", "r");
+    // Obsmill writes into its second argument; the rover run also writes navigation files.
+    programs.obsmill = Stub("obsmill", "touch \"$2/st.19o\" \"$2/st.19n\" \"$2/st.19c\"\n");
+    programs.postProcessor = Stub("rtk", "printf 'reading\\r\\nsolving\\rProgram finished\\r'\n");
+    programs.epochfit = Stub("epochfit", "exit 0\n");
+  }
+  ChainOutcome Run() { return RunProcessChain(inputs_, programs, RtkOptionTexts{}, labels_); }
+  std::string Calls() { return programs_.Read("calls"); }
+
+  TempFolder programs_;
+  TempFolder work_;
+  ChainInputs inputs_;
+  ChainPrograms programs;
+  RecordingLabels labels_;
+};
+
+TEST_F(ChainStubs, RecordingsRunThroughObsmillThePostProcessorAndEpochfit) {
+  inputs_.useBasePosition = true;
+  inputs_.basePosition = {22.5, 113.25, 50};
+  work_.Write("workingtemp/old-file", "stale");
+  const ChainOutcome outcome = Run();
+  ASSERT_TRUE(outcome.ok) << outcome.failure;
+  const std::string w = work_ / "workingtemp";
+  EXPECT_EQ(Calls(), inputs_.baseFile + " " + w + "/RINEX/BASE " + inputs_.roverFile +
+                         " 22.50000000 113.25000000 50.00000000\n" + inputs_.roverFile + " " + w + "/RINEX/ROVER\n" +
+                         w + "/config.ini\n" + w + "/config.ini\n");
+  EXPECT_FALSE(fs::exists(w + "/old-file"));
+  const std::string expected = "\"" + w + "/RINEX/ROVER/st.19o\"\r\n\"" + w + "/RINEX/BASE/st.19o\"\r\n\"" + w +
+                               "/RINEX/ROVER/st.19n\"\r\n\"" + w + "/RINEX/ROVER/st.19c\"\r\n\"" + w + "/result.nmea\"\r\n";
+  EXPECT_EQ(work_.Read("workingtemp/config.ini").substr(0, expected.size()), expected);
+  EXPECT_EQ(labels_.labels, (std::vector<std::string>{"Begin Base RINEX convert", "Begin Rover RINEX convert",
+                                                      "Begin Rtklib convert", "reading", "solving",
+                                                      "Begin Epochfit convert"}));
+}
+
+TEST_F(ChainStubs, EachFailureStopsTheChainWithItsText) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"obsmill missing", [&] { programs.obsmill = programs_ / "none"; }, "Failed to start Obsmill"},
+      {"obsmill fails", [&] { programs.obsmill = Stub("obsmill-fails", "exit 1\n"); }, "Failed to Rinex convert"},
+      {"no base observation", [&] { programs.obsmill = Stub("obsmill-empty", "exit 0\n"); }, "The base data is invalid."},
+      {"post-processor missing", [&] { programs.postProcessor = programs_ / "none"; }, "Failed to start rtklib2.4.3.exe"},
+      {"post-processor fails", [&] { programs.postProcessor = Stub("rtk-fails", "printf 'x\\rno solution\\r'; exit 1\n"); },
+       "no solution"},
+      {"post-processor fails silently", [&] { programs.postProcessor = Stub("rtk-silent", "exit 2\n"); }, ""},
+      {"epochfit missing", [&] { programs.epochfit = programs_ / "none"; }, "Failed to start Epochfit"},
+      {"epochfit fails", [&] { programs.epochfit = Stub("epochfit-fails", "exit 1\n"); }, "Failed to Interpolation."},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.arrange();
+    const ChainOutcome outcome = Run();
+    EXPECT_FALSE(outcome.ok) << c.name;
+    EXPECT_EQ(outcome.failure, c.failure) << c.name;
+  }
+}
+
+TEST_F(ChainStubs, RinexRecordingsGoStraightToTheListAndOutputAfterTheMarkerIsDrained) {
+  inputs_.baseIsRinex = true;
+  inputs_.roverIsRinex = true;
+  inputs_.baseFile = work_.Write("base.19o", "o");
+  inputs_.roverFile = work_.Write("x.19o", "o");
+  inputs_.navigationG = work_.Write("x.19g", "g");
+  inputs_.useBasePosition = true;
+  inputs_.basePosition = {22.5, 113.25, 50};
+  // 256 KiB after the marker: more than a pipe holds, so a reader that stopped at the marker
+  // would leave the child blocked and the chain waiting for ever.
+  programs.postProcessor =
+      Stub("rtk-chatty", "printf 'Program finished\\r'\nhead -c 262144 /dev/zero | tr '\\0' 'x'\nexit 0\n");
+  const ChainOutcome outcome = Run();
+  ASSERT_TRUE(outcome.ok) << outcome.failure;
+  const std::string list = work_.Read("workingtemp/config.ini");
+  const std::string expected = "\"" + inputs_.roverFile + "\"\r\n\"" + inputs_.baseFile +
+                               "\" 22.50000000 113.25000000 50.00000000\r\n\"" + inputs_.navigationG + "\"\r\n";
+  EXPECT_EQ(list.substr(0, expected.size()), expected);
+  EXPECT_EQ(Calls().find(inputs_.baseFile), std::string::npos);  // Obsmill was not run
+}
+
+}  // namespace

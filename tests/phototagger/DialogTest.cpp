@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <unistd.h>
+#include <wx/uiaction.h>
+#include <wx/webview.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "phototagger/CGEOTaggedList.h"
+#include "phototagger/CPhototaggerDlg.h"
+#include "phototagger/CProDlg.h"
+#include "phototagger/CRTKOption.h"
+#include "phototagger/CTrajectroyDialog.h"
+#include "phototagger/CWarningDiff.h"
+#include "phototagger/CWeb.h"
+#include "platform/DialogScript.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "tests/common/PumpEvents.h"
+#include "tests/common/TempFolder.h"
+#include "tests/phototagger/JpegBuilder.h"
+
+namespace fs = std::filesystem;
+using platform::DialogScript;
+
+namespace {
+
+std::string MarkRecords(int week, double seconds, const char* type = "NARROW_INT") {
+  char text[600];
+  std::snprintf(text, sizeof text,
+                "#MARKPOSA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;SOL_COMPUTED,%s,22.50833333333,"
+                "113.25000000000,50.1234,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,10,10,10,10,0,0,0,0*0\r\n"
+                "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;%d,%.6f,0,0,-18,VALID*0\r\n",
+                week, seconds, type, week, seconds, week, seconds);
+  return text;
+}
+
+// Week 2000 starts 2018-05-06 00:00 GPS; 18 s later it is that midnight in UTC.
+constexpr int kWeek = 2000;
+
+class Dialogs : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("ZELMOR_DATA", data_.Path().c_str(), 1);
+    // The web engine's sandbox cannot start as root in a container.
+    if (geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    fs::create_directory_symlink(std::string(ZELMOR_BIN_DIR) + "/map", programs_ / "map");
+    dialog_ = new CPhototaggerDlg(nullptr, programs_.Path());
+  }
+  void TearDown() override {
+    dialog_->Destroy();
+    wxTheApp->ProcessPendingEvents();
+  }
+
+  void Click(int id) {
+    wxWindow* control = dialog_->FindWindow(id);
+    ASSERT_NE(control, nullptr) << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+  }
+  void Type(int id, const std::string& text) {
+    static_cast<wxTextCtrl*>(dialog_->FindWindow(id))->ChangeValue(wxString::FromUTF8(text));
+  }
+  std::string LastBox() {
+    const auto boxes = script_.Boxes();
+    return boxes.empty() ? std::string() : boxes.back().text;
+  }
+  wxListCtrl* List(int id) { return static_cast<wxListCtrl*>(dialog_->FindWindow(id)); }
+
+  // Three pictures 5 s apart and, from an earlier run, three marks 5 s apart.
+  void MakeWorkingFolder(double lastMarkSeconds = 24.0) {
+    for (int k = 0; k < 3; ++k) {
+      fixture::JpegSpec spec;
+      spec.gps = false;
+      spec.dateTime = "2018:05:06 10:00:0" + std::to_string(k * 3);
+      fixture::WriteFile(work_ / ("IMG_" + std::to_string(k) + ".jpg"), fixture::BuildJpeg(spec));
+    }
+    fs::create_directory(work_ / "workingtemp");
+    work_.Write("workingtemp/result.ppk", MarkRecords(kWeek, 18.0) + MarkRecords(kWeek, 21.0, "NARROW_FLOAT") +
+                                              MarkRecords(kWeek, lastMarkSeconds));
+    script_.ChooseNext(work_.Path());
+    Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+  }
+
+  bool WaitForTagging() {
+    return Pump([&] { return !dialog_->GeotagRunning(); });
+  }
+
+  DialogScript script_;
+  TempFolder data_;
+  TempFolder programs_;
+  TempFolder work_;
+  CPhototaggerDlg* dialog_ = nullptr;
+};
+
+TEST_F(Dialogs, ChoosingTheFolderListsPicturesAndEarlierMarks) {
+  MakeWorkingFolder();
+  wxListCtrl* pictures = List(CPhototaggerDlg::IDC_PICTURES);
+  wxListCtrl* marks = List(CPhototaggerDlg::IDC_MARKS);
+  ASSERT_EQ(pictures->GetItemCount(), 3);
+  EXPECT_EQ(pictures->GetItemText(0, 0), "IMG_0.jpg");
+  EXPECT_EQ(pictures->GetItemText(2, 3), "2018:05:06 10:00:06");
+  EXPECT_TRUE(pictures->IsItemChecked(1));
+  ASSERT_EQ(marks->GetItemCount(), 3);
+  EXPECT_EQ(marks->GetItemText(0, 0), "2018:05:06 00:00:00.000");
+  EXPECT_EQ(marks->GetItemText(0, 1), "N22 30 30.000000");
+  EXPECT_EQ(marks->GetItemText(1, 6), "FLOAT");
+  EXPECT_TRUE(marks->IsItemChecked(2));
+  EXPECT_EQ(static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_WORK_DIR))->GetValue(), work_.Path());
+}
+
+TEST_F(Dialogs, GeotagTagsCopiesAndLocksTheListsWhileItRuns) {
+  MakeWorkingFolder();
+  Type(CPhototaggerDlg::IDC_HEIGHT_OFFSET, "1.5");
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  // The pairs are fixed: nothing that chooses them can change during the run.
+  if (dialog_->GeotagRunning()) {
+    EXPECT_FALSE(List(CPhototaggerDlg::IDC_PICTURES)->IsEnabled());
+    EXPECT_FALSE(dialog_->FindWindow(CPhototaggerDlg::IDC_SELECT_WORK_DIR)->IsEnabled());
+    EXPECT_FALSE(dialog_->FindWindow(CPhototaggerDlg::IDC_RUN)->IsEnabled());
+  }
+  ASSERT_TRUE(WaitForTagging());
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
+  EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG)->IsEnabled());
+  EXPECT_TRUE(List(CPhototaggerDlg::IDC_MARKS)->IsEnabled());
+  wxListCtrl* results = dialog_->ResultDialog()->List();
+  ASSERT_TRUE(Pump([&] { return results->GetItemCount() == 3 && results->GetItemText(2, 1) != ""; }));
+  EXPECT_EQ(results->GetItemText(1, 0), "IMG_1.jpg");
+  EXPECT_EQ(results->GetItemText(1, 1), "N22.50833333");
+  EXPECT_EQ(results->GetItemText(1, 3), "51.623001");
+  EXPECT_EQ(results->GetItemText(1, 5), "FLOAT");
+  EXPECT_EQ(dialog_->ResultDialog()->Progress(), 100);
+  EXPECT_TRUE(dialog_->ResultDialog()->FindWindow(CGEOTaggedList::IDC_PPK_TXT)->IsEnabled());
+  EXPECT_EQ(work_.Read("geotag/ppk.txt").substr(0, 51), "IMG_0.jpg\t22.50833333333\t113.25000000000\t51.623\tFIX");
+
+  // Closing the result dialog after a whole run asks nothing.
+  const size_t boxes = script_.Boxes().size();
+  dialog_->ResultDialog()->Close();
+  EXPECT_EQ(script_.Boxes().size(), boxes);
+  EXPECT_FALSE(dialog_->ResultDialog()->IsShown());
+}
+
+TEST_F(Dialogs, IntervalWarningAndCountMismatchStopTagging) {
+  MakeWorkingFolder(40.0);  // the third mark 19 s after the second, the picture 3 s after it
+  script_.FinishNextDialog(wxID_CANCEL, [](wxDialog& warning) {
+    auto* list = static_cast<wxListCtrl*>(warning.FindWindow(CWarningDiff::IDC_LIST));
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0), "IMG_1.jpg--IMG_2.jpg");
+    EXPECT_EQ(list->GetItemText(0, 1), "3");
+    EXPECT_EQ(list->GetItemText(0, 2), "19.000");
+  });
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  EXPECT_EQ(script_.DialogsRun(), 1);
+  EXPECT_FALSE(dialog_->GeotagRunning());
+  EXPECT_FALSE(fs::exists(work_ / "geotag/IMG_0.jpg"));
+
+  List(CPhototaggerDlg::IDC_PICTURES)->CheckItem(0, false);
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  EXPECT_EQ(LastBox(),
+            "Picture quantity does not match with Event Mark quantity. (Selected Picture:2, Selected Event Mark:3).");
+}
+
+TEST_F(Dialogs, AFailedTableLeavesTheProgramRunningAndTheButtonsOn) {
+  MakeWorkingFolder();
+  fs::create_directories(work_ / "geotag/ppk.txt");  // cannot be opened as a file
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  ASSERT_TRUE(WaitForTagging());
+  ASSERT_TRUE(Pump([&] { return LastBox() == "Failed to Create ppk.txt File.Please check the working directory."; }));
+  EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_RUN)->IsEnabled());
+  EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG)->IsEnabled());
+  EXPECT_TRUE(dialog_->IsBeingDeleted() == false);
+}
+
+TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(LastBox(), "Please select working path.");
+  MakeWorkingFolder();
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(LastBox(), "Please select the base data.");
+  script_.ChooseNext(work_.Write("base.19O", "x"));
+  Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  // A RINEX rover needs a navigation file beside it.
+  script_.ChooseNext(work_.Write("x.19o", "x"));
+  Click(CPhototaggerDlg::IDC_SELECT_ROVER);
+  EXPECT_EQ(LastBox(), "Can't ppk because no *.*n/.*.*g/*.*c file!");
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(LastBox(), "Please select the rover data.");
+  work_.Write("x.19g", "g");
+  script_.ChooseNext(work_ / "x.19o");
+  Click(CPhototaggerDlg::IDC_SELECT_ROVER);
+
+  static_cast<wxCheckBox*>(dialog_->FindWindow(CPhototaggerDlg::IDC_USE_BASE_POSITION))->SetValue(true);
+  static_cast<wxRadioButton*>(dialog_->FindWindow(CPhototaggerDlg::IDC_FORM_DMS))->SetValue(true);
+  Type(CPhototaggerDlg::IDC_BASE_LAT, "22,30");
+  Type(CPhototaggerDlg::IDC_BASE_LON, "113,15,0");
+  Type(CPhototaggerDlg::IDC_BASE_HEIGHT, "");
+  script_.AnswerNextBox(platform::IDYES);  // overwrite the earlier results
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(LastBox(), "Please input the lat/lon/height value");
+  Type(CPhototaggerDlg::IDC_BASE_HEIGHT, "50");
+  script_.AnswerNextBox(platform::IDYES);
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(LastBox(), "The lat value must be XXX,XX,XX");
+  EXPECT_EQ(script_.DialogsRun(), 0);
+
+  script_.ChooseNext(work_.Write("a\"b.dat", "x"));
+  Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(LastBox().rfind("The path must not hold a double quote", 0), 0u) << LastBox();
+}
+
+// RUN through the progress dialog with stand-in programs of the suite's folder: the chain's
+// marks are listed and tagging follows.
+TEST_F(Dialogs, RunPostProcessesListsTheMarksAndTags) {
+  MakeWorkingFolder();
+  const std::string results = work_.Read("workingtemp/result.ppk");
+  const auto stub = [&](const std::string& name, const std::string& body) {
+    const std::string path = programs_.Write(name, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all);
+  };
+  stub("obsmill", "touch \"$2/st.18o\" \"$2/st.18n\"\n");
+  stub("rtklib2.4.3", "printf 'solving\\rProgram finished\\r'\n");
+  programs_.Write("result.ppk", results);
+  stub("epochfit", "cp " + programs_.File("result.ppk") + " \"$(dirname \"$1\")/result.ppk\"\n");
+  script_.ChooseNext(work_.Write("base.dat", "b"));
+  Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  script_.ChooseNext(work_.Write("rover.dat", "r"));
+  Click(CPhototaggerDlg::IDC_SELECT_ROVER);
+
+  script_.AnswerNextBox(platform::IDYES);  // overwrite the earlier results
+  script_.FinishNextDialog(wxID_OK, [](wxDialog& progress) {
+    // The chain ends the dialog itself; Escape does not.
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    progress.GetEventHandler()->ProcessEvent(escape);
+    EXPECT_TRUE(Pump([&] { return progress.GetReturnCode() != 0; }));
+    EXPECT_EQ(progress.GetReturnCode(), wxID_OK);
+  });
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(script_.DialogsRun(), 1);
+  EXPECT_EQ(List(CPhototaggerDlg::IDC_MARKS)->GetItemCount(), 3);
+  ASSERT_TRUE(WaitForTagging());
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
+  EXPECT_TRUE(fs::exists(work_ / "geotag/IMG_2.jpg"));
+}
+
+// A value read straight from the page, once the bridge's calls have all come back.
+std::string Evaluate(CWeb* map, const std::string& script) {
+  if (!Pump([&] { return map->Idle(); })) return "<busy>";
+  wxString out;
+  if (!map->View() || !map->View()->RunScript(wxString::FromUTF8(script), &out)) return "<failed>";
+  return out.utf8_string();
+}
+
+#define REQUIRE_MAP(map) \
+  if (!(map)->View() || !Pump([&] { return (map)->Loaded(); })) GTEST_SKIP() << "the web engine did not load the map"
+
+TEST_F(Dialogs, SelectingATaggedPictureShowsItOnTheMap) {
+  MakeWorkingFolder();
+  REQUIRE_MAP(dialog_->Map());
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  ASSERT_TRUE(WaitForTagging());
+  List(CPhototaggerDlg::IDC_PICTURES)->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_PICTURE_NUMBER))->GetLabel(), "PIC2");
+  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_TAGGED_LAT))->GetLabel(), "N22.50833333");
+  // Mode 0 with the region: this position lies in China, so the page gets the shifted one.
+  ASSERT_TRUE(Pump([&] { return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") != "null"; }));
+  const std::string picture = Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)");
+  EXPECT_EQ(picture.rfind("{\"lng\":113.25", 0), 0u) << picture;
+  EXPECT_EQ(picture.find("\"lat\":22.5083333"), std::string::npos) << picture;
+
+  // A picture without a tagged copy clears the point.
+  fs::remove(work_ / "geotag/IMG_0.jpg");
+  List(CPhototaggerDlg::IDC_PICTURES)->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_TAGGED_LAT))->GetLabel(), "Not JPG/No Tag");
+  EXPECT_TRUE(Pump([&] { return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") == "null"; }));
+}
+
+TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
+  MakeWorkingFolder();
+  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  EXPECT_EQ(LastBox(), "rtkplot not found!");
+  const std::string plotter = programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
+  fs::permissions(plotter, fs::perms::owner_all);
+  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  EXPECT_EQ(LastBox(), "Files(" + work_.File("workingtemp/result.nmea") + ") for Interpolation is not found");
+
+  std::string ppk = "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n"
+                    "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n" +
+                    work_.Read("workingtemp/result.ppk");
+  work_.Write("workingtemp/result.ppk", ppk);
+  work_.Write("workingtemp/result.nmea", "$GPGGA\r\n");
+  script_.FinishNextDialog(wxID_OK, [&](wxDialog& dialog) {
+    auto& trajectory = static_cast<CTrajectroyDialog&>(dialog);
+    if (!trajectory.Map()->View() || !Pump([&] { return trajectory.Map()->Loaded(); })) return;
+    ASSERT_TRUE(Pump([&] { return trajectory.WorkerEnded() && trajectory.CallsMade() == 9; })) << trajectory.CallsMade();
+    EXPECT_EQ(Evaluate(trajectory.Map(), "String(MapPage.state().dots.length)"), "4");  // the first point only centres the map
+    EXPECT_EQ(Evaluate(trajectory.Map(), "JSON.stringify(MapPage.state().marks.map(m => m.label))"),
+              R"(["PIC1","PIC2","PIC3"])");
+  });
+  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  EXPECT_EQ(script_.DialogsRun(), 1);
+  EXPECT_TRUE(Pump([&] { return fs::exists(programs_ / "plotted"); }));
+  EXPECT_EQ(ReadFile(programs_ / "plotted"), work_.File("workingtemp/result.nmea") + "\n");
+}
+
+// Real keys: Enter in an edit never ends the program, and in a path edit it opens its picker.
+TEST_F(Dialogs, EnterOpensAPickerAndNeverClosesTheProgram) {
+  bool closed = false;
+  dialog_->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+    closed = true;
+    event.Veto();
+  });
+  dialog_->Show();
+  wxUIActionSimulator keys;
+  for (int id : {CPhototaggerDlg::IDC_HEIGHT_OFFSET, CPhototaggerDlg::IDC_BASE_LAT, CPhototaggerDlg::IDC_WORK_DIR}) {
+    wxWindow* edit = dialog_->FindWindow(id);
+    edit->SetFocus();
+    if (!Pump([&] { return wxWindow::FindFocus() == edit; })) GTEST_SKIP() << "no keyboard focus on this display";
+    keys.Char(WXK_RETURN);
+  }
+  // The keys arrive in order: once the last one has opened its picker, the others were handled.
+  ASSERT_TRUE(Pump([&] { return script_.Pickers().size() == 1; }));
+  EXPECT_EQ(script_.Pickers()[0].kind, platform::PickerKind::Folder);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(dialog_->IsShown());
+  EXPECT_EQ(dialog_->GetReturnCode(), 0);
+}
+
+TEST_F(Dialogs, ResultDialogAsksBeforeInterruptingAnUnfinishedRun) {
+  std::atomic<int> abort{0};
+  CGEOTaggedList result(nullptr, abort);
+  result.StartRun("/w/geotag");
+  script_.AnswerNextBox(platform::IDNO);
+  result.Close();
+  EXPECT_EQ(LastBox(), "Click (Y) to interrupt.");
+  EXPECT_TRUE(result.IsShown());
+  EXPECT_EQ(abort, 0);
+  script_.AnswerNextBox(platform::IDYES);
+  result.Close();
+  EXPECT_EQ(abort, 1);
+  EXPECT_FALSE(result.IsShown());
+}
+
+TEST_F(Dialogs, RtkOptionsShowTheDefaultsAndStoreOnlyOnOk) {
+  const std::string winIni = platform::WinIniPath();
+  script_.FinishNextDialog(wxID_OK, [](wxDialog& options) {
+    const auto checked = [&](int id) { return static_cast<wxCheckBox*>(options.FindWindow(id))->GetValue(); };
+    EXPECT_TRUE(checked(CRTKOption::IDC_GPS) && checked(CRTKOption::IDC_GLONASS) && checked(CRTKOption::IDC_BDS));
+    EXPECT_TRUE(static_cast<wxRadioButton*>(options.FindWindow(CRTKOption::IDC_L1L2))->GetValue());
+    EXPECT_EQ(static_cast<wxChoice*>(options.FindWindow(CRTKOption::IDC_GPS_AR))->GetStringSelection(), "Fix-and-hold");
+    EXPECT_EQ(static_cast<wxChoice*>(options.FindWindow(CRTKOption::IDC_BDS_AR))->GetStringSelection(), "On(AR Mode)");
+    static_cast<wxCheckBox*>(options.FindWindow(CRTKOption::IDC_GLONASS))->SetValue(false);
+    static_cast<wxChoice*>(options.FindWindow(CRTKOption::IDC_GLO_AR))->SetSelection(wxNOT_FOUND);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    options.GetEventHandler()->ProcessEvent(ok);
+  });
+  Click(CPhototaggerDlg::IDC_RTK_OPTION);
+  EXPECT_EQ(platform::GetPrivateProfileString("RTKOPT", "NAVSYS", "", 20, winIni), "33");
+  EXPECT_EQ(platform::GetPrivateProfileString("RTKOPT", "NF", "", 20, winIni), "2");
+  EXPECT_EQ(platform::GetPrivateProfileString("RTKOPT", "MODEAR", "", 20, winIni), "3");
+  EXPECT_EQ(platform::GetPrivateProfileString("RTKOPT", "GLOMODEAR", "", 20, winIni), "-1");
+
+  const std::string before = ReadFile(winIni);
+  script_.FinishNextDialog(wxID_CANCEL, [](wxDialog& options) {
+    static_cast<wxCheckBox*>(options.FindWindow(CRTKOption::IDC_GPS))->SetValue(false);
+  });
+  Click(CPhototaggerDlg::IDC_RTK_OPTION);
+  EXPECT_EQ(ReadFile(winIni), before);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "phototagger/ExiftoolScan.h"
+#include "phototagger/GeotagRun.h"
+#include "phototagger/PictureListing.h"
+#include "phototagger/PpkResults.h"
+#include "phototagger/ProcessChain.h"
+#include "platform/Process.h"
+#include "tests/common/TempFolder.h"
+#include "tests/phototagger/MarkedRecording.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(ZELMOR_FIXTURES) + "/phototagger/" + name; }
+
+class NoLabels : public IChainReport {
+ public:
+  void Label(const std::string&) override {}
+};
+
+class NoReport : public IGeotagReport {
+ public:
+  void InsertResult(int, const GeotagResultRow&) override {}
+  void UpdateResult(int, const GeotagResultRow&) override {}
+  void Progress(int, const std::string&) override {}
+  void Message(const std::string& text) override { messages.push_back(text); }
+  std::vector<std::string> messages;
+};
+
+// The whole chain on a real base and rover recording: Obsmill for both, the RTK engine through
+// our adapter, Epochfit; then pairing and tagging with the picture tool, whose read-back must
+// agree with result.ppk.
+TEST(EndToEnd, RealRecordingsWithMarksTagTheirPictures) {
+  const std::string rover = ReadFile(Fixture("gavlab_test2_rcvr2.dat"));
+  const auto frames = fixture::FrameTimes(rover);
+  ASSERT_GT(frames.size(), 100u);
+  const uint16_t week = frames[frames.size() / 2].week;
+  const double middle = frames[frames.size() / 2].milliseconds / 1000.0;
+  const std::vector<double> marks = {middle + 0.3, middle + 10.6, middle + 30.2};
+
+  TempFolder work;
+  ChainInputs inputs;
+  inputs.workingFolder = work.Path();
+  inputs.baseFile = work.Write("base.dat", ReadFile(Fixture("gavlab_test2_rcvr1.dat")));
+  inputs.roverFile = work.Write("rover.dat", fixture::WithEventMarks(rover, week, marks));
+  NoLabels labels;
+  const ChainOutcome chain =
+      RunProcessChain(inputs, ChainPrograms::InFolder(ZELMOR_BIN_DIR), RtkOptionTexts{}, labels);
+  ASSERT_TRUE(chain.ok) << chain.failure;
+
+  std::ifstream ppk(work / "workingtemp/result.ppk");
+  const std::vector<MarkRow> rows = ReadPpkResults(ppk);
+  ASSERT_EQ(rows.size(), marks.size());
+
+  // Pictures captured at the marks' times.
+  const std::string tool = FindExiftool("/nonexistent");
+  const std::string picture = ReadFile(Fixture("exifpy_Canon_40D_nogps.jpg"));
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    ASSERT_TRUE(rows[k].hasPosition) << k;
+    const std::string path = work.Write("IMG_" + std::to_string(k) + ".jpg", picture);
+    const auto set = platform::RunAndCapture({tool, "-q", "-overwrite_original",
+                                              "-DateTimeOriginal=" + rows[k].utcTime.substr(0, 19), path});
+    ASSERT_EQ(set.exitCode, 0);
+  }
+  const auto pictures = ListPictures(work.Path(), {});
+  const GeotagCheck check = CheckGeotag(pictures, rows);
+  ASSERT_EQ(check.result, 0);
+
+  GeotagJob job;
+  job.workingFolder = work.Path();
+  job.toolPath = tool;
+  job.tickedPictures = check.tickedPictures;
+  for (std::size_t k = 0; k < rows.size(); ++k) job.pairs.push_back({pictures[k].FileName, rows[k]});
+  std::filesystem::create_directory(work / "geotag");
+  NoReport report;
+  std::atomic<int> abort{0};
+  ASSERT_EQ(RunGeotag(job, report, abort), GeotagEnd::Finished);
+
+  constexpr double kMetresPerDegree = 111320.0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const auto read = platform::RunAndCapture({tool, "-n", "-s3", "-GPSLatitude", "-GPSLongitude", "-GPSAltitude",
+                                               work / ("geotag/" + pictures[k].FileName)});
+    double latitude = 0, longitude = 0, altitude = 0;
+    ASSERT_EQ(std::sscanf(read.output.c_str(), "%lf %lf %lf", &latitude, &longitude, &altitude), 3) << read.output;
+    const double north = (latitude - std::atof(rows[k].latitude.c_str())) * kMetresPerDegree;
+    const double east = (longitude - std::atof(rows[k].longitude.c_str())) * kMetresPerDegree *
+                        std::cos(latitude * M_PI / 180.0);
+    EXPECT_LT(std::hypot(north, east), 0.5) << k;
+    EXPECT_NEAR(altitude, std::atof(rows[k].altitude.c_str()), 0.5) << k;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// Base and rover configuration round trips over the real serial link against the simulated
+// receiver: read-back, edit, Config&Save, then a read-back that must show the edit and nothing else.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/RealClock.h"
+#include "stationdesk/config/ConfigReplyCodecs.h"
+#include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/config/FixedPositionDeleter.h"
+#include "stationdesk/config/RtkConfigCodec.h"
+#include "stationdesk/config/WifiCodec.h"
+#include "stationdesk/core/BinaryCommandFrame.h"
+#include "stationdesk/config/SerialConfigSender.h"
+#include "stationdesk/core/link/StationdeskLinks.h"
+#include "tests/stationdesk/RecordingLinkSink.h"
+#include "tools/simulator/ConfigCommandHandler.h"
+#include "tools/simulator/ConfigFrameHandler.h"
+#include "tools/simulator/ReceiverSimulator.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWait = 10000ms;
+
+// The serial sender, with every text it was handed kept for the test.
+class KeepingSender : public IConfigSender {
+ public:
+  explicit KeepingSender(CSerialConnection& serial) : serial_(serial) {}
+  bool LinkOpen() const override { return serial_.LinkOpen(); }
+  bool SendText(std::string_view text) override {
+    texts.emplace_back(text);
+    return serial_.SendText(text);
+  }
+  std::vector<std::string> texts;
+
+ private:
+  SerialConfigSender serial_;
+};
+
+class ConfigLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    sim.SetPacing(false);
+    sim.AddHandler(receiver);
+    links = std::make_unique<StationdeskLinks>(sink, clock);
+    links->recording.enabled = false;
+    links->Serial().SetPort(sim.SlavePath(), 115200);
+    sender = std::make_unique<KeepingSender>(links->Serial());
+  }
+
+  void Connect() {
+    links->requests.serialConnectRequest.Set();
+    links->Start();
+    ASSERT_TRUE(sink.WaitFor([&](auto&) { return links->Serial().IsOpen(); }, kWait));
+  }
+
+  // Waits for the n-th completed read-back and seeds the edited maps as the dialog does.
+  void AwaitReadback(size_t n) {
+    ASSERT_TRUE(sink.WaitFor([n](auto& s) { return s.Messages(WM_CONFIG_REPLIES_PARSED).size() >= n; }, kWait));
+    CompleteReadback(links->state, edited);
+  }
+
+  LogConfigBlock& Received() { return links->state.receivedLogConfig; }
+
+  // What a base message page shows for one port, looked up as the page does.
+  std::vector<std::string> ShownBasePage(std::span<const MessageRow> rows, LogPort port) {
+    platform::ReaderWriterLock::Exclusive lock(links->state.receiverStateLock);
+    std::vector<std::string> texts;
+    for (const MessageRow& row : rows)
+      texts.push_back(BasePageBoxText(LookUpEntry(Received().portLogMaps[port], std::string(row.name))));
+    return texts;
+  }
+
+  std::array<RoverPage, 4> ShownRoverPages() {
+    platform::ReaderWriterLock::Exclusive lock(links->state.receiverStateLock);
+    std::array<RoverPage, 4> pages;
+    for (size_t p = 0; p < kDiffPorts.size(); ++p)
+      FillRoverPage(Received().portLogMaps[kDiffPorts[p].port], pages[p]);
+    return pages;
+  }
+
+  platform::RealClock clock;
+  RecordingLinkSink sink;
+  simulator::ReceiverSimulator sim;
+  std::shared_ptr<simulator::ConfigCommandHandler> receiver = std::make_shared<simulator::ConfigCommandHandler>();
+  std::unique_ptr<StationdeskLinks> links;
+  std::unique_ptr<KeepingSender> sender;
+  PortLogMaps edited;
+};
+
+}  // namespace
+
+TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
+  receiver->SetLog("COM1", "RTCM1005", "ONTIME", 10);
+  receiver->SetLog("COM1", "RTCM1074", "ONTIME", 1);
+  receiver->SetLog("COM2", "CMROBS", "ONTIME", 1);
+  receiver->SetLog("COM2", "GPGGA", "ONTIME", 1);
+  Connect();
+  StartReadback(ConfigDialog::Base, links->state, *sender);
+  AwaitReadback(1);
+  EXPECT_EQ(Received().logListText, "COM1");
+  EXPECT_EQ(Received().logFileMode, "MANUAL");
+
+  // The user types a position and an antenna height and sets RTCM1005 to 5 s on COM1.
+  std::vector<std::string> texts = ShownBasePage(Rtcm3Messages(), PortCom1);
+  EXPECT_EQ(texts[0], "ontime 10");
+  texts[0] = "ontime 5";
+  ASSERT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited[PortCom1]), "");
+  BaseSaveForm form{PositionInputType::Degree, BasePositionSource::Fixed, "22.5", "113.25", "10", "", "1.5"};
+  ConfigSaveResult save = BaseConfigSave(form, links->state, edited, *sender);
+  ASSERT_TRUE(save.sent);
+  EXPECT_EQ(save.text, "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n"
+                       "log com1 RTCM1005 ontime 5.00\r\n"
+                       "saveconfig\r\nlog loglist\r\nlog posavea\r\nlog fixa\r\nlog THISANTENNAA\r\nlog logfilea\r\n");
+  AwaitReadback(2);
+  EXPECT_EQ(receiver->SaveCount(), 1);
+  EXPECT_EQ(receiver->FixedPosition(), "POSITION 22.5 113.25 11.5000");
+  EXPECT_DOUBLE_EQ(receiver->Logs("COM1").at("RTCM1005").period, 5);
+  EXPECT_EQ(receiver->Logs("COM1").count("RTCM1074"), 1u);
+  EXPECT_EQ(receiver->Logs("COM2").count("CMROBS"), 1u);
+
+  // Shown again and saved without a change: nothing but the position goes out, and the height
+  // stays where it is.
+  std::string height = MarkerHeightText(Received().fixedHeight, Received().antenna);
+  EXPECT_EQ(height, "10.0000");
+  form = {PositionInputType::Degree, BasePositionSource::Fixed, Received().fixedLatitude,
+          Received().fixedLongitude, height, "", Received().antenna};
+  save = BaseConfigSave(form, links->state, edited, *sender);
+  EXPECT_EQ(save.text, "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n" +
+                           std::string(kBaseSaveTail));
+  AwaitReadback(3);
+  EXPECT_EQ(receiver->FixedPosition(), "POSITION 22.5 113.25 11.5000");
+  EXPECT_EQ(receiver->Logs("COM1").size(), 2u);
+}
+
+TEST_F(ConfigLinkTest, RoverSaveSwitchesAFormAndReadsItBack) {
+  receiver->SetLog("COM1", "GPGGA", "ONTIME", 1);
+  receiver->SetLog("COM1", "RANGEB", "ONTIME", 1);
+  receiver->SetLog("FILE", "GPSEPHEMB", "ONCHANGED", 0);
+  Connect();
+  StartReadback(ConfigDialog::Rover, links->state, *sender);
+  AwaitReadback(1);
+  std::array<RoverPage, 4> pages = ShownRoverPages();
+  EXPECT_EQ(pages[3][11].trigger, "ONCHANGED");
+  pages[0][14].format = 1;  // RANGE in ASCII on COM1
+  ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
+  ASSERT_TRUE(save.sent);
+  EXPECT_EQ(save.text, "log com1 RANGEA ontime 1.00\r\nunlog com1 RANGEB\r\n" + std::string(kRoverSaveTail));
+  AwaitReadback(2);
+  pages = ShownRoverPages();
+  EXPECT_EQ(pages[0][14].format, 1);
+  EXPECT_EQ(pages[0][14].trigger, "ontime 1");
+  EXPECT_EQ(receiver->Logs("FILE").at("GPSEPHEMB").trigger, "ONCHANGED");
+  EXPECT_EQ(RoverConfigSave(pages, links->state, edited, *sender).text, std::string(kRoverSaveTail));
+}
+
+TEST_F(ConfigLinkTest, ALongSaveGoesOutWholeInPieces) {
+  for (const char* port : {"COM1", "COM2", "USB", "FILE"})
+    for (const RoverLogRow& row : RoverLogTable())
+      if (row.form == 2 || row.log->formatBox == 0) receiver->SetLog(port, row.name, "ONTIME", 1);
+  Connect();
+  StartReadback(ConfigDialog::Rover, links->state, *sender);
+  AwaitReadback(1);
+  std::array<RoverPage, 4> pages = ShownRoverPages();
+  for (RoverPage& page : pages)
+    for (RoverBoxes& boxes : page) {
+      if (boxes.format == 2) boxes.format = 1;
+      if (boxes.format == -1) boxes.trigger = "ontime 0.2";
+    }
+  ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
+  ASSERT_TRUE(save.sent);
+  ASSERT_GT(save.text.size(), CSerialConnection::kSendBufferSize);
+  AwaitReadback(2);
+  for (const char* port : {"COM1", "COM2", "USB", "FILE"}) {
+    auto logs = receiver->Logs(port);
+    EXPECT_EQ(logs.size(), 26u) << port;
+    EXPECT_FLOAT_EQ(static_cast<float>(logs.at("GPGST").period), 0.2f) << port;
+    EXPECT_EQ(logs.count("RANGEA"), 1u) << port;
+    EXPECT_EQ(logs.count("RANGEB"), 0u) << port;
+  }
+}
+
+namespace {
+
+class ConfigFrameLinkTest : public ConfigLinkTest {
+ protected:
+  void SetUp() override {
+    ConfigLinkTest::SetUp();
+    sim.AddHandler(frames);
+    InstallConfigReplyCodecs(links->codecs, wifi);
+  }
+
+  size_t DataReplies() const { return sink.Messages(WM_BINARY_REPLY_DATA).size(); }
+
+  std::shared_ptr<simulator::ConfigFrameHandler> frames = std::make_shared<simulator::ConfigFrameHandler>();
+  WifiReplyAreas wifi;
+};
+
+}  // namespace
+
+TEST_F(ConfigFrameLinkTest, SavedRtkConfigurationReadsBack) {
+  Connect();
+  RtkConfig config;
+  config.positionMode = 1;
+  config.constellationMask = 0x21;
+  config.elevationMask = 15;
+  config.position = {-2418145.5, 5385997.25, 2405374.125};
+  config.output = {StreamTcpServer, FormatRtcm3, ":5000"};
+  config.nmeaPeriods = {1000, 0, 2000, 0, 0, 0, 200};
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(SetConfig, PackSetConfigPayload(config))));
+  ASSERT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_BINARY_REPLY_RESULT).empty(); }, kWait));
+  EXPECT_EQ(sink.Messages(WM_BINARY_REPLY_RESULT)[0].wParam, SetConfig);
+
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(GetConfig, {})));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 1; }, kWait));
+  auto data = sink.Messages(WM_BINARY_REPLY_DATA);
+  EXPECT_EQ(data[0].target, LinkTarget::SettingDialog);
+  RtkConfig back = ReadConfigBlock(links->Serial().ConfigReply());
+  EXPECT_EQ(back.positionMode, 1);
+  EXPECT_EQ(back.constellationMask, 0x21);
+  EXPECT_EQ(back.position, config.position);
+  EXPECT_EQ(back.output.detail, ":5000");
+  EXPECT_EQ(back.nmeaPeriods, config.nmeaPeriods);
+  EXPECT_EQ(NmeaRateText(back.nmeaPeriods[2]), "0.5");
+}
+
+TEST_F(ConfigFrameLinkTest, OversizeWifiRepliesStayInTheirFields) {
+  frames->SetMode(simulator::ConfigFrameHandler::Mode::Oversize);
+  Connect();
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(WifiApList, {})));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 1; }, kWait));
+  std::vector<WifiApEntry> list = wifi.ApList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].ssid, std::string(29, 'N'));
+  EXPECT_EQ(sink.Messages(WM_BINARY_REPLY_DATA)[0].lParam, 2);
+
+  WifiApEntry record;
+  record.ssid = "labwifi";
+  record.second = "secret12";
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(WifiConnect, PackWifiConnect(record))));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 2; }, kWait));
+  EXPECT_EQ(wifi.Connection().texts[0], std::string(15, 'X'));
+  EXPECT_EQ(frames->LastConnectPayload(), PackWifiConnect(record));
+}
+
+TEST_F(ConfigLinkTest, DeletesStoredPositionsOneEchoAtATime) {
+  Connect();
+  for (const char* add : {"addfixpos 22.1 113.1 10\r\n", "addfixpos 22.2 113.2 10\r\n", "addfixpos 22.3 113.3 10\r\n"})
+    ASSERT_TRUE(sender->SendText(add));
+  ASSERT_TRUE(sim.WaitForCommand("addfixpos 22.3 113.3 10", kWait));
+  FixedPositionDeleter deleter;
+  std::mutex mutex;
+  std::vector<std::pair<int, int>> progress;
+  std::atomic<bool> done{false};
+  ASSERT_TRUE(deleter.Start({"1", "3"}, *sender, links->state.delFixPosEchoEvent,
+                            [&](int total, int count) {
+                              std::lock_guard lock(mutex);
+                              progress.emplace_back(total, count);
+                            },
+                            [&] { done = true; }));
+  EXPECT_FALSE(deleter.Start({"2"}, *sender, links->state.delFixPosEchoEvent, nullptr, nullptr));
+  ASSERT_TRUE(sim.WaitForCommand("saveposition", kWait));
+  deleter.Join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}}));
+  std::vector<std::string> commands = sim.ReceivedCommands();
+  EXPECT_EQ(std::vector<std::string>(commands.end() - 3, commands.end()),
+            (std::vector<std::string>{"delfixpos 1", "delfixpos 3", "saveposition"}));
+  auto stored = receiver->StoredPositions();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored.begin()->first, 2);
+  EXPECT_EQ(stored.begin()->second.latitude, "22.2");
+}

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "stationdesk/config/BaseSaveCommands.h"
+#include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/config/CoordinateText.h"
+#include "stationdesk/config/IConfigSender.h"
+#include "stationdesk/config/LogConfigModel.h"
+#include "stationdesk/config/LogPeriod.h"
+#include "stationdesk/config/MessagePageLogic.h"
+#include "stationdesk/core/ReceiverState.h"
+
+namespace {
+
+void Put(PortLogMap& map, const std::string& name, const char* trigger, float period, int kind = 0) {
+  map[name] = std::make_unique<LogConfigEntry>(LogConfigEntry{trigger, period, kind});
+}
+
+std::string Joined(const std::vector<std::string>& lines) { return JoinCommands(lines, ""); }
+
+class RecordingSender : public IConfigSender {
+ public:
+  bool open = true;
+  std::vector<std::string> sent;
+  bool LinkOpen() const override { return open; }
+  bool SendText(std::string_view text) override {
+    sent.emplace_back(text);
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(LogPeriod, TextOfAPeriod) {
+  const std::pair<float, const char*> cases[] = {
+      {10, "ontime 10"}, {1, "ontime 1"}, {30, "ontime 30"}, {0.2f, "ontime 0.20"},
+      {0.05f, "ontime 0.05"}, {0.1f, "ontime 0.10"}};
+  for (const auto& [period, text] : cases) EXPECT_EQ(PeriodText(period), text) << period;
+}
+
+TEST(LogPeriod, RuleAcceptsOnlyTheReceiversRates) {
+  const std::pair<const char*, float> accepted[] = {
+      {"ontime 0.05", 0.05f}, {"ontime 0.1", 0.1f}, {"ontime 0.2", 0.2f}, {"ontime 1", 1},
+      {"ontime 5", 5},        {"ontime 0", 0},      {"ONTIME 2", 2},     {"ontime 0.0504", 0.0504f}};
+  for (const auto& [text, period] : accepted) {
+    auto parsed = ParseOntimeText(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_FLOAT_EQ(*parsed, period) << text;
+  }
+  for (const char* text : {"ontime 0.5", "ontime 0.04", "ontime 1.5", "ontime -1", "on time 1",
+                           "ontime 0.3", "ontime -0.0001", "ontime 1e30", "ontime", "OFF"})
+    EXPECT_FALSE(ParseOntimeText(text)) << text;
+  EXPECT_EQ(PeriodText(*ParseOntimeText("ontime 0.0504")), "ontime 0.05");
+}
+
+TEST(LogConfigDiff, EdgeCasesOfOnePort) {
+  struct Case {
+    const char* what;
+    ConfigDialog dialog;
+    LogPort port;
+    const char* name;
+    const char* receivedTrigger;  // nullptr: no received entry (but the key exists)
+    float receivedPeriod;
+    const char* editedTrigger;  // nullptr: no edited entry
+    float editedPeriod;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"same", ConfigDialog::Base, PortCom1, "RTCM1005", "ONTIME", 1, "ONTIME", 1, ""},
+      {"new period", ConfigDialog::Base, PortCom1, "RTCM1005", "ONTIME", 1, "ONTIME", 5,
+       "log com1 RTCM1005 ontime 5.00\r\n"},
+      {"off both", ConfigDialog::Base, PortCom1, "RTCM1005", "OFF", 0, "OFF", 0, ""},
+      {"off, none received", ConfigDialog::Rover, PortCom2, "GPGGA", nullptr, 0, "OFF", 0, ""},
+      {"switched off", ConfigDialog::Rover, PortUsb, "GPGGA", "ONTIME", 1, "OFF", 0, "unlog usb GPGGA\r\n"},
+      {"base owns CMR", ConfigDialog::Base, PortCom2, "CMRREF", "ONTIME", 10, nullptr, 0,
+       "unlog com2 CMRREF\r\n"},
+      {"base leaves NMEA", ConfigDialog::Base, PortCom2, "GPGGA", "ONTIME", 1, nullptr, 0, ""},
+      {"rover owns NMEA", ConfigDialog::Rover, PortCom2, "GPGGA", "ONTIME", 1, nullptr, 0,
+       "unlog com2 GPGGA\r\n"},
+      {"rover leaves RTCM", ConfigDialog::Rover, PortCom1, "RTCM1005", "ONTIME", 1, nullptr, 0, ""},
+      {"rover trigger as stored", ConfigDialog::Rover, PortCom1, "GPSEPHEMB", nullptr, 0, "onchanged", 0,
+       "log com1 GPSEPHEMB onchanged\r\n"},
+      {"base serial port keeps the trigger", ConfigDialog::Base, PortCom1, "GPSEPHEMB", "OFF", 0,
+       "onchanged", 0, "log com1 GPSEPHEMB onchanged\r\n"},
+      {"base file onmark", ConfigDialog::Base, PortFile, "MARKTIMEB", nullptr, 0, "ONMARK", 0,
+       "log file MARKTIMEB onmark\r\n"},
+      {"base file other trigger", ConfigDialog::Base, PortFile, "MARKTIMEB", nullptr, 0, "ONNEW", 0, ""},
+      {"trigger case ignored", ConfigDialog::Rover, PortFile, "MARKPOSA", "ONMARK", 0, "onmark", 0, ""},
+  };
+  for (const Case& c : cases) {
+    PortLogMaps received, edited;
+    PortLogMap& r = received[c.port];
+    if (c.receivedTrigger)
+      Put(r, c.name, c.receivedTrigger, c.receivedPeriod);
+    else
+      r[c.name];
+    if (c.editedTrigger) Put(edited[c.port], c.name, c.editedTrigger, c.editedPeriod);
+    EXPECT_EQ(Joined(DiffLogConfig(c.dialog, received, edited)), c.expected) << c.what;
+  }
+}
+
+TEST(LogConfigDiff, WalksPortsThenNamesInOrdinalOrder) {
+  PortLogMaps received, edited;
+  for (const char* name : {"RTCM1005", "RTCM1004", "gpgga"}) {
+    Put(received[PortCom1], name, "OFF", 0);
+    Put(edited[PortCom1], name, "ONTIME", 1);
+  }
+  Put(received[PortFile], "RANGEB", "OFF", 0);
+  Put(edited[PortFile], "RANGEB", "ONTIME", 1);
+  Put(received[PortUsb], "GPGGA", "ONTIME", 1);
+  Put(edited[PortUsb], "GPGGA", "OFF", 0);
+  Put(edited[PortCom2], "GPGSV", "ONTIME", 1);  // not received: no command
+  EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)),
+            "log com1 RTCM1004 ontime 1.00\r\nlog com1 RTCM1005 ontime 1.00\r\nlog com1 gpgga ontime 1.00\r\n"
+            "unlog usb GPGGA\r\nlog file RANGEB ontime 1.00\r\n");
+}
+
+TEST(LogConfigDiff, AnUntouchedPortKeepsItsCorrectionsAfterAReadback) {
+  ReceiverState state;
+  PortLogMaps edited;
+  Put(state.receivedLogConfig.portLogMaps[PortCom1], "RTCM1005", "ONTIME", 10);
+  Put(state.receivedLogConfig.portLogMaps[PortCom1], "RTCM1074", "ONTIME", 1);
+  Put(state.receivedLogConfig.portLogMaps[PortCom2], "CMROBS", "ONTIME", 1);
+  Put(state.receivedLogConfig.portLogMaps[PortCom2], "GPGGA", "ONTIME", 1);
+  CompleteReadback(state, edited);
+  EXPECT_EQ(edited[PortCom2].count("GPGGA"), 0u);
+  EXPECT_EQ(edited[PortCom1]["RTCM1005"]->kind, KindRtcm3);
+  EXPECT_EQ(edited[PortCom2]["CMROBS"]->kind, KindCmr);
+
+  RecordingSender sender;
+  BaseSaveForm form;
+  form.antennaHeight = "1.2";
+  ConfigSaveResult result = BaseConfigSave(form, state, edited, sender);
+  ASSERT_TRUE(result.sent);
+  EXPECT_EQ(result.text, std::string("THISANTENNASET height 1.2\r\n") + std::string(kBaseSaveTail));
+  EXPECT_EQ(state.receivedLogConfig.readbackMode.load(), ReadbackBase);
+}
+
+TEST(LogConfigFamilies, WarningAndPriority) {
+  PortLogMap map;
+  Put(map, "RTCM1005", "ONTIME", 10);
+  Put(map, "cmrobs", "ONTIME", 1);
+  Put(map, "RTCM22", "OFF", 0);
+  unsigned on = FamiliesOn(map);
+  EXPECT_EQ(on, FamilyRtcm3 | FamilyCmr);
+  EXPECT_EQ(HighestFamily(on), FamilyRtcm3);
+  EXPECT_EQ(FamilyWarningText(on), "Warning! Output config [RTCM3][CMR] founded, [RTCM3]have the higher priorty");
+  EXPECT_EQ(FamilyWarningText(FamilyRtcm2), "");
+  EXPECT_EQ(HighestFamily(FamilyRtcm2 | FamilyCmr), FamilyRtcm2);
+}
+
+TEST(CoordinateText, NegativeAnglesKeepTheirSign) {
+  EXPECT_NEAR(DdmmTextToDegrees("2230.5"), 22.508333333333, 1e-11);
+  EXPECT_NEAR(DdmmTextToDegrees("-2230.5"), -22.508333333333, 1e-11);
+  EXPECT_NEAR(DdmmTextToDegrees("-30.5"), -0.508333333333, 1e-11);
+  // Resolution of a double: a hundred-thousandth of a minute survives.
+  EXPECT_NEAR(DdmmTextToDegrees("11315.123456"), 113 + 15.123456 / 60, 1e-12);
+  const std::pair<const char*, double> dms[] = {
+      {"22,30,0", 22.5}, {"-22,30,0", -22.5}, {"-0,30,0", -0.5}, {" -0,0,36", -0.01}, {"0,30,0", 0.5}};
+  for (const auto& [text, degrees] : dms) {
+    auto value = DmsTextToDegrees(text);
+    ASSERT_TRUE(value) << text;
+    EXPECT_NEAR(*value, degrees, 1e-12) << text;
+  }
+  EXPECT_FALSE(DmsTextToDegrees("22.5"));
+  EXPECT_NEAR(*DmsSpacedTextToDegrees("-0 30 0"), -0.5, 1e-12);
+  EXPECT_EQ(DegreesToDmsText(-0.5), "-0\xC2\xB0" "30\xE2\x80\x99" "0.00000\"");
+  EXPECT_EQ(DegreesToDmsText(22.5), "22\xC2\xB0" "30\xE2\x80\x99" "0.00000\"");
+}
+
+TEST(BaseSave, PositionAndAntennaCommands) {
+  struct Case {
+    PositionInputType type;
+    const char* lat;
+    const char* lng;
+    const char* height;
+    const char* antenna;
+    const char* expected;  // the joined elements, or the refusal
+  };
+  const Case cases[] = {
+      {PositionInputType::Degree, "22.5", "113.25", "10", "", "posave off\r\nfix position 22.5 113.25 10\r\n"},
+      {PositionInputType::Degree, " 22.5 ", "113.25", "10", "1.5",
+       "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n"},
+      {PositionInputType::Ddmm, "-2230.5", "-30.5", "10", "",
+       "posave off\r\nfix position -22.508333333333 -0.508333333333 10\r\n"},
+      {PositionInputType::Dms, "-0,30,0", "22,30,0", "10", "",
+       "posave off\r\nfix position -0.500000000000 22.500000000000 10\r\n"},
+      {PositionInputType::Dms, "22.5", "22,30,0", "10", "", "The lat value must be XXX,XX,XX"},
+      {PositionInputType::Dms, "22,30,0", "1", "10", "", "The lng value must be XXX,XX,XX"},
+      {PositionInputType::Degree, "  ", "113", "10", "", "Please input the Lat/Lng/Heigh"},
+      {PositionInputType::Degree, "22", "113", "10", "10.9",
+       "posave off\r\nfix position 22 113 20.9000\r\nTHISANTENNASET height 10.9\r\n"},
+      {PositionInputType::Degree, "22", "113", "10", "11", "The Antenna Height should be 0~10"},
+      {PositionInputType::Degree, "22", "113", "10", "-1.5", "The Antenna Height should be 0~10"},
+      {PositionInputType::Degree, "22\r\nfreset", "113", "10", "",
+       "The input must not hold line breaks or control characters."},
+  };
+  for (const Case& c : cases) {
+    BaseSaveForm form{c.type, BasePositionSource::Fixed, c.lat, c.lng, c.height, "", c.antenna};
+    BaseSaveCommands commands = BuildBaseSaveCommands(form);
+    std::string got = commands.refusal.empty() ? Joined(commands.elements) : commands.refusal;
+    EXPECT_EQ(got, c.expected) << c.lat << " " << c.antenna;
+  }
+  BaseSaveForm posave;
+  posave.source = BasePositionSource::Averaging;
+  EXPECT_EQ(BuildBaseSaveCommands(posave).refusal, "Must input the posave timeout.");
+  posave.posaveTimeout = " 0.0100 RTK ";
+  EXPECT_EQ(Joined(BuildBaseSaveCommands(posave).elements), "fix none\r\nposave on 0.0100 RTK\r\n");
+}
+
+TEST(BaseSave, HeightDoesNotGrowOverSaveAndReadback) {
+  // The receiver reports the fixed height it was sent; the dialog shows the marker height.
+  std::string shown = "10";
+  for (int round = 0; round < 3; ++round) {
+    BaseSaveForm form{PositionInputType::Degree, BasePositionSource::Fixed, "22", "113", shown, "", "1.5"};
+    BaseSaveCommands commands = BuildBaseSaveCommands(form);
+    ASSERT_EQ(commands.elements.at(0), "posave off\r\nfix position 22 113 11.5000\r\n") << round;
+    shown = MarkerHeightText("11.5000", "1.5");
+  }
+  EXPECT_EQ(MarkerHeightText("11.5", ""), "11.5");
+  EXPECT_EQ(MarkerHeightText("", "1.5"), "");
+}
+
+TEST(BasePages, FinishStoresOnlyAWholeValidPage) {
+  PortLogMap edited;
+  Put(edited, "RTCM1006", "ONTIME", 10);
+  std::vector<std::string> texts;
+  for (const MessageRow& row : Rtcm3Messages()) texts.emplace_back(row.defaultText);
+  texts[1] = "ontime 5";
+  texts[20] = "ontime 0.5";  // RTCM1071
+  EXPECT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited), "RTCM1071's config is not correct.");
+  EXPECT_FLOAT_EQ(edited["RTCM1006"]->period, 10);  // nothing of the refused page was kept
+  EXPECT_EQ(edited.count("RTCM1005"), 0u);
+
+  texts[20] = "OFF";
+  EXPECT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited), "");
+  EXPECT_EQ(edited["RTCM1005"]->trigger, "ONTIME");
+  EXPECT_FLOAT_EQ(edited["RTCM1005"]->period, 10);
+  EXPECT_FLOAT_EQ(edited["RTCM1006"]->period, 5);
+  EXPECT_EQ(edited["RTCM1124"]->kind, KindRtcm3);
+  EXPECT_EQ(edited["RTCM1002"], nullptr);  // off and never on: no entry
+
+  PortLogMap cmr;
+  EXPECT_EQ(FinishBasePage(CmrMessages(), {"OFF", "", "OFF", "OFF"}, KindCmr, cmr), "No valid option!");
+}
+
+TEST(BasePages, BoxTextsAndTheFilePage) {
+  LogConfigEntry changed{"ONCHANGED", 0, 0}, periodic{"ONTIME", 0.2f, 0};
+  EXPECT_EQ(BasePageBoxText(&changed), "");
+  EXPECT_EQ(FilePageBoxText(&changed), "ONCHANGED");
+  EXPECT_EQ(BasePageBoxText(&periodic), "ontime 0.20");
+  EXPECT_EQ(BasePageBoxText(nullptr), "OFF");
+
+  PortLogMap file;
+  std::vector<std::string> texts(10, "OFF");
+  texts[2] = "ONCHANGED";
+  texts[9] = "onmark";
+  texts[0] = "ontime 0.1";
+  EXPECT_EQ(FinishFilePage(texts, file), "");
+  EXPECT_EQ(file["GPSEPHEMB"]->trigger, "ONCHANGED");
+  EXPECT_EQ(file["MARKTIMEB"]->trigger, "ONMARK");
+  EXPECT_FLOAT_EQ(file["RANGECMPB"]->period, 0.1f);
+  texts[5] = "sometimes";
+  EXPECT_EQ(FinishFilePage(texts, file), "BESTPOSB's config is not correct.");
+  EXPECT_EQ(FinishFilePage(std::vector<std::string>(10, "OFF"), file), "");  // all off is accepted
+}
+
+TEST(RoverPages, FillShowsTheFormTheReceiverReports) {
+  const std::pair<const char*, int> forms[] = {{"RANGEB", 2}, {"RANGEA", 1}, {"RANGE", 0}};
+  size_t range = 14;  // RANGE's place among the rover logs
+  for (const auto& [name, form] : forms) {
+    PortLogMap received;
+    Put(received, name, "ONTIME", 1);
+    RoverPage page;
+    FillRoverPage(received, page);
+    EXPECT_EQ(page[range].trigger, "ontime 1") << name;
+    EXPECT_EQ(page[range].format, form) << name;
+    EXPECT_EQ(page[0].trigger, "OFF");
+    EXPECT_EQ(page[11].format, 2);
+  }
+  PortLogMap received;
+  Put(received, "GPSEPHEMB", "ONCHANGED", 0);
+  RoverPage page;
+  FillRoverPage(received, page);
+  EXPECT_EQ(page[11].trigger, "ONCHANGED");
+  EXPECT_EQ(RoverLogTable().size(), 56u);
+}
+
+TEST(RoverPages, StoreChecksEveryPageBeforeStoring) {
+  std::array<RoverPage, 4> pages;
+  for (RoverPage& page : pages) page = DefaultRoverPage();
+  PortLogMaps edited;
+  Put(edited[PortCom1], "RANGE", "ONTIME", 1);
+  Put(edited[PortCom1], "RANGEA", "ONTIME", 1);
+  pages[0][14] = {"ontime 0.2", 1};  // RANGE in ASCII on COM1
+  pages[3][25] = {"ONMARK", 1};      // MARKPOS in ASCII on FILE
+  EXPECT_EQ(StoreRoverPages(pages, edited), "RANGEA's frequency is too high for display.");
+  EXPECT_EQ(edited[PortFile].count("MARKPOSA"), 0u);
+
+  pages[0][14] = {"ontime 0.2", 2};
+  pages[0][0] = {"ontime 0.05", -1};  // NMEA: no rate limit
+  EXPECT_EQ(StoreRoverPages(pages, edited), "");
+  EXPECT_EQ(edited[PortCom1]["RANGEB"]->trigger, "ONTIME");
+  EXPECT_EQ(edited[PortCom1]["RANGE"]->trigger, "OFF");
+  EXPECT_EQ(edited[PortCom1]["RANGEA"]->trigger, "OFF");
+  EXPECT_EQ(edited[PortFile]["MARKPOSA"]->trigger, "onmark");
+  EXPECT_FLOAT_EQ(edited[PortCom1]["GPGGA"]->period, 0.05f);
+
+  pages[1][11] = {"whenever", 2};
+  EXPECT_EQ(StoreRoverPages(pages, edited), "GPSEPHEMB's config is not correct.");
+  pages[1][11] = {"OnChanged", -1};  // a typed-over format box: every form is chosen
+  EXPECT_EQ(StoreRoverPages(pages, edited), "");
+  for (const char* name : {"GPSEPHEM", "GPSEPHEMA", "GPSEPHEMB"}) EXPECT_EQ(edited[PortCom2][name]->trigger, "onchanged");
+}
+
+TEST(ConfigSend, LongTextsGoOutInPiecesAtLineEnds) {
+  // Every rover log of four ports switched to another form: a log and two unlogs each.
+  PortLogMaps received, edited;
+  std::vector<std::string> lines;
+  for (const ConfigPort& port : kDiffPorts)
+    for (const RoverLogRow& row : RoverLogTable()) {
+      Put(received[port.port], row.name, "ONTIME", 1);
+      Put(edited[port.port], row.name, row.form == 2 ? "ONTIME" : "OFF", row.form == 2 ? 5.0f : 0.0f);
+    }
+  std::string text = JoinCommands(DiffLogConfig(ConfigDialog::Rover, received, edited), kRoverSaveTail);
+  ASSERT_GT(text.size(), 4096u);
+  std::vector<std::string> pieces = SplitAtLineEnds(text, 4095);
+  ASSERT_GE(pieces.size(), 2u);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_LE(piece.size(), 4095u);
+    EXPECT_TRUE(piece.ends_with("\r\n"));
+    joined += piece;
+  }
+  EXPECT_EQ(joined, text);
+  EXPECT_EQ(SplitAtLineEnds("a\r\nb", 3), (std::vector<std::string>{"a\r\n", "b"}));
+}
+
+TEST(ConfigSend, ClosedLinkSendsNothingAndLeavesTheMode) {
+  ReceiverState state;
+  PortLogMaps edited;
+  RecordingSender sender;
+  sender.open = false;
+  std::array<RoverPage, 4> pages;
+  for (RoverPage& page : pages) page = DefaultRoverPage();
+  ConfigSaveResult result = RoverConfigSave(pages, state, edited, sender);
+  EXPECT_FALSE(result.sent);
+  EXPECT_TRUE(result.refusal.empty());
+  EXPECT_TRUE(sender.sent.empty());
+  EXPECT_EQ(state.receivedLogConfig.readbackMode.load(), ReadbackNone);
+  StartReadback(ConfigDialog::Rover, state, sender);  // Read&Refresh sets the mode anyway
+  EXPECT_EQ(state.receivedLogConfig.readbackMode.load(), ReadbackRover);
+  sender.open = true;
+  StartReadback(ConfigDialog::Base, state, sender);
+  EXPECT_EQ(sender.sent, std::vector<std::string>{std::string(kBaseReadback)});
+}

@@ -1,0 +1,212 @@
+// The base and rover dialogs in the running program: the connection page's working mode starts
+// the read-back when the link comes up, the dialog shows what the receiver reported, and a
+// Config&Save changes the simulated receiver.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+
+#include "platform/DialogScript.h"
+#include "platform/Paths.h"
+#include "stationdesk/config/CBaseMode.h"
+#include "stationdesk/config/CBaseNetwork.h"
+#include "stationdesk/config/CPosAve.h"
+#include "stationdesk/config/CRoverDlg.h"
+#include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/CPageConnect.h"
+#include "stationdesk/core/app/CQZV_configDlg.h"
+#include "stationdesk/core/StationdeskIds.h"
+#include "stationdesk/core/app/StationdeskSession.h"
+#include "tests/common/PumpEvents.h"
+#include "tests/common/TempFolder.h"
+#include "tools/simulator/ConfigCommandHandler.h"
+#include "tools/simulator/ReceiverSimulator.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename T>
+T* Control(wxWindow& window, int id) {
+  auto* control = dynamic_cast<T*>(window.FindWindow(id));
+  EXPECT_NE(control, nullptr) << id;
+  return control;
+}
+
+void Fire(wxWindow& window, wxEventType type, int id) {
+  wxCommandEvent event(type, id);
+  event.SetEventObject(window.FindWindow(id));
+  window.GetEventHandler()->ProcessEvent(event);
+}
+
+std::string Value(wxWindow& window, int id) { return Control<wxTextCtrl>(window, id)->GetValue().utf8_string(); }
+
+class ConfigWindowTest : public ::testing::Test {
+ protected:
+  ConfigWindowTest() {
+    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
+  }
+
+  ~ConfigWindowTest() override {
+    if (frame) {
+      frame->Close();
+      wxTheApp->ProcessPendingEvents();
+      wxTheApp->ProcessIdle();
+    }
+    session.reset();
+  }
+
+  // Connects with the working mode's radio checked.
+  void Connect(int modeRadio) {
+    ASSERT_TRUE(sim.Start());
+    sim.SetPacing(false);
+    sim.AddHandler(receiver);
+    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR, platform::DataFolder());
+    frame = new CMainFrame(*session);
+    Control<wxRadioButton>(Page(), modeRadio)->SetValue(true);
+    session->StartDataThread();
+    session->links.serial->SetPort(sim.SlavePath(), 115200);
+    session->links.serialConnectRequest.Set();
+    ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+  }
+
+  CPageConnect& Page() { return frame->ConfigDialog().PageConnect(); }
+
+  TempFolder temp;
+  platform::DialogScript dialogs;
+  simulator::ReceiverSimulator sim;
+  std::shared_ptr<simulator::ConfigCommandHandler> receiver = std::make_shared<simulator::ConfigCommandHandler>();
+  std::unique_ptr<StationdeskSession> session;
+  CMainFrame* frame = nullptr;
+};
+
+TEST_F(ConfigWindowTest, BaseDialogShowsTheReceiverAndSavesAnEdit) {
+  receiver->SetLog("COM1", "RTCM1005", "ONTIME", 10);
+  receiver->SetLog("COM1", "RTCM1074", "ONTIME", 1);
+  receiver->SetLog("COM2", "GPGGA", "ONTIME", 1);
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown(); }));
+  EXPECT_EQ(base.GetTitle(), "Base Mode(COM1)");
+  EXPECT_TRUE(Control<wxRadioButton>(base, 1142)->GetValue());  // RTCM3 on COM1
+  EXPECT_TRUE(Control<wxRadioButton>(base, 1119)->GetValue());  // None on COM2
+  EXPECT_TRUE(Control<wxRadioButton>(base, 1154)->GetValue());  // Manual
+
+  // RTCM3 of COM1: the page shows the receiver's periods; the user sets RTCM1005 to 5 s.
+  std::string shown;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& page) {
+    auto* box = Control<wxComboBox>(page, 1161);
+    shown = box->GetValue().utf8_string();
+    box->SetValue("ontime 5");
+    Fire(page, wxEVT_BUTTON, 1174);
+  });
+  Fire(base, wxEVT_RADIOBUTTON, 1142);
+  EXPECT_EQ(shown, "ontime 10");
+  Control<wxTextCtrl>(base, 1088)->SetValue("22.5");
+  Control<wxTextCtrl>(base, 1089)->SetValue("113.25");
+  Control<wxTextCtrl>(base, 5010)->SetValue("10");
+  Control<wxRadioButton>(base, 1186)->SetValue(true);
+  Control<wxTextCtrl>(base, 1155)->SetValue("1.5");
+  Fire(base, wxEVT_BUTTON, 1157);
+  EXPECT_TRUE(base.Waiting());
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !base.Waiting(); }));
+  EXPECT_DOUBLE_EQ(receiver->Logs("COM1").at("RTCM1005").period, 5);
+  EXPECT_EQ(receiver->Logs("COM1").count("RTCM1074"), 1u);
+  EXPECT_EQ(receiver->Logs("COM2").count("GPGGA"), 1u);
+  EXPECT_EQ(receiver->FixedPosition(), "POSITION 22.5 113.25 11.5000");
+  EXPECT_EQ(Value(base, 5010), "10.0000");  // the marker height, not the antenna's top
+  EXPECT_EQ(Value(base, 1155), "1.5");
+
+  // A refused position sends nothing.
+  size_t commands = sim.ReceivedCommands().size();
+  Control<wxChoice>(base, 1149)->SetSelection(2);
+  Fire(base, wxEVT_BUTTON, 1157);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "The lat value must be XXX,XX,XX");
+  EXPECT_FALSE(base.Waiting());
+  EXPECT_EQ(sim.ReceivedCommands().size(), commands);
+}
+
+TEST_F(ConfigWindowTest, RoverDialogSwitchesALogsForm) {
+  receiver->SetLog("COM1", "RANGEB", "ONTIME", 1);
+  receiver->SetLog("COM1", "GPGGA", "ONTIME", 1);
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_ROVER));
+  CRoverDlg& rover = *Page().RoverDlg();
+  ASSERT_TRUE(Pump([&] { return rover.IsShown(); }));
+  EXPECT_EQ(rover.GetTitle(), "Rover Mode(COM1)");
+  EXPECT_EQ(rover.Tabs().GetSelection(), 0);
+  CRovelTabLog& com1 = rover.Page(0);
+  EXPECT_EQ(Control<wxComboBox>(com1, 5022)->GetValue(), "ontime 1");
+  EXPECT_EQ(Control<wxComboBox>(com1, 5023)->GetSelection(), 2);  // BINARY
+  EXPECT_EQ(Control<wxComboBox>(com1, 1200)->GetValue(), "ontime 1");
+
+  Control<wxComboBox>(com1, 5023)->SetSelection(1);  // ASCII
+  Fire(rover, wxEVT_BUTTON, 1157);
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !rover.Waiting(); }));
+  auto logs = receiver->Logs("COM1");
+  EXPECT_EQ(logs.count("RANGEA"), 1u);
+  EXPECT_EQ(logs.count("RANGEB"), 0u);
+  EXPECT_EQ(logs.count("GPGGA"), 1u);
+  EXPECT_EQ(Control<wxComboBox>(com1, 5023)->GetSelection(), 1);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(ConfigWindowTest, AveragingShowsAndSendsTheMeanOfItsFixes) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
+  CPosAve& averaging = frame->PosAve();
+  Control<wxChoice>(averaging, 2070)->SetSelection(0);  // 100 samples
+  Fire(averaging, wxEVT_BUTTON, 1067);
+  EXPECT_FALSE(averaging.FindWindow(1067)->IsEnabled());
+  ASSERT_TRUE(sim.WaitForCommand("fix none", 5s));
+  // The first ten fixes are left out; then 100 around one point, half a metre either way.
+  for (int i = 0; i < 110; ++i) {
+    double offset = (i % 2 ? 0.5 : -0.5) / 111320;
+    averaging.OnPositionFix(22.5 + offset, 113.25 - offset, 50 + (i % 2 ? 0.5 : -0.5), -5);
+  }
+  ASSERT_TRUE(Pump([&] { return averaging.FindWindow(1067)->IsEnabled(); }));
+  EXPECT_EQ(Value(averaging, 1068), "22.500000000000 113.250000000000 50.000");
+  EXPECT_FALSE(session->links.state.averagingRequested);
+  Fire(averaging, wxEVT_BUTTON, 1069);
+  ASSERT_TRUE(sim.WaitForCommand("fix position 22.500000000000 113.250000000000 50.000", 5s));
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Command sended:fix position 22.500000000000 113.250000000000 50.000\r\n");
+}
+
+TEST_F(ConfigWindowTest, StoredPositionsListAddAndDelete) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
+  for (const char* add : {"addfixpos 22.1 113.1 10\r\n", "addfixpos 22.2 113.2 11\r\n"})
+    session->links.serial->SendText(add);
+  ASSERT_TRUE(sim.WaitForCommand("addfixpos 22.2 113.2 11", 5s));
+  CBaseNetwork& list = frame->BaseNetwork();
+  wxCommandEvent show(wxEVT_MENU, WxId(ID_BASE_STATION_LIST));
+  frame->GetEventHandler()->ProcessEvent(show);
+  ASSERT_TRUE(list.IsShown());
+  ASSERT_TRUE(Pump([&] { return list.List().GetItemCount() == 2; }));
+  EXPECT_EQ(list.List().GetItemText(1, 3), "2");
+  EXPECT_EQ(Value(list, 1133), "30");
+
+  list.List().CheckItem(0, true);
+  dialogs.AnswerNextBox(platform::IDYES);
+  Fire(list, wxEVT_BUTTON, 1130);
+  ASSERT_TRUE(Pump([&] { return list.FindWindow(1130)->GetLabel() == "Delete" && list.List().GetItemCount() == 1; }));
+  EXPECT_EQ(list.List().GetItemText(0, 3), "2");
+  EXPECT_EQ(receiver->StoredPositions().count(1), 0u);
+  EXPECT_TRUE(sim.WaitForCommand("saveposition", 5s));
+  EXPECT_TRUE(list.FindWindow(1128)->IsEnabled());
+
+  Control<wxRadioButton>(list, 1136)->SetValue(true);
+  Fire(list, wxEVT_RADIOBUTTON, 1136);
+  EXPECT_EQ(Value(list, 1135), "0.01");
+  Fire(list, wxEVT_BUTTON, 1132);
+  EXPECT_TRUE(sim.WaitForCommand("fixposrange 30 0", 5s));
+  EXPECT_TRUE(receiver->PosaveOn());
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The monitoring panes, the position summary and the preferences in the main window under a
+// virtual display: a replay of the bundled real recording fills them, and the menu commands
+// that belong to them work.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/clrpicker.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/textctrl.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "platform/DialogScript.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/StationdeskIds.h"
+#include "stationdesk/core/app/StationdeskSession.h"
+#include "stationdesk/views/CBaseWatchView.h"
+#include "stationdesk/views/CEnvionment.h"
+#include "stationdesk/views/CGSVView.h"
+#include "stationdesk/views/CPagePosition.h"
+#include "stationdesk/views/CSNRView.h"
+#include "stationdesk/views/CTrajectoryView.h"
+#include "tests/common/PumpEvents.h"
+#include "tests/common/TempFolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string kBinDir = ZELMOR_BIN_DIR;
+const std::string kFixtures = ZELMOR_FIXTURES;
+
+void Command(CMainFrame& frame, int id) {
+  wxCommandEvent event(wxEVT_MENU, WxId(id));
+  frame.GetEventHandler()->ProcessEvent(event);
+}
+
+size_t SkySatellites(CMainFrame& frame) {
+  size_t n = 0;
+  for (const auto& copy : frame.SkyPlot().State().Copies()) n += copy.entries.size();
+  return n;
+}
+
+size_t SignalSatellites(CMainFrame& frame) {
+  size_t n = 0;
+  for (const auto& row : frame.SignalStrength().Rows().Rows()) n += row.entries.size();
+  return n;
+}
+
+std::string SummaryValue(CMainFrame& frame, long row) {
+  return frame.PositionSummary().List().GetItemText(row, 1).ToStdString(wxConvUTF8);
+}
+
+void SaveScreenshot(wxWindow& window, const std::string& path) {
+  wxScreenDC screen;
+  wxRect rect = window.GetScreenRect();
+  wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
+  wxMemoryDC memory(bitmap);
+  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
+  memory.SelectObject(wxNullBitmap);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG));
+}
+
+class ViewsWindowTest : public ::testing::Test {
+ protected:
+  ViewsWindowTest() {
+    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
+    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), kBinDir,
+                                                   platform::DataFolder());
+    frame = new CMainFrame(*session);
+    frame->SetSize(1400, 1000);
+    frame->Move(0, 0);
+    frame->Show();
+  }
+
+  ~ViewsWindowTest() override {
+    frame->Close();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+
+  // A real receiver's NMEA stream: GSV of four systems, GGA, RMC and VTG, 29 epochs.
+  void ReplayRecording() {
+    session->links.replay.speed = 4000;
+    session->StartDataThread();
+    session->links.SetChosenReplayPath(kFixtures + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log");
+    session->links.replayConnectRequest.Set();
+  }
+
+  TempFolder temp;
+  platform::DialogScript dialogs;
+  std::unique_ptr<StationdeskSession> session;
+  CMainFrame* frame = nullptr;
+};
+
+TEST_F(ViewsWindowTest, AReplayOfARealRecordingFillsEveryPaneAndTheSummary) {
+  Command(*frame, ID_POSITION_SUMMARY);
+  ReplayRecording();
+  EXPECT_TRUE(Pump([&] {
+    return SkySatellites(*frame) >= 10 && SignalSatellites(*frame) >= 10 &&
+           frame->Trajectory().Model().Track().size() >= 5 &&
+           !SummaryValue(*frame, 8).empty() && session->links.state.panes.utcTime.load() > 0;
+  }, 60s)) << SkySatellites(*frame) << " " << SignalSatellites(*frame) << " "
+            << frame->Trajectory().Model().Track().size() << " '" << SummaryValue(*frame, 8)
+            << "' " << session->links.state.panes.utcTime.load() << " open "
+            << session->links.replayConnection->IsOpen() << " limit "
+            << frame->LiveSettings().trajectoryLimit;
+  // Every pane has drawn a picture of its own size.
+  EXPECT_TRUE(Pump([&] {
+    for (CBaseWatchView* pane : frame->WatchPanes())
+      if (!pane->LastPicture()) return false;
+    return true;
+  }));
+  const MapTrackData& last = frame->Trajectory().Model().Track().back().data;
+  EXPECT_NEAR(last.latitude, -45.88, 0.01);  // Dunedin
+  EXPECT_NEAR(last.longitude, 170.5, 0.01);
+  EXPECT_EQ(SummaryValue(*frame, 0), "Connected");
+  fs::path pictures = fs::path(kBinDir) / ".." / "view-pictures";
+  fs::create_directories(pictures);
+  const char* names[] = {"trajectory", "skyplot", "signal", "heading", "velocity", "altitude", "clock"};
+  const auto panes = frame->WatchPanes();
+  for (size_t i = 0; i < panes.size(); ++i)
+    cairo_surface_write_to_png(panes[i]->LastPicture(),
+                               (pictures / ("replay_" + std::string(names[i]) + ".png")).c_str());
+  for (int i = 0; i < 20; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+  }
+  SaveScreenshot(*frame, (pictures / "main_window_with_views.png").string());
+  EXPECT_TRUE(session->links.StopReplay());
+}
+
+TEST_F(ViewsWindowTest, TheMenuEraseEmptiesTheTrack) {
+  MapTrackData point;
+  point.latitude = 34.4;
+  point.longitude = 132.5;
+  point.quality = 4;
+  frame->Trajectory().OnTrackPoint(point);
+  ASSERT_EQ(frame->Trajectory().Model().Track().size(), 1u);
+  Command(*frame, ID_ERASE_TRAJECTORY);
+  EXPECT_TRUE(frame->Trajectory().Model().Track().empty());
+}
+
+TEST_F(ViewsWindowTest, AStartMakesTheMarkerImagesInTheMapFolder) {
+  for (int q = 0; q <= 9; ++q)
+    EXPECT_TRUE(fs::is_regular_file(platform::JoinPath(frame->MapFolder(), "st" + std::to_string(q) + ".png")))
+        << q;
+}
+
+TEST_F(ViewsWindowTest, PreferencesRefuseAZeroTrackLimitAndStoreAGoodOne) {
+  const std::string settings = session->settingsFilePath;
+  dialogs.FinishNextDialog(wxID_CANCEL, [](wxDialog& dialog) {
+    auto& prefs = static_cast<CEnvionment&>(dialog);
+    prefs.TrackLimitEdit().ChangeValue("0");
+    prefs.ColourButton(12).SetColour(wxColour(1, 2, 3));
+    EXPECT_FALSE(prefs.OnApply());
+  });
+  Command(*frame, ID_PREFERENCES);
+  ASSERT_FALSE(dialogs.Boxes().empty());
+  EXPECT_EQ(dialogs.Boxes().back().text, "The trac limit cannot be 0h.");
+  EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "TRACLIMIT", "", 32, settings), "");
+  EXPECT_EQ(platform::GetPrivateProfileString("ENVIROMENT", "COLOR_TJ_FIX", "", 32, settings), "");
+
+  dialogs.FinishNextDialog(wxID_OK, [](wxDialog& dialog) {
+    auto& prefs = static_cast<CEnvionment&>(dialog);
+    prefs.TrackLimitEdit().ChangeValue("12");
+    prefs.ColourButton(12).SetColour(wxColour(1, 2, 3));
+    EXPECT_TRUE(prefs.OnApply());
+  });
+  Command(*frame, ID_PREFERENCES);
+  EXPECT_EQ(dialogs.Boxes().back().text,
+            "Notice: The trac limit is larger than default 8h, maybe lower GUI performance.");
+  EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "TRACLIMIT", "", 32, settings), "12");
+  EXPECT_EQ(platform::GetPrivateProfileString("ENVIROMENT", "COLOR_TJ_FIX", "", 32, settings), "#010203");
+  EXPECT_EQ(frame->LiveSettings().trajectoryLimit, 12);
+  cairo_surface_t* dot = cairo_image_surface_create_from_png(
+      platform::JoinPath(frame->MapFolder(), "st4.png").c_str());
+  ASSERT_EQ(cairo_surface_status(dot), CAIRO_STATUS_SUCCESS);
+  uint32_t pixel;
+  std::memcpy(&pixel, cairo_image_surface_get_data(dot), 4);
+  EXPECT_EQ(pixel, 0xFF010203u);
+  cairo_surface_destroy(dot);
+}
+
+}  // namespace
