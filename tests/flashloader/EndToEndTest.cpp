@@ -10,6 +10,7 @@
 #include "FakeSerialEngine.h"
 
 #include "tests/common/TempFolder.h"
+#include "tests/common/TerminalInput.h"
 #include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,6 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 using namespace flashloader;
 using namespace flashloader::testing;
@@ -70,19 +67,6 @@ struct Collector {
         return bytes;
     }
 };
-
-// What the terminal holds for its reader, read through a second opening of it.
-size_t BytesWaitingAt(const std::string& terminal)
-{
-    const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return 0;
-    int count = 0;
-    if (::ioctl(fd, FIONREAD, &count) != 0)
-        count = 0;
-    ::close(fd);
-    return static_cast<size_t>(count);
-}
 
 class EndToEndTest : public ::testing::Test {
 protected:
