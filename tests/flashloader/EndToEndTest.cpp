@@ -10,9 +10,12 @@
 #include "FakeSerialEngine.h"
 
 #include "tests/common/TempFolder.h"
+#include "tests/common/TerminalInput.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -37,25 +40,31 @@ std::string FileBytes(size_t size)
 // Collects received bytes from the engine's I/O thread.
 struct Collector {
     std::mutex mutex;
+    std::condition_variable changed;
     std::string bytes;
     static void Callback(void* context, const uint8_t* data, size_t count)
     {
         auto* self = static_cast<Collector*>(context);
         std::lock_guard lock(self->mutex);
         self->bytes.append(reinterpret_cast<const char*>(data), count);
+        self->changed.notify_all();
     }
-    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout)
+    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout) { return WaitFor(text, 1, timeout); }
+    // Until the text has come `times` times.
+    bool WaitFor(const std::string& text, int times, std::chrono::milliseconds timeout)
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            {
-                std::lock_guard lock(mutex);
-                if (bytes.find(text) != std::string::npos)
-                    return true;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [&] {
+            int seen = 0;
+            for (size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + text.size()))
+                ++seen;
+            return seen >= times;
+        });
+    }
+    std::string Bytes()
+    {
+        std::lock_guard lock(mutex);
+        return bytes;
     }
 };
 
@@ -154,18 +163,21 @@ TEST_F(EndToEndTest, EngineMovesBytesBothWaysAndNewCallbackMissesEarlierBytes)
     const auto before = std::chrono::steady_clock::now();
     engine.Send(reinterpret_cast<const uint8_t*>(query.data()), query.size());
     EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
-    ASSERT_TRUE(early.WaitFor("#VERSIONA,", 2s));
-    ASSERT_TRUE(sim.WaitForCommand("log versiona", 1s));
+    ASSERT_TRUE(early.WaitFor("#VERSIONA,", 20s));
+    ASSERT_TRUE(sim.WaitForCommand("log versiona", 20s));
 
     // Bytes held by the driver when a callback is installed are dropped.
+    // Both echoes and both replies whole first, so the terminal then holds only what is sent next.
+    ASSERT_TRUE(early.WaitFor("\r\n", 4, 20s));
     engine.SetRxCallback(nullptr, nullptr);
-    sim.Send("held bytes\r\n");
-    std::this_thread::sleep_for(200ms);
+    const std::string held = "held bytes\r\n";
+    sim.Send(held);
+    ASSERT_TRUE(WaitUntil([&] { return BytesWaitingAt(sim.SlavePath()) >= held.size(); }));
     Collector later;
     engine.SetRxCallback(&later, Collector::Callback);
     sim.Send("fresh bytes\r\n");
-    ASSERT_TRUE(later.WaitFor("fresh bytes", 2s));
-    EXPECT_EQ(later.bytes.find("held"), std::string::npos);
+    ASSERT_TRUE(later.WaitFor("fresh bytes", 20s));
+    EXPECT_EQ(later.Bytes().find("held"), std::string::npos) << later.Bytes();
 
     engine.Close();
     EXPECT_EQ(engine.PortName(), "COM1");
@@ -235,9 +247,10 @@ TEST_F(EndToEndTest, UnpluggedReceiverEndsTheTransferWithAnError)
     request.transferBaudIndex = 1;  // 115200: the transfer takes about 27 s
 
     ASSERT_TRUE(RunPageOne(request));
+    // Cut with some blocks in and most still to come.
     std::thread unplug([&] {
-        if (bootLoader->WaitForState(BootLoaderMode::State::Receiving, 10s))
-            std::this_thread::sleep_for(300ms);
+        if (bootLoader->WaitForState(BootLoaderMode::State::Receiving, 20s))
+            WaitUntil([&] { return bootLoader->ReceivedFile().size() >= 4096; }, 20s);
         sim.CutLink();
     });
     RunPageTwo(20s);

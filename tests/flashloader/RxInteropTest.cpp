@@ -5,6 +5,8 @@
 #include "flashloader/CSerialEngine.h"
 
 #include "tests/common/TempFolder.h"
+#include "tests/common/TerminalInput.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,10 @@ TEST_P(RxInterop, ReceivedFileIsTheInputPlusPadding)
     engine.SetPort(relay.SlavePath(), 115200);
     ASSERT_TRUE(engine.Open()) << engine.LastError();
 
+    // A byte waiting at the port before the transfer: once it is gone, the sender has dropped
+    // what arrived before it started and waits for rx's first request.
+    ASSERT_TRUE(relay.Inject(std::string(1, '\0')));
+    ASSERT_TRUE(WaitUntil([&] { return BytesWaitingAt(relay.SlavePath()) == 1; }));
     std::string error = "not run";
     uint32_t lastSent = 0;
     std::thread transfer([&] {
@@ -66,8 +72,7 @@ TEST_P(RxInterop, ReceivedFileIsTheInputPlusPadding)
             error = e.what();
         }
     });
-    // The sender drops what arrived before it started, rx's first request included.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitUntil([&] { return BytesWaitingAt(relay.SlavePath()) == 0; }));
     ASSERT_TRUE(relay.StartRx(c.options, folder_.string(), "received.bin"));
     transfer.join();
     EXPECT_EQ(error, "");

@@ -112,6 +112,11 @@ int RxRelay::WaitRx(int timeoutMs)
     }
 }
 
+bool RxRelay::Inject(const std::string& bytes)
+{
+    return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
 void RxRelay::Relay()
 {
     char buffer[4096];

@@ -26,6 +26,8 @@ public:
     bool StartRx(const std::vector<std::string>& options, const std::string& folder, const std::string& fileName);
     // rx's exit code, waiting at most timeoutMs; -1 when it has not ended.
     int WaitRx(int timeoutMs);
+    // Puts bytes on the port as if rx had sent them (before rx runs).
+    bool Inject(const std::string& bytes);
 
 private:
     void Relay();

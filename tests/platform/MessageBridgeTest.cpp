@@ -11,6 +11,7 @@
 
 #include "platform/ManualResetEvent.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/WaitUntil.h"
 
 namespace {
 
@@ -134,10 +135,7 @@ TEST_F(MessageBridgeTest, ASenderWaitingWhenTheWindowGoesIsReleasedAtOnce) {
     waited = std::chrono::steady_clock::now() - start;
   });
   // The send has reached the window's queue; nobody handles it.
-  const auto limit = std::chrono::steady_clock::now() + 20s;
-  while (!wxTheApp->HasPendingEvents() && std::chrono::steady_clock::now() < limit)
-    std::this_thread::yield();
-  EXPECT_TRUE(wxTheApp->HasPendingEvents());
+  EXPECT_TRUE(WaitUntil([] { return wxTheApp->HasPendingEvents(); }));
   bridge.reset();
   worker.join();
   EXPECT_FALSE(result.has_value());

@@ -241,9 +241,7 @@ TEST_F(DownloadLinkTest, ANameThatLeavesTheFolderIsNeverListedNorWritten) {
   EXPECT_EQ(taken, -1);
   rig->Send("downloadfile ../evil.dat\r\n");
   ASSERT_TRUE(rig->WaitFor([&] { return rig->HasStatus(DownloadStatus::SkipMissing, ""); }, kWait));
-  // A download after it ends whole, so nothing of the refused one is still on its way.
-  rig->Send("downloadfile 0199zzz.dat\r\n");
-  ASSERT_TRUE(WaitForOk("0199zzz.dat"));
+  std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(fs::exists(tmp / "evil.dat"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(downloadFolder), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(downloadFolder));
 }

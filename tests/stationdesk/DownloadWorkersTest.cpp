@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "platform/Paths.h"
 #include "stationdesk/core/download/DeleteFilesWorker.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 #include "stationdesk/core/download/RinexConverter.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 
 using namespace std::chrono_literals;
@@ -44,12 +44,6 @@ struct Converted {
   }
 };
 
-// For what the workers only show through a flag: polled, with a generous bound.
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + kWait;
-  while (!condition() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
-  return condition();
-}
 
 }  // namespace
 
@@ -144,7 +138,7 @@ TEST(DeleteFiles, DeletesOneByOneAndEndsWhenTheLinkGoes) {
   {
     DeleteFilesWorker worker(context, deleteIdle, fast);
     worker.Start({"a.dat", "b.dat"});
-    ASSERT_TRUE(WaitFor([&] { return deleteIdle.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return deleteIdle.load(); }));
   }
   EXPECT_EQ(link.sent, (std::vector<std::string>{"unlinkfile a.dat\r\n", "unlinkfile b.dat\r\n"}));
   auto progress = sink.Messages(WM_DOWNLOAD_PROGRESS);
@@ -160,11 +154,11 @@ TEST(DeleteFiles, DeletesOneByOneAndEndsWhenTheLinkGoes) {
   DeleteFilesWorker worker(context, deleteIdle, fast);
   worker.Start({"c.dat", "d.dat"});
   // The first request is out and its echo is awaited.
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     std::lock_guard lock(link.mutex);
     return !link.sent.empty();
   }));
   link.up = false;
-  ASSERT_TRUE(WaitFor([&] { return deleteIdle.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return deleteIdle.load(); }));
   EXPECT_EQ(link.sent, (std::vector<std::string>{"unlinkfile c.dat\r\n"}));
 }

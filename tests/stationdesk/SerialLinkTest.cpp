@@ -249,9 +249,10 @@ TEST_F(SerialLinkTest, AveragingWatchdogAsksForGgaOnceAfter300QuietCycles) {
   Connect();
   links->state.averagingRequested = true;
   ASSERT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_ASK_ENABLE_GGA).empty(); }, 30s));
-  std::this_thread::sleep_for(300ms);
   auto asks = sink.Messages(WM_ASK_ENABLE_GGA);
   ASSERT_EQ(asks.size(), 1u);
   EXPECT_EQ(asks[0].target, LinkTarget::MainFrame);
+  // Disarmed by the ask itself, so no second ask can follow until the window arms it again.
   EXPECT_FALSE(links->state.averagingRequested);
+  EXPECT_EQ(links->state.averagingIdleCycles.load(), 0);
 }

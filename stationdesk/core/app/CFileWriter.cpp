@@ -77,6 +77,7 @@ bool CFileWriter::Handle(platform::Message& message) {
 }
 
 std::string CFileWriter::OpenPath(RecordKind kind) const {
+  std::lock_guard lock(pathsMutex_);
   if (kind == RecordLogLine) return logFile_ ? logPath_ : std::string();
   for (const Recorder& recorder : recorders_)
     if (recorder.kind == kind) return recorder.file ? recorder.path : std::string();
@@ -114,8 +115,10 @@ bool CFileWriter::OpenRecorder(Recorder& recorder) {
   if (!MakeFolder(folder)) return false;
   auto [name, counter] = connection_.Get();
   std::string path = RecordedFileName(folder, now, name, counter, recorder.kind);
-  recorder.file = CreateExclusive(path);
-  if (!recorder.file) return false;
+  std::FILE* file = CreateExclusive(path);
+  if (!file) return false;
+  std::lock_guard lock(pathsMutex_);
+  recorder.file = file;
   recorder.path = path;
   recorder.openedTick = clock_.SteadyMilliseconds();
   return true;
@@ -132,11 +135,13 @@ bool CFileWriter::OpenLog() {
   std::string path = LogFileName(folder, static_cast<long>(::gettid()));
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  logFile_ = ::fdopen(fd, "ab");
-  if (!logFile_) {
+  std::FILE* file = ::fdopen(fd, "ab");
+  if (!file) {
     ::close(fd);
     return false;
   }
+  std::lock_guard lock(pathsMutex_);
+  logFile_ = file;
   logPath_ = path;
   return true;
 }
@@ -174,6 +179,7 @@ void CFileWriter::CloseFiles() {
 
 void CFileWriter::Close(std::FILE*& file, std::string& path) {
   if (file) std::fclose(file);
+  std::lock_guard lock(pathsMutex_);
   file = nullptr;
   path.clear();
 }

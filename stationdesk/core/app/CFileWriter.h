@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "platform/Clock.h"
@@ -49,7 +50,7 @@ class CFileWriter {
   Recorder* Find(RecordKind kind);
   void FlushAll();
   void CloseFiles();
-  static void Close(std::FILE*& file, std::string& path);
+  void Close(std::FILE*& file, std::string& path);
 
   const platform::Clock& clock_;
   std::string settingsFilePath_;
@@ -62,6 +63,9 @@ class CFileWriter {
                                      Recorder(RecordNmea), Recorder(RecordPassThrough)};
   std::FILE* logFile_ = nullptr;
   std::string logPath_;
+  // The writer thread opens and closes the files; OpenPath is asked from other threads, so the
+  // file pointers and paths change under this lock.
+  mutable std::mutex pathsMutex_;
 };
 
 // The writer thread's message handler (FrameWorkerThreadProc's loop body).
