@@ -15,7 +15,7 @@
 
 namespace {
 
-using FrameReader = int (*)(InputDecoderState&, std::istream&);
+using FrameReader = DecodeResult (*)(InputDecoderState&, std::istream&);
 
 #if ZELMOR_FUZZ_FORMAT == 0
 constexpr FrameReader kReader = ReadUbxFrame;

@@ -297,7 +297,7 @@ TEST(UbxTime, TimesOutsideTheWeekAreRefusedAndLaterStringsKeepTheDataWeek)
 {
     auto state = NewState();
     for (const double tow : {6.0e16, -1.0, kSecondsPerWeek, std::nan("")})
-        EXPECT_EQ(ReadAll(*state, Rawx(tow, 2280, {})), std::vector<int>{-1}) << tow;
+        EXPECT_EQ(ReadAll(*state, Rawx(tow, 2280, {})), std::vector<DecodeResult>{DecodeResult::kBadMessage}) << tow;
     std::vector<uint8_t> navTime;
     PutLe(navTime, 0xFFFFFFF0u, 4);  // iTOW: seven weeks of milliseconds
     PutLe(navTime, 0, 4);
@@ -305,12 +305,12 @@ TEST(UbxTime, TimesOutsideTheWeekAreRefusedAndLaterStringsKeepTheDataWeek)
     navTime.push_back(18);
     navTime.push_back(3);
     PutLe(navTime, 0, 4);
-    EXPECT_EQ(ReadAll(*state, UbxFrame(0x01, 0x20, navTime)), std::vector<int>{});
+    EXPECT_EQ(ReadAll(*state, UbxFrame(0x01, 0x20, navTime)), std::vector<DecodeResult>{});
     EXPECT_EQ(state->currentWeek, 0);
     EXPECT_EQ(state->currentSeconds, 0.0);
 
-    ASSERT_EQ(ReadAll(*state, Rawx(345600.0, 2280, {})), std::vector<int>{1});
-    EXPECT_EQ(ReadAll(*state, Rawx(6.0e16, 2280, {})), std::vector<int>{-1});
+    ASSERT_EQ(ReadAll(*state, Rawx(345600.0, 2280, {})), std::vector<DecodeResult>{DecodeResult::kEpoch});
+    EXPECT_EQ(ReadAll(*state, Rawx(6.0e16, 2280, {})), std::vector<DecodeResult>{DecodeResult::kBadMessage});
     const int slot = 7;
     std::vector<uint8_t> bytes;
     for (int n = 1; n <= 4; ++n) {
@@ -320,7 +320,7 @@ TEST(UbxTime, TimesOutsideTheWeekAreRefusedAndLaterStringsKeepTheDataWeek)
         const auto f = GloSfrbx(slot, 9, EncodeGloString(bits), 0x05E20004);
         bytes.insert(bytes.end(), f.begin(), f.end());
     }
-    ASSERT_EQ(ReadAll(*state, bytes), std::vector<int>{2});
+    ASSERT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEphemeris});
     int week = 0;
     double seconds = 0.0;
     ASSERT_TRUE(CalendarToGpsWeek(18, 11, 30, 0.0, 2023, 9, week, seconds));
