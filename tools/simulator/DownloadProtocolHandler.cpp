@@ -147,7 +147,8 @@ void DownloadProtocolHandler::SendList(SimulatorLink& link) {
         files.emplace_back(entry.path().filename().string(), info.st_size, info.st_mtime);
     }
     std::sort(files.begin(), files.end());
-    for (const auto& [name, size] : extraNames_) files.emplace_back(name, size, time_t{0});
+    // Listed names without a file carry a date a receiver could have (2020-01-01).
+    for (const auto& [name, size] : extraNames_) files.emplace_back(name, size, time_t{1577836800});
     int index = 1;
     for (const auto& [name, size, when] : files) {
         std::tm utc{};
