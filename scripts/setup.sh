@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libcairo2-dev
   xvfb xauth x11-utils
+  fonts-liberation2
   libimage-exiftool-perl lrzsz
   rtklib
   xdg-utils

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::string_view kDemoRecordingName = "demo_f9p_nmea_binary.ubx";
+inline constexpr std::string_view kDemoRecordingName = "demo_zed_f9p_nmea.log";
 
 // Copies the bundled recording into "<data folder>/demo" when it is not there yet. The
 // installed path, or empty when neither copy exists.
