@@ -1,5 +1,6 @@
 #include "phototagger/CPhototaggerDlg.h"
 
+#include <algorithm>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -218,6 +219,12 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   Bind(wxEVT_MENU, &CPhototaggerDlg::OnAbout, this, ID_ABOUT);
   Bind(wxEVT_CONTEXT_MENU, &CPhototaggerDlg::OnContextMenu, this);
   Bind(wxEVT_LIST_ITEM_SELECTED, &CPhototaggerDlg::OnPictureSelected, this, IDC_PICTURES);
+  // The lists report no end of a scroll here (wheel, keys and bar alike), so the top rows are
+  // compared once the events of a scroll are handled.
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    FollowScrolledList();
+    event.Skip();
+  });
   Bind(wxEVT_CLOSE_WINDOW, &CPhototaggerDlg::OnClose, this);
   Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnMapChoice(false); }, IDC_MAP_STANDARD);
   Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnMapChoice(true); }, IDC_MAP_CHINA);
@@ -559,4 +566,25 @@ void CPhototaggerDlg::ShowPictureTags(int row) {
 void CPhototaggerDlg::OnRtkOption(wxCommandEvent&) {
   CRTKOption options(this, platform::WinIniPath());
   platform::RunModal(options);
+}
+
+// Keeps both lists on the same top row: the list whose top row moved is the scrolled one, and the
+// other follows it by as many rows. The follow is recorded as seen, so it never scrolls back.
+void CPhototaggerDlg::FollowScrolledList() {
+  if (!pictureList_ || !markList_) return;
+  const long pictureTop = pictureList_->GetTopItem();
+  const long markTop = markList_->GetTopItem();
+  if (pictureTop == pictureTop_ && markTop == markTop_) return;
+  const bool picturesMoved = pictureTop != pictureTop_;
+  wxListCtrl& other = picturesMoved ? *markList_ : *pictureList_;
+  const long target = picturesMoved ? pictureTop : markTop;
+  const long current = picturesMoved ? markTop : pictureTop;
+  if (target != current && other.GetItemCount() > 0) {
+    wxRect row;
+    const long measured = std::min(target, static_cast<long>(other.GetItemCount() - 1));
+    if (other.GetItemRect(measured, row) && row.height > 0)
+      other.ScrollList(0, static_cast<int>((target - current) * row.height));
+  }
+  pictureTop_ = pictureList_->GetTopItem();
+  markTop_ = markList_->GetTopItem();
 }

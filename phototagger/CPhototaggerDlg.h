@@ -90,6 +90,7 @@ class CPhototaggerDlg : public wxDialog {
   void OnAbout(wxCommandEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnPictureSelected(wxListEvent& event);
+  void FollowScrolledList();
   void OnClose(wxCloseEvent& event);
   void OnMapChoice(bool chinaMap);
   void ShowTaggedPosition(const GeotagResultRow* tagged);
@@ -126,6 +127,9 @@ class CPhototaggerDlg : public wxDialog {
 
   wxListCtrl* pictureList_ = nullptr;
   wxListCtrl* markList_ = nullptr;
+  // The top rows last seen, so a scroll of one list is told from the other's follow.
+  long pictureTop_ = 0;
+  long markTop_ = 0;
   CWeb* map_ = nullptr;
   CStaticPicture* preview_ = nullptr;
   CGEOTaggedList* result_ = nullptr;

@@ -120,6 +120,30 @@ TEST_F(Dialogs, ChoosingTheFolderListsPicturesAndEarlierMarks) {
   EXPECT_EQ(static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_WORK_DIR))->GetValue(), work_.Path());
 }
 
+TEST_F(Dialogs, ScrollingOneListScrollsTheOtherToTheSameTopRow) {
+  dialog_->Show();
+  wxListCtrl* pictures = List(CPhototaggerDlg::IDC_PICTURES);
+  wxListCtrl* marks = List(CPhototaggerDlg::IDC_MARKS);
+  for (int row = 0; row < 60; ++row) {
+    pictures->InsertItem(row, wxString::Format("IMG_%d.jpg", row));
+    marks->InsertItem(row, wxString::Format("mark %d", row));
+  }
+  ASSERT_TRUE(Pump([&] { return pictures->GetCountPerPage() > 0 && pictures->GetCountPerPage() < 60; }));
+  wxRect row;
+  ASSERT_TRUE(pictures->GetItemRect(0, row));
+
+  pictures->ScrollList(0, 3 * row.height);
+  ASSERT_TRUE(Pump([&] { return marks->GetTopItem() == 3; })) << marks->GetTopItem();
+  // The follow is no scroll of its own: the first list stays where the user put it.
+  marks->InsertItem(60, "a later mark");  // something for the loop to handle before looking again
+  ASSERT_TRUE(Pump([&] { return marks->GetItemCount() == 61; }));
+  EXPECT_EQ(pictures->GetTopItem(), 3);
+
+  marks->ScrollList(0, 5 * row.height);
+  ASSERT_TRUE(Pump([&] { return pictures->GetTopItem() == 8; })) << pictures->GetTopItem();
+  EXPECT_EQ(marks->GetTopItem(), 8);
+}
+
 TEST_F(Dialogs, GeotagTagsCopiesAndLocksTheListsWhileItRuns) {
   MakeWorkingFolder();
   Type(CPhototaggerDlg::IDC_HEIGHT_OFFSET, "1.5");
