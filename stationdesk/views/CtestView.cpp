@@ -142,7 +142,7 @@ void CtestView::OnLoadError(wxWebViewEvent& event) {
 }
 
 intptr_t CtestView::OnPositionUpdate(const MapTrackData& record) {
-  // Position averaging takes its fixes here once the averaging dialog exists.
+  if (fixHandler_) fixHandler_(record);
   PostOutput(sink_, OutputKind::TrackInfo,
              platform::Format("%.12f %.12f %.3f", record.latitude, record.longitude, record.height));
   if (kind_ == MapNone || !doc_.pageLoaded) return 0;

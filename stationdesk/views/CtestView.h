@@ -5,6 +5,7 @@
 
 #include <wx/panel.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ class CtestView : public wxPanel {
   void OnBaiduMap();
   bool GoogleChecked() const { return googleChecked_; }
   bool BaiduChecked() const { return baiduChecked_; }
+  // Every valid fix goes here first, for the position averaging.
+  void SetPositionFixHandler(std::function<void(const MapTrackData&)> handler) { fixHandler_ = std::move(handler); }
 
   // The window messages.
   intptr_t OnPositionUpdate(const MapTrackData& record);
@@ -62,6 +65,7 @@ class CtestView : public wxPanel {
   MapKind kind_ = MapNone;
   bool googleChecked_ = false;
   bool baiduChecked_ = false;
+  std::function<void(const MapTrackData&)> fixHandler_;
   wxString pageUrl_;
   std::string pagePath_;
   unsigned navigations_ = 0;

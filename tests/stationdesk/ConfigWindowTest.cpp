@@ -3,6 +3,8 @@
 // Config&Save changes the simulated receiver.
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <atomic>
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -165,12 +167,26 @@ TEST_F(ConfigWindowTest, AveragingShowsAndSendsTheMeanOfItsFixes) {
   Fire(averaging, wxEVT_BUTTON, 1067);
   EXPECT_FALSE(averaging.FindWindow(1067)->IsEnabled());
   ASSERT_TRUE(sim.WaitForCommand("fix none", 5s));
-  // The first ten fixes are left out; then 100 around one point, half a metre either way.
-  for (int i = 0; i < 110; ++i) {
-    double offset = (i % 2 ? 0.5 : -0.5) / 111320;
-    averaging.OnPositionFix(22.5 + offset, 113.25 - offset, 50 + (i % 2 ? 0.5 : -0.5), -5);
-  }
-  ASSERT_TRUE(Pump([&] { return averaging.FindWindow(1067)->IsEnabled(); }));
+  // The first ten fixes are left out; then 100 around one point, half a metre either way. They
+  // reach the averaging as the data thread sends them: through the map view's position handler.
+  std::atomic<bool> fed{false};
+  std::thread feeder([&] {
+    for (int i = 0; i < 110; ++i) {
+      double offset = (i % 2 ? 0.5 : -0.5) / 111320;
+      MapTrackData fix;
+      fix.latitude = 22.5 + offset;
+      fix.longitude = 113.25 - offset;
+      fix.height = 50 + (i % 2 ? 0.5 : -0.5);
+      fix.undulation = -5;
+      LinkMessage message = MakeLinkMessage(LinkTarget::MapView, WM_POSITION_UPDATE);
+      message.shared = &fix;
+      session->sink.Send(std::move(message));
+    }
+    fed = true;
+  });
+  const bool done = Pump([&] { return fed && averaging.FindWindow(1067)->IsEnabled(); });
+  feeder.join();
+  ASSERT_TRUE(done);
   EXPECT_EQ(Value(averaging, 1068), "22.500000000000 113.250000000000 50.000");
   EXPECT_FALSE(session->links.state.averagingRequested);
   Fire(averaging, wxEVT_BUTTON, 1069);

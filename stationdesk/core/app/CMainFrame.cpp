@@ -228,6 +228,9 @@ void CMainFrame::CreateDockingWindows() {
   posAve_ = new CPosAve(this, session_.configContext);
   baseNetwork_ = new CBaseNetwork(this, session_.configContext);
   view_ = new CtestView(this, session_.sink, session_.mapOptions, session_.mapFolder);
+  view_->SetPositionFixHandler([this](const MapTrackData& fix) {
+    posAve_->OnPositionFix(fix.latitude, fix.longitude, fix.height, fix.undulation);
+  });
   aui_.AddPane(view_, wxAuiPaneInfo().Name("view").CenterPane());
   output_ = new COutputWnd(this, static_cast<size_t>(std::max(1, session_.settings.outputLimit)),
                            commandPort_, session_.clock, session_.links.recording, session_.sink,
