@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/COutputWnd.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "stationdesk/views/CBaseWatchView.h"
@@ -177,6 +178,8 @@ TEST_F(ViewsWindowTest, PreferencesRefuseAZeroTrackLimitAndStoreAGoodOne) {
   dialogs.FinishNextDialog(wxID_OK, [](wxDialog& dialog) {
     auto& prefs = static_cast<CEnvionment&>(dialog);
     prefs.TrackLimitEdit().ChangeValue("12");
+    static_cast<wxTextCtrl*>(prefs.FindWindow(1099))->ChangeValue("3");
+    static_cast<wxTextCtrl*>(prefs.FindWindow(1100))->ChangeValue("20000");
     prefs.ColourButton(12).SetColour(wxColour(1, 2, 3));
     EXPECT_TRUE(prefs.OnApply());
   });
@@ -186,6 +189,9 @@ TEST_F(ViewsWindowTest, PreferencesRefuseAZeroTrackLimitAndStoreAGoodOne) {
   EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "TRACLIMIT", "", 32, settings), "12");
   EXPECT_EQ(platform::GetPrivateProfileString("ENVIROMENT", "COLOR_TJ_FIX", "", 32, settings), "#010203");
   EXPECT_EQ(frame->LiveSettings().trajectoryLimit, 12);
+  // The file and console limits take effect at once, not at the next start.
+  EXPECT_EQ(frame->Writer().FileLimitHours(), 3);
+  EXPECT_EQ(frame->OutputPane().List(TabTextConsole).Store().Limit(), 20000u);
   cairo_surface_t* dot = cairo_image_surface_create_from_png(
       platform::JoinPath(frame->MapFolder(), "st4.png").c_str());
   ASSERT_EQ(cairo_surface_status(dot), CAIRO_STATUS_SUCCESS);

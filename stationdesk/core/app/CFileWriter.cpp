@@ -104,7 +104,7 @@ void CFileWriter::WriteRecord(Recorder& recorder, const std::vector<uint8_t>& by
     std::fflush(recorder.file);
     recording_.flushPending = false;
   }
-  uint64_t limitMs = static_cast<uint64_t>(fileLimitHours_) * kMsPerHour;
+  uint64_t limitMs = static_cast<uint64_t>(fileLimitHours_.load()) * kMsPerHour;
   if (clock_.SteadyMilliseconds() - recorder.openedTick >= limitMs)
     Close(recorder.file, recorder.path);
 }

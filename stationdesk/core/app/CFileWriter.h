@@ -2,6 +2,8 @@
 // The file-writer thread's work: it alone opens, writes, rotates and closes the recorded files,
 // one message at a time, so that no link worker ever waits on the disk.
 
+#include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +32,9 @@ class CFileWriter {
 
   // The path of the open file of a kind (RecordLogLine for the log file), empty when closed.
   std::string OpenPath(RecordKind kind) const;
-  int FileLimitHours() const { return fileLimitHours_; }
+  int FileLimitHours() const { return fileLimitHours_.load(); }
+  // The preferences change it while the writer runs; values below 1 are taken as 1.
+  void SetFileLimitHours(int hours) { fileLimitHours_ = std::max(1, hours); }
 
  private:
   struct Recorder {
@@ -54,7 +58,7 @@ class CFileWriter {
 
   const platform::Clock& clock_;
   std::string settingsFilePath_;
-  int fileLimitHours_;
+  std::atomic<int> fileLimitHours_;
   const ConnectionIdentity& connection_;
   RecordingFlags& recording_;
   IWriterDownload* download_ = nullptr;

@@ -336,6 +336,8 @@ void CMainFrame::TogglePositionSummary() {
 void CMainFrame::OnPreferences() {
   CEnvionment dialog(this, liveSettings_, session_.settingsFilePath, MapFolder());
   platform::RunModal(dialog);
+  writer_.SetFileLimitHours(liveSettings_.fileLimit);
+  output_->SetOutputLimit(static_cast<size_t>(std::max(1, liveSettings_.outputLimit)));
   for (CBaseWatchView* pane : WatchPanes()) pane->Refresh(false);
 }
 

@@ -18,6 +18,7 @@ class COutputList : public wxListCtrl {
   void AddLine(std::string line, bool autoScroll);
   void ClearLines();
   const OutputLineStore& Store() const { return store_; }
+  void SetLimit(size_t limit) { store_.SetLimit(limit); }
   bool FollowLines() const { return followLines_; }
   // The selected line, or empty.
   std::string SelectedLine() const;

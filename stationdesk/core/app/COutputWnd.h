@@ -34,6 +34,9 @@ class COutputWnd : public wxPanel {
   void ToggleAutoScroll() { autoScroll_ = !autoScroll_; }
   bool AutoScroll() const { return autoScroll_; }
   COutputList& List(OutputTab tab) { return *lists_[tab]; }
+  void SetOutputLimit(size_t limit) {
+    for (COutputList* list : lists_) list->SetLimit(limit);
+  }
   CCommandEdit& CommandEdit() { return *commandEdit_; }
   wxAuiNotebook& Tabs() { return *tabs_; }
   void ResetListFonts();

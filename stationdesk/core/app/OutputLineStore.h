@@ -16,6 +16,8 @@ class OutputLineStore {
 
   size_t Size() const { return lines_.size(); }
   size_t Limit() const { return limit_; }
+  // A new limit counts from the next line; a limit of 0 is taken as 1.
+  void SetLimit(size_t limit) { limit_ = limit > 0 ? limit : 1; }
   const std::string& Line(size_t index) const { return lines_[index]; }
   const std::vector<std::string>& Lines() const { return lines_; }
   // Every line followed by "\r\n", for the clipboard.
