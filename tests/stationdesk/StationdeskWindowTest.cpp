@@ -36,6 +36,7 @@
 #include "stationdesk/core/app/RecordingMask.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -544,16 +545,6 @@ TEST(PumpingWait, EndsWhenSetOrAfterTheQuietTimeAndServesMessagesMeanwhile) {
   EXPECT_TRUE(served.IsSet());
 }
 
-void SaveScreenshot(wxWindow& window, const std::string& path) {
-  wxScreenDC screen;
-  wxRect rect = window.GetScreenRect();
-  wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
-  wxMemoryDC memory(bitmap);
-  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
-  memory.SelectObject(wxNullBitmap);
-  EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG));
-  std::printf("screenshot: %s\n", fs::weakly_canonical(path).c_str());
-}
 
 // Not a check: a picture of the main window during the demo replay, for a person to look at.
 TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
@@ -570,7 +561,6 @@ TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
     wxTheApp->Yield(true);
     std::this_thread::sleep_for(10ms);
   }
-  wxImage::AddHandler(new wxPNGHandler);
   SaveScreenshot(*frame, kBinDir + "/../stationdesk-main-window.png");
 }
 

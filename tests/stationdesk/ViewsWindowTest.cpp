@@ -32,6 +32,7 @@
 #include "stationdesk/views/CSNRView.h"
 #include "stationdesk/views/CTrajectoryView.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -63,16 +64,6 @@ std::string SummaryValue(CMainFrame& frame, long row) {
   return frame.PositionSummary().List().GetItemText(row, 1).ToStdString(wxConvUTF8);
 }
 
-void SaveScreenshot(wxWindow& window, const std::string& path) {
-  wxScreenDC screen;
-  wxRect rect = window.GetScreenRect();
-  wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
-  wxMemoryDC memory(bitmap);
-  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
-  memory.SelectObject(wxNullBitmap);
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-  EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG));
-}
 
 class ViewsWindowTest : public ::testing::Test {
  protected:
