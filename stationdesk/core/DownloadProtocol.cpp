@@ -10,8 +10,9 @@ std::string DownloadFileCommand(std::string_view receiverName, std::optional<uin
                                 std::optional<uint32_t> third) {
   std::string command(kDownloadFileWord);
   command += receiverName;
-  if (offset) command += " " + std::to_string(*offset);
-  if (offset && third) command += " " + std::to_string(*third);
+  // Appended piece by piece: a temporary " " + text trips a g++ 12 restrict false positive at -O3.
+  if (offset) command.append(" ").append(std::to_string(*offset));
+  if (offset && third) command.append(" ").append(std::to_string(*third));
   command += kLineEnd;
   return command;
 }
