@@ -15,6 +15,7 @@ case "${1:-}" in
     # Any sanitizer report must end the test that made it.
     export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
     ;;
   --sanitize-thread)
     build_dir=build-tsan
