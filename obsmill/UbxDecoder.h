@@ -1,6 +1,7 @@
 #pragma once
 // u-blox UBX recordings: raw measurements into single-frequency epochs, navigation time, and the
-// broadcast subframes of GPS, BDS (D1 and D2) and GLONASS into ephemerides and GPS ionosphere/UTC data.
+// broadcast subframes of GPS, BDS (D1 and D2) and GLONASS into ephemerides and GPS
+// ionosphere/UTC data.
 
 #include "obsmill/InputDecoderState.h"
 
