@@ -25,7 +25,7 @@ class CMarkSetting : public wxDialog {
   wxTextCtrl& Latitude(int mark) { return *rows_[static_cast<size_t>(mark - 1)].latitude; }
   wxTextCtrl& Longitude(int mark) { return *rows_[static_cast<size_t>(mark - 1)].longitude; }
   wxTextCtrl& Height(int mark) { return *rows_[static_cast<size_t>(mark - 1)].height; }
-  wxCheckBox& Enable(int mark) { return *rows_[static_cast<size_t>(mark - 1)].enable; }
+  wxCheckBox& MarkBox(int mark) { return *rows_[static_cast<size_t>(mark - 1)].enable; }
   // 0 "First Point", 1 to 4 "Mark1" to "Mark4".
   wxRadioButton& Centre(int choice) { return *centres_[static_cast<size_t>(choice)]; }
   const MarkSettingsFile& Marks() const { return file_; }

@@ -169,7 +169,7 @@ TEST_F(ViewsWindowTest, TheMarkToolEditsTheMarksAndRecentresTheTrack) {
   marks.Latitude(1).ChangeValue("34.41");
   marks.Longitude(1).ChangeValue("132.51");
   marks.Height(1).ChangeValue("65");
-  marks.Enable(1).SetValue(true);
+  marks.MarkBox(1).SetValue(true);
   marks.Latitude(2).ChangeValue("34.5");
   marks.Centre(2).SetValue(true);
   ok();
@@ -197,7 +197,7 @@ TEST_F(ViewsWindowTest, TheMarkToolEditsTheMarksAndRecentresTheTrack) {
   frame = new CMainFrame(*session);
   CMarkSetting& again = frame->Trajectory().MarkSetting();
   EXPECT_EQ(again.Latitude(1).GetValue(), "34.41");
-  EXPECT_TRUE(again.Enable(1).GetValue());
+  EXPECT_TRUE(again.MarkBox(1).GetValue());
   EXPECT_TRUE(again.Centre(1).GetValue());
   frame->Trajectory().OnTrackPoint(point);
   EXPECT_DOUBLE_EQ(frame->Trajectory().Model().Origin().longitude, 132.51);
