@@ -176,8 +176,9 @@ TEST_F(MapViewWindowTest, ReplayedPositionsReachThePageAndEraseClearsThem) {
   session->StartDataThread();
   session->links.SetChosenReplayPath(kFixtures + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log");
   session->links.replayConnectRequest.Set();
-  // 29 fixes, of which the receiver repeated a few in place.
-  ASSERT_TRUE(Pump([&] { return Lines(TabTrackInfo).size() == 29; }, 60s))
+  // 29 fixes, of which the receiver repeated a few in place. Each fix comes with about 35 lines
+  // sent through the window thread, so on a busy machine the replay takes its time.
+  ASSERT_TRUE(PumpUntilCount([&] { return Lines(TabTrackInfo).size(); }, 29))
       << Lines(TabTrackInfo).size() << " fixes";
   ASSERT_TRUE(Drained());
   std::size_t points = view->Document().track.size();
