@@ -19,7 +19,11 @@ std::vector<std::string> WizardSetLines(int setIndex) {
 
 bool WizardRowProtected(long row) { return row == 0 || row == 1; }
 
-bool WizardLineNeedsPosition(std::string_view line) { return line.find("{Latitude}") != std::string_view::npos; }
+bool WizardLineNeedsPosition(std::string_view line) {
+  for (std::string_view placeholder : {"{Latitude}", "{Longitude}", "{Ellipsoidal Height}"})
+    if (line.find(placeholder) != std::string_view::npos) return true;
+  return false;
+}
 
 namespace {
 

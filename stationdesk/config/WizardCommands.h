@@ -26,7 +26,8 @@ inline constexpr const char* kWizardOffline = "Faied to apply, Please check the 
 struct WizardPosition {
   std::string latitude, longitude, height;
 };
-// A line holding "{Latitude}" asks for a position before it is sent.
+// A line holding any of "{Latitude}", "{Longitude}" and "{Ellipsoidal Height}" asks for a
+// position before it is sent, so no placeholder goes out as typed.
 bool WizardLineNeedsPosition(std::string_view line);
 std::string ReplacePositionPlaceholders(std::string line, const WizardPosition& position);
 // The text sent for a line, or empty when the line would end the command early.

@@ -20,7 +20,8 @@ TEST(WizardCommands, SetsAndTheirLines) {
   ASSERT_EQ(WizardSetLines(1).size(), 1u);
   EXPECT_TRUE(WizardLineNeedsPosition(WizardSetLines(1)[0]));
   EXPECT_TRUE(WizardSetLines(2).empty());
-  EXPECT_FALSE(WizardLineNeedsPosition("fix none {Longitude}"));
+  EXPECT_TRUE(WizardLineNeedsPosition("fix none {Longitude}"));
+  EXPECT_FALSE(WizardLineNeedsPosition("fix none"));
   EXPECT_TRUE(WizardRowProtected(0) && WizardRowProtected(1) && !WizardRowProtected(2));
 
   std::string line = ReplacePositionPlaceholders(WizardSetLines(1)[0] + " {Latitude}", {"-0.5", "113", "{Latitude}"});
