@@ -195,8 +195,8 @@ TEST_F(WizardWindowTest, PositionDialogAveragesAFreshRun) {
       fix.height = 50 + (i % 2 ? 0.5 : -0.5);
       fix.undulation = -5;
       LinkMessage message = MakeLinkMessage(LinkTarget::MapView, WM_POSITION_UPDATE);
-      message.shared = &fix;
-      session->sink.Send(std::move(message));
+      message.payload = MakePayload(fix);
+      session->sink.Post(std::move(message));
     }
     fed = true;
   });
