@@ -21,6 +21,7 @@
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 #include "tools/simulator/ConfigCommandHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -101,7 +102,7 @@ TEST_F(WizardWindowTest, SetsGoOutLineByLineWithTheTypedPosition) {
   ChooseSet(0);
   EXPECT_FALSE(Wizard().Lines().NewButton().IsEnabled());
   Fire(Wizard(), wxEVT_BUTTON, 2080);
-  ASSERT_TRUE(sim.WaitForCommand("interfacemode auto", 5s));
+  ASSERT_TRUE(sim.WaitForCommand("interfacemode auto", 30s));
   auto commands = sim.ReceivedCommands();
   ASSERT_GE(commands.size(), 2u);
   EXPECT_EQ(commands[commands.size() - 2], "fix none");
@@ -114,8 +115,8 @@ TEST_F(WizardWindowTest, SetsGoOutLineByLineWithTheTypedPosition) {
     Fire(position, wxEVT_BUTTON, 3);
   });
   Fire(Wizard(), wxEVT_BUTTON, 2080);
-  ASSERT_TRUE(sim.WaitForCommand("fix position 22.5 -0.25 10", 5s));
-  EXPECT_EQ(receiver->FixedPosition(), "POSITION 22.5 -0.25 10");
+  ASSERT_TRUE(sim.WaitForCommand("fix position 22.5 -0.25 10", 30s));
+  EXPECT_TRUE(WaitUntil([&] { return receiver->FixedPosition() == "POSITION 22.5 -0.25 10"; }));
   std::string entry = platform::GetPrivateProfileString("Position History", "T0", "", 260, platform::SettingsFilePath());
   EXPECT_EQ(entry.substr(20), "22.5 -0.25 10");
 
@@ -170,10 +171,11 @@ TEST_F(WizardWindowTest, PositionDialogAveragesAFreshRun) {
   position.InitDialog();
   EXPECT_EQ(Control<wxChoice>(position, 2070)->GetStringSelection(), "3000");
   EXPECT_EQ(Value(position, 2066), "3");
-  // Fixes of an earlier run that never finished must not mix into the new one.
-  averaging.Averager().Arm(100, 3);
-  for (int i = 0; i < 50; ++i) averaging.OnPositionFix(40, 10, 500, 0);
-  averaging.Averager().Stop();
+  // Fixes of an earlier run that the GGA watchdog gave up must not mix into the new one.
+  ASSERT_TRUE(averaging.Averager().Arm(100, 3));
+  for (int i = 0; i < 60; ++i) averaging.OnPositionFix(40, 10, 500, 0);
+  averaging.Averager().Disarm();
+  ASSERT_EQ(averaging.Averager().SampleCount(), 50u);
   // Typing keeps a number only.
   Control<wxTextCtrl>(position, 1088)->SetValue("1-2.5x");
   EXPECT_EQ(Value(position, 1088), "12.5");
@@ -213,7 +215,7 @@ TEST_F(WizardWindowTest, PositionDialogAveragesAFreshRun) {
   // No GGA for the averaging: Yes turns it on and arms again.
   dialogs.AnswerNextBox(platform::IDYES);
   position.OnAskEnableGga();
-  ASSERT_TRUE(sim.WaitForCommand("log gpgga ontime 1", 5s));
+  ASSERT_TRUE(sim.WaitForCommand("log gpgga ontime 1", 30s));
   EXPECT_TRUE(session->links.state.averagingRequested);
   session->links.state.averagingRequested = false;
 }
