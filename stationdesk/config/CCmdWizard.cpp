@@ -27,7 +27,6 @@ CCmdWizard::CCmdWizard(wxWindow* parent, ConfigDialogContext& context, CPosAve& 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
   buttons->Add(new wxButton(this, IDC_APPLY, "Apply"), 0, wxLEFT, 6);
-  buttons->Add(new wxButton(this, wxID_CANCEL, "Close"), 0, wxLEFT, 6);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(lists, 1, wxEXPAND);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
@@ -37,6 +36,7 @@ CCmdWizard::CCmdWizard(wxWindow* parent, ConfigDialogContext& context, CPosAve& 
   lines_->EnableNewAndDelete(false);
   sets_->SetSelectionHandler([this](long set) { OnSetSelected(set); });
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedApply(); }, IDC_APPLY);
+  // Escape and the close box only hide it.
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 }
