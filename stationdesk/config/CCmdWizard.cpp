@@ -30,7 +30,9 @@ CCmdWizard::CCmdWizard(wxWindow* parent, ConfigDialogContext& context, CPosAve& 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(lists, 1, wxEXPAND);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
-  SetSizerAndFit(column);
+  SetSizer(column);
+  SetMinSize(FromDIP(wxSize(640, 320)));
+  Fit();
 
   for (const WizardSet& set : BuiltInWizardSets()) sets_->AddItem(set.name, set.tip);
   lines_->EnableNewAndDelete(false);

@@ -19,7 +19,9 @@
 #include "stationdesk/config/CWZProperty.h"
 #include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/StationdeskSession.h"
+#include "stationdesk/config/CAntennSet.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/WaitUntil.h"
 #include "tools/simulator/ConfigCommandHandler.h"
@@ -162,6 +164,21 @@ TEST_F(WizardWindowTest, OfflineApplySaysSoOnceAndGuardsKeepTheSystemsRows) {
                                                   "You can custom a new item, dont't modify the system setting.",
                                                   "Dont't modify the system setting.",
                                                   "You can custom a new item, dont't modify the system setting."}));
+
+  // Pictures for a person to look at.
+  std::filesystem::path pictures = std::filesystem::path(ZELMOR_BIN_DIR) / ".." / "config-pictures";
+  std::filesystem::create_directories(pictures);
+  CAntennSet antenna(frame, 22.5, 113.25, 10);
+  for (auto [dialog, name] : {std::pair<wxDialog*, const char*>{&Wizard(), "command_wizard.png"},
+                              {&antenna, "antenna_dialog.png"}}) {
+    dialog->Show();
+    for (int i = 0; i < 20; ++i) {
+      wxTheApp->ProcessPendingEvents();
+      wxTheApp->Yield(true);
+    }
+    SaveScreenshot(*dialog, (pictures / name).string());
+    dialog->Hide();
+  }
 }
 
 TEST_F(WizardWindowTest, PositionDialogAveragesAFreshRun) {
