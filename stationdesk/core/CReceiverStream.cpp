@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kMinReplaySpeed = 64;
 constexpr int kMaxReplaySpeed = 14400;
-constexpr int kEndOfFileChecks = 10;
 constexpr int kEndOfFileCheckMs = 1000;
 constexpr int kReadRetryMs = 10;
 constexpr size_t kReplayChunk = 4096;
@@ -316,10 +315,10 @@ bool CReceiverStream::ReplayBytes(std::FILE* file) {
   return false;
 }
 
-// Gives the data thread up to 10 s to collect the last lines; a stop ends the wait.
+// Waits until the data thread has collected the last lines, however long a busy machine keeps it
+// on the lines before them: ending the link earlier would drop the rest of the file. Every way
+// the data thread stops collecting (another source, Stop, its exit) stops this link first.
 void CReceiverStream::WaitUntilCollected() {
-  for (int check = 0; check < kEndOfFileChecks; ++check) {
-    if (ring_.AllCollected()) return;
+  while (!ring_.AllCollected())
     if (stopEvent_.Wait(kEndOfFileCheckMs)) return;
-  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -95,6 +96,19 @@ TEST(ReplayLink, PauseRuleSlowsTheReplayAndEveryLineIsEchoed) {
     }
   }
   EXPECT_EQ(r.sink.Texts(OutputKind::Console), lines);
+}
+
+// The whole file is read long before a busy window thread lets the data thread collect it all:
+// the replay must wait for the last lines, here held back for longer than ten seconds.
+TEST(ReplayLink, ADataThreadHeldUpStillGetsTheWholeFile) {
+  Replay r;
+  std::atomic<bool> heldUp{false};
+  r.sink.OnSend([&](const LinkMessage&) {
+    if (!heldUp.exchange(true)) std::this_thread::sleep_for(11s);  // the slow window
+  });
+  r.Play(FixturePath("gpsd_ublox-zed-f9p-nmea.log"), 14400, false);
+  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, 60s));
+  EXPECT_EQ(r.sink.Messages(WM_POSITION_UPDATE).size(), 29u);
 }
 
 TEST(ReplayLink, LoopOpensTheFileAgainWithTheNextNumber) {
