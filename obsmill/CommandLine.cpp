@@ -66,7 +66,7 @@ int RunCommandLine(const std::vector<std::string>& args,
         int week = 0;
         double seconds = 0.0;
         if (ReadStartTimeFromLog(args[3], week, seconds) == 0) {
-            request.sourceFormat = kRtcm3Format;
+            request.sourceFormat = SourceFormat::kRtcm3;
             request.startWeek = week;
             request.startSeconds = seconds;
         }

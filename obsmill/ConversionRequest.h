@@ -2,13 +2,12 @@
 // What a conversion is asked to do and what it reports. The command line and the converter
 // dialog fill a request; neither reaches into the conversion.
 
+#include "obsmill/SourceFormat.h"
+
 #include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
-
-// The source format of RTCM 3 recordings, which need an approximate start time.
-inline constexpr int kRtcm3Format = 2;
 
 struct ConversionRequest {
     std::string sourcePath;
@@ -22,7 +21,7 @@ struct ConversionRequest {
     bool galileo = true;
     bool positionList = false;
     double rinexVersion = 3.02;
-    int sourceFormat = 3;
+    SourceFormat sourceFormat = SourceFormat::kKr260;
     double interval = -1.0;  // 0 as recorded, -1 automatic, else the chosen seconds
     // Command line only: a position that wins over the recording's (radians, metres).
     bool positionGiven = false;

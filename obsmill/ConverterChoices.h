@@ -2,6 +2,8 @@
 // The converter dialog's rules that need no window: what a chosen file sets, the interval and
 // version lists, the start-time texts, and the batch template.
 
+#include "obsmill/SourceFormat.h"
+
 #include <optional>
 #include <string>
 
@@ -10,7 +12,7 @@ struct SourceChoice {
     std::string savePath;
     std::string stationName;
     std::string markerNumber;
-    std::optional<int> sourceFormat;  // from the extension, when it names one
+    std::optional<SourceFormat> sourceFormat;  // from the extension, when it names one
 };
 
 // A batch file is one whose extension is ".ini" (any case); other files give their folder,

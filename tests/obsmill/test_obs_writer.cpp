@@ -56,7 +56,7 @@ std::unique_ptr<ObsEpoch> MixedEpoch(double time, int slots)
     return epoch;
 }
 
-RinexOptions Options(double version, int format, bool bds = true)
+RinexOptions Options(double version, SourceFormat format, bool bds = true)
 {
     RinexOptions o = InitRinexOptions();
     o.version = version;
@@ -93,7 +93,7 @@ void ExpectGolden(const std::string& name, const std::string& text)
 struct GoldenCase {
     const char* name;
     double version;
-    int format;
+    SourceFormat format;
     bool bds;
     int slots;
 };
@@ -127,13 +127,13 @@ TEST_P(ObsGolden, HeaderAndEpochsColumnByColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ObsGolden,
-                         ::testing::Values(GoldenCase{"v302_format3.rnx", 3.02, 3, true, 2},
-                                           GoldenCase{"v302_format5.rnx", 3.02, 5, true, 2},
-                                           GoldenCase{"v302_format6.rnx", 3.02, 6, true, 3},
-                                           GoldenCase{"v210_format3_bds.rnx", 2.10, 3, true, 2},
-                                           GoldenCase{"v210_format3_nobds.rnx", 2.10, 3, false, 2},
-                                           GoldenCase{"v210_format6_nobds.rnx", 2.10, 6, false, 3},
-                                           GoldenCase{"v210_format6_bds.rnx", 2.10, 6, true, 3}),
+                         ::testing::Values(GoldenCase{"v302_format3.rnx", 3.02, SourceFormat::kKr260, true, 2},
+                                           GoldenCase{"v302_format5.rnx", 3.02, SourceFormat::kKl490, true, 2},
+                                           GoldenCase{"v302_format6.rnx", 3.02, SourceFormat::kMirel, true, 3},
+                                           GoldenCase{"v210_format3_bds.rnx", 2.10, SourceFormat::kKr260, true, 2},
+                                           GoldenCase{"v210_format3_nobds.rnx", 2.10, SourceFormat::kKr260, false, 2},
+                                           GoldenCase{"v210_format6_nobds.rnx", 2.10, SourceFormat::kMirel, false, 3},
+                                           GoldenCase{"v210_format6_bds.rnx", 2.10, SourceFormat::kMirel, true, 3}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
@@ -154,7 +154,7 @@ TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide)
         {0.0, 5, 1.0, "     0.000"},    // as recorded: nothing detected
     };
     for (const Case& c : cases) {
-        RinexOptions options = Options(3.02, 3);
+        RinexOptions options = Options(3.02, SourceFormat::kKr260);
         std::stringstream out;
         RinexObsWriter writer(options, c.argument);
         writer.AttachMain(out);
@@ -172,7 +172,7 @@ TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide)
 
 TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave)
 {
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     GloChannelTable channels;
@@ -193,7 +193,7 @@ TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave)
 TEST(ObsWriter, EventEpochLines)
 {
     for (double version : {3.02, 2.10}) {
-        RinexOptions options = Options(version, 3);
+        RinexOptions options = Options(version, SourceFormat::kKr260);
         std::stringstream out;
         RinexObsWriter writer(options, -1.0);
         writer.AttachMain(out);
@@ -223,7 +223,7 @@ TEST(ObsWriter, EventEpochLines)
 
 TEST(ObsWriter, ThirteenSatellitesContinueAfterThirtyTwoBlanks)
 {
-    RinexOptions options = Options(2.10, 3, false);
+    RinexOptions options = Options(2.10, SourceFormat::kKr260, false);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(out);
@@ -241,7 +241,7 @@ TEST(ObsWriter, ThirteenSatellitesContinueAfterThirtyTwoBlanks)
 
 TEST(ObsWriter, EpochSecondsNeverReadSixty)
 {
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(out);
@@ -254,7 +254,7 @@ TEST(ObsWriter, EpochSecondsNeverReadSixty)
 
 TEST(ObsWriter, OlderAndEqualEpochsAreRefusedAcrossWeeks)
 {
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(out);
@@ -273,7 +273,7 @@ struct IntervalRun {
 
 IntervalRun RunEpochs(double interval, double step, double offset, int count, int eventAfter = -1)
 {
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, interval);
     writer.AttachMain(out);
@@ -337,7 +337,7 @@ TEST(IntervalDetection, ChosenIntervalRestartsTheFileAndKeepsItsMarks)
 
 TEST(ObsWriter, SecondAntennaFileCarriesSlotTwo)
 {
-    RinexOptions options = Options(3.02, 4);
+    RinexOptions options = Options(3.02, SourceFormat::kKr360DualAntenna);
     std::stringstream main;
     std::stringstream second;
     RinexObsWriter writer(options, -1.0);
@@ -387,7 +387,7 @@ TEST(PositionList, LineAndHeaderPatch)
     WritePosLine(pos, state);
     EXPECT_EQ(pos.str(), "2295 129601.500 2024 01 01 12 00  1.500         1.0000        0.0000        0.0000\n");
     // A garbage antenna height does not grow the patched line into the next one.
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(out);
