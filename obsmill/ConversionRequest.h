@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+// A position on the ellipsoid, in radians and metres.
+struct GeodeticPosition {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double height = 0.0;
+};
+
 struct ConversionRequest {
     std::string sourcePath;
     std::string saveFolder;
@@ -22,12 +29,9 @@ struct ConversionRequest {
     bool positionList = false;
     double rinexVersion = 3.02;
     SourceFormat sourceFormat = SourceFormat::kKr260;
-    double interval = -1.0;  // 0 as recorded, -1 automatic, else the chosen seconds
-    // Command line only: a position that wins over the recording's (radians, metres).
-    bool positionGiven = false;
-    double latitude = 0.0;
-    double longitude = 0.0;
-    double height = 0.0;
+    std::optional<double> interval;  // none: automatic; 0: as recorded; else the chosen seconds
+    // Command line only: a position that wins over the recording's.
+    std::optional<GeodeticPosition> position;
     // RTCM 3 sources: approximate start time.
     std::optional<int> startWeek;
     std::optional<double> startSeconds;

@@ -305,11 +305,11 @@ void ConversionRun::Finish()
     queuedEvents_.clear();
     writer_->Flush();
     if (obsFile_.IsOpen()) {
-        if (request_.positionGiven) {
+        if (const auto& given = request_.position) {
             StationInfo& s = state_->station;
-            GeodeticToEcef(request_.latitude, request_.longitude, request_.height, s.x, s.y, s.z);
+            GeodeticToEcef(given->latitude, given->longitude, given->height, s.x, s.y, s.z);
         }
-        if (request_.positionGiven || stationSeen_) {
+        if (request_.position || stationSeen_) {
             PatchObsHeaderStation(obsFile_.Stream(), writer_->MainLayout(), *state_, options_);
         }
         writer_->FinishHeaders();

@@ -86,9 +86,10 @@ const char* IntervalChoiceText(int index)
     return index >= 0 && index < kIntervalChoiceCount ? kIntervals[index].text : "";
 }
 
-double IntervalChoiceSeconds(int index)
+std::optional<double> IntervalChoiceSeconds(int index)
 {
-    return index >= 0 && index < kIntervalChoiceCount ? kIntervals[index].seconds : -1.0;
+    if (index < 0 || index >= kIntervalChoiceCount) return std::nullopt;
+    return kIntervals[index].seconds;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr SourceFormat kFormats[] = {
     SourceFormat::kUbx,   SourceFormat::kKr230, SourceFormat::kRtcm3, SourceFormat::kKr260,
     SourceFormat::kKr360DualAntenna, SourceFormat::kKl490, SourceFormat::kMirel, SourceFormat::kCmr,
 };
-constexpr double kIntervals[] = {-1.0, 0.0, 1.0, 30.0};
+const std::optional<double> kIntervals[] = {std::nullopt, 0.0, 1.0, 30.0};
 
 }  // namespace
 

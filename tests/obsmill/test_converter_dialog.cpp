@@ -178,7 +178,7 @@ TEST_F(ConverterDialog, EveryOptionReachesTheRequest)
     EXPECT_DOUBLE_EQ(r.rinexVersion, 3.02);
     EXPECT_TRUE(r.gps && r.glonass && r.bds && r.galileo);
     EXPECT_FALSE(r.positionList);
-    EXPECT_EQ(r.interval, -1.0);
+    EXPECT_EQ(r.interval, std::nullopt);  // automatic
 
     Select(CConverterDlg::IDC_VERSION, 0);
     Tick(CConverterDlg::IDC_GLO, false);
@@ -194,7 +194,7 @@ TEST_F(ConverterDialog, EveryOptionReachesTheRequest)
     EXPECT_EQ(dialog.RequestFromControls().interval, 0.0);  // as recorded
     // Unticked, the interval is automatic again.
     Tick(CConverterDlg::IDC_TIME_INTERVAL, false);
-    EXPECT_EQ(dialog.RequestFromControls().interval, -1.0);
+    EXPECT_EQ(dialog.RequestFromControls().interval, std::nullopt);
 }
 
 TEST_F(ConverterDialog, ProcessStaysDisabledWhileTheWorkerRuns)

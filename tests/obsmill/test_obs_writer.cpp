@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -142,15 +143,15 @@ INSTANTIATE_TEST_SUITE_P(Versions, ObsGolden,
 TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide)
 {
     struct Case {
-        double argument;
+        std::optional<double> argument;
         int epochs;
         double step;
         const char* interval;
     };
     const Case cases[] = {
-        {-1.0, 5, 1.0, "     1.000"},   // too short for the detector
-        {-1.0, 40, 0.5, "     0.500"},  // decided by the detector
-        {-1.0, 12, 1.0, "     1.000"},
+        {std::nullopt, 5, 1.0, "     1.000"},   // too short for the detector
+        {std::nullopt, 40, 0.5, "     0.500"},  // decided by the detector
+        {std::nullopt, 12, 1.0, "     1.000"},
         {0.0, 5, 1.0, "     0.000"},    // as recorded: nothing detected
     };
     for (const Case& c : cases) {
@@ -166,7 +167,7 @@ TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide)
         writer.Flush();
         writer.FinishHeaders();
         EXPECT_NE(out.str().find(std::string(c.interval) + std::string(50, ' ') + "INTERVAL"), std::string::npos)
-            << c.argument << " " << c.epochs;
+            << c.argument.value_or(-1.0) << " " << c.epochs;
     }
 }
 
@@ -195,7 +196,7 @@ TEST(ObsWriter, EventEpochLines)
     for (double version : {3.02, 2.10}) {
         RinexOptions options = Options(version, SourceFormat::kKr260);
         std::stringstream out;
-        RinexObsWriter writer(options, -1.0);
+        RinexObsWriter writer(options, std::nullopt);
         writer.AttachMain(out);
         EXPECT_EQ(writer.WriteEvent(kWeek, kNoon), 0) << "no event before the first epoch";
         writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
@@ -271,7 +272,7 @@ struct IntervalRun {
     std::string text;
 };
 
-IntervalRun RunEpochs(double interval, double step, double offset, int count, int eventAfter = -1)
+IntervalRun RunEpochs(std::optional<double> interval, double step, double offset, int count, int eventAfter = -1)
 {
     RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
@@ -301,11 +302,11 @@ std::string HeaderLine(const std::string& text, const std::string& label)
 TEST(IntervalDetection, Cases)
 {
     // 1 Hz, automatic: everything kept, INTERVAL 1.000.
-    IntervalRun automatic = RunEpochs(-1.0, 1.0, 0.0, 40);
+    IntervalRun automatic = RunEpochs(std::nullopt, 1.0, 0.0, 40);
     EXPECT_EQ(automatic.written, 40);
     EXPECT_EQ(HeaderLine(automatic.text, "INTERVAL").substr(0, 10), "     1.000");
     // Epochs on half seconds with the automatic interval: detected, nothing dropped.
-    IntervalRun offGrid = RunEpochs(-1.0, 1.0, 0.5, 40);
+    IntervalRun offGrid = RunEpochs(std::nullopt, 1.0, 0.5, 40);
     EXPECT_EQ(offGrid.written, 40);
     // 0.2 chosen on 1 Hz: R < S, nothing dropped.
     IntervalRun smaller = RunEpochs(0.2, 1.0, 0.0, 40);
@@ -316,7 +317,7 @@ TEST(IntervalDetection, Cases)
     EXPECT_EQ(recorded.written, 30);
     EXPECT_EQ(HeaderLine(recorded.text, "INTERVAL").substr(0, 10), "     0.000");
     // 5 Hz automatic: 0.2 s.
-    IntervalRun fast = RunEpochs(-1.0, 0.2, 0.0, 40);
+    IntervalRun fast = RunEpochs(std::nullopt, 0.2, 0.0, 40);
     EXPECT_EQ(fast.written, 40);
     EXPECT_EQ(HeaderLine(fast.text, "INTERVAL").substr(0, 10), "     0.200");
 }
@@ -340,7 +341,7 @@ TEST(ObsWriter, SecondAntennaFileCarriesSlotTwo)
     RinexOptions options = Options(3.02, SourceFormat::kKr360DualAntenna);
     std::stringstream main;
     std::stringstream second;
-    RinexObsWriter writer(options, -1.0);
+    RinexObsWriter writer(options, std::nullopt);
     writer.AttachMain(main);
     writer.AttachSecondAntenna(second);
     ObsEpoch epoch;
