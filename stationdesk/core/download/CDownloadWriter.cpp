@@ -152,7 +152,7 @@ void CDownloadWriter::OnBegin(const std::string& line) {
     // Nothing on the disk holds the bytes before the offset: never fill them in, ask for the
     // whole file again.
     Log("DOWNLOAD FAILED: " + path + "\r\n");
-    if (state.runActive.load() && context_.link->LinkUp()) {
+    if (state.RunActive() && context_.link->LinkUp()) {
       SendStops(4);
       state.lastStopTick = Now();
       state.SetPendingResume(DownloadFileCommand(receiverName));
@@ -252,7 +252,7 @@ void CDownloadWriter::OnEnd(uint32_t announced) {
   state.transferActive = false;
   state.awaitingBegin = false;
   state.ClearPendingResume();
-  if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) state.runActive = false;
+  if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) state.EndRunAtLastFile();
   if (fd_ < 0) return;
   if (length_ < announced) {
     PostRetryToSelf();
@@ -285,7 +285,7 @@ void CDownloadWriter::OnRetry(bool receiverInterrupt) {
   SaveAsPartial();
   Log(platform::Format("DOWNLOAD intterupt: %llu\r\n", static_cast<unsigned long long>(held)));
   Status(DownloadStatus::Failed, fileName);
-  if (!state.runActive.load() || !context_.link->LinkUp()) return;
+  if (!state.RunActive() || !context_.link->LinkUp()) return;
   SendStops(4);
   state.lastStopTick = Now();
   QueueResume(fileName, static_cast<uint32_t>(held));
@@ -306,7 +306,7 @@ void CDownloadWriter::QueueResume(const std::string& fileName, uint32_t bytesHel
 
 void CDownloadWriter::OnStopEcho() {
   DownloadState& state = *context_.state;
-  if (!state.runActive.load() || !context_.link->LinkUp()) return;
+  if (!state.RunActive() || !context_.link->LinkUp()) return;
   std::string command = state.TakeResumeToSend();
   if (command.empty()) return;
   state.NoteRequest(Now());
