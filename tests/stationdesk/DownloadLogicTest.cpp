@@ -263,7 +263,7 @@ TEST_F(DownloadWriterTest, RetriesLowerTheThirdValueAndSendTheResumeOncePerRetry
   for (int retry = 0; retry < 7; ++retry) {
     platform::Message begin =
         Begin(retry == 0 ? "<BEGINTRANSFER f.dat 0 32768"
-                         : "<BEGINTRANSFER f.dat 2 " + std::to_string(state.resumeThirdArgument.load()));
+                         : "<BEGINTRANSFER f.dat 2 " + std::to_string(writer.ResumeThirdArgument()));
     writer.Handle(begin);
     if (retry == 0) {
       platform::Message block = Block(0, "ab");

@@ -21,9 +21,6 @@ class DownloadState {
   std::atomic<bool> transferActive{false};
   std::atomic<uint64_t> lastBlockTick{0};
   std::atomic<uint32_t> expectedOffset{0};
-  std::atomic<uint32_t> resumeThirdArgument{0};
-  std::atomic<uint64_t> lastRetryTick{0};
-  std::atomic<uint64_t> lastStopTick{0};
   std::atomic<bool> resendPending{false};
   // A download command went out and no begin line has answered it yet; the data thread's
   // watchdog retries when the receiver stays silent.
