@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/window.h>
 
 #include <chrono>
 #include <functional>
@@ -20,4 +21,12 @@ inline bool Pump(const std::function<bool()>& done,
         wxTheApp->ProcessPendingEvents();
     }
     return done();
+}
+
+// Closes a top-level window and lets the application delete it, as it does when next idle.
+inline void CloseAndDelete(wxWindow& window)
+{
+    window.Close();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
 }

@@ -69,8 +69,6 @@ TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplica
   EXPECT_TRUE(script.Boxes().empty());
   EXPECT_FALSE(session->download.state.RunActive());
 
-  frame->Close();
-  wxTheApp->ProcessPendingEvents();
-  wxTheApp->ProcessIdle();
+  CloseAndDelete(*frame);
   session.reset();
 }

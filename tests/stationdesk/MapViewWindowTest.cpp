@@ -45,9 +45,7 @@ class MapViewWindowTest : public ::testing::Test {
   }
 
   ~MapViewWindowTest() override {
-    frame->Close();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
+    CloseAndDelete(*frame);
   }
 
   void Command(int id) {
