@@ -20,6 +20,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <sys/stat.h>
 
@@ -31,8 +32,30 @@ constexpr size_t kMaxSourcePath = 255;
 
 enum BridgeMessage : uint32_t { kEpochCount = 1, kAskStartTime = 2, kRunFinished = 3 };
 
-const char* const kSourceFormats[] = {"Altiva KR210", "Altiva KR230", "RTCM3.2/3.3", "Torva \\ Altiva KR260\\360",
-                                      "Altiva KR360(DualAntenna)", "KL490", "Mirel"};
+struct SourceFormatEntry {
+    const char* text;
+    SourceFormat format;
+};
+
+// The source-format list, in the order of its entries.
+constexpr SourceFormatEntry kSourceFormatList[] = {
+    {"Altiva KR210", SourceFormat::kUbx},
+    {"Altiva KR230", SourceFormat::kKr230},
+    {"RTCM3.2/3.3", SourceFormat::kRtcm3},
+    {"Torva \\ Altiva KR260\\360", SourceFormat::kKr260},
+    {"Altiva KR360(DualAntenna)", SourceFormat::kKr360DualAntenna},
+    {"KL490", SourceFormat::kKl490},
+    {"Mirel", SourceFormat::kMirel},
+};
+constexpr int kSourceFormatCount = static_cast<int>(std::size(kSourceFormatList));
+
+int ListIndexOf(SourceFormat format)
+{
+    for (int i = 0; i < kSourceFormatCount; ++i) {
+        if (kSourceFormatList[i].format == format) return i;
+    }
+    return wxNOT_FOUND;
+}
 
 // The worker's progress as posted counts.
 class PostedProgress : public ConversionProgress {
@@ -98,7 +121,7 @@ CConverterDlg::CConverterDlg(wxWindow* parent)
     station_ = AddRow(this, grid, "Station Name:", IDC_STATION);
     marker_ = AddRow(this, grid, "Maker Number:", IDC_MARKER);
     wxArrayString formats;
-    for (const char* name : kSourceFormats) formats.Add(wxString::FromUTF8(name));
+    for (const SourceFormatEntry& entry : kSourceFormatList) formats.Add(wxString::FromUTF8(entry.text));
     sourceFormat_ = AddChoiceRow(this, grid, new wxStaticText(this, wxID_ANY, "Source Format:"), IDC_SOURCE_FORMAT,
                                  formats);
     wxArrayString intervals;
@@ -197,7 +220,7 @@ void CConverterDlg::ChooseSourcePath(const std::string& path)
         savePath_->ChangeValue(wxString::FromUTF8(choice.savePath));
         station_->ChangeValue(wxString::FromUTF8(choice.stationName));
         if (!choice.markerNumber.empty()) marker_->ChangeValue(wxString::FromUTF8(choice.markerNumber));
-        if (choice.sourceFormat) sourceFormat_->SetSelection(*choice.sourceFormat);
+        if (choice.sourceFormat) sourceFormat_->SetSelection(ListIndexOf(*choice.sourceFormat));
     }
     if (!running_) FindWindow(ID_PROCESS)->Enable();
 }
@@ -235,6 +258,13 @@ void CConverterDlg::OnTimeInterval(wxCommandEvent&)
     }
 }
 
+std::optional<SourceFormat> CConverterDlg::SelectedSourceFormat() const
+{
+    const int index = sourceFormat_->GetSelection();
+    if (index < 0 || index >= kSourceFormatCount) return std::nullopt;
+    return kSourceFormatList[index].format;
+}
+
 ConversionRequest CConverterDlg::RequestFromControls() const
 {
     ConversionRequest request;
@@ -248,7 +278,7 @@ ConversionRequest CConverterDlg::RequestFromControls() const
     request.galileo = gal_->GetValue();
     request.positionList = pos_->GetValue();
     request.rinexVersion = version_->GetSelection() == 0 ? 2.10 : 3.02;
-    request.sourceFormat = sourceFormat_->GetSelection();
+    request.sourceFormat = SelectedSourceFormat().value_or(request.sourceFormat);
     request.interval = IntervalChoiceSeconds(interval_->GetSelection());
     return request;
 }
@@ -261,7 +291,7 @@ void CConverterDlg::OnProcess(wxCommandEvent&)
         request.gps = true;
         gps_->SetValue(true);
     }
-    if (request.sourceFormat == wxNOT_FOUND) {
+    if (!SelectedSourceFormat()) {
         platform::MessageBox(this, "Unknown Source File Format.", kTitle, platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
@@ -288,7 +318,7 @@ bool CConverterDlg::AskStartTime(const std::string& sourcePath, ApproxStartTime&
 void CConverterDlg::ConvertOne(const ConversionRequest& base, ApproxStartTime& startTime)
 {
     ConversionRequest request = base;
-    if (request.sourceFormat == kRtcm3Format) {
+    if (request.sourceFormat == SourceFormat::kRtcm3) {
         if (startTime.week == -1 && !AskStartTime(request.sourcePath, startTime)) return;
         request.startWeek = startTime.week;
         request.startSeconds = startTime.seconds;

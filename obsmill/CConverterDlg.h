@@ -12,6 +12,7 @@
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -52,6 +53,8 @@ public:
     ~CConverterDlg() override;
 
     void TakeDroppedFile(const std::string& path);
+    // The list's choice; none until a file or the user picks one.
+    std::optional<SourceFormat> SelectedSourceFormat() const;
     // The request the controls describe, read on the window thread.
     ConversionRequest RequestFromControls() const;
     bool Running() const { return running_.load(); }

@@ -55,10 +55,7 @@ int RunCommandLine(const std::vector<std::string>& args,
             err << "obsmill: latitude, longitude and height must be decimal numbers.\n";
             return 1;
         }
-        request.positionGiven = true;
-        request.latitude = lat * kPi / 180.0;
-        request.longitude = lon * kPi / 180.0;
-        request.height = height;
+        request.position = GeodeticPosition{lat * kPi / 180.0, lon * kPi / 180.0, height};
     }
     LeapSecondCarry leap;
     ConversionResult result = ConvertRecording(request, leap, nullptr);
@@ -66,7 +63,7 @@ int RunCommandLine(const std::vector<std::string>& args,
         int week = 0;
         double seconds = 0.0;
         if (ReadStartTimeFromLog(args[3], week, seconds) == 0) {
-            request.sourceFormat = kRtcm3Format;
+            request.sourceFormat = SourceFormat::kRtcm3;
             request.startWeek = week;
             request.startSeconds = seconds;
         }

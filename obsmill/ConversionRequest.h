@@ -2,13 +2,19 @@
 // What a conversion is asked to do and what it reports. The command line and the converter
 // dialog fill a request; neither reaches into the conversion.
 
+#include "obsmill/SourceFormat.h"
+
 #include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
-// The source format of RTCM 3 recordings, which need an approximate start time.
-inline constexpr int kRtcm3Format = 2;
+// A position on the ellipsoid, in radians and metres.
+struct GeodeticPosition {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double height = 0.0;
+};
 
 struct ConversionRequest {
     std::string sourcePath;
@@ -22,13 +28,10 @@ struct ConversionRequest {
     bool galileo = true;
     bool positionList = false;
     double rinexVersion = 3.02;
-    int sourceFormat = 3;
-    double interval = -1.0;  // 0 as recorded, -1 automatic, else the chosen seconds
-    // Command line only: a position that wins over the recording's (radians, metres).
-    bool positionGiven = false;
-    double latitude = 0.0;
-    double longitude = 0.0;
-    double height = 0.0;
+    SourceFormat sourceFormat = SourceFormat::kKr260;
+    std::optional<double> interval;  // none: automatic; 0: as recorded; else the chosen seconds
+    // Command line only: a position that wins over the recording's.
+    std::optional<GeodeticPosition> position;
     // RTCM 3 sources: approximate start time.
     std::optional<int> startWeek;
     std::optional<double> startSeconds;

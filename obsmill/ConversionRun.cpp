@@ -27,7 +27,7 @@ namespace {
 using FrameReader = DecodeResult (*)(InputDecoderState& state, std::istream& in);
 
 struct SourceFormatRow {
-    int format;
+    SourceFormat format;
     FrameReader reader;  // null: the format's decoder is not part of this build
     bool prnMappingA;
     bool threeSlots;
@@ -35,21 +35,20 @@ struct SourceFormatRow {
     bool headerTimePerFrame;  // each frame carries its own week and seconds
 };
 
-// Source formats by the index of the source list. The tagged log (7) has no reader yet.
+// The tagged log has no reader yet.
 constexpr SourceFormatRow kSourceFormats[] = {
-    {0, ReadUbxFrame, false, false, false, false},
-    {1, ReadReceiverLogFrame, true, false, false, true},
-    {2, ReadRtcm3Frame, false, false, false, false},
-    {3, ReadReceiverLogFrame, true, false, false, true},
-    {4, ReadReceiverLogFrame, true, false, true, true},
-    {5, ReadReceiverLogFrame, false, false, false, true},
-    {6, ReadReceiverLogFrame, false, true, false, true},
-    {7, nullptr, false, false, false, true},
-    {8, ReadCmrFrame, false, false, false, false},
+    {SourceFormat::kUbx, ReadUbxFrame, false, false, false, false},
+    {SourceFormat::kKr230, ReadReceiverLogFrame, true, false, false, true},
+    {SourceFormat::kRtcm3, ReadRtcm3Frame, false, false, false, false},
+    {SourceFormat::kKr260, ReadReceiverLogFrame, true, false, false, true},
+    {SourceFormat::kKr360DualAntenna, ReadReceiverLogFrame, true, false, true, true},
+    {SourceFormat::kKl490, ReadReceiverLogFrame, false, false, false, true},
+    {SourceFormat::kMirel, ReadReceiverLogFrame, false, true, false, true},
+    {SourceFormat::kTaggedLog, nullptr, false, false, false, true},
+    {SourceFormat::kCmr, ReadCmrFrame, false, false, false, false},
 };
-constexpr int kCmrFormat = 8;
 
-const SourceFormatRow* FindSourceFormat(int format)
+const SourceFormatRow* FindSourceFormat(SourceFormat format)
 {
     for (const auto& row : kSourceFormats) {
         if (row.format == format) return &row;
@@ -156,13 +155,13 @@ void ConversionRun::SetUpOptions()
     options_.markerName = options_.markerName.substr(0, 63);
     if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
     options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
-    if (request_.sourceFormat == kRtcm3Format) {
+    if (request_.sourceFormat == SourceFormat::kRtcm3) {
         // An RTCM base names no receiver: the header names the base type, also after the patch.
         options_.receiverNumber = Rtcm3BaseTypeName(request_.rtcmBaseType);
         state_->station.receiverNumber = options_.receiverNumber;
         rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
     }
-    if (request_.sourceFormat == kCmrFormat) rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
+    if (request_.sourceFormat == SourceFormat::kCmr) rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
     writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
     writer_->SetGlonassChannels(&state_->gloChannels);
 }
@@ -306,11 +305,11 @@ void ConversionRun::Finish()
     queuedEvents_.clear();
     writer_->Flush();
     if (obsFile_.IsOpen()) {
-        if (request_.positionGiven) {
+        if (const auto& given = request_.position) {
             StationInfo& s = state_->station;
-            GeodeticToEcef(request_.latitude, request_.longitude, request_.height, s.x, s.y, s.z);
+            GeodeticToEcef(given->latitude, given->longitude, given->height, s.x, s.y, s.z);
         }
-        if (request_.positionGiven || stationSeen_) {
+        if (request_.position || stationSeen_) {
             PatchObsHeaderStation(obsFile_.Stream(), writer_->MainLayout(), *state_, options_);
         }
         writer_->FinishHeaders();

@@ -16,13 +16,15 @@ namespace {
 
 struct ExtensionFormat {
     const char* extension;
-    int format;
+    SourceFormat format;
 };
 
 // Exact matches only, as the list gives them.
 constexpr ExtensionFormat kExtensionFormats[] = {
-    {"RTCM", 2}, {"rtcm", 2}, {"NOV", 1}, {"nov", 1}, {"LOG", 1},
-    {"log", 1},  {"UBX", 0},  {"ubx", 0}, {"QZV", 3}, {"qzv", 3},
+    {"RTCM", SourceFormat::kRtcm3}, {"rtcm", SourceFormat::kRtcm3}, {"NOV", SourceFormat::kKr230},
+    {"nov", SourceFormat::kKr230},  {"LOG", SourceFormat::kKr230},  {"log", SourceFormat::kKr230},
+    {"UBX", SourceFormat::kUbx},    {"ubx", SourceFormat::kUbx},    {"QZV", SourceFormat::kKr260},
+    {"qzv", SourceFormat::kKr260},
 };
 
 struct IntervalChoice {
@@ -84,9 +86,10 @@ const char* IntervalChoiceText(int index)
     return index >= 0 && index < kIntervalChoiceCount ? kIntervals[index].text : "";
 }
 
-double IntervalChoiceSeconds(int index)
+std::optional<double> IntervalChoiceSeconds(int index)
 {
-    return index >= 0 && index < kIntervalChoiceCount ? kIntervals[index].seconds : -1.0;
+    if (index < 0 || index >= kIntervalChoiceCount) return std::nullopt;
+    return kIntervals[index].seconds;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // The converter dialog's rules that need no window: what a chosen file sets, the interval and
 // version lists, the start-time texts, and the batch template.
 
+#include "obsmill/SourceFormat.h"
+
 #include <optional>
 #include <string>
 
@@ -10,7 +12,7 @@ struct SourceChoice {
     std::string savePath;
     std::string stationName;
     std::string markerNumber;
-    std::optional<int> sourceFormat;  // from the extension, when it names one
+    std::optional<SourceFormat> sourceFormat;  // from the extension, when it names one
 };
 
 // A batch file is one whose extension is ".ini" (any case); other files give their folder,
@@ -20,7 +22,7 @@ SourceChoice ChooseSource(const std::string& path);
 // Entries of the interval list and the seconds each stands for ("as recorded": 0).
 inline constexpr int kIntervalChoiceCount = 10;
 const char* IntervalChoiceText(int index);
-double IntervalChoiceSeconds(int index);  // -1 for no selection (automatic)
+std::optional<double> IntervalChoiceSeconds(int index);  // none without a selection (automatic)
 
 // The start-time dialog's texts: "yyyy/mm/dd" and "hh:mm:ss" to GPS week and seconds of week.
 // False unless every field is a number in its range: a year from 1981 to 2100, a day the month

@@ -2,16 +2,11 @@
 // GPS, GLONASS and calendar time. Calendar arithmetic runs on whole days and whole ticks, so a
 // minute never shows 60 seconds.
 
+#include "platform/CalendarTime.h"
+
 #include <cstdint>
 
-struct CalendarTime {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    double seconds = 0.0;
-};
+using platform::CalendarTime;
 
 inline constexpr double kSecondsPerWeek = 604800.0;
 inline constexpr double kHalfWeek = 302400.0;

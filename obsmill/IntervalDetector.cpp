@@ -25,9 +25,9 @@ void IntervalDetector::Decide(double gap)
         }
         if (nearGap < nearLatest) interval_ = latest;
     }
-    if (!decided_ && chosen_ > interval_ && interval_ > 0 &&
-        std::fmod(chosen_ * 100.0, interval_ * 100.0) == 0.0) {
-        interval_ = chosen_;
+    if (!decided_ && Decimates() && *chosen_ > interval_ && interval_ > 0 &&
+        std::fmod(*chosen_ * 100.0, interval_ * 100.0) == 0.0) {
+        interval_ = *chosen_;
         restartPending_ = true;
     }
     decided_ = true;
@@ -36,7 +36,7 @@ void IntervalDetector::Decide(double gap)
 IntervalDetector::Verdict IntervalDetector::Consider(double t, double last, double secondsOfMinute)
 {
     Verdict verdict;
-    if (chosen_ == 0.0) return verdict;
+    if (KeepsEveryEpoch()) return verdict;
     const bool haveLast = last > 0;
     const bool counting = std::fabs(interval_) < 1e-4;
     if (counting && haveLast && counter_ >= kFirstGapCounter && counter_ <= kLastGapCounter) {
@@ -45,7 +45,7 @@ IntervalDetector::Verdict IntervalDetector::Consider(double t, double last, doub
     if (haveLast && counter_ > kLastGapCounter) {
         Decide(RoundHundredths(t - last));
         // Only a chosen interval drops epochs; the automatic one only reports what it found.
-        if (chosen_ > 0 && interval_ > 1e-4) {
+        if (Decimates() && interval_ > 1e-4) {
             const double r = std::fmod(secondsOfMinute, interval_);
             if (r > 1e-4 && std::fabs(r - interval_) > 1e-4) {
                 verdict.keep = false;

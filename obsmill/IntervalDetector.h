@@ -3,12 +3,13 @@
 // interval, decides which epochs to keep.
 
 #include <array>
+#include <optional>
 
 class IntervalDetector {
 public:
-    // Interval argument R: 0 keep every epoch; -1 detect only; a positive value: detect and
+    // Chosen interval R: 0 keep every epoch; none: detect only; a positive value: detect and
     // decimate to R where it is a multiple of the detected interval.
-    explicit IntervalDetector(double chosenInterval) : chosen_(chosenInterval) {}
+    explicit IntervalDetector(std::optional<double> chosenInterval) : chosen_(chosenInterval) {}
 
     struct Verdict {
         bool keep = true;
@@ -20,13 +21,15 @@ public:
     Verdict Consider(double t, double last, double secondsOfMinute);
 
     double Interval() const { return interval_; }
-    bool Deciding() const { return chosen_ > 0 && !decided_; }
+    bool Deciding() const { return Decimates() && !decided_; }
 
 private:
     static double RoundHundredths(double value);
+    bool KeepsEveryEpoch() const { return chosen_ == 0.0; }
+    bool Decimates() const { return chosen_.value_or(0.0) > 0.0; }
     void Decide(double gap);
 
-    double chosen_;
+    std::optional<double> chosen_;
     int counter_ = 0;
     std::array<double, 11> gaps_{};  // counter values 10-20
     double interval_ = 0.0;

@@ -55,8 +55,8 @@ std::string ObsValueField(double value, int lli)
     return field;
 }
 
-RinexObsWriter::RinexObsWriter(RinexOptions& options, double intervalArgument)
-    : options_(options), detector_(intervalArgument), intervalArgument_(intervalArgument)
+RinexObsWriter::RinexObsWriter(RinexOptions& options, std::optional<double> chosenInterval)
+    : options_(options), detector_(chosenInterval), chosenInterval_(chosenInterval)
 {
 }
 
@@ -316,7 +316,7 @@ void RinexObsWriter::FinishHeaders()
     options_.interval = detector_.Interval();
     // A recording too short or too uneven for the detector still has a rate: its most common
     // gap between written epochs ("as recorded" keeps 0).
-    if (std::fabs(options_.interval) < 1e-4 && intervalArgument_ != 0.0) {
+    if (std::fabs(options_.interval) < 1e-4 && chosenInterval_ != 0.0) {
         long best = 0;
         int bestCount = 0;
         for (const auto& [hundredths, count] : gapCounts_) {

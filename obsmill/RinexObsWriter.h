@@ -30,7 +30,7 @@ inline constexpr int kWritten = 1;
 
 class RinexObsWriter {
 public:
-    RinexObsWriter(RinexOptions& options, double intervalArgument);
+    RinexObsWriter(RinexOptions& options, std::optional<double> chosenInterval);
 
     void AttachMain(std::ostream& out) { main_.out = &out; }
     void AttachSecondAntenna(std::ostream& out) { second_.out = &out; }
@@ -79,7 +79,7 @@ private:
 
     RinexOptions& options_;
     IntervalDetector detector_;
-    double intervalArgument_;
+    std::optional<double> chosenInterval_;
     const GloChannelTable* gloChannels_ = nullptr;
     std::map<long, int> gapCounts_;  // gaps between written epochs, hundredths of a second
     double lastSeen_ = -1.0;

@@ -1,6 +1,8 @@
 #pragma once
 // What a conversion tells the RINEX writers.
 
+#include "obsmill/SourceFormat.h"
+
 #include <array>
 #include <ctime>
 #include <string>
@@ -24,7 +26,7 @@ struct RinexOptions {
     std::string radome = "NONE";
     std::array<double, 3> approxPosition{};
     std::array<double, 3> antennaDelta{};  // H, E, N
-    int sourceFormat = 3;
+    SourceFormat sourceFormat = SourceFormat::kKr260;
     bool gps = true;
     bool glonass = true;
     bool bds = true;

@@ -3,6 +3,8 @@
 // record and its time record, the n-th of one kind with the n-th of the other; and the GPS time
 // to calendar conversions of the list and the interval check.
 
+#include "platform/CalendarTime.h"
+
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -24,14 +26,7 @@ struct MarkRow {
 
 std::vector<MarkRow> ReadPpkResults(std::istream& file);
 
-struct CalendarTime {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  double seconds = 0;
-};
+using platform::CalendarTime;
 
 // The UTC time of a GPS week, seconds of week and UTC offset (whole seconds). The time is
 // rounded to the millisecond first, so its seconds never print as 60.000.

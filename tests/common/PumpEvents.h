@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/window.h>
 
 #include <chrono>
 #include <cstddef>
@@ -31,4 +32,12 @@ inline bool PumpUntilCount(const std::function<size_t()>& count, size_t target,
     for (size_t seen = count(); seen < target; seen = count())
         if (!Pump([&] { return count() != seen; }, limitWithoutProgress)) return false;
     return count() == target;
+}
+
+// Closes a top-level window and lets the application delete it, as it does when next idle.
+inline void CloseAndDelete(wxWindow& window)
+{
+    window.Close();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
 }

@@ -18,7 +18,7 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
     SCOPED_TRACE(version);
     RinexOptions options = InitRinexOptions();
     options.version = version;
-    options.sourceFormat = 6;
+    options.sourceFormat = SourceFormat::kMirel;
     std::stringstream file;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(file);

@@ -7,11 +7,15 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 
 namespace {
 
-constexpr int kFormats[] = {0, 1, 2, 3, 4, 5, 6, 8};
-constexpr double kIntervals[] = {-1.0, 0.0, 1.0, 30.0};
+constexpr SourceFormat kFormats[] = {
+    SourceFormat::kUbx,   SourceFormat::kKr230, SourceFormat::kRtcm3, SourceFormat::kKr260,
+    SourceFormat::kKr360DualAntenna, SourceFormat::kKl490, SourceFormat::kMirel, SourceFormat::kCmr,
+};
+const std::optional<double> kIntervals[] = {std::nullopt, 0.0, 1.0, 30.0};
 
 }  // namespace
 

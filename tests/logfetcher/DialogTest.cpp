@@ -21,6 +21,7 @@
 #include "stationdesk/core/download/CDownloadFile.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
+#include "tests/logfetcher/BaudSwitchingReceiver.h"
 #include "tools/simulator/BaudSwitchHandler.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
@@ -51,13 +52,8 @@ void Click(wxWindow& dialog, int id) {
 class DialogTest : public ::testing::Test {
  protected:
   void StartReceiver(int baud, const std::string& port = "COM1") {
-    std::string error;
-    ASSERT_TRUE(sim.Start(&error)) << error;
-    sim.SetPacing(false);
-    sim.SetRequireMatchingBaud(true);
-    sim.SetBaud(baud);
-    receiver = std::make_shared<simulator::BaudSwitchHandler>(baud, port);
-    sim.AddHandler(receiver);
+    StartBaudSwitchingReceiver(sim, baud, port, receiver);
+    if (HasFatalFailure()) return;
     platform::WritePrivateProfileString("OPTIONS", "DL", DownloadFolder(), SettingsFile());
     dialog = std::make_unique<CLogfetcherDlg>(nullptr, SettingsFile(), ZELMOR_BIN_DIR);
     dialog->Show();

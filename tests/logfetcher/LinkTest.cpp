@@ -12,6 +12,7 @@
 #include "logfetcher/LogfetcherLinks.h"
 #include "logfetcher/LogfetcherMessages.h"
 #include "platform/RealClock.h"
+#include "tests/logfetcher/BaudSwitchingReceiver.h"
 #include "tests/logfetcher/RecordingBringUpView.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 #include "tools/simulator/BaudSwitchHandler.h"
@@ -27,13 +28,8 @@ constexpr int kSelect460800 = 1;
 class LinkTest : public ::testing::Test {
  protected:
   void StartReceiver(int baud, const std::string& port = "COM1") {
-    std::string error;
-    ASSERT_TRUE(sim.Start(&error)) << error;
-    sim.SetPacing(false);
-    sim.SetRequireMatchingBaud(true);
-    sim.SetBaud(baud);
-    receiver = std::make_shared<simulator::BaudSwitchHandler>(baud, port);
-    sim.AddHandler(receiver);
+    StartBaudSwitchingReceiver(sim, baud, port, receiver);
+    if (HasFatalFailure()) return;
     links.Start();
   }
 

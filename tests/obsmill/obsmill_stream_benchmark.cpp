@@ -115,7 +115,7 @@ long PeakKilobytes()
 struct Source {
     const char* name;
     const char* fixture;
-    int format;
+    SourceFormat format;
     double spanSeconds;  // the real recording's length: one repeat
     int startWeek;
     double startSeconds;
@@ -124,7 +124,7 @@ struct Source {
 size_t BuildRecording(const Source& source, const std::string& path, double hours)
 {
     const std::string real = ReadFile(std::string(ZELMOR_FIXTURES) + "/obsmill/" + source.fixture);
-    const bool rtcm = source.format == 2;
+    const bool rtcm = source.format == SourceFormat::kRtcm3;
     const std::vector<Frame> frames = rtcm ? RtcmFrames(real) : UbxFrames(real);
     std::ofstream out(path, std::ios::binary);
     size_t bytes = 0;
@@ -146,8 +146,8 @@ int main(int argc, char** argv)
 {
     const double hours = argc > 1 ? std::atof(argv[1]) : 6.0;
     const Source sources[] = {
-        {"RTCM 3 MSM7", "rtcm3/qzsl6tool_20221213-010900_oem729.rtcm", 2, 60.0, 2240, 176962.0},
-        {"UBX", "ubx/pygnssutils_testobsnavdata.ubx", 0, 75.0, 0, 0.0},
+        {"RTCM 3 MSM7", "rtcm3/qzsl6tool_20221213-010900_oem729.rtcm", SourceFormat::kRtcm3, 60.0, 2240, 176962.0},
+        {"UBX", "ubx/pygnssutils_testobsnavdata.ubx", SourceFormat::kUbx, 75.0, 0, 0.0},
     };
     const fs::path dir = fs::temp_directory_path() / ("obsmill_stream_benchmark_" + std::to_string(getpid()));
     fs::create_directories(dir);

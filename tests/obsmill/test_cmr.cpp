@@ -171,7 +171,7 @@ TEST(Cmr, ConversionWithAStartTimeWritesGpsEpochs)
     request.sourcePath = (dir / "base.cmr").string();
     request.saveFolder = dir.string();
     request.stationName = "base";
-    request.sourceFormat = 8;
+    request.sourceFormat = SourceFormat::kCmr;
     request.startWeek = 2300;
     request.startSeconds = 86400.0 + 100.0;
     LeapSecondCarry leap;

@@ -425,7 +425,7 @@ TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo)
     request.stationName = "site";
     request.positionList = true;
     request.rinexVersion = 2.10;
-    request.sourceFormat = 5;
+    request.sourceFormat = SourceFormat::kKl490;
     request.interval = 0.0;
     request.gps = request.glonass = request.bds = request.galileo = false;  // none ticked: GPS
     request.markerNumber = "M-7";
@@ -467,7 +467,7 @@ TEST_F(Conversion, StartTimeOfAReceiverLog)
 namespace {
 
 struct FormatCase {
-    int format;
+    SourceFormat format;
     double version;
     std::vector<char> systems;  // expected satellite letters in the file
 };
@@ -517,21 +517,21 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly)
         }
     }
     EXPECT_EQ(std::vector<char>(seen.begin(), seen.end()), c.systems);
-    if (c.format == 4) {
+    if (c.format == SourceFormat::kKr360DualAntenna) {
         EXPECT_TRUE(fs::exists(out + "/multi_SecAntenna.23o"));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RealMultiConstellation,
-                         ::testing::Values(FormatCase{1, 3.02, {'C', 'E', 'G', 'R'}},
-                                           FormatCase{3, 2.10, {'C', 'E', 'G', 'R'}},
-                                           FormatCase{4, 3.02, {'C', 'E', 'G', 'R'}},
-                                           FormatCase{5, 3.02, {'C', 'E', 'G', 'J', 'R'}},
-                                           FormatCase{5, 2.10, {'C', 'E', 'G', 'J', 'R'}},
-                                           FormatCase{6, 3.02, {'C', 'E', 'G', 'J', 'R'}},
-                                           FormatCase{6, 2.10, {'C', 'E', 'G', 'J', 'R'}}),
+                         ::testing::Values(FormatCase{SourceFormat::kKr230, 3.02, {'C', 'E', 'G', 'R'}},
+                                           FormatCase{SourceFormat::kKr260, 2.10, {'C', 'E', 'G', 'R'}},
+                                           FormatCase{SourceFormat::kKr360DualAntenna, 3.02, {'C', 'E', 'G', 'R'}},
+                                           FormatCase{SourceFormat::kKl490, 3.02, {'C', 'E', 'G', 'J', 'R'}},
+                                           FormatCase{SourceFormat::kKl490, 2.10, {'C', 'E', 'G', 'J', 'R'}},
+                                           FormatCase{SourceFormat::kMirel, 3.02, {'C', 'E', 'G', 'J', 'R'}},
+                                           FormatCase{SourceFormat::kMirel, 2.10, {'C', 'E', 'G', 'J', 'R'}}),
                          [](const auto& info) {
-                             return "Format" + std::to_string(info.param.format) + "V" +
+                             return "Format" + std::to_string(static_cast<int>(info.param.format)) + "V" +
                                     std::to_string(static_cast<int>(info.param.version * 100));
                          });
 

@@ -40,17 +40,17 @@ TEST(ConverterChoices, AChosenFileSetsFolderStationMarkerAndFormat)
         const char* folder;
         const char* station;
         const char* marker;
-        int format;  // -1: the list stays as it is
+        std::optional<SourceFormat> format;  // none: the list stays as it is
     };
     const Case cases[] = {
-        {"/data/ST01_ABC_07.UBX", false, "/data", "ST01_ABC_07", "ABC", 0},
-        {"/data/base.rtcm", false, "/data", "base", "", 2},
-        {"/data/rover_1.log", false, "/data", "rover_1", "", 1},
-        {"/data/rover.Rtcm", false, "/data", "rover", "", -1},
+        {"/data/ST01_ABC_07.UBX", false, "/data", "ST01_ABC_07", "ABC", SourceFormat::kUbx},
+        {"/data/base.rtcm", false, "/data", "base", "", SourceFormat::kRtcm3},
+        {"/data/rover_1.log", false, "/data", "rover_1", "", SourceFormat::kKr230},
+        {"/data/rover.Rtcm", false, "/data", "rover", "", std::nullopt},
         // Only the extension makes a batch file: "ini" in a folder name does not.
-        {"/mini/a.dat", false, "/mini", "a", "", -1},
-        {"/data/Training/list.INI", true, "", "", "", -1},
-        {"/data/ZelmorConfig.ini", true, "", "", "", -1},
+        {"/mini/a.dat", false, "/mini", "a", "", std::nullopt},
+        {"/data/Training/list.INI", true, "", "", "", std::nullopt},
+        {"/data/ZelmorConfig.ini", true, "", "", "", std::nullopt},
     };
     for (const Case& c : cases) {
         const SourceChoice choice = ChooseSource(c.path);
@@ -58,7 +58,7 @@ TEST(ConverterChoices, AChosenFileSetsFolderStationMarkerAndFormat)
         EXPECT_EQ(choice.savePath, c.folder) << c.path;
         EXPECT_EQ(choice.stationName, c.station) << c.path;
         EXPECT_EQ(choice.markerNumber, c.marker) << c.path;
-        EXPECT_EQ(choice.sourceFormat.value_or(-1), c.format) << c.path;
+        EXPECT_EQ(choice.sourceFormat, c.format) << c.path;
     }
 }
 
@@ -174,11 +174,11 @@ TEST_F(ConverterDialog, EveryOptionReachesTheRequest)
     EXPECT_EQ(Text(CConverterDlg::IDC_SAVE_PATH), dir.string());
 
     ConversionRequest r = dialog.RequestFromControls();
-    EXPECT_EQ(r.sourceFormat, 0);
+    EXPECT_EQ(r.sourceFormat, SourceFormat::kUbx);
     EXPECT_DOUBLE_EQ(r.rinexVersion, 3.02);
     EXPECT_TRUE(r.gps && r.glonass && r.bds && r.galileo);
     EXPECT_FALSE(r.positionList);
-    EXPECT_EQ(r.interval, -1.0);
+    EXPECT_EQ(r.interval, std::nullopt);  // automatic
 
     Select(CConverterDlg::IDC_VERSION, 0);
     Tick(CConverterDlg::IDC_GLO, false);
@@ -194,7 +194,7 @@ TEST_F(ConverterDialog, EveryOptionReachesTheRequest)
     EXPECT_EQ(dialog.RequestFromControls().interval, 0.0);  // as recorded
     // Unticked, the interval is automatic again.
     Tick(CConverterDlg::IDC_TIME_INTERVAL, false);
-    EXPECT_EQ(dialog.RequestFromControls().interval, -1.0);
+    EXPECT_EQ(dialog.RequestFromControls().interval, std::nullopt);
 }
 
 TEST_F(ConverterDialog, ProcessStaysDisabledWhileTheWorkerRuns)

@@ -148,7 +148,7 @@ TEST(NavWriter, ReceiverLogAccuracyInMetresAndHealthAsBroadcast)
     request.sourcePath = std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat";
     request.saveFolder = temp.Path();
     request.stationName = "rcvr1";
-    request.sourceFormat = 3;
+    request.sourceFormat = SourceFormat::kKr260;
     LeapSecondCarry leap;
     ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
     // PRN -> (accuracy, health) from the ASCII logs.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -56,7 +57,7 @@ std::unique_ptr<ObsEpoch> MixedEpoch(double time, int slots)
     return epoch;
 }
 
-RinexOptions Options(double version, int format, bool bds = true)
+RinexOptions Options(double version, SourceFormat format, bool bds = true)
 {
     RinexOptions o = InitRinexOptions();
     o.version = version;
@@ -93,7 +94,7 @@ void ExpectGolden(const std::string& name, const std::string& text)
 struct GoldenCase {
     const char* name;
     double version;
-    int format;
+    SourceFormat format;
     bool bds;
     int slots;
 };
@@ -127,13 +128,13 @@ TEST_P(ObsGolden, HeaderAndEpochsColumnByColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ObsGolden,
-                         ::testing::Values(GoldenCase{"v302_format3.rnx", 3.02, 3, true, 2},
-                                           GoldenCase{"v302_format5.rnx", 3.02, 5, true, 2},
-                                           GoldenCase{"v302_format6.rnx", 3.02, 6, true, 3},
-                                           GoldenCase{"v210_format3_bds.rnx", 2.10, 3, true, 2},
-                                           GoldenCase{"v210_format3_nobds.rnx", 2.10, 3, false, 2},
-                                           GoldenCase{"v210_format6_nobds.rnx", 2.10, 6, false, 3},
-                                           GoldenCase{"v210_format6_bds.rnx", 2.10, 6, true, 3}),
+                         ::testing::Values(GoldenCase{"v302_format3.rnx", 3.02, SourceFormat::kKr260, true, 2},
+                                           GoldenCase{"v302_format5.rnx", 3.02, SourceFormat::kKl490, true, 2},
+                                           GoldenCase{"v302_format6.rnx", 3.02, SourceFormat::kMirel, true, 3},
+                                           GoldenCase{"v210_format3_bds.rnx", 2.10, SourceFormat::kKr260, true, 2},
+                                           GoldenCase{"v210_format3_nobds.rnx", 2.10, SourceFormat::kKr260, false, 2},
+                                           GoldenCase{"v210_format6_nobds.rnx", 2.10, SourceFormat::kMirel, false, 3},
+                                           GoldenCase{"v210_format6_bds.rnx", 2.10, SourceFormat::kMirel, true, 3}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
@@ -142,19 +143,19 @@ INSTANTIATE_TEST_SUITE_P(Versions, ObsGolden,
 TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide)
 {
     struct Case {
-        double argument;
+        std::optional<double> argument;
         int epochs;
         double step;
         const char* interval;
     };
     const Case cases[] = {
-        {-1.0, 5, 1.0, "     1.000"},   // too short for the detector
-        {-1.0, 40, 0.5, "     0.500"},  // decided by the detector
-        {-1.0, 12, 1.0, "     1.000"},
+        {std::nullopt, 5, 1.0, "     1.000"},   // too short for the detector
+        {std::nullopt, 40, 0.5, "     0.500"},  // decided by the detector
+        {std::nullopt, 12, 1.0, "     1.000"},
         {0.0, 5, 1.0, "     0.000"},    // as recorded: nothing detected
     };
     for (const Case& c : cases) {
-        RinexOptions options = Options(3.02, 3);
+        RinexOptions options = Options(3.02, SourceFormat::kKr260);
         std::stringstream out;
         RinexObsWriter writer(options, c.argument);
         writer.AttachMain(out);
@@ -166,13 +167,13 @@ TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide)
         writer.Flush();
         writer.FinishHeaders();
         EXPECT_NE(out.str().find(std::string(c.interval) + std::string(50, ' ') + "INTERVAL"), std::string::npos)
-            << c.argument << " " << c.epochs;
+            << c.argument.value_or(-1.0) << " " << c.epochs;
     }
 }
 
 TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave)
 {
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     GloChannelTable channels;
@@ -193,9 +194,9 @@ TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave)
 TEST(ObsWriter, EventEpochLines)
 {
     for (double version : {3.02, 2.10}) {
-        RinexOptions options = Options(version, 3);
+        RinexOptions options = Options(version, SourceFormat::kKr260);
         std::stringstream out;
-        RinexObsWriter writer(options, -1.0);
+        RinexObsWriter writer(options, std::nullopt);
         writer.AttachMain(out);
         EXPECT_EQ(writer.WriteEvent(kWeek, kNoon), 0) << "no event before the first epoch";
         writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
@@ -223,7 +224,7 @@ TEST(ObsWriter, EventEpochLines)
 
 TEST(ObsWriter, ThirteenSatellitesContinueAfterThirtyTwoBlanks)
 {
-    RinexOptions options = Options(2.10, 3, false);
+    RinexOptions options = Options(2.10, SourceFormat::kKr260, false);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(out);
@@ -241,7 +242,7 @@ TEST(ObsWriter, ThirteenSatellitesContinueAfterThirtyTwoBlanks)
 
 TEST(ObsWriter, EpochSecondsNeverReadSixty)
 {
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(out);
@@ -254,7 +255,7 @@ TEST(ObsWriter, EpochSecondsNeverReadSixty)
 
 TEST(ObsWriter, OlderAndEqualEpochsAreRefusedAcrossWeeks)
 {
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(out);
@@ -271,9 +272,9 @@ struct IntervalRun {
     std::string text;
 };
 
-IntervalRun RunEpochs(double interval, double step, double offset, int count, int eventAfter = -1)
+IntervalRun RunEpochs(std::optional<double> interval, double step, double offset, int count, int eventAfter = -1)
 {
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, interval);
     writer.AttachMain(out);
@@ -301,11 +302,11 @@ std::string HeaderLine(const std::string& text, const std::string& label)
 TEST(IntervalDetection, Cases)
 {
     // 1 Hz, automatic: everything kept, INTERVAL 1.000.
-    IntervalRun automatic = RunEpochs(-1.0, 1.0, 0.0, 40);
+    IntervalRun automatic = RunEpochs(std::nullopt, 1.0, 0.0, 40);
     EXPECT_EQ(automatic.written, 40);
     EXPECT_EQ(HeaderLine(automatic.text, "INTERVAL").substr(0, 10), "     1.000");
     // Epochs on half seconds with the automatic interval: detected, nothing dropped.
-    IntervalRun offGrid = RunEpochs(-1.0, 1.0, 0.5, 40);
+    IntervalRun offGrid = RunEpochs(std::nullopt, 1.0, 0.5, 40);
     EXPECT_EQ(offGrid.written, 40);
     // 0.2 chosen on 1 Hz: R < S, nothing dropped.
     IntervalRun smaller = RunEpochs(0.2, 1.0, 0.0, 40);
@@ -316,7 +317,7 @@ TEST(IntervalDetection, Cases)
     EXPECT_EQ(recorded.written, 30);
     EXPECT_EQ(HeaderLine(recorded.text, "INTERVAL").substr(0, 10), "     0.000");
     // 5 Hz automatic: 0.2 s.
-    IntervalRun fast = RunEpochs(-1.0, 0.2, 0.0, 40);
+    IntervalRun fast = RunEpochs(std::nullopt, 0.2, 0.0, 40);
     EXPECT_EQ(fast.written, 40);
     EXPECT_EQ(HeaderLine(fast.text, "INTERVAL").substr(0, 10), "     0.200");
 }
@@ -337,10 +338,10 @@ TEST(IntervalDetection, ChosenIntervalRestartsTheFileAndKeepsItsMarks)
 
 TEST(ObsWriter, SecondAntennaFileCarriesSlotTwo)
 {
-    RinexOptions options = Options(3.02, 4);
+    RinexOptions options = Options(3.02, SourceFormat::kKr360DualAntenna);
     std::stringstream main;
     std::stringstream second;
-    RinexObsWriter writer(options, -1.0);
+    RinexObsWriter writer(options, std::nullopt);
     writer.AttachMain(main);
     writer.AttachSecondAntenna(second);
     ObsEpoch epoch;
@@ -387,7 +388,7 @@ TEST(PositionList, LineAndHeaderPatch)
     WritePosLine(pos, state);
     EXPECT_EQ(pos.str(), "2295 129601.500 2024 01 01 12 00  1.500         1.0000        0.0000        0.0000\n");
     // A garbage antenna height does not grow the patched line into the next one.
-    RinexOptions options = Options(3.02, 3);
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(out);

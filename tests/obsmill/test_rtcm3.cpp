@@ -457,7 +457,7 @@ protected:
         request.sourcePath = kFixtures + fixture;
         request.saveFolder = dir.string();
         request.stationName = "base";
-        request.sourceFormat = 2;
+        request.sourceFormat = SourceFormat::kRtcm3;
         request.startWeek = week;
         request.startSeconds = seconds;
         LeapSecondCarry leap;
@@ -688,7 +688,7 @@ TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix)
         request.sourcePath = (dir / name).string();
         request.saveFolder = dir.string();
         request.stationName = "mix";
-        request.sourceFormat = 2;
+        request.sourceFormat = SourceFormat::kRtcm3;
         request.startWeek = 2240;
         request.startSeconds = t0 * 0.001;
         request.interval = 0.0;

@@ -761,7 +761,7 @@ TEST(UbxBds, GeoAndMeoRecordsOfOneEphemerisReadAlikeInTheNavigationFile)
     request.sourcePath = (dir / "geo.ubx").string();
     request.saveFolder = dir.string();
     request.stationName = "geo";
-    request.sourceFormat = 0;
+    request.sourceFormat = SourceFormat::kUbx;
     LeapSecondCarry leap;
     const ConversionResult result = ConvertRecording(request, leap, nullptr);
     ASSERT_EQ(result.code, 0) << result.message;
@@ -801,7 +801,7 @@ TEST(UbxRawx, EpochsAcrossAWeekBoundaryKeepTheirOwnWeeks)
     request.sourcePath = (dir / "week.ubx").string();
     request.saveFolder = dir.string();
     request.stationName = "week";
-    request.sourceFormat = 0;
+    request.sourceFormat = SourceFormat::kUbx;
     request.interval = 0.0;
     LeapSecondCarry leap;
     const ConversionResult result = ConvertRecording(request, leap, nullptr);
@@ -868,7 +868,7 @@ TEST_P(UbxRecording, ObservationsEqualTheRawMeasurements)
     request.sourcePath = kFixtures + GetParam().file;
     request.saveFolder = dir.string();
     request.stationName = "rover";
-    request.sourceFormat = 0;
+    request.sourceFormat = SourceFormat::kUbx;
     LeapSecondCarry leap;
     const ConversionResult result = ConvertRecording(request, leap, nullptr);
     ASSERT_EQ(result.code, 0) << result.message;
@@ -943,7 +943,7 @@ TEST_F(UbxRecording, GpsEphemeridesWithoutNavigationTimeMessages)
     request.sourcePath = kFixtures + "qzsl6tool_20230919-114418_zedf9p.ubx";
     request.saveFolder = dir.string();
     request.stationName = "rover";
-    request.sourceFormat = 0;
+    request.sourceFormat = SourceFormat::kUbx;
     LeapSecondCarry leap;
     ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
     const std::vector<uint8_t> bytes = ReadBytes(request.sourcePath);
@@ -1008,7 +1008,7 @@ TEST_P(UbxRecording, BdsWordsAndGeoRecords)
     request.sourcePath = kFixtures + GetParam().file;
     request.saveFolder = dir.string();
     request.stationName = "rover";
-    request.sourceFormat = 0;
+    request.sourceFormat = SourceFormat::kUbx;
     LeapSecondCarry leap;
     const ConversionResult result = ConvertRecording(request, leap, nullptr);
     ASSERT_EQ(result.code, 0) << result.message;

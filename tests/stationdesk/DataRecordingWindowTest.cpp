@@ -51,9 +51,7 @@ class DataRecordingWindowTest : public ::testing::Test {
 
   ~DataRecordingWindowTest() override {
     if (frame) {
-      frame->Close();
-      wxTheApp->ProcessPendingEvents();
-      wxTheApp->ProcessIdle();
+      CloseAndDelete(*frame);
     }
     session.reset();
   }

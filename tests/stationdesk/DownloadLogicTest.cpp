@@ -197,7 +197,7 @@ class DownloadWriterTest : public ::testing::Test, protected DownloadParts {
 };
 
 TEST_F(DownloadWriterTest, ResumeTakesThePartialOfAnySpellingAndNeverFillsIn) {
-  state.runActive = true;
+  state.StartRun();
   WriteFile(Path("0115ABC.DAT.4"), "abcd");
   platform::Message begin = Begin("<BEGINTRANSFER 0115abc.dat 4 0");
   writer.Handle(begin);
@@ -241,7 +241,7 @@ TEST_F(DownloadWriterTest, AnotherBeginForTheOpenFileAndAnOldLocalFileContinueFr
 
 TEST_F(DownloadWriterTest, MismatchAndShortEndRetryAndTheLinkEndKeepsAPartialUnderTheAlias) {
   maps.SetAlias("0115abc.dat", "0115abc(base01).dat");
-  state.runActive = true;
+  state.StartRun();
   platform::Message begin = Begin("<BEGINTRANSFER 0115abc.dat 0 32768");
   writer.Handle(begin);
   platform::Message block = Block(0, std::string(70000, 'q'));
@@ -258,12 +258,12 @@ TEST_F(DownloadWriterTest, MismatchAndShortEndRetryAndTheLinkEndKeepsAPartialUnd
 }
 
 TEST_F(DownloadWriterTest, RetriesLowerTheThirdValueAndSendTheResumeOncePerRetry) {
-  state.runActive = true;
+  state.StartRun();
   std::vector<std::string> resumes;
   for (int retry = 0; retry < 7; ++retry) {
     platform::Message begin =
         Begin(retry == 0 ? "<BEGINTRANSFER f.dat 0 32768"
-                         : "<BEGINTRANSFER f.dat 2 " + std::to_string(state.resumeThirdArgument.load()));
+                         : "<BEGINTRANSFER f.dat 2 " + std::to_string(writer.ResumeThirdArgument()));
     writer.Handle(begin);
     if (retry == 0) {
       platform::Message block = Block(0, "ab");
@@ -304,7 +304,7 @@ TEST(DownloadLineHandler, StaleBeginsAreIgnoredAndAnUnansweredRequestIsRetried) 
   DownloadParts parts;
   CDownloadLineHandler lines(parts.context);
   parts.queue.Append("a.dat", 0);
-  parts.state.runActive = true;
+  parts.state.StartRun();
   lines.OnLineFromLink("<BEGINTRANSFER b.dat 100 0");
   EXPECT_TRUE(parts.sink.Messages(WM_DOWNLOAD_BEGIN).empty());
   lines.OnLineFromLink("<BEGINTRANSFER a.dat 100 0");
@@ -363,17 +363,17 @@ TEST_F(DownloadControllerTest, ARunQueuesTickedFilesSkipsEmptyOnesAndEndsWithIts
   controller.OnDownloadClicked();
   EXPECT_EQ(view.messages, (std::vector<std::string>{"Please select item!"}));
   EXPECT_EQ(controller.Rows()[1].status, "Skip 0Byte File");
-  EXPECT_FALSE(state.runActive.load());
+  EXPECT_FALSE(state.RunActive());
 
   Tick("a.dat");
   controller.OnDownloadClicked();
   EXPECT_EQ(link.sent.back(), "downloadfile a.dat\r\n");
   EXPECT_EQ(queue.currentFileSize.load(), 10u);
   EXPECT_FALSE(view.runButtons);
-  EXPECT_TRUE(state.runActive.load());
+  EXPECT_TRUE(state.RunActive());
   controller.OnDownloadStatus(DownloadStatus::Ok, folder / "a.dat");
   EXPECT_EQ(controller.Rows()[0].status, "OK");
-  EXPECT_FALSE(state.runActive.load());
+  EXPECT_FALSE(state.RunActive());
   EXPECT_TRUE(view.runButtons);
   controller.OnConversionDone("a", false);
   EXPECT_EQ(controller.Rows()[0].status, "RINEX Convert NG");
@@ -460,7 +460,7 @@ TEST_F(DownloadWriterTest, LogfetcherEndsItsRunAtTheLastFileAndLogsNothing) {
   CDownloadWriter logfetcher(context);
   queue.Append("a.dat", 0);
   queue.Append("b.dat", 0);
-  state.runActive = true;
+  state.StartRun();
   struct Step {
     size_t queueIndex;
     bool runAfterEnd;
@@ -474,7 +474,7 @@ TEST_F(DownloadWriterTest, LogfetcherEndsItsRunAtTheLastFileAndLogsNothing) {
     logfetcher.Handle(block);
     platform::Message end = Msg(WM_DOWNLOAD_END, 4);
     logfetcher.Handle(end);
-    EXPECT_EQ(state.runActive.load(), step.runAfterEnd) << name;
+    EXPECT_EQ(state.RunActive(), step.runAfterEnd) << name;
   }
   // The last file ended short: kept as a partial and marked, with no resume after it.
   platform::Message retry = Msg(WM_DOWNLOAD_RETRY);
@@ -487,6 +487,9 @@ TEST_F(DownloadWriterTest, LogfetcherEndsItsRunAtTheLastFileAndLogsNothing) {
   platform::Message blocked = Begin("<BEGINTRANSFER c.dat 0 0");
   logfetcher.Handle(blocked);
   EXPECT_EQ(sink.Boxes(), (std::vector<std::string>{"DOWNLOAD FAILED: " + Path("c.dat") + "\r\n"}));
+  // The window's next run is its own: the end line of the last one does not end it.
+  state.StartRun();
+  EXPECT_TRUE(state.RunActive());
 }
 
 TEST_F(DownloadControllerTest, StopDuringADeletionCancelsItInsteadOfSendingStops) {

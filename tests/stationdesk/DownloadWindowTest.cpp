@@ -163,7 +163,7 @@ TEST_F(DownloadWindowTest, RefreshFillsTheListInOrderAndDownloadRunsTheTickedRow
   EXPECT_EQ(link.Sent().back(), "stopdownload\r\nstopdownload\r\nstopdownload\r\n");
   EXPECT_TRUE(script.Boxes().empty());
   EXPECT_TRUE(window->FindWindow(window->ControlIds().download)->IsEnabled());
-  EXPECT_FALSE(state.runActive.load());
+  EXPECT_FALSE(state.RunActive());
 }
 
 TEST_F(DownloadWindowTest, DeleteAsksFirstThenDeletesTheTickedFilesAndRefreshes) {
@@ -227,7 +227,7 @@ TEST_F(DownloadWindowTest, ThePartialViewListsDeletesAndContinuesFromTheByteCoun
   Click(window->ControlIds().view);
   EXPECT_FALSE(std::filesystem::exists(downloadFolder + "/old.dat.12"));
   EXPECT_EQ(link.Sent().back(), "downloadfile 0115abc.dat 70000\r\n");
-  EXPECT_TRUE(state.runActive.load());
+  EXPECT_TRUE(state.RunActive());
 }
 
 TEST_F(DownloadWindowTest, SelectWritesTheChosenFolderToTheSettings) {

@@ -48,9 +48,7 @@ class MapViewWindowTest : public ::testing::Test {
   }
 
   ~MapViewWindowTest() override {
-    frame->Close();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
+    CloseAndDelete(*frame);
   }
 
   void Command(int id) {

@@ -83,11 +83,8 @@ class StationdeskWindowTest : public ::testing::Test {
   }
 
   void CloseFrame() {
-    frame->Close();
-    wxTheApp->ProcessPendingEvents();
+    CloseAndDelete(*frame);
     frame = nullptr;
-    // Top-level windows are deleted when the application is next idle.
-    wxTheApp->ProcessIdle();
   }
 
   std::string OutputFolder() const { return platform::DataFolder(); }

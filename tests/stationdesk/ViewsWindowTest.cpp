@@ -79,9 +79,7 @@ class ViewsWindowTest : public ::testing::Test {
   }
 
   ~ViewsWindowTest() override {
-    frame->Close();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
+    CloseAndDelete(*frame);
   }
 
   // A real receiver's NMEA stream: GSV of four systems, GGA, RMC and VTG, 29 epochs.

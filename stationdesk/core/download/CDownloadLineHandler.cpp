@@ -47,7 +47,7 @@ void CDownloadLineHandler::OnBegin(std::string_view line) {
   DownloadState& state = *context_.state;
   // A late answer to a command for an earlier queued file is not this run's transfer.
   std::optional<std::string> current = context_.queue->CurrentName();
-  if (state.runActive.load() && current && !EqualsNoCase(*current, begin->receiverName)) return;
+  if (state.RunActive() && current && !EqualsNoCase(*current, begin->receiverName)) return;
   // Set here, before the first block can reach the connection worker's check, not when the
   // writer gets to the begin.
   state.expectedOffset = begin->startOffset;
@@ -111,7 +111,7 @@ void CDownloadLineHandler::OnFileListLine(std::string_view line) {
 
 void CDownloadLineHandler::Watchdog() {
   DownloadState& state = *context_.state;
-  if (!state.runActive.load()) return;
+  if (!state.RunActive()) return;
   uint64_t now = context_.clock->SteadyMilliseconds();
   if (state.transferActive.load()) {
     if (now - state.lastBlockTick.load() <= kBlockTimeoutMs) return;

@@ -95,7 +95,7 @@ void CDownloadWriter::Handle(platform::Message& message) {
       OnBlock(message);
       break;
     case WM_DOWNLOAD_RETRY:
-      context_.state->lastRetryTick = Now();
+      lastRetryTick_ = Now();
       OnRetry(false);
       break;
     case WM_DOWNLOAD_STOP_ECHO:
@@ -117,7 +117,7 @@ void CDownloadWriter::OnBegin(const std::string& line) {
   state.ClearPendingResume();
   std::optional<BeginTransfer> begin = ParseBeginLine(line);
   if (!begin) return;
-  state.resumeThirdArgument = begin->thirdValue;
+  resumeThirdArgument_ = begin->thirdValue;
 
   const std::string& receiverName = begin->receiverName;
   std::string folder = context_.downloadFolder ? context_.downloadFolder() : std::string(".");
@@ -152,9 +152,9 @@ void CDownloadWriter::OnBegin(const std::string& line) {
     // Nothing on the disk holds the bytes before the offset: never fill them in, ask for the
     // whole file again.
     Log("DOWNLOAD FAILED: " + path + "\r\n");
-    if (state.runActive.load() && context_.link->LinkUp()) {
+    if (state.RunActive() && context_.link->LinkUp()) {
       SendStops(4);
-      state.lastStopTick = Now();
+      lastStopTick_ = Now();
       state.SetPendingResume(DownloadFileCommand(receiverName));
     }
     return;
@@ -252,7 +252,7 @@ void CDownloadWriter::OnEnd(uint32_t announced) {
   state.transferActive = false;
   state.awaitingBegin = false;
   state.ClearPendingResume();
-  if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) state.runActive = false;
+  if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) state.EndRunAtLastFile();
   if (fd_ < 0) return;
   if (length_ < announced) {
     PostRetryToSelf();
@@ -272,10 +272,10 @@ void CDownloadWriter::OnRetry(bool receiverInterrupt) {
   if (receiverInterrupt) state.transferActive = false;
   if (fd_ < 0) {
     if (receiverInterrupt) return;
-    uint64_t sinceStop = state.lastRetryTick.load() - state.lastStopTick.load();
+    uint64_t sinceStop = lastRetryTick_ - lastStopTick_;
     if (sinceStop > kStopPairIntervalMs && context_.link->LinkUp()) {
       SendStops(2);
-      state.lastStopTick = Now();
+      lastStopTick_ = Now();
     }
     state.RearmPendingResume();
     return;
@@ -285,20 +285,20 @@ void CDownloadWriter::OnRetry(bool receiverInterrupt) {
   SaveAsPartial();
   Log(platform::Format("DOWNLOAD intterupt: %llu\r\n", static_cast<unsigned long long>(held)));
   Status(DownloadStatus::Failed, fileName);
-  if (!state.runActive.load() || !context_.link->LinkUp()) return;
+  if (!state.RunActive() || !context_.link->LinkUp()) return;
   SendStops(4);
-  state.lastStopTick = Now();
+  lastStopTick_ = Now();
   QueueResume(fileName, static_cast<uint32_t>(held));
 }
 
 void CDownloadWriter::QueueResume(const std::string& fileName, uint32_t bytesHeld) {
   DownloadState& state = *context_.state;
   std::string receiverName = context_.maps->ReceiverNameOf(fileName);
-  uint32_t third = state.resumeThirdArgument.load();
+  uint32_t third = resumeThirdArgument_;
   std::optional<uint32_t> lowered;
   if (third != 0) {
     if (third > kThirdValueFloor) third -= kThirdValueStep;
-    state.resumeThirdArgument = third;
+    resumeThirdArgument_ = third;
     lowered = third;
   }
   state.SetPendingResume(DownloadFileCommand(receiverName, bytesHeld, lowered));
@@ -306,7 +306,7 @@ void CDownloadWriter::QueueResume(const std::string& fileName, uint32_t bytesHel
 
 void CDownloadWriter::OnStopEcho() {
   DownloadState& state = *context_.state;
-  if (!state.runActive.load() || !context_.link->LinkUp()) return;
+  if (!state.RunActive() || !context_.link->LinkUp()) return;
   std::string command = state.TakeResumeToSend();
   if (command.empty()) return;
   state.NoteRequest(Now());

@@ -29,6 +29,8 @@ class CDownloadWriter : public IWriterDownload {
 
   bool FileOpen() const { return fd_ >= 0; }
   const std::string& OpenPath() const { return path_; }
+  // The third value the next resume command carries.
+  uint32_t ResumeThirdArgument() const { return resumeThirdArgument_; }
 
  private:
   void OnBegin(const std::string& line);
@@ -56,4 +58,8 @@ class CDownloadWriter : public IWriterDownload {
   int fd_ = -1;
   std::string path_;
   uint64_t length_ = 0;
+  // The writer thread's own part of the run: nothing else reads them.
+  uint32_t resumeThirdArgument_ = 0;
+  uint64_t lastRetryTick_ = 0;
+  uint64_t lastStopTick_ = 0;
 };

@@ -63,7 +63,7 @@ void DownloadController::StartDownload() {
   DownloadState& state = *context_.state;
   queue.Clear();
   state.lastBlockTick = context_.clock->SteadyMilliseconds();
-  state.runActive = true;
+  state.StartRun();
   view_.SetConversionText("");
   view_.SetDownloadBar(0);
   if (!context_.link->LinkUp()) return;
@@ -87,7 +87,7 @@ void DownloadController::StartDownload() {
   view_.RowsChanged();
   if (queue.Size() == 0) {
     // Nothing will run: the flag a run sets must not stay behind.
-    state.runActive = false;
+    state.StopRun();
     view_.ShowMessage(std::string(kSelectItemText));
     return;
   }
@@ -115,7 +115,7 @@ void DownloadController::SendNextCommand(size_t queueIndex) {
 void DownloadController::StopDownload(bool fromButton) {
   DownloadState& state = *context_.state;
   view_.SetDownloadBar(0);
-  state.runActive = false;
+  state.StopRun();
   state.ClearPendingResume();
   state.awaitingBegin = false;
   if (context_.link->LinkUp()) {
@@ -152,7 +152,7 @@ int DownloadController::DownloadByName(const std::string& rest) {
   // earlier run may claim its begin.
   context_.queue->Clear();
   context_.state->lastBlockTick = context_.clock->SteadyMilliseconds();
-  context_.state->runActive = true;
+  context_.state->StartRun();
   view_.SetDownloadBar(0);
   return -1;
 }
@@ -180,7 +180,7 @@ void DownloadController::OnDeleteClicked() {
 
 bool DownloadController::ContinueDownload(const std::vector<std::string>& partialNames,
                                           bool viewListEmpty) {
-  if (context_.state->runActive.load()) {
+  if (context_.state->RunActive()) {
     view_.ShowMessage("Please first stop the downloading!");
     return false;
   }
@@ -304,7 +304,7 @@ void DownloadController::OnDownloadStatus(DownloadStatus status, const std::stri
 // The queue is exhausted: the run is over, so nothing of it may retry or resume later.
 void DownloadController::EndRun() {
   view_.SetConversionBar(100);
-  context_.state->runActive = false;
+  context_.state->StopRun();
   context_.state->ClearPendingResume();
   context_.state->awaitingBegin = false;
   SetRunButtons(true);

@@ -1,5 +1,19 @@
 #include "stationdesk/core/download/DownloadState.h"
 
+void DownloadState::StartRun() {
+  if (++lastRunNumber_ == 0) ++lastRunNumber_;
+  currentRun_ = lastRunNumber_;
+}
+
+void DownloadState::StopRun() { currentRun_ = 0; }
+
+void DownloadState::EndRunAtLastFile() { endedRun_ = currentRun_.load(); }
+
+bool DownloadState::RunActive() const {
+  const uint32_t run = currentRun_.load();
+  return run != 0 && run != endedRun_.load();
+}
+
 void DownloadState::SetPendingResume(std::string command) {
   std::lock_guard lock(mutex_);
   pendingResumeCommand_ = std::move(command);

@@ -1,6 +1,7 @@
 #pragma once
 // The one record of a download run that the window thread, the data thread, the connection
-// worker and the file-writer thread share. Every scalar is read and written whole.
+// worker and the file-writer thread share. Every scalar is read and written whole; the run
+// itself has one writer per field.
 
 #include <atomic>
 #include <cstdint>
@@ -9,13 +10,17 @@
 
 class DownloadState {
  public:
-  std::atomic<bool> runActive{false};
+  // The run is started and stopped by the window thread only. The writer thread ends it at the
+  // end line of the last queued file (Logfetcher) by naming the run it ended, so a run the
+  // window starts later is never ended by it.
+  void StartRun();
+  void StopRun();
+  void EndRunAtLastFile();
+  bool RunActive() const;
+
   std::atomic<bool> transferActive{false};
   std::atomic<uint64_t> lastBlockTick{0};
   std::atomic<uint32_t> expectedOffset{0};
-  std::atomic<uint32_t> resumeThirdArgument{0};
-  std::atomic<uint64_t> lastRetryTick{0};
-  std::atomic<uint64_t> lastStopTick{0};
   std::atomic<bool> resendPending{false};
   // A download command went out and no begin line has answered it yet; the data thread's
   // watchdog retries when the receiver stays silent.
@@ -37,6 +42,10 @@ class DownloadState {
   void NoteRequest(uint64_t now);
 
  private:
+  std::atomic<uint32_t> currentRun_{0};  // 0: no run
+  std::atomic<uint32_t> endedRun_{0};
+  uint32_t lastRunNumber_ = 0;  // window thread only
+
   mutable std::mutex mutex_;
   std::string pendingResumeCommand_;
   bool sentForRetry_ = false;
