@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
@@ -220,6 +221,33 @@ TEST_F(ConfigPagesWindowTest, RtkFactoryResetWithoutDataEndsByTheTimeOut) {
   ASSERT_TRUE(Pump([&] { return !rtk.Busy(); }));
   EXPECT_FALSE(BoxShown("Programe is busy, Please wait some times."));
   EXPECT_EQ(Value(rtk, 1026), "10");
+}
+
+// A replay is the user's recording: a configuration frame must not be written into it.
+TEST_F(ConfigPagesWindowTest, RtkSaveDuringAReplayWritesNothing) {
+  const std::string recording = temp / "recording.log";
+  std::filesystem::copy_file(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log", recording);
+  const auto size = std::filesystem::file_size(recording);
+  session->links.replay.loop = true;
+  session->links.SetChosenReplayPath(recording);
+  session->links.replayConnectRequest.Set();
+  ASSERT_TRUE(Pump([&] { return session->links.replayConnection->IsOpen(); }));
+
+  CSettingDialog& rtk = Rtk();
+  Control<wxChoice>(rtk, 1005)->SetSelection(0);
+  Control<wxChoice>(rtk, 1009)->SetSelection(2);
+  for (int id : {1006, 1007, 1008, 1010, 1011, 1012}) Control<wxTextCtrl>(rtk, id)->SetValue("1");
+  Control<wxCheckBox>(rtk, 1001)->SetValue(true);
+  Control<wxTextCtrl>(rtk, 1026)->SetValue("10");
+  Control<wxTextCtrl>(rtk, 2013)->SetValue("Off");
+  Control<wxTextCtrl>(rtk, 2015)->SetValue("Off");
+  Control<wxRadioButton>(rtk, 1017)->SetValue(true);
+  for (int id : {1027, 1043, 1044, 1045, 1046, 1047, 1048}) Control<wxComboBox>(rtk, id)->SetValue("off");
+  Fire(rtk, wxEVT_BUTTON, 1022);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Failed to connect!");
+  EXPECT_FALSE(rtk.Busy());
+  EXPECT_EQ(std::filesystem::file_size(recording), size);
 }
 
 TEST_F(ConfigPagesWindowTest, NetworkPageScansConnectsAndDisconnects) {
