@@ -60,7 +60,7 @@ CTrajectoryView::CTrajectoryView(wxWindow* parent, WatchPaneContext& context)
   CreateToolBar();
   bridge_.Register(WM_TRACK_POINT, [this](platform::Message& message) -> intptr_t {
     LinkMessage* link = LinkMessageOf(message);
-    if (link && link->shared) OnTrackPoint(*static_cast<const MapTrackData*>(link->shared));
+    if (const MapTrackData* fix = link ? link->PayloadAs<MapTrackData>() : nullptr) OnTrackPoint(*fix);
     return 0;
   });
   bridge_.Register(WM_TRACK_CLEAR, [this](platform::Message&) -> intptr_t {
