@@ -271,8 +271,8 @@ void CSettingDialog::OnCommandResult(uint16_t id, bool success) {
 }
 
 void CSettingDialog::ShowConfig() {
-  RtkShownConfig shown = ShowRtkConfig(ReadConfigBlock(block_));
   RtkConfig config = ReadConfigBlock(block_);
+  RtkShownConfig shown = ShowRtkConfig(config);
   EnableButtons(true);
   mode_->SetSelection(shown.positionMode);
   systems_[0]->SetValue(shown.gps);

@@ -301,6 +301,11 @@ TEST_F(ConfigPagesWindowTest, NetworkPageScansConnectsAndDisconnects) {
   EXPECT_EQ(Sent(WifiDisconnect), 1u);
   EXPECT_FALSE(BoxShown("No response ,check connection and try again"));
 
+  Dialog().Show();
+  Dialog().Hide();
+  EXPECT_TRUE(Pump([&] { return !Dialog().WifiStatusTimerRunning(); }));
+  Dialog().Show();
+  EXPECT_TRUE(Pump([&] { return Dialog().WifiStatusTimerRunning(); }));
   SelectTab(0);
   EXPECT_FALSE(Dialog().WifiStatusTimerRunning());
 }

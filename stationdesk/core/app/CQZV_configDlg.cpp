@@ -32,6 +32,14 @@ CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links,
   tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     if (event.GetEventObject() == tabs_) OnTcnSelchangeTab();
   });
+  // The status poll belongs to the shown NETWORK page, not to a hidden dialog.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    if (!event.IsShown())
+      StopWifiStatusTimer();
+    else if (currentTab_ == 3 && pageNetwork_)
+      StartWifiStatusTimer();
+    event.Skip();
+  });
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (pageNetwork_) pageNetwork_->OnTimer();
   }, wifiStatusTimer_.GetId());
