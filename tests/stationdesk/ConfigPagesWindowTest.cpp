@@ -221,6 +221,12 @@ TEST_F(ConfigPagesWindowTest, RtkFactoryResetWithoutDataEndsByTheTimeOut) {
   ASSERT_TRUE(Pump([&] { return !rtk.Busy(); }));
   EXPECT_FALSE(BoxShown("Programe is busy, Please wait some times."));
   EXPECT_EQ(Value(rtk, 1026), "10");
+
+  // Restart waits for nothing; its result enables the buttons again.
+  rtk.OnRestart();
+  EXPECT_TRUE(BoxShown("Please reconnect the board and refresh after some minute."));
+  EXPECT_FALSE(rtk.Busy());
+  ASSERT_TRUE(Pump([&] { return Sent(Restart) == 1 && Enabled(rtk, 1023); }));
 }
 
 // A replay is the user's recording: a configuration frame must not be written into it.
