@@ -339,7 +339,8 @@ TEST_F(ConfigPagesWindowTest, OversizeWifiRepliesAreCut) {
   receiver->SetMode(simulator::ConfigFrameHandler::Mode::Oversize);
   CPageNetwork& network = Network();
   network.OnScan();
-  ASSERT_TRUE(Pump([&] { return Enabled(network, 11018); }));
+  // The result enables "Scan"; the data reply after it ends the wait.
+  ASSERT_TRUE(Pump([&] { return !network.Busy(); }));
   // 200 announced, two whose headers fit the payload; the first SSID cut to its field.
   ASSERT_EQ(network.List().GetItemCount(), 2);
   EXPECT_EQ(network.List().GetItemText(0, 0), std::string(WifiApEntry::kSsidField - 1, 'N'));
