@@ -1,6 +1,7 @@
 #pragma once
 // For window tests: runs the window library's events (timers included) until done() holds or
-// the time is up; true when done() holds.
+// the time is up; true when done() holds. The limit only guards against a hang, so it is generous
+// enough for a machine whose cores are all busy.
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -9,7 +10,7 @@
 #include <functional>
 
 inline bool Pump(const std::function<bool()>& done,
-                 std::chrono::milliseconds limit = std::chrono::seconds(20))
+                 std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
