@@ -7,6 +7,7 @@
 #include <wx/evtloop.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 inline bool Pump(const std::function<bool()>& done,
@@ -20,4 +21,14 @@ inline bool Pump(const std::function<bool()>& done,
         wxTheApp->ProcessPendingEvents();
     }
     return done();
+}
+
+// For a stream of results whose pace depends on the machine: pumps until count() reaches target,
+// failing only when no new result comes for a whole limit.
+inline bool PumpUntilCount(const std::function<size_t()>& count, size_t target,
+                           std::chrono::milliseconds limitWithoutProgress = std::chrono::seconds(60))
+{
+    for (size_t seen = count(); seen < target; seen = count())
+        if (!Pump([&] { return count() != seen; }, limitWithoutProgress)) return false;
+    return count() == target;
 }
