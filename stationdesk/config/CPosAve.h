@@ -26,6 +26,8 @@ class CPosAve : public wxDialog {
   void OnPositionFix(double latitude, double longitude, double height, double undulation);
   // The wizard's position dialog takes the result instead while it is open.
   void SetResultTarget(std::function<void(const AveragedPosition&)> target) { resultTarget_ = std::move(target); }
+  // And its progress bar: every tenth sample, as a share of 1000 of the target.
+  void SetProgressTarget(std::function<void(int)> target) { progressTarget_ = std::move(target); }
 
   PositionAverager& Averager() { return averager_; }
   const AveragedPosition& Result() const { return result_; }
@@ -40,6 +42,7 @@ class CPosAve : public wxDialog {
   bool workerStarted_ = false;
   int format_ = 0;
   std::function<void(const AveragedPosition&)> resultTarget_;
+  std::function<void(int)> progressTarget_;
 
   wxChoice* samples_ = nullptr;
   wxTextCtrl* deviation_ = nullptr;

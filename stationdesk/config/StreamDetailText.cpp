@@ -34,6 +34,10 @@ const StreamKindInfo* StreamKindOf(int kind) {
   return kind >= 0 && kind < 3 ? &kKinds[static_cast<size_t>(kind)] : nullptr;
 }
 
+std::string DetailLengthRefusal(std::string_view detail) {
+  return detail.size() > kDetailTextMax ? "The settings are too long: at most 1023 characters." : "";
+}
+
 std::string SerialDetailText(std::string_view bitRate) {
   return std::string(kReceiverSerialDevice) + ":" + std::string(bitRate);
 }

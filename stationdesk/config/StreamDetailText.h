@@ -42,6 +42,10 @@ inline constexpr const char* kReceiverSerialDevice = "ttyS6";
 inline constexpr std::string_view kBitRates[] = {"300",   "600",   "1200",  "2400",   "4800",  "9600",
                                                  "19200", "38400", "57600", "115200", "230400"};
 
+// The detail buffer's size: an option dialog refuses a text longer than that rather than cut it.
+inline constexpr size_t kDetailTextMax = 1023;
+std::string DetailLengthRefusal(std::string_view detail);
+
 // A built detail text, or the refusal to show.
 struct DetailResult {
   std::string refusal;

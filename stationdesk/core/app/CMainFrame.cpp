@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "stationdesk/config/CBaseNetwork.h"
+#include "stationdesk/config/CCmdWizard.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/core/PumpingWait.h"
 #include "stationdesk/core/StationdeskIds.h"
@@ -66,7 +67,7 @@ constexpr std::array<MenuRow, 18> kToolsMenu = {{
     {ID_RINEX_CONVERTER, "RINEX Converter(&V)", true},
     {ID_PREFERENCES, "Preferences(&P)", true},
     {ID_POS_AVERAGING, "Pos averaging(&A)", true},
-    {ID_COMMAND_WIZARD, "Command Wizard", false},
+    {ID_COMMAND_WIZARD, "Command Wizard", true},
     {ID_DOWNLOAD_FILE, "DownloadFile(&D)", true},
     {ID_UPDATE_FIRMWARE, "UpdateFirmware(&U)", true},
     {ID_BASE_STATION_LIST, "Auto Base Station List(&B)", true},
@@ -228,6 +229,7 @@ void CMainFrame::CreateDockingWindows() {
   config_->CreateModelPages(session_.builtInModel, session_.receiverPagesContext);
   posAve_ = new CPosAve(this, session_.configContext);
   baseNetwork_ = new CBaseNetwork(this, session_.configContext);
+  commandWizard_ = new CCmdWizard(this, session_.configContext, *posAve_, session_.settingsFilePath);
   view_ = new CtestView(this, session_.sink, session_.mapOptions, session_.mapFolder);
   view_->SetPositionFixHandler([this](const MapTrackData& fix) {
     posAve_->OnPositionFix(fix.latitude, fix.longitude, fix.height, fix.undulation);
@@ -405,6 +407,10 @@ void CMainFrame::BindCommands() {
   on(ID_POS_AVERAGING, [this] {
     posAve_->Show();
     posAve_->Raise();
+  });
+  on(ID_COMMAND_WIZARD, [this] {
+    commandWizard_->Show();
+    commandWizard_->Raise();
   });
   on(ID_BASE_STATION_LIST, [this] {
     if (baseNetwork_->IsShown()) {

@@ -36,6 +36,7 @@ class wxFileConfig;
 struct LinkMessage;
 
 class CBaseNetwork;
+class CCmdWizard;
 class CPosAve;
 
 class CMainFrame : public wxFrame {
@@ -60,6 +61,7 @@ class CMainFrame : public wxFrame {
   CQZV_configDlg& ConfigDialog() { return *config_; }
   CPosAve& PosAve() { return *posAve_; }
   CBaseNetwork& BaseNetwork() { return *baseNetwork_; }
+  CCmdWizard& CommandWizard() { return *commandWizard_; }
   CtestView& MapView() { return *view_; }
   CDataRecording& DataRecording() { return *dataRecording_; }
   wxAuiManager& Docking() { return aui_; }
@@ -128,6 +130,7 @@ class CMainFrame : public wxFrame {
   CDataRecording* dataRecording_ = nullptr;
   CPosAve* posAve_ = nullptr;
   CBaseNetwork* baseNetwork_ = nullptr;
+  CCmdWizard* commandWizard_ = nullptr;
   CDownloadFile* download_ = nullptr;
   CQZV_configDlg* config_ = nullptr;
   AppSettings liveSettings_;

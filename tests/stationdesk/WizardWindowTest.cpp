@@ -1,0 +1,240 @@
+// The command wizard in the running program against the simulated receiver: the sets' lines as
+// the receiver gets them, the position dialog with its history and its averaging, the guards.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/gauge.h>
+#include <wx/textctrl.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/DialogScript.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "stationdesk/config/CCmdWizard.h"
+#include "stationdesk/config/CPosAve.h"
+#include "stationdesk/config/CWZProperty.h"
+#include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/StationdeskSession.h"
+#include "stationdesk/config/CAntennSet.h"
+#include "tests/common/PumpEvents.h"
+#include "tests/common/SaveScreenshot.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
+#include "tools/simulator/ConfigCommandHandler.h"
+#include "tools/simulator/ReceiverSimulator.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename T>
+T* Control(wxWindow& window, int id) {
+  auto* control = dynamic_cast<T*>(window.FindWindow(id));
+  EXPECT_NE(control, nullptr) << id;
+  return control;
+}
+
+void Fire(wxWindow& window, wxEventType type, int id) {
+  wxCommandEvent event(type, id);
+  event.SetEventObject(window.FindWindow(id));
+  window.GetEventHandler()->ProcessEvent(event);
+}
+
+std::string Value(wxWindow& window, int id) { return Control<wxTextCtrl>(window, id)->GetValue().utf8_string(); }
+
+void TypePosition(wxWindow& dialog, const char* latitude, const char* longitude, const char* height) {
+  Control<wxTextCtrl>(dialog, 1088)->SetValue(latitude);
+  Control<wxTextCtrl>(dialog, 1089)->SetValue(longitude);
+  Control<wxTextCtrl>(dialog, 5010)->SetValue(height);
+}
+
+class WizardWindowTest : public ::testing::Test {
+ protected:
+  WizardWindowTest() {
+    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
+    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR, platform::DataFolder());
+    frame = new CMainFrame(*session);
+  }
+
+  ~WizardWindowTest() override {
+    frame->Close();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    session.reset();
+  }
+
+  void Connect() {
+    ASSERT_TRUE(sim.Start());
+    sim.SetPacing(false);
+    sim.AddHandler(receiver);
+    session->StartDataThread();
+    session->links.serial->SetPort(sim.SlavePath(), 115200);
+    session->links.serialConnectRequest.Set();
+    ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+  }
+
+  CCmdWizard& Wizard() { return frame->CommandWizard(); }
+  void ChooseSet(long set) {
+    Wizard().Sets().Select(set);
+    Wizard().OnSetSelected(set);
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : dialogs.Boxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  TempFolder temp;
+  platform::DialogScript dialogs;
+  simulator::ReceiverSimulator sim;
+  std::shared_ptr<simulator::ConfigCommandHandler> receiver = std::make_shared<simulator::ConfigCommandHandler>();
+  std::unique_ptr<StationdeskSession> session;
+  CMainFrame* frame = nullptr;
+};
+
+TEST_F(WizardWindowTest, SetsGoOutLineByLineWithTheTypedPosition) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_EQ(Wizard().Sets().Count(), 2);
+  EXPECT_EQ(Wizard().Sets().List().TipAt(1), "For Base Station");
+  ChooseSet(0);
+  EXPECT_FALSE(Wizard().Lines().NewButton().IsEnabled());
+  Fire(Wizard(), wxEVT_BUTTON, 2080);
+  ASSERT_TRUE(sim.WaitForCommand("interfacemode auto", 30s));
+  auto commands = sim.ReceivedCommands();
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[commands.size() - 2], "fix none");
+  EXPECT_EQ(commands.back(), "interfacemode auto");
+
+  // The base set asks for the position and sends it as typed; the position is remembered.
+  ChooseSet(1);
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& position) {
+    TypePosition(position, "22.5a", "-0.25", "10");  // the letter is refused as typed
+    Fire(position, wxEVT_BUTTON, 3);
+  });
+  Fire(Wizard(), wxEVT_BUTTON, 2080);
+  ASSERT_TRUE(sim.WaitForCommand("fix position 22.5 -0.25 10", 30s));
+  EXPECT_TRUE(WaitUntil([&] { return receiver->FixedPosition() == "POSITION 22.5 -0.25 10"; }));
+  std::string entry = platform::GetPrivateProfileString("Position History", "T0", "", 260, platform::SettingsFilePath());
+  EXPECT_EQ(entry.substr(20), "22.5 -0.25 10");
+
+  // The next time the history fills the edits; discard stops the set.
+  std::string filled;
+  dialogs.FinishNextDialog(wxID_CANCEL, [&](wxDialog& position) {
+    auto* recent = Control<wxChoice>(position, 1087);
+    ASSERT_EQ(recent->GetCount(), 1u);
+    recent->SetSelection(0);
+    Fire(position, wxEVT_CHOICE, 1087);
+    filled = Value(position, 1088) + " " + Value(position, 1089) + " " + Value(position, 5010);
+  });
+  size_t sent = sim.ReceivedCommands().size();
+  Fire(Wizard(), wxEVT_BUTTON, 2080);
+  EXPECT_EQ(filled, "22.5 -0.25 10");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The action was canceled because no setting."}));
+  EXPECT_EQ(sim.ReceivedCommands().size(), sent);
+}
+
+TEST_F(WizardWindowTest, OfflineApplySaysSoOnceAndGuardsKeepTheSystemsRows) {
+  ChooseSet(0);
+  Fire(Wizard(), wxEVT_BUTTON, 2080);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Faied to apply, Please check the connection."}));
+
+  CMyListBox& sets = Wizard().Sets();
+  EXPECT_FALSE(sets.OnEndEditLabel(0, "Mine"));
+  EXPECT_FALSE(sets.OnBeforeRemoveItem(1));
+  EXPECT_EQ(sets.Text(0), "Working Mode(Rover)");
+  long mine = sets.AddItem("");
+  EXPECT_TRUE(sets.OnEndEditLabel(mine, "Mine"));
+  ChooseSet(mine);
+  CCmdListBox& lines = Wizard().Lines();
+  EXPECT_EQ(lines.Count(), 0);
+  EXPECT_TRUE(lines.NewButton().IsEnabled());
+  // A set of the user's takes any lines, its first two included.
+  long first = lines.AddItem("");
+  EXPECT_TRUE(lines.OnEndEditLabel(first, "log version"));
+  EXPECT_TRUE(lines.OnBeforeRemoveItem(first));
+  ChooseSet(0);
+  EXPECT_FALSE(lines.OnEndEditLabel(1, "freset"));
+  EXPECT_EQ(lines.Text(1), "interfacemode auto");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Faied to apply, Please check the connection.",
+                                                  "You can custom a new item, dont't modify the system setting.",
+                                                  "Dont't modify the system setting.",
+                                                  "You can custom a new item, dont't modify the system setting."}));
+
+  // Pictures for a person to look at.
+  std::filesystem::path pictures = std::filesystem::path(ZELMOR_BIN_DIR) / ".." / "config-pictures";
+  std::filesystem::create_directories(pictures);
+  CAntennSet antenna(frame, 22.5, 113.25, 10);
+  for (auto [dialog, name] : {std::pair<wxDialog*, const char*>{&Wizard(), "command_wizard.png"},
+                              {&antenna, "antenna_dialog.png"}}) {
+    dialog->Show();
+    for (int i = 0; i < 20; ++i) {
+      wxTheApp->ProcessPendingEvents();
+      wxTheApp->Yield(true);
+    }
+    SaveScreenshot(*dialog, (pictures / name).string());
+    dialog->Hide();
+  }
+}
+
+TEST_F(WizardWindowTest, PositionDialogAveragesAFreshRun) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CPosAve& averaging = frame->PosAve();
+  CWZProperty position(frame, session->configContext, averaging, platform::SettingsFilePath());
+  position.InitDialog();
+  EXPECT_EQ(Control<wxChoice>(position, 2070)->GetStringSelection(), "3000");
+  EXPECT_EQ(Value(position, 2066), "3");
+  // Fixes of an earlier run that the GGA watchdog gave up must not mix into the new one.
+  ASSERT_TRUE(averaging.Averager().Arm(100, 3));
+  for (int i = 0; i < 60; ++i) averaging.OnPositionFix(40, 10, 500, 0);
+  averaging.Averager().Disarm();
+  ASSERT_EQ(averaging.Averager().SampleCount(), 50u);
+  // Typing keeps a number only.
+  Control<wxTextCtrl>(position, 1088)->SetValue("1-2.5x");
+  EXPECT_EQ(Value(position, 1088), "12.5");
+
+  Control<wxChoice>(position, 2070)->SetSelection(0);  // 100 samples
+  Fire(position, wxEVT_BUTTON, 1090);
+  EXPECT_FALSE(position.FindWindow(1090)->IsEnabled());
+  EXPECT_EQ(averaging.Averager().SampleCount(), 0u);
+  Fire(position, wxEVT_BUTTON, 1090);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Position averaging have been running in [Position averaging] dialog!"}));
+
+  std::atomic<bool> fed{false};
+  std::thread feeder([&] {
+    for (int i = 0; i < 110; ++i) {
+      double offset = (i % 2 ? 0.5 : -0.5) / 111320;
+      MapTrackData fix;
+      fix.latitude = 22.5 + offset;
+      fix.longitude = 113.25 - offset;
+      fix.height = 50 + (i % 2 ? 0.5 : -0.5);
+      fix.undulation = -5;
+      LinkMessage message = MakeLinkMessage(LinkTarget::MapView, WM_POSITION_UPDATE);
+      message.payload = MakePayload(fix);
+      session->sink.Post(std::move(message));
+    }
+    fed = true;
+  });
+  const bool done = Pump([&] { return fed && position.FindWindow(1090)->IsEnabled(); });
+  feeder.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(Value(position, 1088), "22.500000000000");
+  EXPECT_EQ(Value(position, 1089), "113.250000000000");
+  EXPECT_NEAR(std::stod(Value(position, 5010)), 50, 1e-6);  // through ECEF and back
+  EXPECT_EQ(Value(position, 5010).find('.'), 2u);
+  EXPECT_EQ(Control<wxGauge>(position, 2092)->GetValue(), 999);
+  EXPECT_TRUE(Value(averaging, 1068).empty());
+
+  // No GGA for the averaging: Yes turns it on and arms again.
+  dialogs.AnswerNextBox(platform::IDYES);
+  position.OnAskEnableGga();
+  ASSERT_TRUE(sim.WaitForCommand("log gpgga ontime 1", 30s));
+  EXPECT_TRUE(session->links.state.averagingRequested);
+  session->links.state.averagingRequested = false;
+}
+
+}  // namespace
