@@ -5,6 +5,8 @@
 #include <wx/stattext.h>
 
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+#include "stationdesk/config/CConnectionSettings.h"
 #include "stationdesk/config/StreamDetailText.h"
 #include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/BinaryFrame.h"
@@ -67,6 +69,7 @@ CSettingDialog::CSettingDialog(wxWindow* parent, ReceiverPagesContext& context)
     : wxPanel(parent, 315), context_(context), replyTimer_(this) {
   Build();
   BindHandlers();
+  streamEditor_ = [this](int kind, const StreamSetting& current) { return RunConnectionSettings(kind, current); };
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_BINARY_REPLY_DATA, [this](platform::Message& message) -> intptr_t {
     if (LinkMessage* link = LinkMessageOf(message))
@@ -365,6 +368,12 @@ RtkPageEntry CSettingDialog::Entry() {
   entry.logOption = CheckedLogOption();
   for (size_t i = 0; i < nmea_.size(); ++i) entry.nmeaRates[i] = nmea_[i]->GetValue().utf8_string();
   return entry;
+}
+
+std::optional<StreamSetting> CSettingDialog::RunConnectionSettings(int kind, const StreamSetting& current) {
+  CConnectionSettings settings(this, kind, current.type, current.format, current.detail, context_.settingsFilePath);
+  if (platform::RunModal(settings) != wxID_OK) return std::nullopt;
+  return StreamSetting{settings.Type(), settings.Format(), settings.Detail()};
 }
 
 void CSettingDialog::EditStream(int kind, StreamSetting& stream, wxTextCtrl* text, wxTextCtrl* format,

@@ -26,13 +26,15 @@ class CSettingDialog : public wxPanel {
  public:
   static constexpr int kReplyTimerMs = 200;
   // Runs the connection settings of a stream kind (0 base input, 1 base output, 2 solution
-  // output) on the current setting; nothing when the user cancels.
+  // output) on the current setting; nothing when the user cancels. CConnectionSettings unless
+  // replaced.
   using StreamEditor = std::function<std::optional<StreamSetting>(int kind, const StreamSetting& current)>;
 
   CSettingDialog(wxWindow* parent, ReceiverPagesContext& context);
   ~CSettingDialog() override;
 
   void SetStreamEditor(StreamEditor editor) { streamEditor_ = std::move(editor); }
+  std::optional<StreamSetting> RunConnectionSettings(int kind, const StreamSetting& current);
 
   void OnRefresh();
   void OnResetFactory();

@@ -204,6 +204,34 @@ TEST_F(ConfigPagesWindowTest, RtkPageReadsSavesAndReadsBack) {
   EXPECT_FALSE(rtk.Busy());
 }
 
+// "..." runs the connection settings, whose "..." runs the option dialog of the chosen type.
+TEST_F(ConfigPagesWindowTest, RtkStreamFromTheConnectionSettings) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  std::string caption;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& settings) {
+    caption = settings.GetTitle().utf8_string();
+    Control<wxChoice>(settings, 1028)->SetSelection(2);  // TCP Client
+    Fire(settings, wxEVT_CHOICE, 1028);
+    Control<wxChoice>(settings, 1029)->SetSelection(0);
+    Fire(settings, wxEVT_BUTTON, 1037);
+    Fire(settings, wxEVT_BUTTON, wxID_OK);
+  });
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& client) {
+    Control<wxComboBox>(client, 1039)->SetValue("10.0.0.2");
+    Control<wxTextCtrl>(client, 1040)->SetValue("9001");
+    Fire(client, wxEVT_BUTTON, wxID_OK);
+  });
+  Fire(rtk, wxEVT_BUTTON, 11017);
+  EXPECT_EQ(caption, "Base Input Connection Settings");
+  EXPECT_EQ(Value(rtk, 2013), "10.0.0.2:9001");
+  EXPECT_EQ(Value(rtk, 2014), "RTCM3");
+  EXPECT_EQ(rtk.InputStream().type, StreamTcpClient);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
 TEST_F(ConfigPagesWindowTest, RtkFactoryResetWithoutDataEndsByTheTimeOut) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   receiver->SetFactoryResetData(false);
