@@ -7,6 +7,7 @@
 #include <string_view>
 
 // The model this build is for, and the one that has the RTK and NETWORK tabs.
+inline constexpr std::string_view kBuiltInModel = "230";
 inline constexpr std::string_view kConfigTabsModel = "210";
 
 bool ConfigTabsBuilt(std::string_view builtInModel);

@@ -157,7 +157,7 @@ CFrameDispatchTable MakeStationdeskFrameTable() {
       Row(WifiStatus, "WIFISTATUS", 0, HandleNetworkReply),
       Row(FactoryReset, "FACTORYRESET", 0, HandleSettingReply),
       Row(Restart, "RESTART", 0, HandleSettingReply),
-      Row(WifiDisconnect, "WIFIDISCONNECT", 0, HandleSettingReply),
+      Row(WifiDisconnect, "WIFIDISCONNECT", 0, HandleNetworkReply),
   };
   return CFrameDispatchTable(std::move(rows));
 }

@@ -109,6 +109,16 @@ TEST(CommandReplies, ResultsGoToTheirPageOnlyWhileItExists) {
   EXPECT_EQ(results[0].lParam, 3);
 }
 
+// The Wi-Fi page sent the disconnect and waits for its result.
+TEST(CommandReplies, WifiDisconnectResultGoesToTheNetworkPage) {
+  StreamUnderTest t;
+  t.Feed(ResultReply(WifiDisconnect, 0));
+  auto results = t.sink.Messages(WM_BINARY_REPLY_RESULT);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].target, LinkTarget::PageNetwork);
+  EXPECT_EQ(results[0].wParam, WifiDisconnect);
+}
+
 TEST(CommandReplies, ConfigurationDataWaitsForItsCodec) {
   StreamUnderTest t;
   t.Feed(BinaryLog(GetConfig, Bytes(100, 1), 10));

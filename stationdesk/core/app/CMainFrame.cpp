@@ -226,6 +226,7 @@ void CMainFrame::CreateDockingWindows() {
   config_ = new CQZV_configDlg(this, session_.links, session_.clock, session_.settingsFilePath,
                                session_.demoFile);
   config_->PageConnect().CreateModeDialogs(session_.configContext);
+  config_->CreateModelPages(session_.builtInModel, session_.receiverPagesContext);
   posAve_ = new CPosAve(this, session_.configContext);
   baseNetwork_ = new CBaseNetwork(this, session_.configContext);
   commandWizard_ = new CCmdWizard(this, session_.configContext, *posAve_, session_.settingsFilePath);

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/MessageBox.h"
+#include "stationdesk/config/CPageNetwork.h"
+#include "stationdesk/config/CSettingDialog.h"
+#include "stationdesk/config/ConfigPageRules.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CDataSetting.h"
 #include "stationdesk/core/app/CPageConnect.h"
@@ -15,7 +19,8 @@ CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links,
                                std::string demoFile)
     : wxDialog(parent, 1102, "Config", wxDefaultPosition, wxSize(520, 560),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      links_(links) {
+      links_(links),
+      wifiStatusTimer_(this) {
   tabs_ = new wxNotebook(this, IDW_CONFIG_TABS);
   auto hide = [this] { Hide(); };
   pageConnect_ = new CPageConnect(tabs_, links, hide, std::move(demoFile));
@@ -27,6 +32,17 @@ CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links,
   tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     if (event.GetEventObject() == tabs_) OnTcnSelchangeTab();
   });
+  // The status poll belongs to the shown NETWORK page, not to a hidden dialog.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    if (!event.IsShown())
+      StopWifiStatusTimer();
+    else if (currentTab_ == 3 && pageNetwork_)
+      StartWifiStatusTimer();
+    event.Skip();
+  });
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (pageNetwork_) pageNetwork_->OnTimer();
+  }, wifiStatusTimer_.GetId());
   OnInitDialog();
 }
 
@@ -39,19 +55,51 @@ void CQZV_configDlg::OnInitDialog() {
   ShowSelectedPage();
 }
 
-// Only this build's two pages exist, so no tab is ever refused here; the tab control itself shows
-// the page of its tab.
+void CQZV_configDlg::CreateModelPages(std::string_view builtInModel, ReceiverPagesContext& context) {
+  if (!ConfigTabsBuilt(builtInModel) || pageRtk_) return;
+  pageRtk_ = new CSettingDialog(tabs_, context);
+  pageNetwork_ = new CPageNetwork(tabs_, context);
+  tabs_->AddPage(pageRtk_, "RTK");
+  tabs_->AddPage(pageNetwork_, "NETWORK");
+  pages_[2] = pageRtk_;
+  pages_[3] = pageNetwork_;
+}
+
+// The tab control itself shows the page of its tab. A refused tab returns to the Connection page
+// before the message, so that the refused page is never shown and its timer never runs.
 int CQZV_configDlg::ShowSelectedPage() {
   ReceiverIdentity identity = links_.state.Identity();
   std::transform(identity[0].begin(), identity[0].end(), identity[0].begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   links_.state.SetIdentity(identity);
-  if (tabs_->GetSelection() != currentTab_ && pages_[static_cast<size_t>(currentTab_)])
-    tabs_->ChangeSelection(static_cast<size_t>(currentTab_));
+  const size_t slot = static_cast<size_t>(currentTab_);
+  if (currentTab_ >= 2 && pages_[slot] && !ConfigTabAllowed(links_.SerialLinkOpen(), identity[0])) {
+    StopWifiStatusTimer();
+    tabs_->ChangeSelection(0);
+    platform::MessageBox(this, kConfigTabRefused, "Stationdesk", platform::MB_OK);
+    return -1;
+  }
+  if (tabs_->GetSelection() != currentTab_ && pages_[slot]) tabs_->ChangeSelection(slot);
+  if (currentTab_ == 2 && pageRtk_) pageRtk_->OnRefresh();
+  if (currentTab_ == 3 && pageNetwork_)
+    StartWifiStatusTimer();
+  else
+    StopWifiStatusTimer();
   return 0;
 }
 
 void CQZV_configDlg::OnTcnSelchangeTab() {
   currentTab_ = std::max(0, tabs_->GetSelection());
-  ShowSelectedPage();
+  if (ShowSelectedPage() == -1) {
+    currentTab_ = 0;
+    tabs_->ChangeSelection(0);
+  }
+}
+
+void CQZV_configDlg::StartWifiStatusTimer() {
+  if (!wifiStatusTimer_.IsRunning()) wifiStatusTimer_.Start(kWifiStatusMs);
+}
+
+void CQZV_configDlg::StopWifiStatusTimer() {
+  if (wifiStatusTimer_.IsRunning()) wifiStatusTimer_.Stop();
 }

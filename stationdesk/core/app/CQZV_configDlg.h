@@ -4,39 +4,55 @@
 
 #include <wx/dialog.h>
 #include <wx/notebook.h>
+#include <wx/timer.h>
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/Clock.h"
 
 class CDataSetting;
 class CPageConnect;
+class CPageNetwork;
+class CSettingDialog;
+struct ReceiverPagesContext;
 class LinkControl;
 
 class CQZV_configDlg : public wxDialog {
  public:
   static constexpr int kPageSlots = 5;
-  // The model this build is for; the RTK and NETWORK pages exist only for "210".
-  static constexpr const char* kBuiltInModel = "230";
+  static constexpr int kWifiStatusMs = 1000;
 
   CQZV_configDlg(wxWindow* parent, LinkControl& links, const platform::Clock& clock,
                  std::string settingsFilePath, std::string demoFile);
 
   void OnInitDialog();
+  // The RTK and NETWORK tabs, for the one model that has them (kConfigTabsModel).
+  void CreateModelPages(std::string_view builtInModel, ReceiverPagesContext& context);
   int ShowSelectedPage();
   void OnTcnSelchangeTab();
 
   CPageConnect& PageConnect() { return *pageConnect_; }
   CDataSetting& PageSaveOption() { return *pageSaveOption_; }
   wxNotebook& Tabs() { return *tabs_; }
+  // Null when this build's model has no such page.
+  CSettingDialog* PageRtk() { return pageRtk_; }
+  CPageNetwork* PageNetwork() { return pageNetwork_; }
+  bool WifiStatusTimerRunning() const { return wifiStatusTimer_.IsRunning(); }
   int CurrentTab() const { return currentTab_; }
 
  private:
+  void StartWifiStatusTimer();
+  void StopWifiStatusTimer();
+
   LinkControl& links_;
   wxNotebook* tabs_ = nullptr;
   CPageConnect* pageConnect_ = nullptr;
   CDataSetting* pageSaveOption_ = nullptr;
+  CSettingDialog* pageRtk_ = nullptr;
+  CPageNetwork* pageNetwork_ = nullptr;
+  wxTimer wifiStatusTimer_;
   std::array<wxWindow*, kPageSlots> pages_{};
   int currentTab_ = 0;
 };

@@ -8,7 +8,9 @@
 
 #include "platform/RealClock.h"
 #include "stationdesk/config/ConfigDialogContext.h"
+#include "stationdesk/config/ConfigPageRules.h"
 #include "stationdesk/config/LogConfigModel.h"
+#include "stationdesk/config/ReceiverPagesContext.h"
 #include "stationdesk/config/SerialConfigSender.h"
 #include "stationdesk/config/WifiCodec.h"
 #include "stationdesk/core/AppSettings.h"
@@ -47,6 +49,10 @@ class StationdeskSession {
   PortLogMaps editedLogConfig;
   SerialConfigSender configSender{linkObjects.Serial()};
   ConfigDialogContext configContext{linkObjects.state, editedLogConfig, configSender, sink};
+  // The Config dialog's RTK and NETWORK tabs exist for this model only (tests set it).
+  std::string builtInModel{kBuiltInModel};
+  ReceiverPagesContext receiverPagesContext{linkObjects.Serial(), linkObjects.state, sink, wifiReplies,
+                                            settingsFilePath};
   // The installed demo recording, or empty.
   std::string demoFile;
   // The live map settings, and the map folder the pages are shown from, filled at start-up.

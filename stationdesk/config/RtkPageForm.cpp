@@ -1,0 +1,183 @@
+#include "stationdesk/config/RtkPageForm.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/TextFormat.h"
+#include "stationdesk/config/CoordinateText.h"
+#include "stationdesk/config/StreamDetailText.h"
+#include "stationdesk/core/GnssHelpers.h"
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+std::string Fixed4(double value) { return platform::Format("%.4f", value); }
+
+PositionTexts Fixed4All(const std::array<double, 3>& values) {
+  return {Fixed4(values[0]), Fixed4(values[1]), Fixed4(values[2])};
+}
+
+EcefPosition EcefOf(double latitudeDeg, double longitudeDeg, double height) {
+  EcefPosition ecef{};
+  GeodeticToEcef(latitudeDeg * kDegree, longitudeDeg * kDegree, height, ecef[0], ecef[1], ecef[2]);
+  return ecef;
+}
+
+StreamShown Shown(const StreamSetting& stream, uint8_t formatCode, const char* formatText) {
+  if (stream.type == StreamNone) return {"Off", ""};
+  return {ShownDetailText(stream.type, stream.detail), stream.format == formatCode ? formatText : ""};
+}
+
+// The Save checks, each with its refusal; the first that fails is shown.
+struct SaveStep {
+  std::string (*check)(const RtkPageEntry& entry, RtkConfig& config);
+};
+
+std::string CheckMode(const RtkPageEntry& e, RtkConfig& c) {
+  if (e.positionMode != 0 && e.positionMode != 1) return "Please select Position Mode!";
+  c.positionMode = static_cast<uint8_t>(e.positionMode);
+  return {};
+}
+
+std::string CheckSetting(const RtkPageEntry& e, RtkConfig& c) {
+  if (e.positionSetting < SettingDegrees || e.positionSetting > SettingFromRtcm) return "Please select Position Setting!";
+  if (e.positionSetting == SettingFromRtcm) {
+    if (c.positionMode == 1) return "Do not select RTCM when the position mode is base!";
+    c.positionMode = static_cast<uint8_t>(c.positionMode + kPositionFromRtcm);
+    return {};
+  }
+  static constexpr const char* kMissing[] = {"Must input the position data-X!", "Must input the position data-Y!",
+                                             "Must input the position data-Z!"};
+  for (size_t i = 0; i < 3; ++i)
+    if (TrimBlanks(e.position[i]).empty()) return kMissing[i];
+  c.position = e.storedPosition;
+  return {};
+}
+
+std::string CheckDelta(const RtkPageEntry& e, RtkConfig& c) {
+  static constexpr const char* kMissing[] = {"Must input the delta data-E!", "Must input the delta data-N!",
+                                             "Must input the delta data-U!"};
+  for (size_t i = 0; i < 3; ++i) {
+    if (TrimBlanks(e.delta[i]).empty()) return kMissing[i];
+    c.delta[i] = LeadingDouble(e.delta[i]);
+  }
+  return {};
+}
+
+std::string CheckConstellations(const RtkPageEntry& e, RtkConfig& c) {
+  unsigned mask = (e.gps ? 0x01u : 0u) | (e.glonass ? 0x08u : 0u) | (e.beidou ? 0x20u : 0u);
+  if (!IsSupportedConstellationMask(mask)) return "The NavigationSys is not supported!";
+  c.constellationMask = static_cast<uint8_t>(mask);
+  return {};
+}
+
+std::string CheckElevation(const RtkPageEntry& e, RtkConfig& c) {
+  if (TrimBlanks(e.elevation).empty()) return "Must input the elemask data!";
+  c.elevationMask = static_cast<float>(LeadingDouble(e.elevation));
+  return {};
+}
+
+std::string CheckStreams(const RtkPageEntry& e, RtkConfig& c) {
+  if (e.inputShown.empty()) return "Must input the input/output data!";
+  if (e.outputShown.empty()) return "Must input the Solution Output data!";
+  c.input = e.input;
+  c.output = e.output;
+  return {};
+}
+
+std::string CheckLogOption(const RtkPageEntry& e, RtkConfig& c) {
+  if (e.logOption < 0 || e.logOption > 2) return "Must input the log option data!";
+  c.logFileOption = static_cast<uint8_t>(e.logOption);
+  return {};
+}
+
+std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
+  for (size_t i = 0; i < c.nmeaPeriods.size(); ++i) {
+    std::optional<uint16_t> period = NmeaPeriodFromRateText(e.nmeaRates[i]);
+    if (!period) return "Must input the nmea option!";
+    c.nmeaPeriods[i] = *period;
+  }
+  return {};
+}
+
+constexpr SaveStep kSaveSteps[] = {{CheckMode},           {CheckSetting},   {CheckDelta},     {CheckConstellations},
+                                   {CheckElevation},      {CheckStreams},   {CheckLogOption}, {CheckNmea}};
+
+}  // namespace
+
+bool PositionTextsFilled(const PositionTexts& texts) {
+  for (const std::string& text : texts)
+    if (TrimBlanks(text).empty()) return false;
+  return true;
+}
+
+std::string DegreesToSpacedDmsText(double degrees) {
+  double magnitude = std::fabs(degrees) + 1e-12;
+  double whole = std::floor(magnitude);
+  double minutes = std::floor((magnitude - whole) * 60.0);
+  double seconds = (magnitude - whole - minutes / 60.0) * 3600.0;
+  return platform::Format("%s%.0f %02.0f %09.6f", std::signbit(degrees) ? "-" : "", whole, minutes, seconds);
+}
+
+std::optional<PositionTexts> PositionTextsFor(int setting, const EcefPosition& ecef) {
+  if (setting == SettingEcef) return Fixed4All(ecef);
+  if (setting != SettingDegrees && setting != SettingDms) return std::nullopt;
+  double latitude = 0, longitude = 0, height = 0;
+  if (!EcefToGeodetic(ecef[0], ecef[1], ecef[2], latitude, longitude, height)) return std::nullopt;
+  latitude /= kDegree;
+  longitude /= kDegree;
+  if (setting == SettingDegrees)
+    return PositionTexts{platform::Format("%.9f", latitude), platform::Format("%.9f", longitude), Fixed4(height)};
+  return PositionTexts{DegreesToSpacedDmsText(latitude), DegreesToSpacedDmsText(longitude), Fixed4(height)};
+}
+
+std::optional<EcefPosition> EcefFromPositionTexts(int setting, const PositionTexts& texts) {
+  if (!PositionTextsFilled(texts)) return std::nullopt;
+  switch (setting) {
+    case SettingDegrees:
+      return EcefOf(LeadingDouble(texts[0]), LeadingDouble(texts[1]), LeadingDouble(texts[2]));
+    case SettingDms: {
+      std::optional<double> latitude = DmsSpacedTextToDegrees(texts[0]);
+      std::optional<double> longitude = DmsSpacedTextToDegrees(texts[1]);
+      if (!latitude || !longitude) return std::nullopt;
+      return EcefOf(*latitude, *longitude, LeadingDouble(texts[2]));
+    }
+    case SettingEcef:
+      return EcefPosition{LeadingDouble(texts[0]), LeadingDouble(texts[1]), LeadingDouble(texts[2])};
+    default:
+      return std::nullopt;
+  }
+}
+
+StreamShown ShownInputStream(const StreamSetting& stream) { return Shown(stream, FormatRtcm3, "RTCM3"); }
+StreamShown ShownSolutionOutput(const StreamSetting& stream) { return Shown(stream, FormatNmea, "nmea"); }
+
+RtkShownConfig ShowRtkConfig(const RtkConfig& config) {
+  RtkShownConfig shown;
+  int mode = config.positionMode & 3;
+  shown.positionMode = mode <= 1 ? mode : -1;
+  shown.gps = config.constellationMask & 0x01;
+  shown.glonass = config.constellationMask & 0x08;
+  shown.beidou = config.constellationMask & 0x20;
+  shown.fromRtcm = config.positionMode >= kPositionFromRtcm;
+  if (!shown.fromRtcm) shown.position = Fixed4All(config.position);
+  shown.delta = Fixed4All(config.delta);
+  shown.elevation = platform::Format("%d", static_cast<int>(config.elevationMask + 0.5f));
+  shown.logOption = config.logFileOption <= 2 ? config.logFileOption : -1;
+  for (size_t i = 0; i < config.nmeaPeriods.size(); ++i) shown.nmeaRates[i] = NmeaRateText(config.nmeaPeriods[i]);
+  shown.input = ShownInputStream(config.input);
+  shown.output = ShownSolutionOutput(config.output);
+  return shown;
+}
+
+RtkSaveCheck CheckRtkSave(const RtkPageEntry& entry) {
+  RtkSaveCheck result;
+  for (const SaveStep& step : kSaveSteps) {
+    result.refusal = step.check(entry, result.config);
+    if (!result.refusal.empty()) return result;
+  }
+  return result;
+}
+
+bool DetailFits(std::string_view detail) { return detail.size() <= kMaxDetailLength; }

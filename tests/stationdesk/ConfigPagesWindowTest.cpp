@@ -1,0 +1,377 @@
+// The Config dialog's RTK and NETWORK tabs in a build for the model that has them, against the
+// simulated receiver's binary configuration and Wi-Fi frames on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/DialogScript.h"
+#include "platform/Paths.h"
+#include "stationdesk/config/CPageNetwork.h"
+#include "stationdesk/config/CSettingDialog.h"
+#include "stationdesk/config/ConfigPageRules.h"
+#include "stationdesk/core/BinaryFrame.h"
+#include "stationdesk/core/StationdeskIds.h"
+#include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/CPageConnect.h"
+#include "stationdesk/core/app/CQZV_configDlg.h"
+#include "stationdesk/core/app/StationdeskSession.h"
+#include "tests/common/PumpEvents.h"
+#include "tests/common/TempFolder.h"
+#include "tools/simulator/ConfigFrameHandler.h"
+#include "tools/simulator/ReceiverSimulator.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+template <typename T>
+T* Control(wxWindow& window, int id) {
+  auto* control = dynamic_cast<T*>(window.FindWindow(id));
+  EXPECT_NE(control, nullptr) << id;
+  return control;
+}
+
+void Fire(wxWindow& window, wxEventType type, int id) {
+  wxCommandEvent event(type, id);
+  event.SetEventObject(window.FindWindow(id));
+  window.GetEventHandler()->ProcessEvent(event);
+}
+
+std::string Value(wxWindow& window, int id) { return Control<wxTextCtrl>(window, id)->GetValue().utf8_string(); }
+std::string Label(wxWindow& window, int id) { return Control<wxStaticText>(window, id)->GetLabel().utf8_string(); }
+bool Enabled(wxWindow& window, int id) { return window.FindWindow(id)->IsEnabled(); }
+
+class ConfigPagesWindowTest : public ::testing::Test {
+ protected:
+  ConfigPagesWindowTest() {
+    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
+    EXPECT_TRUE(sim.Start());
+    sim.SetPacing(false);
+    sim.AddHandler(receiver);
+    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR, platform::DataFolder());
+    session->builtInModel = std::string(kConfigTabsModel);
+    frame = new CMainFrame(*session);
+    Control<wxRadioButton>(Dialog().PageConnect(), IDC_MODE_CONSOLE)->SetValue(true);
+    session->StartDataThread();
+  }
+
+  ~ConfigPagesWindowTest() override {
+    frame->Close();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    session.reset();
+  }
+
+  // Connects and waits for the receiver's identity.
+  void Connect() {
+    session->links.serial->SetPort(sim.SlavePath(), 115200);
+    session->links.serialConnectRequest.Set();
+    ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen() && session->links.state.Identity()[0] == "KR210"; }));
+  }
+
+  void SelectTab(int tab) {
+    Dialog().Tabs().SetSelection(static_cast<size_t>(tab));
+    Pump([&] { return Dialog().CurrentTab() == tab || Dialog().Tabs().GetSelection() == 0; }, std::chrono::seconds(2));
+  }
+
+  bool BoxShown(const std::string& text) const {
+    auto boxes = dialogs.Boxes();
+    return std::any_of(boxes.begin(), boxes.end(), [&](const platform::MessageBoxCall& box) { return box.text == text; });
+  }
+
+  size_t Sent(uint16_t id) const {
+    auto ids = receiver->ReceivedIds();
+    return static_cast<size_t>(std::count(ids.begin(), ids.end(), id));
+  }
+
+  CQZV_configDlg& Dialog() { return frame->ConfigDialog(); }
+  CSettingDialog& Rtk() { return *Dialog().PageRtk(); }
+  CPageNetwork& Network() { return *Dialog().PageNetwork(); }
+
+  TempFolder temp;
+  platform::DialogScript dialogs;
+  simulator::ReceiverSimulator sim;
+  std::shared_ptr<simulator::ConfigFrameHandler> receiver = std::make_shared<simulator::ConfigFrameHandler>();
+  std::unique_ptr<StationdeskSession> session;
+  CMainFrame* frame = nullptr;
+};
+
+TEST_F(ConfigPagesWindowTest, ModelTabsNeedAConnectedKr210) {
+  ASSERT_EQ(Dialog().Tabs().GetPageCount(), 4u);
+  EXPECT_EQ(Dialog().Tabs().GetPageText(2), "RTK");
+  EXPECT_EQ(Dialog().Tabs().GetPageText(3), "NETWORK");
+  SelectTab(3);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "This Feature is reserved for Zelmor KR210!");
+  EXPECT_EQ(dialogs.Boxes()[0].caption, "Stationdesk");
+  EXPECT_EQ(Dialog().Tabs().GetSelection(), 0);
+  EXPECT_EQ(Dialog().CurrentTab(), 0);
+  EXPECT_FALSE(Dialog().WifiStatusTimerRunning());
+
+  receiver->SetModel("kr230");
+  ASSERT_NO_FATAL_FAILURE(session->links.serial->SetPort(sim.SlavePath(), 115200));
+  session->links.serialConnectRequest.Set();
+  ASSERT_TRUE(Pump([&] { return session->links.state.Identity()[0] == "kr230"; }));
+  SelectTab(2);
+  EXPECT_EQ(dialogs.Boxes().size(), 2u);
+  EXPECT_EQ(Dialog().Tabs().GetSelection(), 0);
+  EXPECT_EQ(session->links.state.Identity()[0], "KR230");  // upper-cased by the selection
+  EXPECT_EQ(Sent(GetConfig), 0u);
+}
+
+TEST_F(ConfigPagesWindowTest, RtkPageReadsSavesAndReadsBack) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  // The factory configuration: Rover, all three systems, 10 degrees, ECEF position, GGA at 1 Hz.
+  EXPECT_EQ(Control<wxChoice>(rtk, 1005)->GetSelection(), 0);
+  for (int id : {1001, 1002, 1003}) EXPECT_TRUE(Control<wxCheckBox>(rtk, id)->GetValue()) << id;
+  EXPECT_EQ(Value(rtk, 1026), "10");
+  EXPECT_EQ(Control<wxChoice>(rtk, 1009)->GetSelection(), 2);
+  EXPECT_EQ(Value(rtk, 1006), "-2418145.1234");
+  EXPECT_EQ(Control<wxComboBox>(rtk, 1027)->GetValue(), "1");
+  EXPECT_EQ(Control<wxComboBox>(rtk, 1043)->GetValue(), "off");
+  EXPECT_EQ(Value(rtk, 2013), "Off");
+  EXPECT_TRUE(Control<wxRadioButton>(rtk, 1017)->GetValue());
+  EXPECT_TRUE(Enabled(rtk, 1022));
+
+  // Saving what was read sends the receiver its own configuration back.
+  Fire(rtk, wxEVT_BUTTON, 1022);
+  ASSERT_TRUE(Pump([&] { return BoxShown("Succeed to config, click restart to valid."); }));
+  EXPECT_EQ(receiver->ConfigPayload(), simulator::ConfigFrameHandler::FactoryPayload());
+  EXPECT_FALSE(rtk.Busy());
+
+  // An edit, with an NTRIP input stream from the connection settings.
+  rtk.SetStreamEditor([](int kind, const StreamSetting&) -> std::optional<StreamSetting> {
+    EXPECT_EQ(kind, 0);
+    return StreamSetting{StreamNtripClient, FormatRtcm3, "me:secret@caster.example:2101/MNT"};
+  });
+  Fire(rtk, wxEVT_BUTTON, 11017);
+  EXPECT_EQ(Value(rtk, 2013), "me:***@caster.example:2101/MNT");
+  EXPECT_EQ(Value(rtk, 2014), "RTCM3");
+  Control<wxCheckBox>(rtk, 1003)->SetValue(false);
+  Control<wxComboBox>(rtk, 1027)->SetValue("5");
+  Control<wxTextCtrl>(rtk, 1012)->SetValue("1.25");
+  Fire(rtk, wxEVT_BUTTON, 1022);
+  ASSERT_TRUE(Pump([&] { return !rtk.Busy(); }));
+  Bytes stored = receiver->ConfigPayload();
+  ASSERT_GT(stored.size(), 60u);
+  EXPECT_EQ(stored[1], 0x09);
+  std::string text(stored.begin(), stored.end());
+  EXPECT_NE(text.find(std::string("\x07\x01me:secret@caster.example:2101/MNT", 36) + '\0'), std::string::npos);
+
+  // A detail beyond the field is refused and nothing of it is taken.
+  rtk.SetStreamEditor([](int, const StreamSetting&) -> std::optional<StreamSetting> {
+    return StreamSetting{StreamTcpClient, FormatRtcm3, std::string(64, 'h')};
+  });
+  Fire(rtk, wxEVT_BUTTON, 11017);
+  EXPECT_TRUE(BoxShown("The length is over limit 63."));
+  EXPECT_EQ(rtk.InputStream().type, StreamNtripClient);
+
+  // The read-back shows the edit; the latitude form of the same position.
+  Control<wxChoice>(rtk, 1009)->SetSelection(0);
+  Fire(rtk, wxEVT_CHOICE, 1009);
+  EXPECT_EQ(Value(rtk, 1006), "22.301717913");
+  EXPECT_EQ(Value(rtk, 1007), "114.178595110");
+  EXPECT_EQ(Value(rtk, 1008), "45.6142");
+  Fire(rtk, wxEVT_BUTTON, 1020);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 2 && !rtk.Busy(); }));
+  EXPECT_FALSE(Control<wxCheckBox>(rtk, 1003)->GetValue());
+  EXPECT_EQ(Control<wxComboBox>(rtk, 1027)->GetValue(), "5");
+  EXPECT_EQ(Value(rtk, 1012), "1.2500");
+  EXPECT_EQ(Value(rtk, 2013), "me:***@caster.example:2101/MNT");
+  EXPECT_EQ(Control<wxChoice>(rtk, 1009)->GetSelection(), 2);
+
+  // RTCM antenna position is refused for a base, and nothing goes out.
+  size_t saves = Sent(SetConfig);
+  Control<wxChoice>(rtk, 1005)->SetSelection(1);
+  Control<wxChoice>(rtk, 1009)->SetSelection(3);
+  Fire(rtk, wxEVT_BUTTON, 1022);
+  EXPECT_TRUE(BoxShown("Do not select RTCM when the position mode is base!"));
+  EXPECT_EQ(Sent(SetConfig), saves);
+  EXPECT_FALSE(rtk.Busy());
+}
+
+// "..." runs the connection settings, whose "..." runs the option dialog of the chosen type.
+TEST_F(ConfigPagesWindowTest, RtkStreamFromTheConnectionSettings) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  std::string caption;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& settings) {
+    caption = settings.GetTitle().utf8_string();
+    Control<wxChoice>(settings, 1028)->SetSelection(2);  // TCP Client
+    Fire(settings, wxEVT_CHOICE, 1028);
+    Control<wxChoice>(settings, 1029)->SetSelection(0);
+    Fire(settings, wxEVT_BUTTON, 1037);
+    Fire(settings, wxEVT_BUTTON, wxID_OK);
+  });
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& client) {
+    Control<wxComboBox>(client, 1039)->SetValue("10.0.0.2");
+    Control<wxTextCtrl>(client, 1040)->SetValue("9001");
+    Fire(client, wxEVT_BUTTON, wxID_OK);
+  });
+  Fire(rtk, wxEVT_BUTTON, 11017);
+  EXPECT_EQ(caption, "Base Input Connection Settings");
+  EXPECT_EQ(Value(rtk, 2013), "10.0.0.2:9001");
+  EXPECT_EQ(Value(rtk, 2014), "RTCM3");
+  EXPECT_EQ(rtk.InputStream().type, StreamTcpClient);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(ConfigPagesWindowTest, RtkFactoryResetWithoutDataEndsByTheTimeOut) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  receiver->SetFactoryResetData(false);
+  CSettingDialog& rtk = Rtk();
+  rtk.OnResetFactory();
+  EXPECT_TRUE(rtk.Busy());
+  EXPECT_FALSE(Enabled(rtk, 1022));
+  ASSERT_TRUE(Pump([&] { return BoxShown("Succeed to reset factory."); }));
+  EXPECT_TRUE(rtk.Busy());
+  ASSERT_TRUE(Pump([&] { return BoxShown("No response ,check connection and try again"); }));
+  EXPECT_FALSE(rtk.Busy());
+  EXPECT_FALSE(rtk.ReplyTimerRunning());
+  EXPECT_TRUE(Enabled(rtk, 1021));
+  rtk.OnRefresh();
+  ASSERT_TRUE(Pump([&] { return !rtk.Busy(); }));
+  EXPECT_FALSE(BoxShown("Programe is busy, Please wait some times."));
+  EXPECT_EQ(Value(rtk, 1026), "10");
+
+  // Restart waits for nothing; its result enables the buttons again.
+  rtk.OnRestart();
+  EXPECT_TRUE(BoxShown("Please reconnect the board and refresh after some minute."));
+  EXPECT_FALSE(rtk.Busy());
+  ASSERT_TRUE(Pump([&] { return Sent(Restart) == 1 && Enabled(rtk, 1023); }));
+}
+
+// A replay is the user's recording: a configuration frame must not be written into it.
+TEST_F(ConfigPagesWindowTest, RtkSaveDuringAReplayWritesNothing) {
+  const std::string recording = temp / "recording.log";
+  std::filesystem::copy_file(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log", recording);
+  const auto size = std::filesystem::file_size(recording);
+  session->links.replay.loop = true;
+  session->links.SetChosenReplayPath(recording);
+  session->links.replayConnectRequest.Set();
+  ASSERT_TRUE(Pump([&] { return session->links.replayConnection->IsOpen(); }));
+
+  CSettingDialog& rtk = Rtk();
+  Control<wxChoice>(rtk, 1005)->SetSelection(0);
+  Control<wxChoice>(rtk, 1009)->SetSelection(2);
+  for (int id : {1006, 1007, 1008, 1010, 1011, 1012}) Control<wxTextCtrl>(rtk, id)->SetValue("1");
+  Control<wxCheckBox>(rtk, 1001)->SetValue(true);
+  Control<wxTextCtrl>(rtk, 1026)->SetValue("10");
+  Control<wxTextCtrl>(rtk, 2013)->SetValue("Off");
+  Control<wxTextCtrl>(rtk, 2015)->SetValue("Off");
+  Control<wxRadioButton>(rtk, 1017)->SetValue(true);
+  for (int id : {1027, 1043, 1044, 1045, 1046, 1047, 1048}) Control<wxComboBox>(rtk, id)->SetValue("off");
+  Fire(rtk, wxEVT_BUTTON, 1022);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Failed to connect!");
+  EXPECT_FALSE(rtk.Busy());
+  EXPECT_EQ(std::filesystem::file_size(recording), size);
+}
+
+TEST_F(ConfigPagesWindowTest, NetworkPageScansConnectsAndDisconnects) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CPageNetwork& network = Network();
+  SelectTab(3);
+  ASSERT_EQ(Dialog().CurrentTab(), 3);
+  EXPECT_TRUE(Dialog().WifiStatusTimerRunning());
+  ASSERT_TRUE(Pump([&] { return Label(network, 1055) == "NO ANY WIFI DEVIDE"; }));
+  EXPECT_TRUE(Enabled(network, 11016));
+  EXPECT_FALSE(Enabled(network, 1054));
+
+  Fire(network, wxEVT_BUTTON, 11018);
+  ASSERT_TRUE(Pump([&] { return network.List().GetItemCount() == 2 && Enabled(network, 11018); }));
+  wxListCtrl& list = network.List();
+  EXPECT_EQ(list.GetItemText(0, 0), "labwifi");
+  EXPECT_EQ(list.GetItemText(0, 1), "AES");
+  EXPECT_EQ(list.GetItemText(0, 2), "WPA2");
+  EXPECT_EQ(list.GetItemText(0, 3), "NORMAL (-60)");
+  EXPECT_EQ(list.GetItemText(1, 0), "guest");
+  EXPECT_EQ(list.GetItemText(1, 2), "DISABLE");
+  EXPECT_EQ(list.GetItemText(1, 3), "WEEK (-82)");
+
+  Fire(network, wxEVT_BUTTON, 11016);
+  EXPECT_TRUE(BoxShown("Please select item!"));
+  list.SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  std::string askedFor;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& ask) {
+    askedFor = Value(ask, 1057);
+    EXPECT_TRUE(Control<wxTextCtrl>(ask, 3053)->HasFlag(wxTE_PASSWORD));
+    Control<wxTextCtrl>(ask, 3053)->SetValue("password");
+    Fire(ask, wxEVT_BUTTON, wxID_OK);
+  });
+  Fire(network, wxEVT_BUTTON, 11016);
+  EXPECT_EQ(askedFor, "labwifi");
+  ASSERT_TRUE(Pump([&] { return Label(network, 1058) == "192.168.4.20"; }));
+  Bytes expected = {0, 0, 1, 3, 7, 8};
+  for (char c : std::string("labwifipassword")) expected.push_back(static_cast<uint8_t>(c));
+  EXPECT_EQ(receiver->LastConnectPayload(), expected);
+  EXPECT_EQ(Label(network, 1059), "labwifi");
+  EXPECT_EQ(Label(network, 1060), "labwifi");
+  ASSERT_TRUE(Pump([&] { return Label(network, 1055) == "CONNECTED"; }));
+  EXPECT_EQ(Label(network, 1056), "NORMAL (-45)");
+  EXPECT_TRUE(Enabled(network, 1054));
+  EXPECT_FALSE(Enabled(network, 11016));
+
+  // The disconnect result comes to this page and ends its wait.
+  Fire(network, wxEVT_BUTTON, 1054);
+  EXPECT_TRUE(network.Busy());
+  ASSERT_TRUE(Pump([&] { return !network.Busy() && Label(network, 1055) == "NO ANY WIFI DEVIDE"; }));
+  EXPECT_EQ(Sent(WifiDisconnect), 1u);
+  EXPECT_FALSE(BoxShown("No response ,check connection and try again"));
+
+  Dialog().Show();
+  Dialog().Hide();
+  EXPECT_TRUE(Pump([&] { return !Dialog().WifiStatusTimerRunning(); }));
+  Dialog().Show();
+  EXPECT_TRUE(Pump([&] { return Dialog().WifiStatusTimerRunning(); }));
+  SelectTab(0);
+  EXPECT_FALSE(Dialog().WifiStatusTimerRunning());
+}
+
+TEST_F(ConfigPagesWindowTest, NetworkWaitEndsOnlyByItsOwnReplyOrTheTimeOut) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  receiver->SetMode(simulator::ConfigFrameHandler::Mode::NoReply);
+  CPageNetwork& network = Network();  // not shown: no status timer of its own runs
+  network.OnScan();
+  EXPECT_TRUE(network.Busy());
+  EXPECT_FALSE(Enabled(network, 11018));
+  network.OnWifiData(WifiStatus, 0);
+  network.OnCommandResult(WifiStatus, false);
+  EXPECT_TRUE(network.Busy());
+  for (int tick = 0; tick < 3; ++tick) network.OnTimer();
+  EXPECT_FALSE(BoxShown("No response ,check connection and try again"));
+  network.OnTimer();
+  EXPECT_TRUE(BoxShown("No response ,check connection and try again"));
+  EXPECT_FALSE(network.Busy());
+  EXPECT_TRUE(Enabled(network, 11018));
+}
+
+TEST_F(ConfigPagesWindowTest, OversizeWifiRepliesAreCut) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  receiver->SetMode(simulator::ConfigFrameHandler::Mode::Oversize);
+  CPageNetwork& network = Network();
+  network.OnScan();
+  // The result enables "Scan"; the data reply after it ends the wait.
+  ASSERT_TRUE(Pump([&] { return !network.Busy(); }));
+  // 200 announced, two whose headers fit the payload; the first SSID cut to its field.
+  ASSERT_EQ(network.List().GetItemCount(), 2);
+  EXPECT_EQ(network.List().GetItemText(0, 0), std::string(WifiApEntry::kSsidField - 1, 'N'));
+}
+
+}  // namespace
