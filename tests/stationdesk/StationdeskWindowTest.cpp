@@ -307,8 +307,12 @@ TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
   session->links.recording.outputType = RecordRaw | RecordBinaryFrame;
   const std::string recording = kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat";
   OpenReplay(recording, 14400);
-  // The end of the replay closes the recorded files.
-  ASSERT_TRUE(Pump([&] { return !session->links.replayConnection->WorkerRunning(); }, 60s));
+  // The end of the replay closes the recorded files; the replay ends once its lines are taken,
+  // which the test does in the data thread's place.
+  ASSERT_TRUE(Pump([&] {
+    session->links.replayConnection->CollectLines();
+    return !session->links.replayConnection->WorkerRunning();
+  }, 60s));
   ASSERT_TRUE(Pump([&] { return frame->Writer().OpenPath(RecordRaw).empty(); }));
   std::string dated = DatedFolder(OutputFolder(), session->clock.LocalTime());
   std::vector<std::string> raw, binary;
