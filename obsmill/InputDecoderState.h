@@ -46,6 +46,11 @@ struct UbxDecoderArea {
     std::array<std::array<std::array<uint8_t, 28>, 3>, 64> bdsSubframes{};
     std::array<std::array<uint32_t, 3>, 64> bdsSecondsOfWeek{};
     std::array<uint8_t, 64> bdsSubframesSeen{};
+    // BDS D2 (GEO, PRN 1-5 and 59-63 in this order): pages 1-10 of subframe 1, the same 224
+    // bits each, with their seconds of week.
+    std::array<std::array<std::array<uint8_t, 28>, 10>, 10> bdsGeoPages{};
+    std::array<std::array<uint32_t, 10>, 10> bdsGeoSecondsOfWeek{};
+    std::array<uint16_t, 10> bdsGeoPagesSeen{};  // bit n-1: page n
 };
 
 struct InputDecoderState {

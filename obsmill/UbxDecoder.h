@@ -1,6 +1,7 @@
 #pragma once
 // u-blox UBX recordings: raw measurements into single-frequency epochs, navigation time, and the
-// broadcast subframes of GPS, BDS (D1) and GLONASS into ephemerides and GPS ionosphere/UTC data.
+// broadcast subframes of GPS, BDS (D1 and D2) and GLONASS into ephemerides and GPS
+// ionosphere/UTC data.
 
 #include "obsmill/InputDecoderState.h"
 
@@ -24,7 +25,8 @@ int GloStringCheckOk(const uint8_t* string);
 
 // Navigation subframes of one satellite (UbxNavigation.cpp).
 DecodeResult DecodeUbxGpsSubframe(InputDecoderState& state, int satellite, const uint8_t* subframe);
-// BDS: ten 30-bit words (parity bits included, as the message carries them).
+// BDS: ten 30-bit words (parity bits included, as the message carries them); GEO satellites
+// send D2 pages, the others D1 subframes.
 DecodeResult DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const uint32_t* words);
 DecodeResult DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId, const uint8_t* string,
                        uint32_t frameMark);

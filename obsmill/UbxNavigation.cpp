@@ -1,4 +1,5 @@
-// Broadcast navigation data of UBX recordings: GPS LNAV subframes and GLONASS strings.
+// Broadcast navigation data of UBX recordings: GPS LNAV subframes, GLONASS strings and BDS D1
+// subframes and D2 pages.
 
 #include "obsmill/BitCursor.h"
 #include "obsmill/GnssTime.h"
@@ -7,9 +8,11 @@
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/UbxDecoder.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -201,14 +204,24 @@ DecodeResult DecodeUbxGloString(InputDecoderState& state, int satellite, int fre
 namespace {
 
 constexpr double kBdsSemicircle = 3.1415926535898;
+constexpr int kBdsGeoPages = 10;
+// Information bits of a subframe: the preamble, reserved bits, subframe id and the two parts
+// of the seconds of week come first; a D2 page number follows them.
+constexpr unsigned kBdsSecondsEnd = 38;
+constexpr unsigned kBdsPageContent = 42;
+// Ten pages of one D2 cycle are sent 3 s apart.
+constexpr uint32_t kBdsGeoCycleSpan = 27;
 
-// GEO satellites broadcast D2 pages: PRN 1-5, and 59-63 of the extended numbering.
-bool IsBdsGeo(int prn)
+// GEO satellites broadcast D2 pages: PRN 1-5, and 59-63 of the extended numbering. Their slot in
+// the page buffers, -1 for other satellites.
+int BdsGeoSlot(int prn)
 {
-    return (prn >= 1 && prn <= 5) || (prn >= 59 && prn <= 63);
+    if (prn >= 1 && prn <= 5) return prn - 1;
+    if (prn >= 59 && prn <= 63) return prn - 59 + 5;
+    return -1;
 }
 
-// The information bits of a D1 subframe: 26 of word 1, then 22 of each further word.
+// The information bits of a subframe: 26 of word 1, then 22 of each further word.
 void PackBdsInformation(const uint32_t* words, uint8_t* out)
 {
     std::memset(out, 0, 28);
@@ -222,56 +235,206 @@ void PackBdsInformation(const uint32_t* words, uint8_t* out)
     for (int w = 1; w < 10; ++w) put(words[w] >> 8 & 0x3FFFFF, 22);
 }
 
+uint32_t BdsSecondsOfWeek(const uint8_t* information)
+{
+    BitCursor sow(information, 28, 18);
+    const uint32_t high = static_cast<uint32_t>(sow.U(8));
+    const uint32_t low = static_cast<uint32_t>(sow.U(12));
+    return high << 12 | low;
+}
+
+// The ephemeris fields as broadcast, in their integer units; D1 and D2 carry the same fields in
+// different places.
+struct BdsBroadcastEphemeris {
+    uint32_t satH1 = 0, aodc = 0, urai = 0, week = 0, toc = 0, aode = 0, toe = 0;
+    int64_t tgd1 = 0, tgd2 = 0, a0 = 0, a1 = 0, a2 = 0;
+    int64_t deltaN = 0, cuc = 0, m0 = 0, cus = 0, crc = 0, crs = 0;
+    uint64_t e = 0, sqrtA = 0;
+    int64_t i0 = 0, cic = 0, omegaDot = 0, cis = 0, idot = 0, omega0 = 0, omega = 0;
+};
+
+// A field sent in parts: the signed high part followed by lowBits of its unsigned remainder.
+int64_t Joined(int64_t high, uint64_t low, unsigned lowBits)
+{
+    return high * (int64_t{1} << lowBits) + static_cast<int64_t>(low);
+}
+
+KeplerEphemeris BdsEphemerisFromBroadcast(const BdsBroadcastEphemeris& f, int satellite)
+{
+    KeplerEphemeris eph;
+    eph.satellite = static_cast<uint8_t>(satellite);
+    eph.health = static_cast<uint8_t>(f.satH1);
+    eph.iodc = static_cast<uint16_t>(f.aodc);
+    eph.uraIndex = static_cast<uint16_t>(f.urai);
+    eph.week = static_cast<uint16_t>(f.week + kBdsWeekOffset);
+    eph.toc = static_cast<double>(f.toc) * 8.0;
+    eph.tgd = static_cast<double>(f.tgd1) * 1e-10;
+    eph.tgd2 = static_cast<double>(f.tgd2) * 1e-10;
+    eph.af2 = Scaled(f.a2, -66);
+    eph.af0 = Scaled(f.a0, -33);
+    eph.af1 = Scaled(f.a1, -50);
+    eph.iode = static_cast<uint16_t>(f.aode);
+    eph.deltaN = Scaled(f.deltaN, -43) * kBdsSemicircle;
+    eph.cuc = Scaled(f.cuc, -31);
+    eph.m0 = Scaled(f.m0, -31) * kBdsSemicircle;
+    eph.e = Scaled(static_cast<int64_t>(f.e), -33);
+    eph.cus = Scaled(f.cus, -31);
+    eph.crc = Scaled(f.crc, -6);
+    eph.crs = Scaled(f.crs, -6);
+    const double sqrtA = Scaled(static_cast<int64_t>(f.sqrtA), -19);
+    eph.a = sqrtA * sqrtA;
+    eph.toe = static_cast<double>(f.toe) * 8.0;
+    eph.i0 = Scaled(f.i0, -31) * kBdsSemicircle;
+    eph.cic = Scaled(f.cic, -31);
+    eph.omegaDot = Scaled(f.omegaDot, -43) * kBdsSemicircle;
+    eph.cis = Scaled(f.cis, -31);
+    eph.idot = Scaled(f.idot, -43) * kBdsSemicircle;
+    eph.omega0 = Scaled(f.omega0, -31) * kBdsSemicircle;
+    eph.omega = Scaled(f.omega, -31) * kBdsSemicircle;
+    return eph;
+}
+
+DecodeResult StoreBdsEphemeris(InputDecoderState& state, const KeplerEphemeris& eph)
+{
+    const int index = KeplerIndex(eph.satellite);
+    if (index < 0) return DecodeResult::kBadMessage;
+    KeplerEphemeris& stored = state.kepler[static_cast<size_t>(index)];
+    if (stored.satellite == eph.satellite && stored.toe == eph.toe && stored.week == eph.week) {
+        return DecodeResult::kNothing;
+    }
+    stored = eph;
+    state.lastEphemerisSatellite = eph.satellite;
+    return DecodeResult::kEphemeris;
+}
+
 DecodeResult DecodeBdsEphemerisOf(InputDecoderState& state, int satellite, int prn)
 {
     const auto& sf = state.ubx.bdsSubframes[prn];
     const auto& sow = state.ubx.bdsSecondsOfWeek[prn];
     // The three subframes of one frame are six seconds apart.
     if (sow[1] != sow[0] + 6 || sow[2] != sow[0] + 12) return DecodeResult::kNothing;
-    BitCursor b1(sf[0].data(), 28, 38), b2(sf[1].data(), 28, 38), b3(sf[2].data(), 28, 38);
-    KeplerEphemeris eph;
-    eph.satellite = static_cast<uint8_t>(satellite);
-    eph.health = static_cast<uint8_t>(b1.U(1));
-    eph.iodc = static_cast<uint16_t>(b1.U(5));
-    eph.uraIndex = static_cast<uint16_t>(b1.U(4));
-    eph.week = static_cast<uint16_t>(b1.U(13) + kBdsWeekOffset);
-    eph.toc = static_cast<double>(b1.U(17)) * 8.0;
-    eph.tgd = static_cast<double>(b1.S(10)) * 1e-10;
-    eph.tgd2 = static_cast<double>(b1.S(10)) * 1e-10;
+    BitCursor b1(sf[0].data(), 28, kBdsSecondsEnd), b2(sf[1].data(), 28, kBdsSecondsEnd),
+        b3(sf[2].data(), 28, kBdsSecondsEnd);
+    BdsBroadcastEphemeris f;
+    f.satH1 = static_cast<uint32_t>(b1.U(1));
+    f.aodc = static_cast<uint32_t>(b1.U(5));
+    f.urai = static_cast<uint32_t>(b1.U(4));
+    f.week = static_cast<uint32_t>(b1.U(13));
+    f.toc = static_cast<uint32_t>(b1.U(17));
+    f.tgd1 = b1.S(10);
+    f.tgd2 = b1.S(10);
     b1.Skip(64);  // ionosphere of the BDS message
-    eph.af2 = Scaled(b1.S(11), -66);
-    eph.af0 = Scaled(b1.S(24), -33);
-    eph.af1 = Scaled(b1.S(22), -50);
-    eph.iode = static_cast<uint16_t>(b1.U(5));
+    f.a2 = b1.S(11);
+    f.a0 = b1.S(24);
+    f.a1 = b1.S(22);
+    f.aode = static_cast<uint32_t>(b1.U(5));
 
-    eph.deltaN = Scaled(b2.S(16), -43) * kBdsSemicircle;
-    eph.cuc = Scaled(b2.S(18), -31);
-    eph.m0 = Scaled(b2.S(32), -31) * kBdsSemicircle;
-    eph.e = Scaled(static_cast<int64_t>(b2.U(32)), -33);
-    eph.cus = Scaled(b2.S(18), -31);
-    eph.crc = Scaled(b2.S(18), -6);
-    eph.crs = Scaled(b2.S(18), -6);
-    const double sqrtA = Scaled(static_cast<int64_t>(b2.U(32)), -19);
-    eph.a = sqrtA * sqrtA;
-    const uint32_t toeHigh = static_cast<uint32_t>(b2.U(2));
+    f.deltaN = b2.S(16);
+    f.cuc = b2.S(18);
+    f.m0 = b2.S(32);
+    f.e = b2.U(32);
+    f.cus = b2.S(18);
+    f.crc = b2.S(18);
+    f.crs = b2.S(18);
+    f.sqrtA = b2.U(32);
+    const uint64_t toeHigh = b2.U(2);
 
-    const uint32_t toeLow = static_cast<uint32_t>(b3.U(15));
-    eph.toe = static_cast<double>(toeHigh << 15 | toeLow) * 8.0;
-    eph.i0 = Scaled(b3.S(32), -31) * kBdsSemicircle;
-    eph.cic = Scaled(b3.S(18), -31);
-    eph.omegaDot = Scaled(b3.S(24), -43) * kBdsSemicircle;
-    eph.cis = Scaled(b3.S(18), -31);
-    eph.idot = Scaled(b3.S(14), -43) * kBdsSemicircle;
-    eph.omega0 = Scaled(b3.S(32), -31) * kBdsSemicircle;
-    eph.omega = Scaled(b3.S(32), -31) * kBdsSemicircle;
+    f.toe = static_cast<uint32_t>(Joined(static_cast<int64_t>(toeHigh), b3.U(15), 15));
+    f.i0 = b3.S(32);
+    f.cic = b3.S(18);
+    f.omegaDot = b3.S(24);
+    f.cis = b3.S(18);
+    f.idot = b3.S(14);
+    f.omega0 = b3.S(32);
+    f.omega = b3.S(32);
     if (!b1.Ok() || !b2.Ok() || !b3.Ok()) return DecodeResult::kBadMessage;
-    const int index = KeplerIndex(satellite);
-    if (index < 0) return DecodeResult::kBadMessage;
-    KeplerEphemeris& stored = state.kepler[static_cast<size_t>(index)];
-    if (stored.satellite == satellite && stored.toe == eph.toe && stored.week == eph.week) return DecodeResult::kNothing;
-    stored = eph;
-    state.lastEphemerisSatellite = eph.satellite;
-    return DecodeResult::kEphemeris;
+    return StoreBdsEphemeris(state, BdsEphemerisFromBroadcast(f, satellite));
+}
+
+// D2: the ephemeris spreads over pages 1 and 3-10 of subframe 1, fields cut across pages.
+DecodeResult DecodeBdsGeoEphemerisOf(InputDecoderState& state, int satellite, int slot)
+{
+    const auto& pages = state.ubx.bdsGeoPages[static_cast<size_t>(slot)];
+    const auto& sow = state.ubx.bdsGeoSecondsOfWeek[static_cast<size_t>(slot)];
+    // All ten pages from one cycle: a recording that begins or drops pages inside a cycle waits
+    // for the next whole one.
+    for (int n = 1; n < kBdsGeoPages; ++n) {
+        if (sow[n] <= sow[n - 1]) return DecodeResult::kNothing;
+    }
+    if (sow[kBdsGeoPages - 1] - sow[0] > kBdsGeoCycleSpan) return DecodeResult::kNothing;
+    auto page = [&pages](int number) {
+        return BitCursor(pages[static_cast<size_t>(number - 1)].data(), 28, kBdsPageContent);
+    };
+    // Page 2 holds the ionosphere.
+    BitCursor p1 = page(1), p3 = page(3), p4 = page(4), p5 = page(5), p6 = page(6), p7 = page(7), p8 = page(8),
+              p9 = page(9), p10 = page(10);
+    BdsBroadcastEphemeris f;
+    f.satH1 = static_cast<uint32_t>(p1.U(1));
+    f.aodc = static_cast<uint32_t>(p1.U(5));
+    f.urai = static_cast<uint32_t>(p1.U(4));
+    f.week = static_cast<uint32_t>(p1.U(13));
+    f.toc = static_cast<uint32_t>(p1.U(17));
+    f.tgd1 = p1.S(10);
+    f.tgd2 = p1.S(10);
+    p3.Skip(38);  // reserved
+    f.a0 = p3.S(24);
+    const int64_t a1High = p3.S(4);
+
+    f.a1 = Joined(a1High, p4.U(18), 18);
+    const int64_t a2High = p4.S(10);
+    f.a2 = Joined(a2High, p4.U(1), 1);
+    f.aode = static_cast<uint32_t>(p4.U(5));
+    f.deltaN = p4.S(16);
+    const int64_t cucHigh = p4.S(14);
+
+    f.cuc = Joined(cucHigh, p5.U(4), 4);
+    f.m0 = p5.S(32);
+    f.cus = p5.S(18);
+    const int64_t eHigh = static_cast<int64_t>(p5.U(10));
+
+    f.e = static_cast<uint64_t>(Joined(eHigh, p6.U(22), 22));
+    f.sqrtA = p6.U(32);
+    const int64_t cicHigh = p6.S(10);
+
+    f.cic = Joined(cicHigh, p7.U(8), 8);
+    f.cis = p7.S(18);
+    f.toe = static_cast<uint32_t>(p7.U(17));
+    const int64_t i0High = p7.S(21);
+
+    f.i0 = Joined(i0High, p8.U(11), 11);
+    f.crc = p8.S(18);
+    f.crs = p8.S(18);
+    const int64_t omegaDotHigh = p8.S(19);
+
+    f.omegaDot = Joined(omegaDotHigh, p9.U(5), 5);
+    f.omega0 = p9.S(32);
+    const int64_t omegaHigh = p9.S(27);
+
+    f.omega = Joined(omegaHigh, p10.U(5), 5);
+    f.idot = p10.S(14);
+    for (const BitCursor* cursor : {&p1, &p3, &p4, &p5, &p6, &p7, &p8, &p9, &p10}) {
+        if (!cursor->Ok()) return DecodeResult::kBadMessage;
+    }
+    return StoreBdsEphemeris(state, BdsEphemerisFromBroadcast(f, satellite));
+}
+
+DecodeResult DecodeBdsGeoSubframe(InputDecoderState& state, int satellite, int slot, int id, const uint32_t* words)
+{
+    // Subframes 2-5 of D2 carry integrity, differential and almanac data.
+    if (id != 1) return DecodeResult::kNothing;
+    uint8_t information[28];
+    PackBdsInformation(words, information);
+    BitCursor pnum(information, 28, kBdsSecondsEnd);
+    const int page = static_cast<int>(pnum.U(4));
+    if (page < 1 || page > kBdsGeoPages) return DecodeResult::kNothing;
+    const size_t s = static_cast<size_t>(slot);
+    std::memcpy(state.ubx.bdsGeoPages[s][static_cast<size_t>(page - 1)].data(), information, 28);
+    state.ubx.bdsGeoSecondsOfWeek[s][static_cast<size_t>(page - 1)] = BdsSecondsOfWeek(information);
+    state.ubx.bdsGeoPagesSeen[s] |= static_cast<uint16_t>(1u << (page - 1));
+    if (page == kBdsGeoPages && state.ubx.bdsGeoPagesSeen[s] == (1u << kBdsGeoPages) - 1) {
+        return DecodeBdsGeoEphemerisOf(state, satellite, slot);
+    }
+    return DecodeResult::kNothing;
 }
 
 }  // namespace
@@ -282,14 +445,11 @@ DecodeResult DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const
     if (id < 1 || id > 5) return DecodeResult::kBadMessage;
     int prn = 0;
     SatelliteToSystem(satellite, prn);
-    // GEO satellites send D2 pages, whose ephemeris spreads over ten pages of subframe 1: those
-    // are not assembled here.
-    if (IsBdsGeo(prn) || id > 3) return DecodeResult::kNothing;
+    const int geoSlot = BdsGeoSlot(prn);
+    if (geoSlot >= 0) return DecodeBdsGeoSubframe(state, satellite, geoSlot, id, words);
+    if (id > 3) return DecodeResult::kNothing;
     PackBdsInformation(words, state.ubx.bdsSubframes[prn][id - 1].data());
-    BitCursor sow(state.ubx.bdsSubframes[prn][id - 1].data(), 28, 18);
-    const uint32_t high = static_cast<uint32_t>(sow.U(8));
-    const uint32_t low = static_cast<uint32_t>(sow.U(12));
-    state.ubx.bdsSecondsOfWeek[prn][id - 1] = high << 12 | low;
+    state.ubx.bdsSecondsOfWeek[prn][id - 1] = BdsSecondsOfWeek(state.ubx.bdsSubframes[prn][id - 1].data());
     state.ubx.bdsSubframesSeen[prn] |= static_cast<uint8_t>(1u << (id - 1));
     if (id == 3 && state.ubx.bdsSubframesSeen[prn] == 7) return DecodeBdsEphemerisOf(state, satellite, prn);
     return DecodeResult::kNothing;

@@ -10,12 +10,14 @@
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/config/CPosAdd.h"
+#include "stationdesk/config/CoordinateText.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/config/StoredPositionCommands.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/LinkMessages.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/WxLinkSink.h"
+#include "stationdesk/views/MapMarkRecord.h"
 
 namespace {
 
@@ -97,6 +99,7 @@ CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAdd(); }, IDC_ADD);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDelete(); }, IDC_DELETE);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedApplyRange(); }, IDC_MODIFY);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedMarkInMap(); }, IDC_MARK);
   Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedSelectAll(); }, IDC_SELECT_ALL);
   Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(true); }, IDC_POSAVE_ON);
   Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(false); }, IDC_POSAVE_OFF);
@@ -199,4 +202,28 @@ void CBaseNetwork::OnBnClickedApplyRange() {
     return;
   }
   context_.sender.SendText(command.text);
+}
+
+// Sent, not posted: the map view answers whether it can mark, and each record lives only here.
+void CBaseNetwork::OnBnClickedMarkInMap() {
+  std::optional<intptr_t> cleared =
+      context_.sink.SendForResult(MakeLinkMessage(LinkTarget::MapView, WM_MAP_CLEAR_MARKS));
+  if (!cleared || *cleared == -1) return;
+  int marked = 0;
+  for (long row = 0; row < list_->GetItemCount(); ++row) {
+    if (!list_->IsItemChecked(row)) continue;
+    MapMarkRecord record;
+    record.latitude = LeadingDouble(Cell(*list_, row, 0));
+    record.longitude = LeadingDouble(Cell(*list_, row, 1));
+    LinkMessage mark = MakeLinkMessage(LinkTarget::MapView, WM_MAP_MARK_POINT,
+                                       std::atoi(Cell(*list_, row, 3).c_str()));
+    mark.shared = &record;
+    context_.sink.SendForResult(std::move(mark));
+    ++marked;
+  }
+  if (marked == 0) {
+    platform::MessageBox(this, "No basestaion is selected, please select items.", "", platform::MB_OK);
+    return;
+  }
+  context_.sink.SendForResult(MakeLinkMessage(LinkTarget::MapView, WM_MAP_MARK_POINT, -1));
 }

@@ -29,6 +29,7 @@ class CBaseNetwork : public wxDialog {
   void OnBnClickedDelete();
   void OnBnClickedApplyRange();
   void OnBnClickedSelectAll();
+  void OnBnClickedMarkInMap();
   void OnPosaveSwitch(bool on);
   void OnFixPosEntry(const FixedPositionEntry& entry);
   void OnRangeReply(int metres);

@@ -61,16 +61,18 @@ bool WxLinkSink::Post(LinkMessage message) {
   return bridge.Post(id, wParam, platform::MakePayload<LinkMessage>(std::move(message)));
 }
 
-void WxLinkSink::Send(LinkMessage message) {
+void WxLinkSink::Send(LinkMessage message) { SendForResult(std::move(message)); }
+
+std::optional<intptr_t> WxLinkSink::SendForResult(LinkMessage message) {
   if (message.target == LinkTarget::Writer) {
     PostToWriter(message);
-    return;
+    return std::nullopt;
   }
   platform::MessageBridge::Target bridge;
-  if (!FindTarget(message.target, bridge)) return;
+  if (!FindTarget(message.target, bridge)) return std::nullopt;
   uint32_t id = message.id;
   auto wParam = static_cast<uintptr_t>(message.wParam);
-  bridge.Send(id, wParam, platform::MakePayload<LinkMessage>(std::move(message)), kSendTimeoutMs);
+  return bridge.Send(id, wParam, platform::MakePayload<LinkMessage>(std::move(message)), kSendTimeoutMs);
 }
 
 bool WxLinkSink::WindowExists(LinkTarget target) const {

@@ -28,6 +28,8 @@ class WxLinkSink : public ILinkSink {
 
   bool Post(LinkMessage message) override;
   void Send(LinkMessage message) override;
+  // Send with the handler's result; nothing when the target is missing or the wait ran out.
+  std::optional<intptr_t> SendForResult(LinkMessage message);
   bool WindowExists(LinkTarget target) const override;
   void RepaintPane(WatchPane pane) override;
   void ShowMessageBox(const std::string& text) override;

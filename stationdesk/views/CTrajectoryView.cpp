@@ -11,7 +11,7 @@ struct ToolRow {
   const char* label;
   const char* tip;
   bool check;
-  bool built;  // the averaging and marks dialogs are not part of this pane yet
+  bool built;  // the averaging dialog is not part of this pane yet
 };
 
 const ToolRow kTools[] = {
@@ -27,7 +27,7 @@ const ToolRow kTools[] = {
     {CTrajectoryView::kFilterFix, "FIX", "Fix", true, true},
     {CTrajectoryView::kFilterOther, "OTH", "Other", true, true},
     {CTrajectoryView::kAveraging, "AVG", "Position averaging for base stations", false, false},
-    {CTrajectoryView::kMarks, "MARK", "Mark a konwn position", false, false},
+    {CTrajectoryView::kMarks, "MARK", "Mark a konwn position", false, true},
     {CTrajectoryView::kDrag, "Drag", "Drag", true, true},
     {CTrajectoryView::kStatistics, "Rate", "Rate For type", true, true},
     {CTrajectoryView::kMetres, "ENU", "ENU DIFF(Metre)", true, true},
@@ -53,14 +53,18 @@ constexpr UnitRow kUnits[] = {{CTrajectoryView::kUnitTenthSecond, 36000},
 
 }  // namespace
 
-CTrajectoryView::CTrajectoryView(wxWindow* parent, WatchPaneContext& context)
+CTrajectoryView::CTrajectoryView(wxWindow* parent, WatchPaneContext& context,
+                                 const std::string& settingsFilePath)
     : CBaseWatchView(parent, context, WatchPane::Trajectory,
                      {{&context.state.arrivals.gpgga, "log gpgga ontime 1\r\n", "unlog gpgga\r\n"}}),
       sizes_(TrajectorySizes::ForScale(context.screenScale)) {
   CreateToolBar();
+  markSetting_ = new CMarkSetting(this, settingsFilePath, [this](const MarkSettingsFile& marks, bool centreChanged) {
+    OnMarksChanged(marks, centreChanged);
+  });
   bridge_.Register(WM_TRACK_POINT, [this](platform::Message& message) -> intptr_t {
     LinkMessage* link = LinkMessageOf(message);
-    if (link && link->shared) OnTrackPoint(*static_cast<const MapTrackData*>(link->shared));
+    if (const MapTrackData* fix = link ? link->PayloadAs<MapTrackData>() : nullptr) OnTrackPoint(*fix);
     return 0;
   });
   bridge_.Register(WM_TRACK_CLEAR, [this](platform::Message&) -> intptr_t {
@@ -137,6 +141,10 @@ void CTrajectoryView::RunCommand(int command) {
       return;
     case kStatistics: return model_.ToggleStatistics();
     case kMetres: return model_.ToggleMetreMode();
+    case kMarks:
+      markSetting_->Show();
+      markSetting_->Raise();
+      return;
     default: return;
   }
   Refresh(false);
@@ -158,6 +166,12 @@ void CTrajectoryView::OnTrackClear() {
 void CTrajectoryView::OnEraseTrajectory() {
   OnTrackClear();
   if (clearMap_) clearMap_();
+}
+
+void CTrajectoryView::OnMarksChanged(const MarkSettingsFile& marks, bool centreChanged) {
+  model_.SetMarks(marks.Marks(), marks.CentreType());
+  if (centreChanged) model_.Recentre();
+  Refresh(false);
 }
 
 void CTrajectoryView::OnWheel(wxMouseEvent& event) {

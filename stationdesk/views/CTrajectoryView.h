@@ -4,7 +4,9 @@
 #include <wx/toolbar.h>
 
 #include <functional>
+#include <string>
 
+#include "stationdesk/config/CMarkSetting.h"
 #include "stationdesk/views/CBaseWatchView.h"
 #include "stationdesk/views/TrajectoryModel.h"
 
@@ -30,7 +32,8 @@ class CTrajectoryView : public CBaseWatchView {
     kMetres = 32875,
   };
 
-  CTrajectoryView(wxWindow* parent, WatchPaneContext& context);
+  // The marks dialog keeps its marks in the settings file.
+  CTrajectoryView(wxWindow* parent, WatchPaneContext& context, const std::string& settingsFilePath);
   ~CTrajectoryView() override;
 
   // The map view's track goes with the pane's (the toolbar's erase and the track limit).
@@ -44,6 +47,7 @@ class CTrajectoryView : public CBaseWatchView {
 
   TrajectoryModel& Model() { return model_; }
   wxToolBar* ToolBar() const { return toolbar_; }
+  CMarkSetting& MarkSetting() { return *markSetting_; }
 
  protected:
   void DrawPicture(cairo_t* cr, int width, int height) override;
@@ -57,10 +61,12 @@ class CTrajectoryView : public CBaseWatchView {
   void OnWheel(wxMouseEvent& event);
   void OnDragStart(wxMouseEvent& event);
   void OnDragEnd(wxMouseEvent& event);
+  void OnMarksChanged(const MarkSettingsFile& marks, bool centreChanged);
 
   TrajectoryModel model_;
   TrajectorySizes sizes_;
   wxToolBar* toolbar_ = nullptr;
   std::function<void()> clearMap_;
   wxPoint dragStart_;
+  CMarkSetting* markSetting_ = nullptr;
 };

@@ -64,8 +64,8 @@ void CtestView::RegisterMessages() {
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_POSITION_UPDATE, [this](platform::Message& message) -> intptr_t {
     LinkMessage* link = LinkMessageOf(message);
-    if (!link || !link->shared) return 0;
-    return OnPositionUpdate(*static_cast<const MapTrackData*>(link->shared));
+    const MapTrackData* fix = link ? link->PayloadAs<MapTrackData>() : nullptr;
+    return fix ? OnPositionUpdate(*fix) : 0;
   });
   bridge_->Register(WM_MAP_CLEAR, [this](platform::Message&) -> intptr_t { return OnMapClear(); });
   bridge_->Register(WM_MAP_MARK_POINT, [this](platform::Message& message) -> intptr_t {

@@ -132,6 +132,17 @@ void TrajectoryModel::Widen(const MapTrackData& p) {
 }
 
 void TrajectoryModel::SetOrigin(const MapTrackData& p, uint32_t nowTick) {
+  TakeOrigin(p);
+  originSet_ = true;
+  originTick_ = nowTick;
+}
+
+void TrajectoryModel::Recentre() {
+  if (track_.empty() || !originSet_) return;  // the next visible point takes the new choice
+  TakeOrigin(track_.front().data);
+}
+
+void TrajectoryModel::TakeOrigin(const MapTrackData& p) {
   if (centreChoice_ == 0) {
     origin_ = p;
   } else if (centreChoice_ >= 1 && centreChoice_ <= 4) {
@@ -142,8 +153,6 @@ void TrajectoryModel::SetOrigin(const MapTrackData& p, uint32_t nowTick) {
     origin_.undulation = p.undulation;
   }
   originEcef_ = EcefOf(origin_.latitude, origin_.longitude, origin_.height + origin_.undulation);
-  originSet_ = true;
-  originTick_ = nowTick;
   InvalidateOffsets();
 }
 

@@ -12,19 +12,13 @@
 
 #include "stationdesk/core/AppSettings.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/views/TrajectoryMark.h"
 
 struct TrajectorySizes {
   int textFont = 0;
   int gridFont = 0;
   int textTop = 0;
   static TrajectorySizes ForScale(double s);
-};
-
-struct TrajectoryMark {
-  double latitude = 0;
-  double longitude = 0;
-  double height = 0;  // ellipsoidal; 0: none given
-  bool enabled = false;
 };
 
 // A grid line's label and whether it is a major line.
@@ -65,6 +59,10 @@ class TrajectoryModel {
 
   // The marks and the centre choice (0 the first point, 1 to 4 a mark).
   void SetMarks(const std::array<TrajectoryMark, 4>& marks, int centreChoice);
+  // A new centre choice moves the origin of a track under way: it is taken again from the
+  // first stored point and the chosen mark, and every offset follows. The track limit's clock
+  // keeps running.
+  void Recentre();
 
   void Draw(cairo_t* cr, int width, int height, const ColourTable& colours,
             const TrajectorySizes& sizes);
@@ -98,6 +96,7 @@ class TrajectoryModel {
   };
 
   void SetOrigin(const MapTrackData& point, uint32_t nowTick);
+  void TakeOrigin(const MapTrackData& point);
   void InvalidateOffsets();
   void UpdateExtents();
   void Widen(const MapTrackData& p);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -20,7 +21,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -387,19 +390,51 @@ TEST(UbxGps, EphemerisWithoutAnyWeekIsDatedNearTheClock)
     EXPECT_EQ(ReadAll(*mixed, bytes), std::vector<DecodeResult>{});
 }
 
-// BDS D1 words as RXM-SFRBX carries them: information bits above the parity bits.
+// ---- BDS words as RXM-SFRBX carries them ---------------------------------------------------
+// Each 30-bit word holds its information bits first, then the check bits of the interface
+// document's BCH(15,11) code: word 1 leaves its first 15 bits uncoded and protects the last 11;
+// words 2-10 protect each half of their 22 bits, the two 4-bit checks following in that order.
+
+// Remainder of info(x)·x^4 divided by the code's generator x^4 + x + 1.
+uint32_t Bch1511(uint32_t info11)
+{
+    uint32_t r = info11 << 4;
+    for (int bit = 14; bit >= 4; --bit) {
+        if (r >> bit & 1) r ^= 0x13u << (bit - 4);
+    }
+    return r & 0xF;
+}
+
+uint32_t BdsWord1(uint32_t bits26)
+{
+    return bits26 << 4 | Bch1511(bits26 & 0x7FF);
+}
+
+uint32_t BdsWord(uint32_t bits22)
+{
+    return bits22 << 8 | Bch1511(bits22 >> 11) << 4 | Bch1511(bits22 & 0x7FF);
+}
+
+std::vector<uint8_t> BdsSfrbxOfWords(int prn, const std::array<uint32_t, 10>& words)
+{
+    std::vector<uint8_t> p = {3, static_cast<uint8_t>(prn), 0, 0, 10, 0, 2, 0};
+    for (uint32_t w : words) PutLe(p, w, 4);
+    return UbxFrame(0x02, 0x13, p);
+}
+
+// A subframe from fields placed by their position in the 224 information bits (word 1: 26,
+// words 2-10: 22 each).
 std::vector<uint8_t> BdsSfrbx(int prn, int subframe, uint32_t sow, const std::vector<std::pair<unsigned, int64_t>>& fields)
 {
-    // Fields by their position in the 224 information bits (word 1: 26, words 2-10: 22 each).
     BitWriter info;
     info.Put(0x712, 11).Put(0, 4).Put(subframe, 3).Put(sow >> 12, 8).Put(sow & 0xFFF, 12);
     info.Zeros(224 - 38);
     std::vector<uint8_t> bits = info.Bytes();
     for (const auto& [pos, value] : fields) SetBits(bits.data(), pos, 32, static_cast<uint32_t>(value));
-    std::vector<uint8_t> p = {3, static_cast<uint8_t>(prn), 0, 0, 10, 0, 2, 0};
-    PutLe(p, uint64_t{GetBits(bits.data(), 0, 26)} << 4, 4);
-    for (unsigned w = 0; w < 9; ++w) PutLe(p, uint64_t{GetBits(bits.data(), 26 + 22 * w, 22)} << 8, 4);
-    return UbxFrame(0x02, 0x13, p);
+    std::array<uint32_t, 10> words{};
+    words[0] = BdsWord1(GetBits(bits.data(), 0, 26));
+    for (unsigned w = 0; w < 9; ++w) words[w + 1] = BdsWord(GetBits(bits.data(), 26 + 22 * w, 22));
+    return BdsSfrbxOfWords(prn, words);
 }
 
 TEST(UbxBds, D1SubframesGiveAnEphemerisAndGeoSatellitesAreNotReadAsD1)
@@ -425,6 +460,330 @@ TEST(UbxBds, D1SubframesGiveAnEphemerisAndGeoSatellitesAreNotReadAsD1)
         EXPECT_NEAR(std::sqrt(eph.a), 5282.6, 1e-5);
         EXPECT_NEAR(eph.i0, 0.25 * 3.1415926535898, 1e-12);
     }
+}
+
+// ---- BDS ephemerides encoded word by word from the interface document's layouts -----------
+
+// A field of the broadcast message in its integer units (two's complement where signed).
+struct BroadcastField {
+    const char* name;
+    unsigned width;
+    int64_t value;
+};
+
+// Consecutive parts of named fields, high bits first, across the words, subframes or pages of
+// one message; "-" is a reserved run, sent here as ones so a misplaced read shows.
+class FieldParts {
+public:
+    explicit FieldParts(const std::vector<BroadcastField>& fields)
+    {
+        for (const BroadcastField& f : fields) fields_[f.name] = {f, 0};
+    }
+    uint32_t Take(const std::string& name, unsigned bits)
+    {
+        if (name == "-") return (1u << bits) - 1;
+        auto it = fields_.find(name);
+        if (it == fields_.end()) throw std::logic_error("no field " + name);
+        auto& [field, used] = it->second;
+        if (used + bits > field.width) throw std::logic_error("field overrun " + name);
+        const uint64_t raw = static_cast<uint64_t>(field.value) & ((uint64_t{1} << field.width) - 1);
+        used += bits;
+        return static_cast<uint32_t>(raw >> (field.width - used) & ((uint64_t{1} << bits) - 1));
+    }
+    bool Has(const std::string& name) const { return name == "-" || fields_.count(name) != 0; }
+    // Names of fields not sent whole.
+    std::vector<std::string> Unfinished() const
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, entry] : fields_) {
+            if (entry.second != entry.first.width) names.push_back(name);
+        }
+        return names;
+    }
+
+private:
+    std::map<std::string, std::pair<BroadcastField, unsigned>> fields_;
+};
+
+using WordLayout = std::vector<std::pair<const char*, unsigned>>;
+// Words 1-10 of one subframe or page: word 1 is the same everywhere.
+using SubframeLayout = std::vector<WordLayout>;
+const WordLayout kBdsWord1 = {{"Pre", 11}, {"Rev", 4}, {"FraID", 3}, {"SOW", 8}};
+
+const std::vector<SubframeLayout> kD1Subframes = {
+    {kBdsWord1, {{"SOW", 12}, {"SatH1", 1}, {"AODC", 5}, {"URAI", 4}}, {{"WN", 13}, {"toc", 9}},
+     {{"toc", 8}, {"TGD1", 10}, {"TGD2", 4}}, {{"TGD2", 6}, {"alpha0", 8}, {"alpha1", 8}},
+     {{"alpha2", 8}, {"alpha3", 8}, {"beta0", 6}}, {{"beta0", 2}, {"beta1", 8}, {"beta2", 8}, {"beta3", 4}},
+     {{"beta3", 4}, {"a2", 11}, {"a0", 7}}, {{"a0", 17}, {"a1", 5}}, {{"a1", 17}, {"AODE", 5}}},
+    {kBdsWord1, {{"SOW", 12}, {"dn", 10}}, {{"dn", 6}, {"Cuc", 16}}, {{"Cuc", 2}, {"M0", 20}},
+     {{"M0", 12}, {"e", 10}}, {{"e", 22}}, {{"Cus", 18}, {"Crc", 4}}, {{"Crc", 14}, {"Crs", 8}},
+     {{"Crs", 10}, {"sqrtA", 12}}, {{"sqrtA", 20}, {"toe", 2}}},
+    {kBdsWord1, {{"SOW", 12}, {"toe", 10}}, {{"toe", 5}, {"i0", 17}}, {{"i0", 15}, {"Cic", 7}},
+     {{"Cic", 11}, {"OmegaDot", 11}}, {{"OmegaDot", 13}, {"Cis", 9}}, {{"Cis", 9}, {"IDOT", 13}},
+     {{"IDOT", 1}, {"Omega0", 21}}, {{"Omega0", 11}, {"omega", 11}}, {{"omega", 21}, {"-", 1}}},
+};
+
+// D2 subframe 1, pages 1-10; words 6-10 of every page are reserved.
+const WordLayout kD2Word2Head = {{"SOW", 12}, {"Pnum", 4}};
+const WordLayout kReservedWord = {{"-", 22}};
+const std::vector<std::vector<WordLayout>> kD2PageWords2To5 = {
+    {{{"SatH1", 1}, {"AODC", 5}}, {{"URAI", 4}, {"WN", 13}, {"toc", 5}}, {{"toc", 12}, {"TGD1", 10}},
+     {{"TGD2", 10}, {"-", 12}}},
+    {{{"alpha0", 6}}, {{"alpha0", 2}, {"alpha1", 8}, {"alpha2", 8}, {"alpha3", 4}},
+     {{"alpha3", 4}, {"beta0", 8}, {"beta1", 8}, {"beta2", 2}}, {{"beta2", 6}, {"beta3", 8}, {"-", 8}}},
+    {{{"-", 6}}, {{"-", 22}}, {{"-", 10}, {"a0", 12}}, {{"a0", 12}, {"a1", 4}, {"-", 6}}},
+    {{{"a1", 6}}, {{"a1", 12}, {"a2", 10}}, {{"a2", 1}, {"AODE", 5}, {"dn", 16}}, {{"Cuc", 14}, {"-", 8}}},
+    {{{"Cuc", 4}, {"M0", 2}}, {{"M0", 22}}, {{"M0", 8}, {"Cus", 14}}, {{"Cus", 4}, {"e", 10}, {"-", 8}}},
+    {{{"e", 6}}, {{"e", 16}, {"sqrtA", 6}}, {{"sqrtA", 22}}, {{"sqrtA", 4}, {"Cic", 10}, {"-", 8}}},
+    {{{"Cic", 6}}, {{"Cic", 2}, {"Cis", 18}, {"toe", 2}}, {{"toe", 15}, {"i0", 7}}, {{"i0", 14}, {"-", 8}}},
+    {{{"i0", 6}}, {{"i0", 5}, {"Crc", 17}}, {{"Crc", 1}, {"Crs", 18}, {"OmegaDot", 3}}, {{"OmegaDot", 16}, {"-", 6}}},
+    {{{"OmegaDot", 5}, {"Omega0", 1}}, {{"Omega0", 22}}, {{"Omega0", 9}, {"omega", 13}}, {{"omega", 14}, {"-", 8}}},
+    {{{"omega", 5}, {"IDOT", 1}}, {{"IDOT", 13}, {"-", 9}}, kReservedWord, kReservedWord},
+};
+
+SubframeLayout D2PageLayout(int page)
+{
+    const std::vector<WordLayout>& words = kD2PageWords2To5[static_cast<size_t>(page - 1)];
+    WordLayout word2 = kD2Word2Head;
+    word2.insert(word2.end(), words[0].begin(), words[0].end());
+    SubframeLayout layout = {kBdsWord1, word2, words[1], words[2], words[3]};
+    while (layout.size() < 10) layout.push_back(kReservedWord);
+    return layout;
+}
+
+std::vector<uint8_t> EncodeBdsSubframe(int prn, const SubframeLayout& layout, FieldParts& ephemeris, int subframe,
+                                       uint32_t sow, int page)
+{
+    FieldParts head({{"Pre", 11, 0x712}, {"Rev", 4, 0}, {"FraID", 3, subframe}, {"SOW", 20, sow}, {"Pnum", 4, page}});
+    std::array<uint32_t, 10> words{};
+    for (size_t w = 0; w < 10; ++w) {
+        uint32_t bits = 0;
+        unsigned count = 0;
+        for (const auto& [name, width] : layout[w]) {
+            FieldParts& source = head.Has(name) ? head : ephemeris;
+            bits = bits << width | source.Take(name, width);
+            count += width;
+        }
+        if (count != (w == 0 ? 26u : 22u)) throw std::logic_error("word length");
+        words[w] = w == 0 ? BdsWord1(bits) : BdsWord(bits);
+    }
+    return BdsSfrbxOfWords(prn, words);
+}
+
+// A GEO-like ephemeris with negative values in every signed field that is cut across words or
+// pages.
+const std::vector<BroadcastField> kBdsEphemeris = {
+    {"SatH1", 1, 0}, {"AODC", 5, 13}, {"URAI", 4, 2}, {"WN", 13, 870}, {"toc", 17, 12600}, {"TGD1", 10, -52},
+    {"TGD2", 10, 37}, {"alpha0", 8, 21}, {"alpha1", 8, -3}, {"alpha2", 8, -2}, {"alpha3", 8, 1},
+    {"beta0", 8, 18}, {"beta1", 8, -1}, {"beta2", 8, -4}, {"beta3", 8, 2}, {"a0", 24, -3456789},
+    {"a1", 22, -1234567}, {"a2", 11, -3}, {"AODE", 5, 14}, {"dn", 16, -12345}, {"Cuc", 18, -98765},
+    {"M0", 32, -1234567890}, {"e", 32, 2684354}, {"Cus", 18, 54321}, {"Crc", 18, -76543}, {"Crs", 18, 65432},
+    {"sqrtA", 32, 3404595200}, {"toe", 17, 12600}, {"i0", 32, -17895697}, {"Cic", 18, -43210},
+    {"OmegaDot", 24, -5432101}, {"Cis", 18, 23456}, {"IDOT", 14, -4321}, {"Omega0", 32, -987654321},
+    {"omega", 32, 1987654321},
+};
+
+// Subframe 1 pages of one D2 cycle, the first at the given seconds of week, 3 s apart.
+std::vector<std::vector<uint8_t>> D2Pages(int prn, uint32_t firstSow)
+{
+    FieldParts fields(kBdsEphemeris);
+    std::vector<std::vector<uint8_t>> pages;
+    for (int page = 1; page <= 10; ++page) {
+        pages.push_back(EncodeBdsSubframe(prn, D2PageLayout(page), fields, 1, firstSow + 3 * (page - 1), page));
+    }
+    if (!fields.Unfinished().empty()) throw std::logic_error("D2 layout leaves " + fields.Unfinished()[0]);
+    return pages;
+}
+
+std::vector<std::vector<uint8_t>> D1Subframes(int prn, uint32_t firstSow)
+{
+    FieldParts fields(kBdsEphemeris);
+    std::vector<std::vector<uint8_t>> subframes;
+    for (int id = 1; id <= 3; ++id) {
+        subframes.push_back(EncodeBdsSubframe(prn, kD1Subframes[static_cast<size_t>(id - 1)], fields, id,
+                                              firstSow + 6 * (id - 1), 0));
+    }
+    if (!fields.Unfinished().empty()) throw std::logic_error("D1 layout leaves " + fields.Unfinished()[0]);
+    return subframes;
+}
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& frames)
+{
+    std::vector<uint8_t> bytes;
+    for (const auto& f : frames) bytes.insert(bytes.end(), f.begin(), f.end());
+    return bytes;
+}
+
+int64_t FieldValue(const std::string& name)
+{
+    for (const BroadcastField& f : kBdsEphemeris) {
+        if (name == f.name) return f.value;
+    }
+    throw std::logic_error("no field " + name);
+}
+
+// The record's real-valued members and the broadcast field and scale factor of each.
+struct ScaledMember {
+    double KeplerEphemeris::*member;
+    const char* field;
+    double scale;
+};
+const double kPi = 3.1415926535898;
+const ScaledMember kScaledMembers[] = {
+    {&KeplerEphemeris::toc, "toc", 8.0},
+    {&KeplerEphemeris::toe, "toe", 8.0},
+    {&KeplerEphemeris::tgd, "TGD1", 1e-10},
+    {&KeplerEphemeris::tgd2, "TGD2", 1e-10},
+    {&KeplerEphemeris::af0, "a0", std::ldexp(1.0, -33)},
+    {&KeplerEphemeris::af1, "a1", std::ldexp(1.0, -50)},
+    {&KeplerEphemeris::af2, "a2", std::ldexp(1.0, -66)},
+    {&KeplerEphemeris::deltaN, "dn", std::ldexp(kPi, -43)},
+    {&KeplerEphemeris::cuc, "Cuc", std::ldexp(1.0, -31)},
+    {&KeplerEphemeris::m0, "M0", std::ldexp(kPi, -31)},
+    {&KeplerEphemeris::e, "e", std::ldexp(1.0, -33)},
+    {&KeplerEphemeris::cus, "Cus", std::ldexp(1.0, -31)},
+    {&KeplerEphemeris::crc, "Crc", std::ldexp(1.0, -6)},
+    {&KeplerEphemeris::crs, "Crs", std::ldexp(1.0, -6)},
+    {&KeplerEphemeris::i0, "i0", std::ldexp(kPi, -31)},
+    {&KeplerEphemeris::cic, "Cic", std::ldexp(1.0, -31)},
+    {&KeplerEphemeris::omegaDot, "OmegaDot", std::ldexp(kPi, -43)},
+    {&KeplerEphemeris::cis, "Cis", std::ldexp(1.0, -31)},
+    {&KeplerEphemeris::idot, "IDOT", std::ldexp(kPi, -43)},
+    {&KeplerEphemeris::omega0, "Omega0", std::ldexp(kPi, -31)},
+    {&KeplerEphemeris::omega, "omega", std::ldexp(kPi, -31)},
+};
+
+// The record's values against the broadcast integers times their scale factors.
+void ExpectBroadcastValues(const KeplerEphemeris& eph)
+{
+    for (const ScaledMember& s : kScaledMembers) {
+        const double expected = static_cast<double>(FieldValue(s.field)) * s.scale;
+        EXPECT_NEAR(eph.*s.member, expected, std::fabs(expected) * 1e-15) << s.field;
+    }
+    const double sqrtA = static_cast<double>(FieldValue("sqrtA")) * std::ldexp(1.0, -19);
+    EXPECT_NEAR(eph.a, sqrtA * sqrtA, 1e-6);
+    EXPECT_EQ(eph.health, FieldValue("SatH1"));
+    EXPECT_EQ(eph.iodc, FieldValue("AODC"));
+    EXPECT_EQ(eph.iode, FieldValue("AODE"));
+    EXPECT_EQ(eph.uraIndex, FieldValue("URAI"));
+    EXPECT_EQ(eph.week, FieldValue("WN") + 1356);
+}
+
+void ExpectSameRecord(const KeplerEphemeris& a, const KeplerEphemeris& b, int prn)
+{
+    for (const ScaledMember& s : kScaledMembers) EXPECT_EQ(a.*s.member, b.*s.member) << prn << " " << s.field;
+    EXPECT_EQ(a.a, b.a) << prn;
+    EXPECT_EQ(a.health, b.health) << prn;
+    EXPECT_EQ(a.iodc, b.iodc) << prn;
+    EXPECT_EQ(a.iode, b.iode) << prn;
+    EXPECT_EQ(a.uraIndex, b.uraIndex) << prn;
+    EXPECT_EQ(a.week, b.week) << prn;
+}
+
+TEST(UbxBds, GeoPagesGiveTheBroadcastEphemerisAsD1SubframesDo)
+{
+    auto d1 = NewState();
+    ASSERT_EQ(ReadAll(*d1, Joined(D1Subframes(6, 100800))), std::vector<DecodeResult>{DecodeResult::kEphemeris});
+    const KeplerEphemeris& meo = d1->kepler[6 + 32];
+    ExpectBroadcastValues(meo);
+    // GEO numbers at both ends of both ranges; BDS-3 PRN 59-63 are numbered 158-162.
+    for (const auto& [prn, satellite] : {std::pair{1, 33}, std::pair{5, 37}, std::pair{59, 158}, std::pair{63, 162}}) {
+        auto state = NewState();
+        const std::vector<uint8_t> bytes = Joined(D2Pages(prn, 100800));
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        // Only page 10 completes the set.
+        for (int page = 1; page <= 10; ++page) {
+            EXPECT_EQ(ReadUbxFrame(*state, in), page == 10 ? DecodeResult::kEphemeris : DecodeResult::kNothing)
+                << prn << " page " << page;
+        }
+        EXPECT_EQ(state->lastEphemerisSatellite, satellite);
+        const KeplerEphemeris& geo = state->kepler[static_cast<size_t>(KeplerIndex(satellite))];
+        ASSERT_EQ(geo.satellite, satellite) << prn;
+        ExpectBroadcastValues(geo);
+        ExpectSameRecord(geo, meo, prn);
+        // The next cycle repeats the ephemeris: no second record.
+        EXPECT_EQ(ReadAll(*state, Joined(D2Pages(prn, 100830))), std::vector<DecodeResult>{}) << prn;
+    }
+}
+
+TEST(UbxBds, GeoPagesMakeARecordOnlyFromOneWholeCycle)
+{
+    const auto cycleA = D2Pages(2, 200010);
+    const auto cycleB = D2Pages(2, 200040);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> frames;
+        size_t records;
+    };
+    std::vector<Case> cases;
+    // A recording that begins inside a cycle: its first whole cycle gives the record.
+    cases.push_back({"begins at page 5", {cycleA.begin() + 4, cycleA.end()}, 0});
+    cases.back().frames.insert(cases.back().frames.end(), cycleB.begin(), cycleB.end());
+    cases.back().records = 1;
+    // Page 4 lost: pages of two cycles are never combined.
+    Case lost{"page 4 lost", {}, 0};
+    for (size_t i = 0; i < 10; ++i) {
+        if (i != 3) lost.frames.push_back(cycleA[i]);
+    }
+    cases.push_back(lost);
+    Case mixed{"pages 1-5 of one cycle, 6-10 of a later one", {}, 0};
+    mixed.frames.insert(mixed.frames.end(), cycleA.begin(), cycleA.begin() + 5);
+    mixed.frames.insert(mixed.frames.end(), cycleB.begin() + 5, cycleB.end());
+    cases.push_back(mixed);
+    // Subframes 2-5 of a GEO satellite hold no ephemeris; neither do D1 subframes sent by a GEO number.
+    Case others{"D1 subframes under a GEO number", D1Subframes(2, 200010), 0};
+    cases.push_back(others);
+    for (const Case& c : cases) {
+        auto state = NewState();
+        const auto results = ReadAll(*state, Joined(c.frames));
+        EXPECT_EQ(results.size(), c.records) << c.what;
+        for (DecodeResult r : results) EXPECT_EQ(r, DecodeResult::kEphemeris) << c.what;
+    }
+}
+
+TEST(UbxBds, GeoAndMeoRecordsOfOneEphemerisReadAlikeInTheNavigationFile)
+{
+    const TempFolder temp;
+    const fs::path dir = temp.Path();
+    // BDT week 870 is GPS week 2226; a GPS measurement dates the recording.
+    const RawMeas m{21000000.0, 0.0, 0.0f, 0, 5, 0, 100, 40, 0x01};
+    std::vector<std::vector<uint8_t>> frames = {Rawx(100814.0, 2226, {m})};
+    const auto meo = D1Subframes(6, 100800);
+    frames.insert(frames.end(), meo.begin(), meo.end());
+    for (int prn : {1, 59}) {
+        const auto pages = D2Pages(prn, 100800);
+        frames.insert(frames.end(), pages.begin(), pages.end());
+    }
+    const std::vector<uint8_t> bytes = Joined(frames);
+    std::ofstream(dir / "geo.ubx", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+    ConversionRequest request;
+    request.sourcePath = (dir / "geo.ubx").string();
+    request.saveFolder = dir.string();
+    request.stationName = "geo";
+    request.sourceFormat = 0;
+    LeapSecondCarry leap;
+    const ConversionResult result = ConvertRecording(request, leap, nullptr);
+    ASSERT_EQ(result.code, 0) << result.message;
+    std::string nav;
+    for (const auto& f : result.files) {
+        if (f.back() == 'c') nav = ReadFile(f);
+    }
+    ASSERT_FALSE(nav.empty());
+    EXPECT_TRUE(LintHeaderLabels(nav).empty());
+    // Each record: the satellite and epoch line and seven more; the text after the satellite
+    // name is the same for all three.
+    std::map<std::string, std::string> records;
+    const std::vector<std::string> lines = SplitLines(nav.substr(nav.find("END OF HEADER")));
+    for (size_t i = 1; i + 8 <= lines.size(); i += 8) {
+        ASSERT_EQ(lines[i][0], 'C') << lines[i];
+        std::string body = lines[i].substr(3);
+        for (size_t k = 1; k < 8; ++k) body += "\n" + lines[i + k];
+        records[lines[i].substr(0, 3)] = body;
+    }
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records["C01"], records["C06"]);
+    EXPECT_EQ(records["C59"], records["C06"]);
 }
 
 TEST(UbxRawx, EpochsAcrossAWeekBoundaryKeepTheirOwnWeeks)
@@ -614,6 +973,55 @@ TEST_F(UbxRecording, GpsEphemeridesWithoutNavigationTimeMessages)
         ++records;
     }
     EXPECT_EQ(records, 9);
+}
+
+// The receiver's BDS words carry the check bits the test encoder writes; GEO satellites get
+// records exactly where the recording holds a whole cycle of their pages (counted here: pages
+// 1-10 of subframe 1 in a row, 3 s apart).
+TEST_P(UbxRecording, BdsWordsAndGeoRecords)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(kFixtures + GetParam().file);
+    int bdsWords = 0;
+    std::map<int, std::pair<int, uint32_t>> run;  // GEO PRN: last page in a row and its seconds of week
+    std::set<int> geoWithCycle;
+    for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
+        if (bytes[i] != 0xB5 || bytes[i + 1] != 0x62 || bytes[i + 2] != 0x02 || bytes[i + 3] != 0x13) continue;
+        const size_t p = i + 6;
+        if (p + 48 > bytes.size() || bytes[p] != 3) continue;
+        uint32_t word[10];
+        for (int w = 0; w < 10; ++w) word[w] = F32Bits(bytes, p + 8 + 4 * static_cast<size_t>(w));
+        EXPECT_EQ(word[0], BdsWord1(word[0] >> 4));
+        for (int w = 1; w < 10; ++w) EXPECT_EQ(word[w], BdsWord(word[w] >> 8)) << "word " << w + 1;
+        bdsWords += 10;
+        const int prn = bytes[p + 1];
+        if (!((prn >= 1 && prn <= 5) || (prn >= 59 && prn <= 63)) || (word[0] >> 12 & 7) != 1) continue;
+        const uint32_t sow = (word[0] >> 4 & 0xFF) << 12 | (word[1] >> 18 & 0xFFF);
+        const int page = static_cast<int>(word[1] >> 14 & 0xF);
+        auto& [last, lastSow] = run[prn];
+        last = page == 1 || (page == last + 1 && sow == lastSow + 3) ? page : 0;
+        lastSow = sow;
+        if (last == 10) geoWithCycle.insert(prn);
+    }
+    EXPECT_GT(bdsWords, 0);
+
+    ConversionRequest request;
+    request.sourcePath = kFixtures + GetParam().file;
+    request.saveFolder = dir.string();
+    request.stationName = "rover";
+    request.sourceFormat = 0;
+    LeapSecondCarry leap;
+    const ConversionResult result = ConvertRecording(request, leap, nullptr);
+    ASSERT_EQ(result.code, 0) << result.message;
+    std::set<int> geoRecords;
+    for (const auto& f : result.files) {
+        if (f.back() != 'c') continue;
+        for (const std::string& line : SplitLines(ReadFile(f))) {
+            if (line.size() < 3 || line[0] != 'C' || !std::isdigit(static_cast<unsigned char>(line[1]))) continue;
+            const int prn = std::stoi(line.substr(1, 2));
+            if ((prn >= 1 && prn <= 5) || (prn >= 59 && prn <= 63)) geoRecords.insert(prn);
+        }
+    }
+    EXPECT_EQ(geoRecords, geoWithCycle);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, UbxRecording,

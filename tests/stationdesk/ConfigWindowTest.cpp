@@ -179,8 +179,8 @@ TEST_F(ConfigWindowTest, AveragingShowsAndSendsTheMeanOfItsFixes) {
       fix.height = 50 + (i % 2 ? 0.5 : -0.5);
       fix.undulation = -5;
       LinkMessage message = MakeLinkMessage(LinkTarget::MapView, WM_POSITION_UPDATE);
-      message.shared = &fix;
-      session->sink.Send(std::move(message));
+      message.payload = MakePayload(fix);
+      session->sink.Post(std::move(message));
     }
     fed = true;
   });

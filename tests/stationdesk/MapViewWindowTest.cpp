@@ -9,13 +9,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
+#include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/COutputList.h"
 #include "stationdesk/core/app/COutputWnd.h"
+#include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "stationdesk/views/CtestView.h"
@@ -173,8 +176,9 @@ TEST_F(MapViewWindowTest, ReplayedPositionsReachThePageAndEraseClearsThem) {
   session->StartDataThread();
   session->links.SetChosenReplayPath(kFixtures + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log");
   session->links.replayConnectRequest.Set();
-  // 29 fixes, of which the receiver repeated a few in place.
-  ASSERT_TRUE(Pump([&] { return Lines(TabTrackInfo).size() == 29; }, 60s))
+  // 29 fixes, of which the receiver repeated a few in place. Each fix comes with about 35 lines
+  // sent through the window thread, so on a busy machine the replay takes its time.
+  ASSERT_TRUE(PumpUntilCount([&] { return Lines(TabTrackInfo).size(); }, 29))
       << Lines(TabTrackInfo).size() << " fixes";
   ASSERT_TRUE(Drained());
   std::size_t points = view->Document().track.size();
@@ -195,6 +199,51 @@ TEST_F(MapViewWindowTest, ReplayedPositionsReachThePageAndEraseClearsThem) {
   ASSERT_TRUE(Pump([&] { return view->Document().track.empty(); }));
   ASSERT_TRUE(Drained());
   EXPECT_EQ(PageDots(), 0);
+}
+
+TEST_F(MapViewWindowTest, MarkInMapShowsTheTickedStoredBasesOnTheMap) {
+  REQUIRE_WEB_ENGINE();
+  CBaseNetwork& list = frame->BaseNetwork();
+  // Outside the China region, so the page gets the positions unchanged.
+  const FixedPositionEntry entries[] = {{1, "-45.8775672", "170.5001113", "10"},
+                                        {2, "51.4779", "-0.0015", "11"},
+                                        {3, "48.85", "2.35", "12"}};
+  for (const FixedPositionEntry& entry : entries) list.OnFixPosEntry(entry);
+  auto tick = [&](std::set<std::string> ids) {
+    for (long row = 0; row < list.List().GetItemCount(); ++row)
+      list.List().CheckItem(row, ids.count(list.List().GetItemText(row, 3).utf8_string()) != 0);
+  };
+  tick({"1", "2"});
+  auto markInMap = [&] {
+    wxCommandEvent click(wxEVT_BUTTON, 1131);
+    list.GetEventHandler()->ProcessEvent(click);
+  };
+  auto marks = [&] {
+    EXPECT_TRUE(Drained());
+    return Evaluate("JSON.stringify(MapPage.state().marks.map(function (m) {"
+                    " return [m.label, m.lat.toFixed(7), m.lng.toFixed(7)]; }))");
+  };
+
+  // On the start page the map view refuses with its own message and nothing is marked.
+  markInMap();
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Please load map.");
+
+  Command(ID_GOOGLE_MAP);
+  ASSERT_TRUE(Settled());
+  markInMap();
+  EXPECT_EQ(marks(), R"([["1","-45.8775672","170.5001113"],["2","51.4779000","-0.0015000"]])");
+  tick({"3"});
+  markInMap();
+  EXPECT_EQ(marks(), R"([["3","48.8500000","2.3500000"]])");
+  EXPECT_EQ(dialogs.Boxes().size(), 1u);
+
+  // No ticked row: the old marks are cleared first, then the user is told.
+  tick({});
+  markInMap();
+  EXPECT_EQ(marks(), "[]");
+  ASSERT_EQ(dialogs.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs.Boxes()[1].text, "No basestaion is selected, please select items.");
 }
 
 }  // namespace

@@ -178,6 +178,78 @@ TEST(TrajectoryModel, CachedOffsetsFollowTheCurrentOrigin) {
   EXPECT_LT(model->MarkOffsets(0)[1], -100000);
 }
 
+bool IsMarkRed(Rgb c) { return c.r > 240 && c.g < 20 && c.b < 20; }
+
+// A new centre choice moves a running track's origin: the offsets, the picture and the texts
+// are those of a track that had the choice from its start.
+TEST(TrajectoryPicture, ChoosingAMarkAsCentreRecentresTheTrack) {
+  std::array<TrajectoryMark, 4> marks{};
+  marks[0] = {30, 114.005, 0, true};  // about 482 m east of the first point
+  auto metreModel = [&](int centre) {
+    auto model = std::make_unique<TrajectoryModel>();
+    model->SetUnit(60);  // 1000 m rings: 0.2 pixels per metre here
+    model->ToggleMetreMode();
+    model->SetMarks(marks, centre);
+    model->AddPoint(Fix(30, 114, 4, 77), 0, 8);
+    model->AddPoint(Fix(30.00001, 114, 4, 78), 0, 8);
+    return model;
+  };
+  const int cx = kWidth / 2, cy = kHeight / 2;
+  auto model = metreModel(0);
+  ViewPicture before = Draw(*model);
+  EXPECT_TRUE(IsMarkRed(before.At(cx + 96 + 3, cy - 20)));
+  EXPECT_TRUE(IsMarkerGreen(before.At(cx + 4, cy + 4)));
+  const double eastBefore = model->Track()[1].data.east;
+
+  model->SetMarks(marks, 1);  // saved without recentring: nothing moves
+  Draw(*model);
+  EXPECT_DOUBLE_EQ(model->Track()[1].data.east, eastBefore);
+  EXPECT_DOUBLE_EQ(model->Origin().longitude, 114);
+
+  model->Recentre();
+  ViewPicture after = Draw(*model);
+  after.Save("trajectory_recentred_on_mark1");
+  EXPECT_TRUE(IsMarkRed(after.At(cx + 3, cy - 20)));
+  EXPECT_FALSE(IsMarkRed(after.At(cx + 96 + 3, cy - 20)));
+  EXPECT_TRUE(IsMarkerGreen(after.At(cx - 96 + 4, cy + 4)));
+  EXPECT_DOUBLE_EQ(model->Origin().height, 77);  // mark height 0: the first point's height
+  EXPECT_NEAR(model->Track()[0].data.east, -482, 1);
+
+  auto reference = metreModel(1);
+  ViewPicture wanted = Draw(*reference);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_DOUBLE_EQ(model->Track()[i].data.east, reference->Track()[i].data.east);
+    EXPECT_DOUBLE_EQ(model->Track()[i].data.north, reference->Track()[i].data.north);
+    EXPECT_DOUBLE_EQ(model->Track()[i].data.up, reference->Track()[i].data.up);
+  }
+  EXPECT_TRUE(after.SameAs(wanted));
+
+  // Back to the first point; with a mark height the centre height is it less the undulation.
+  model->SetMarks(marks, 0);
+  model->Recentre();
+  Draw(*model);
+  EXPECT_DOUBLE_EQ(model->Track()[1].data.east, eastBefore);
+  marks[0].height = 100;
+  model->SetMarks(marks, 1);
+  model->Recentre();
+  EXPECT_DOUBLE_EQ(model->Origin().height, 90);
+}
+
+TEST(TrajectoryModel, RecentringWithoutAnOriginWaitsForTheFirstVisiblePoint) {
+  std::array<TrajectoryMark, 4> marks{};
+  marks[2] = {30.2, 114.2, 0, true};
+  TrajectoryModel model;
+  model.ToggleFilter(2);  // fixed hidden: no origin yet
+  model.AddPoint(Fix(30, 114), 0, 8);
+  model.SetMarks(marks, 3);
+  model.Recentre();
+  EXPECT_FALSE(model.OriginSet());
+  model.ToggleFilter(2);
+  model.AddPoint(Fix(30.1, 114.1), 0, 8);
+  EXPECT_TRUE(model.OriginSet());
+  EXPECT_DOUBLE_EQ(model.Origin().latitude, 30.2);
+}
+
 TEST(TrajectoryModel, DragMovesTheViewCentreByRealFractions) {
   TrajectoryModel model;
   model.AddPoint(Fix(30, 114), 0, 8);

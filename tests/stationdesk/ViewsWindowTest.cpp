@@ -146,6 +146,63 @@ TEST_F(ViewsWindowTest, TheMenuEraseEmptiesTheTrack) {
   EXPECT_TRUE(frame->Trajectory().Model().Track().empty());
 }
 
+TEST_F(ViewsWindowTest, TheMarkToolEditsTheMarksAndRecentresTheTrack) {
+  CTrajectoryView& pane = frame->Trajectory();
+  CMarkSetting& marks = pane.MarkSetting();
+  MapTrackData point;
+  point.latitude = 34.4;
+  point.longitude = 132.5;
+  point.height = 40;
+  point.undulation = 5;
+  point.quality = 4;
+  pane.OnTrackPoint(point);
+  ASSERT_DOUBLE_EQ(pane.Model().Origin().latitude, 34.4);
+
+  wxCommandEvent tool(wxEVT_TOOL, WxId(CTrajectoryView::kMarks));
+  pane.ToolBar()->GetEventHandler()->ProcessEvent(tool);
+  ASSERT_TRUE(marks.IsShown());
+  auto ok = [&] {
+    wxCommandEvent click(wxEVT_BUTTON, 1105);
+    marks.GetEventHandler()->ProcessEvent(click);
+  };
+  // Mark 2 chosen without its longitude: told, the centre stays, mark 1 is kept.
+  marks.Latitude(1).ChangeValue("34.41");
+  marks.Longitude(1).ChangeValue("132.51");
+  marks.Height(1).ChangeValue("65");
+  marks.MarkBox(1).SetValue(true);
+  marks.Latitude(2).ChangeValue("34.5");
+  marks.Centre(2).SetValue(true);
+  ok();
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Please input lan and long!");
+  EXPECT_FALSE(marks.IsShown());
+  EXPECT_DOUBLE_EQ(pane.Model().Origin().latitude, 34.4);
+  const std::string settings = platform::SettingsFilePath();
+  EXPECT_EQ(platform::GetPrivateProfileString("MARKS1", "LAT", "", 260, settings), "34.41");
+  EXPECT_EQ(platform::GetPrivateProfileString("MARKS1", "ENABLE", "", 260, settings), "TRUE");
+
+  marks.Show();
+  marks.Centre(1).SetValue(true);
+  ok();
+  EXPECT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_DOUBLE_EQ(pane.Model().Origin().latitude, 34.41);
+  EXPECT_DOUBLE_EQ(pane.Model().Origin().height, 60);  // the mark's height less the undulation
+  EXPECT_EQ(platform::GetPrivateProfileString("CENTERPOINT", "TYPE", "", 260, settings), "1");
+
+  // The next start reads the marks back into a new pane.
+  frame->Close();
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();  // the old frame goes before its session
+  session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), kBinDir, platform::DataFolder());
+  frame = new CMainFrame(*session);
+  CMarkSetting& again = frame->Trajectory().MarkSetting();
+  EXPECT_EQ(again.Latitude(1).GetValue(), "34.41");
+  EXPECT_TRUE(again.MarkBox(1).GetValue());
+  EXPECT_TRUE(again.Centre(1).GetValue());
+  frame->Trajectory().OnTrackPoint(point);
+  EXPECT_DOUBLE_EQ(frame->Trajectory().Model().Origin().longitude, 132.51);
+}
+
 TEST_F(ViewsWindowTest, AStartMakesTheMarkerImagesInTheMapFolder) {
   for (int q = 0; q <= 9; ++q)
     EXPECT_TRUE(fs::is_regular_file(platform::JoinPath(frame->MapFolder(), "st" + std::to_string(q) + ".png")))

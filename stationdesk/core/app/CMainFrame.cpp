@@ -271,7 +271,7 @@ void CMainFrame::CreateWatchPanes() {
   speed_ = new CSpeedWatchView(this, *paneContext_);
   altitude_ = new CHeightWatchView(this, *paneContext_);
   clock_ = new CTimeWatchView(this, *paneContext_);
-  trajectory_ = new CTrajectoryView(this, *paneContext_);
+  trajectory_ = new CTrajectoryView(this, *paneContext_, session_.settingsFilePath);
   trajectory_->SetMapClear([this] { ClearMapTrack(); });
   struct PaneRow {
     wxWindow* window;

@@ -410,12 +410,15 @@ void CReplyParser::ApplyGga() {
   position.undulation = s.undulation;
   state_.averagingIdleCycles = 0;
   if (s.latitude != 0 && s.longitude != 0) {
+    // Posted copies: every fix reaches the map and the track in order, however far the window
+    // thread lags; a sent pointer to the one current position would drop or tear a fix once the
+    // send's wait runs out.
     LinkMessage toMap = MakeLinkMessage(LinkTarget::MapView, WM_POSITION_UPDATE);
-    toMap.shared = &position;
-    sink_.Send(std::move(toMap));
+    toMap.payload = MakePayload(position);
+    sink_.Post(std::move(toMap));
     LinkMessage toTrack = MakeLinkMessage(LinkTarget::TrajectoryView, WM_TRACK_POINT);
-    toTrack.shared = &position;
-    sink_.Send(std::move(toTrack));
+    toTrack.payload = MakePayload(position);
+    sink_.Post(std::move(toTrack));
     repaints_.Request(WatchPane::Trajectory, serialSource_);
   }
   state_.panes.altitude = position.height;
