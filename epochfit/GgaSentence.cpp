@@ -1,7 +1,9 @@
 #include "epochfit/GgaSentence.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "stationdesk/core/GnssHelpers.h"
@@ -13,13 +15,18 @@ enum GgaField {
   kHdop, kAltitude, kAltitudeUnit, kUndulation, kUndulationUnit, kAge, kFieldCount
 };
 
+// A finite number: "nan" and "inf" are no readings.
 std::optional<double> ToDouble(std::string_view text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
   return value;
+}
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<int> ToInt(std::string_view text) {
@@ -60,6 +67,11 @@ std::optional<double> SignedDegrees(std::string_view value, std::string_view let
     return std::nullopt;
   }
   const double degrees = DdmmToDegrees(*ddmm);
+  // The hemisphere letters say which: 90 degrees of latitude, 180 of longitude.
+  const double limit = positive == 'N' ? 90.0 : 180.0;
+  if (*ddmm < 0.0 || degrees > limit) {
+    return std::nullopt;
+  }
   return letter[0] == negative ? -degrees : degrees;
 }
 
@@ -72,23 +84,28 @@ bool IsGgaText(std::string_view line) {
 std::optional<double> NmeaTimeToDaySeconds(std::string_view field) {
   const size_t point = field.find('.');
   const std::string_view whole = field.substr(0, point);
-  const std::optional<int> hhmmss = ToInt(whole);
-  if (!hhmmss || *hhmmss < 0 || whole.size() < 5) {
+  const std::string_view decimals =
+      point == std::string_view::npos ? std::string_view() : field.substr(point + 1);
+  // Digits only: from_chars would take a sign or an exponent, and the fraction stays below 1 s.
+  if (whole.size() < 5 || whole.size() > 6 || !AllDigits(whole) || !AllDigits(decimals)) {
     return std::nullopt;
   }
+  const std::optional<int> hhmmss = ToInt(whole);
   double fraction = 0.0;
-  if (point != std::string_view::npos) {
-    std::string digits = "0";
-    digits += field.substr(point);
-    const std::optional<double> value = field.size() > point + 1 ? ToDouble(digits) : 0.0;
+  if (!decimals.empty()) {
+    const std::optional<double> value = ToDouble("0." + std::string(decimals));
     if (!value) {
       return std::nullopt;
     }
-    fraction = *value;
+    fraction = std::min(*value, 0.999999999);
   }
   const int hours = *hhmmss / 10000;
   const int minutes = *hhmmss / 100 % 100;
   const int seconds = *hhmmss % 100;
+  // Second 60 is a leap second.
+  if (hours > 23 || minutes > 59 || seconds > 60) {
+    return std::nullopt;
+  }
   return hours * 3600.0 + minutes * 60.0 + seconds + fraction;
 }
 

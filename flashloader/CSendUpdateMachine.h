@@ -49,6 +49,8 @@ public:
 
     bool TimerRunning() const { return m_transferRunning || m_cancelling; }
     bool TransferRunning() const { return m_transferRunning; }
+    // The transfer thread has handed on its verdict (the engine returned or threw).
+    bool TransferThreadDone() const { return m_threadDone; }
     int TransferBar() const { return m_transferBar; }
     int FlashBar() const { return m_flashBar; }
 

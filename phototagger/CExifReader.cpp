@@ -1,5 +1,6 @@
 #include "phototagger/CExifReader.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -26,6 +27,13 @@ enum Tag : unsigned {
   kGpsIfd = 0x8825,
   kInteropIfd = 0xA005,
 };
+
+// A tag's value as a whole number in [low, high]; a file may store it in any numeric format,
+// a float one included, so NaN, fractions and values out of range read as `fallback`.
+int WholeNumberIn(double value, int low, int high, int fallback) {
+  if (!(value >= low && value <= high) || std::floor(value) != value) return fallback;
+  return static_cast<int>(value);
+}
 
 bool IsFrameMarker(uint8_t marker) {
   return (marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC5 && marker <= 0xC7) ||
@@ -199,8 +207,8 @@ bool CExifReader::WalkDirectory(const Segment& segment, std::size_t start, int d
         break;
       }
       case kOrientation: {
-        const int value = count >= 1 && kFormatSizes[format] > 0 ? static_cast<int>(segment.Number(valueAt, format)) : 0;
-        info_->orientation = value >= 1 && value <= 8 ? value : 0;
+        const double value = count >= 1 && kFormatSizes[format] > 0 ? segment.Number(valueAt, format) : 0;
+        info_->orientation = WholeNumberIn(value, 1, 8, 0);
         if (info_->orientation == 0) lastError_ = "Undefined rotation value";
         break;
       }
@@ -244,7 +252,8 @@ void CExifReader::ReadGpsEntry(const Segment& segment, unsigned tag, unsigned fo
       break;
     }
     case 5:
-      gps_.altitudeRef = static_cast<uint8_t>(segment.Number(valueAt, format));
+      // 1 is below sea level; anything else but 0 is no reference, read as above.
+      gps_.altitudeRef = static_cast<uint8_t>(WholeNumberIn(segment.Number(valueAt, format), 0, 1, 0));
       break;
     case 6:
       gps_.altitude = static_cast<float>(segment.Number(valueAt, format));

@@ -4,22 +4,31 @@
 # sanitizer report, a broken property, one input that takes longer than a few seconds, or too
 # much memory. The finding's input is left in build-fuzz/findings/<harness>/.
 # Usage: scripts/fuzz.sh [seconds per harness, default 30] [harness name ...]
-# CI runs the default; a longer campaign is e.g. `scripts/fuzz.sh 600`.
+#        scripts/fuzz.sh --build   (only builds, e.g. beside other builds)
+# A longer campaign is e.g. `scripts/fuzz.sh 600`. BUILD_JOBS sets the build's parallel jobs,
+# FUZZ_JOBS how many harnesses run side by side (half the cores by default, so the rest stay for
+# whatever else runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build_only=false
+if [ "${1:-}" = --build ]; then
+  build_only=true
+  shift
+fi
 seconds=${1:-30}
 shift || true
 build_dir=build-fuzz
-jobs=$(nproc 2>/dev/null || echo 2)
-# Half the cores run harnesses side by side; the rest stay for whatever else runs.
-parallel=$(( jobs / 2 > 0 ? jobs / 2 : 1 ))
+cores=$(nproc 2>/dev/null || echo 2)
+jobs=${BUILD_JOBS:-$cores}
+parallel=${FUZZ_JOBS:-$(( cores / 2 > 0 ? cores / 2 : 1 ))}
 
 scripts/setup.sh
 export CC=clang CXX=clang++
 cmake -S . -B "$build_dir" -DZELMOR_FUZZ=ON > "$build_dir.configure.log" 2>&1 \
   || { cat "$build_dir.configure.log"; exit 1; }
 cmake --build "$build_dir" -j "$jobs"
+$build_only && exit 0
 
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
@@ -42,6 +51,7 @@ run_one() {
   else
     echo "FINDING $name: $(ls "$findings" | head -n1) (log: $build_dir/fuzz-$name.log)"
     grep -m1 -E "ERROR|runtime error|property failed|timeout|out-of-memory" "$build_dir/fuzz-$name.log" || true
+    tail -n 40 "$build_dir/fuzz-$name.log" | sed "s/^/  $name| /"
     return 1
   fi
 }

@@ -234,6 +234,11 @@ TEST(GgaSentence, ReadsRealSentencesWithTheirOwnHemispheres) {
   EXPECT_NEAR(west->utcDaySeconds, 86399.6, 1e-12);
   EXPECT_NEAR(west->longitude, -113.25, kDegrees);
   EXPECT_EQ(west->age, 1.2);
+
+  // A leap second and the last moment before it still are times of day.
+  EXPECT_EQ(NmeaTimeToDaySeconds("235960"), 86400.0);
+  EXPECT_LT(*NmeaTimeToDaySeconds("235960.99999999999999999"), 86401.0);
+  EXPECT_EQ(NmeaTimeToDaySeconds("12345.5"), 1.0 * 3600 + 23 * 60 + 45.5);  // hour without its zero
 }
 
 TEST(GgaSentence, UnusableSentences) {
@@ -246,6 +251,15 @@ TEST(GgaSentence, UnusableSentences) {
       "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1",                                      // cut short
       "$GNRMC,003956.00,A,4552.65403,S,17030.00668,E,0.0,,GGA",                            // not a GGA sentence
       "GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",               // no '$'
+      "$GNGGA,869047.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // hour 86
+      "$GNGGA,006000.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // minute 60
+      "$GNGGA,003961.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // second 61
+      "$GNGGA,003956.1e5,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",             // exponent
+      "$GNGGA,-03956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // sign
+      "$GNGGA,003956.00,9130.00000,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // 91 degrees
+      "$GNGGA,003956.00,4552.65403,S,18030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // 180.5 degrees
+      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,nan,M,1.8,M,,",               // NaN height
+      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,inf,M,,",              // endless separation
   };
   for (const char* line : cases) {
     EXPECT_FALSE(ParseGgaLine(line)) << line;

@@ -2,6 +2,7 @@
 
 #include "flashloader/CReplyMatcher.h"
 #include "flashloader/CSendUpdateMachine.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ protected:
     void StartAndFinishTransfer()
     {
         machine.OnSetActive();
-        ASSERT_TRUE(engine.WaitTransferEnded());
+        // The engine returns (or throws) before the thread hands its verdict on.
+        ASSERT_TRUE(WaitUntil([&] { return machine.TransferThreadDone(); }));
         machine.Tick();
     }
 
@@ -92,7 +94,7 @@ TEST_F(SendUpdateTest, ReceiverVerdictsOfFailure)
         RecordingLog l;
         CSendUpdateMachine page(e, matcher, l, v, session);
         page.OnSetActive();
-        ASSERT_TRUE(e.WaitTransferEnded());
+        ASSERT_TRUE(WaitUntil([&] { return page.TransferThreadDone(); }));
         page.Tick();
         e.Deliver(token.substr(0, 2));
         page.Tick();
@@ -123,10 +125,8 @@ TEST_F(SendUpdateTest, FailedTransferIsLoggedWithItsText)
 TEST_F(SendUpdateTest, ConfirmedCancelAbortsTheTransferAndClosesAfterTwentySeconds)
 {
     engine.sendFile = [](const std::string&, const ProgressCallback& progress, FakeSerialEngine& self) {
-        while (!self.aborted) {
-            progress(1024, 5000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        progress(1024, 5000);
+        WaitUntil([&] { return self.aborted.load(); });
         throw TransferError("user cancel XMODEM transfer");
     };
     machine.OnSetActive();
@@ -138,7 +138,7 @@ TEST_F(SendUpdateTest, ConfirmedCancelAbortsTheTransferAndClosesAfterTwentySecon
     EXPECT_EQ(view.questions.size(), 2u);
     EXPECT_EQ(view.questions[0], "Are you sure interrup the update(Must wait 20 seconds to finish the cancellation.)?");
     EXPECT_TRUE(engine.aborted);
-    ASSERT_TRUE(engine.WaitTransferEnded());
+    ASSERT_TRUE(WaitUntil([&] { return machine.TransferThreadDone(); }));
     Ticks(CSendUpdateMachine::kCancelWaitTicks - 1);
     EXPECT_FALSE(view.ended);
     EXPECT_EQ(engine.closes, 1);

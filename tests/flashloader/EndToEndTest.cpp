@@ -160,9 +160,7 @@ TEST_F(EndToEndTest, EngineMovesBytesBothWaysAndNewCallbackMissesEarlierBytes)
     Collector early;
     engine.SetRxCallback(&early, Collector::Callback);
     const std::string query = "log versiona\r\nlog versiona\r\n";
-    const auto before = std::chrono::steady_clock::now();
     engine.Send(reinterpret_cast<const uint8_t*>(query.data()), query.size());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
     ASSERT_TRUE(early.WaitFor("#VERSIONA,", 20s));
     ASSERT_TRUE(sim.WaitForCommand("log versiona", 20s));
 

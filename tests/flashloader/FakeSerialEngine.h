@@ -34,7 +34,6 @@ public:
     bool writeDone = true;
     bool open = false;
     std::atomic<bool> aborted{false};
-    std::atomic<bool> transferEnded{false};
 
     void SetPort(const std::string& name, int baud) override
     {
@@ -64,10 +63,6 @@ public:
     }
     void SendFile(const std::string& path, const ProgressCallback& progress) override
     {
-        struct Ended {
-            std::atomic<bool>& flag;
-            ~Ended() { flag = true; }
-        } ended{transferEnded};
         sendFile(path, progress, *this);
     }
     void AbortTransfer() override { aborted = true; }
@@ -77,12 +72,6 @@ public:
     {
         if (callback_)
             callback_(context_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
-    bool WaitTransferEnded() const
-    {
-        for (int i = 0; i < 2000 && !transferEnded; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return transferEnded;
     }
     std::string LastSent() const { return sent.empty() ? std::string() : sent.back(); }
 

@@ -155,6 +155,47 @@ TEST(ExifReader, CraftedDirectoriesAreRefusedInsideTheirSection) {
   EXPECT_NEAR(lat.gps.longitude, 113.25, 1e-12);
 }
 
+// Orientation and altitude reference are small whole numbers, but the file chooses their format:
+// a float NaN, a fraction or a value out of range reads as unknown, never as a converted garbage.
+TEST(ExifReader, WholeNumberTagsStoredInOtherFormats) {
+  struct Case {
+    const char* name;
+    uint16_t format;
+    uint32_t value;  // inline, as the entry holds it
+    int orientation;
+    uint8_t altitudeRef;
+  };
+  const uint32_t nan = 0x7FC00000u, sixAndAHalf = 0x40D00000u, threeBillion = 0x4F32D05Eu, one = 0x3F800000u;
+  const Case cases[] = {
+      {"short", 3, 6, 6, 0},
+      {"float", 11, one, 1, 1},
+      {"float NaN", 11, nan, 0, 0},
+      {"float fraction", 11, sixAndAHalf, 0, 0},
+      {"float beyond int", 11, threeBillion, 0, 0},
+      {"short 257 (1 once cut to a byte)", 3, 257, 0, 0},
+  };
+  for (const Case& c : cases) {
+    fixture::TiffWriter w(false);
+    w.Bytes("II");
+    w.U16(0x2A);
+    w.U32(8);
+    w.U16(2);
+    w.Entry(0x0112, c.format, 1, c.value);
+    w.Entry(0x8825, 4, 1, 8 + 2 + 2 * 12 + 4);
+    w.U32(0);
+    w.U16(1);
+    w.Entry(5, c.format, 1, c.value);
+    w.U32(0);
+    const Decoded d = Decode(fixture::BuildJpeg(fixture::JpegSpec{}, &w.Data()));
+    EXPECT_TRUE(d.ok) << c.name;
+    EXPECT_EQ(d.info.orientation, c.orientation) << c.name;
+    EXPECT_EQ(d.gps.altitudeRef, c.altitudeRef) << c.name;
+    if (c.orientation == 0) {
+      EXPECT_EQ(d.error, "Undefined rotation value") << c.name;
+    }
+  }
+}
+
 TEST(ExifReader, BrokenSectionsGiveFalse) {
   const std::string soi("\xFF\xD8", 2);
   struct Case {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ std::vector<std::string> ShellPrinting(const std::string& script, std::vector<st
 }
 
 bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) std::this_thread::sleep_for(10ms);
-  return std::filesystem::exists(path);
+  return WaitUntil([&] { return std::filesystem::exists(path); });
 }
 
 TEST(Process, ArgumentsReachTheChildUnchanged) {
@@ -149,12 +149,8 @@ TEST(Process, DetachedChildRunsOnAndIsReaped) {
   }
   ASSERT_TRUE(WaitForFile(folder.File("sid")));
   EXPECT_EQ(std::stoi(folder.Read("sid")), pid) << "the child leads a session of its own";
-  bool gone = false;
-  for (int i = 0; i < 500 && !gone; ++i) {
-    gone = !std::filesystem::exists("/proc/" + std::to_string(pid));
-    if (!gone) std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_TRUE(gone) << "no zombie is left";
+  const std::string entry = "/proc/" + std::to_string(pid);
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(entry); })) << "no zombie is left";
 }
 
 TEST(Process, OpenWithDesktopStartsXdgOpenWithThePath) {

@@ -150,7 +150,8 @@ TEST(SerialPort, ClosingTheFarSideIsReportedOnceAndForAll) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(port.Read(buffer, sizeof buffer, 5000).status, Status::HungUp);
   EXPECT_EQ(port.Read(buffer, sizeof buffer, 5000).status, Status::HungUp);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "a hang-up must not wait";
+  // Either read waiting for its timeout would take 5 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "a hang-up must not wait";
   const uint8_t command[] = {'l', 'o', 'g', '\r', '\n'};
   EXPECT_EQ(port.Write(command, sizeof command, 1000).status, Status::HungUp);
   EXPECT_FALSE(port.LastError().empty());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -119,11 +120,13 @@ TEST_F(DownloadLinkTest, DownloadsTickedFilesByteForByteUnderTheirAliasAndEndsTh
 // The begin line is taken as the link delivers it, so blocks that arrive before the data thread
 // gets round to its lines are not lost and need no retry.
 TEST_F(DownloadLinkTest, ADataThreadFallingBehindTheLinkLosesNoBlock) {
-  rig = std::make_unique<DownloadRig>(downloadFolder, tmp / "zelmor.ini");
-  rig->pumpPause = 300ms;
   StartReceiver();
   ListAndTick({"0115abc.dat"}, 1);
+  rig->pumpRuns.Reset();
   rig->OnWindow([](DownloadController& c) { c.OnDownloadClicked(); });
+  // Blocks past the begin line are on the link before the data thread reads that line.
+  ASSERT_TRUE(receiver->WaitForSentUpTo(30000, kWait));
+  rig->pumpRuns.Set();
   ASSERT_TRUE(WaitForOk("0115abc.dat"));
   EXPECT_EQ(ReadFile(downloadFolder + "/0115abc.dat"), original);
   EXPECT_EQ(receiver->DownloadCommands(), (std::vector<std::string>{"downloadfile 0115abc.dat"}));
@@ -241,7 +244,11 @@ TEST_F(DownloadLinkTest, ANameThatLeavesTheFolderIsNeverListedNorWritten) {
   EXPECT_EQ(taken, -1);
   rig->Send("downloadfile ../evil.dat\r\n");
   ASSERT_TRUE(rig->WaitFor([&] { return rig->HasStatus(DownloadStatus::SkipMissing, ""); }, kWait));
-  std::this_thread::sleep_for(300ms);
+  // The writer refused it at its begin line (before the status) and stopped the receiver, so no
+  // block of it can open a file afterwards.
+  const std::vector<std::string> log = rig->LogLines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "DOWNLOAD FAILED: ../evil.dat\r\n"), log.end());
+  ASSERT_TRUE(rig->WaitFor([&] { return !receiver->Transferring(); }, kWait));
   EXPECT_FALSE(fs::exists(tmp / "evil.dat"));
   EXPECT_TRUE(fs::is_empty(downloadFolder));
 }

@@ -66,7 +66,7 @@ void DownloadRig::Disconnect() {
 // In place of the data thread: every collected line to the download, then the watchdog.
 void DownloadRig::Pump() {
   while (!pumpStop_.load()) {
-    if (pumpPause.count() > 0) std::this_thread::sleep_for(pumpPause);
+    if (!pumpRuns.Wait(20)) continue;
     std::string text = serial_->CollectLines();
     size_t start = 0;
     while (start < text.size()) {

@@ -115,9 +115,9 @@ class DownloadRig : public ILinkSink, public IDownloadLink {
   std::atomic<bool> deleteIdle{true};
   RecordingDownloadView view;
   DownloadContext context;
-  // How long the pump, standing for the data thread, rests between cycles (set before Connect):
-  // a data thread that falls behind the link.
-  std::chrono::milliseconds pumpPause{0};
+  // The pump, standing for the data thread, takes lines only while this is set: a test resets it
+  // to make a data thread that falls behind the link, and sets it again to let it catch up.
+  platform::ManualResetEvent pumpRuns{true};
 
  private:
   void Pump();

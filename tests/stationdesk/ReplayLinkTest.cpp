@@ -125,12 +125,12 @@ TEST(ReplayLink, LoopOpensTheFileAgainWithTheNextNumber) {
 TEST(ReplayLink, StopInTheMiddleOfASlowReplayIsPrompt) {
   Replay r;
   r.Play(FixturePath("gavlab_test1_rcvr1.dat"), 64, false);
-  ASSERT_TRUE(r.sink.WaitFor([&](auto&) { return r.links.Replay().IsOpen(); }, kWait));
-  std::this_thread::sleep_for(300ms);
-  auto start = std::chrono::steady_clock::now();
+  // Frames on their way: the replay is in the middle of the file (it paces it over minutes).
+  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return s.Messages(WM_WRITER_DATA).size() >= 3; }, kWait));
+  ASSERT_FALSE(Closed(r.sink));
   r.links.Shutdown();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
   EXPECT_TRUE(Closed(r.sink));
+  // Prompt: the worker ended on the stop, before the 3 s after which the stop gives up on it.
   auto log = r.sink.Texts(OutputKind::Log);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Stop Connection Timeout\r\n"), 0);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/tools/PtyClient.h"
 
 using namespace std::chrono_literals;
@@ -16,7 +17,27 @@ using simulator::SimulatorLink;
 
 namespace {
 
-constexpr auto kWait = 3000ms;
+constexpr auto kWait = 20000ms;
+
+// Counts the simulator's cycles: "nothing happened" is shown by cycles that ran and did nothing.
+class CycleWatch : public CommandHandler {
+public:
+    void OnTick(std::chrono::steady_clock::time_point now, SimulatorLink&) override {
+        last_ = now.time_since_epoch().count();
+        ++cycles_;
+    }
+    int Cycles() const { return cycles_; }
+    // Waits until a whole cycle ran after the one that began at or after `time`.
+    bool WaitForCycleAfter(std::chrono::steady_clock::time_point time) const {
+        if (!WaitUntil([&] { return last_.load() >= time.time_since_epoch().count(); })) return false;
+        const int seen = cycles_;
+        return WaitUntil([&] { return cycles_ > seen + 1; });
+    }
+
+private:
+    std::atomic<int> cycles_{0};
+    std::atomic<std::chrono::steady_clock::rep> last_{0};
+};
 
 class ReceiverSimulatorTest : public ::testing::Test {
 protected:
@@ -116,8 +137,10 @@ TEST_F(ReceiverSimulatorTest, LoopedStreamStartsAgainAndRepliesFitBetweenItsLine
 }
 
 TEST_F(ReceiverSimulatorTest, StreamWaitsUntilTheSlaveIsOpened) {
+    auto watch = std::make_shared<CycleWatch>();
+    sim.AddHandler(watch);
     sim.StreamBytes("first line\r\nsecond line\r\n", false);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(watch->WaitForCycleAfter(std::chrono::steady_clock::now()));
     EXPECT_EQ(sim.BytesSent(), 0u);
     PtyClient client(sim.SlavePath());
     EXPECT_EQ(client.ReadUntil("second line\r\n", kWait), "first line\r\nsecond line\r\n");
@@ -167,13 +190,16 @@ TEST_F(ReceiverSimulatorTest, AnswersOnlyAnOpenerAtItsBaudWhenAsked) {
 }
 
 TEST_F(ReceiverSimulatorTest, RepliesQueuedForAClosedPortAreLost) {
+    auto watch = std::make_shared<CycleWatch>();
+    sim.AddHandler(watch);
     sim.AddRule({"later", {"too late"}, {}, 200ms});
     {
         PtyClient first(sim.SlavePath());
         first.Write("later\r\n");
         ASSERT_TRUE(sim.WaitForCommand("later", kWait));
     }
-    std::this_thread::sleep_for(400ms);
+    // The port closed; a cycle after the reply fell due has dropped it.
+    ASSERT_TRUE(watch->WaitForCycleAfter(std::chrono::steady_clock::now() + 200ms));
     sim.AddRule({"ping", {"pong"}, {}, {}});
     PtyClient second(sim.SlavePath());
     second.Write("ping\r\n");
