@@ -107,8 +107,10 @@ TEST(ReplayLink, ADataThreadHeldUpStillGetsTheWholeFile) {
     if (!heldUp.exchange(true)) std::this_thread::sleep_for(11s);  // the slow window
   });
   r.Play(FixturePath("gpsd_ublox-zed-f9p-nmea.log"), 14400, false);
-  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, 60s));
-  EXPECT_EQ(r.sink.Messages(WM_POSITION_UPDATE).size(), 29u);
+  // The replay ends once every line is collected; the fixes follow as the lines are handled.
+  EXPECT_TRUE(r.sink.WaitFor([](auto& s) { return s.Messages(WM_POSITION_UPDATE).size() == 29; }, 60s))
+      << r.sink.Messages(WM_POSITION_UPDATE).size() << " fixes";
+  EXPECT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, 60s));
 }
 
 TEST(ReplayLink, LoopOpensTheFileAgainWithTheNextNumber) {
