@@ -48,6 +48,8 @@ class CReceiverStream : protected IFrameDecoderSink {
   void Stop();
 
   bool IsOpen() const { return open_.load(); }
+  // Set by Stop; a link that closed without it reached its end (a replay's end of file).
+  bool StopRequested() const { return stopEvent_.IsSet(); }
   std::string StatusText() const;
   bool WorkerRunning() const;
 

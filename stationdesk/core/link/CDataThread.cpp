@@ -176,14 +176,15 @@ void CDataThread::EndOfCycle() {
 }
 
 // The text is split at every carriage return and line feed; empty pieces are skipped, and
-// lines left when the link closed are dropped.
+// lines left when the link closed are dropped. A replay closes at the end of its file as soon
+// as its last lines are collected: those lines are still handled, unless it was stopped.
 void CDataThread::HandleCollected(const std::string& text, CReceiverStream& link, bool replay) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
     if (end > start) {
-      if (!link.IsOpen()) return;
+      if (!link.IsOpen() && (!replay || link.StopRequested())) return;
       HandleLine(std::string_view(text).substr(start, end - start), replay);
     }
     start = end + 1;
