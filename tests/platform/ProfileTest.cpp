@@ -198,8 +198,14 @@ TEST(ProfileWrite, ConcurrentWritersLoseNoKey) {
   for (int t = 0; t < 6; ++t) {
     writers.emplace_back([&, t] {
       for (int k = 0; k < 20; ++k) {
-        WritePrivateProfileString("S" + std::to_string(t % 2), "K" + std::to_string(t) + "_" + std::to_string(k),
-                                  std::to_string(k), path);
+        // Built piece by piece: g++ 12 at -O3 raises a false restrict warning on "K" + text.
+        std::string section = "S";
+        section += std::to_string(t % 2);
+        std::string key = "K";
+        key += std::to_string(t);
+        key += '_';
+        key += std::to_string(k);
+        WritePrivateProfileString(section, key, std::to_string(k), path);
       }
     });
   }
