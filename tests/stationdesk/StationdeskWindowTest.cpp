@@ -292,10 +292,13 @@ TEST_F(StationdeskWindowTest, ADemoReplayThroughApplyEchoesItsSentences) {
   dialogs.ChooseNext(session->demoFile);
   static_cast<wxComboBox*>(page.FindWindow(IDC_CONNECTION_TYPE))->SetSelection(1);
   page.OnConnectionTypeChanged();
+  // Slow enough that the replay is still running when the test looks: the link is reported
+  // open only after the first lines are handled, and closed again at the end of the file.
+  session->links.replay.speed = 1000;
   ASSERT_EQ(page.OnApply(), ApplyOutcome::ReplayRequested);
   EXPECT_TRUE(Pump([&] { return AnyLineStartsWith(*frame, TabTextConsole, "$GNGGA,"); }))
       << testing::PrintToString(Lines(*frame, TabTextConsole));
-  EXPECT_EQ(frame->StatusBar().Colours()[0], PaneColour::Green);
+  EXPECT_TRUE(Pump([&] { return frame->StatusBar().Colours()[0] == PaneColour::Green; }));
   Command(*frame, ID_STOP);
   EXPECT_FALSE(session->links.replayConnection->IsOpen());
   EXPECT_FALSE(session->links.runRequested);
