@@ -114,9 +114,13 @@ void CPosAve::OnBnClickedStop() {
 
 void CPosAve::OnPositionFix(double latitude, double longitude, double height, double undulation) {
   PositionAverager::FixOutcome outcome = averager_.AddFix(latitude, longitude, height, undulation);
-  size_t count = averager_.SampleCount();
-  if (outcome == PositionAverager::FixOutcome::Collected && progressTarget_ && count % 10 == 0 && averager_.Target() > 0)
-    progressTarget_(static_cast<int>(count * 1000 / static_cast<size_t>(averager_.Target())));
+  // The samples are the window thread's only while they are being collected: a running worker
+  // owns and empties them.
+  if (outcome == PositionAverager::FixOutcome::Collected && progressTarget_ && averager_.Target() > 0) {
+    size_t count = averager_.SampleCount();
+    if (count % 10 == 0)
+      progressTarget_(static_cast<int>(count * 1000 / static_cast<size_t>(averager_.Target())));
+  }
   if (outcome != PositionAverager::FixOutcome::Complete) return;
   workerStarted_ = true;
   averager_.StartWorker([this](const AveragedPosition& result) {
