@@ -55,6 +55,11 @@ bool CLineRing::AllCollected() const {
   return collected_ == written_;
 }
 
+uint64_t CLineRing::StoredLines() const {
+  std::lock_guard lock(mutex_);
+  return written_;
+}
+
 uint64_t CLineRing::LostLines() const {
   std::lock_guard lock(mutex_);
   return lost_;

@@ -29,6 +29,8 @@ class CLineRing {
 
   void Clear();
   bool AllCollected() const;
+  // Every line stored since the last clear, collected or not.
+  uint64_t StoredLines() const;
   uint64_t LostLines() const;
 
   // LineAvailableEvent: set when a line was stored.

@@ -9,6 +9,7 @@
 #include "platform/RealClock.h"
 #include "stationdesk/core/link/StationdeskLinks.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/stationdesk/FrameFixtures.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 
@@ -99,12 +100,20 @@ TEST(ReplayLink, PauseRuleSlowsTheReplayAndEveryLineIsEchoed) {
 }
 
 // The whole file is read long before a busy window thread lets the data thread collect it all:
-// the replay must wait for the last lines, here held back for longer than ten seconds.
+// the replay must wait for the last lines, and the lines collected last are still handled after
+// the replay closed. The window holds the data thread until every line of the file is stored.
 TEST(ReplayLink, ADataThreadHeldUpStillGetsTheWholeFile) {
   Replay r;
-  std::atomic<bool> heldUp{false};
+  const uint64_t fileLines = 1027;
+  std::atomic<bool> heldUp{false}, heldAfterCollecting{false};
   r.sink.OnSend([&](const LinkMessage&) {
-    if (!heldUp.exchange(true)) std::this_thread::sleep_for(11s);  // the slow window
+    CReceiverStream& replay = r.links.Replay();
+    if (!heldUp.exchange(true)) WaitUntil([&] { return replay.Ring().StoredLines() >= fileLines; });
+    // Then, with the whole file collected, the window holds the data thread until the replay
+    // has closed: the lines it still has must be handled all the same.
+    if (replay.Ring().StoredLines() >= fileLines && replay.Ring().AllCollected() &&
+        !heldAfterCollecting.exchange(true))
+      WaitUntil([&] { return !replay.IsOpen(); });
   });
   r.Play(FixturePath("gpsd_ublox-zed-f9p-nmea.log"), 14400, false);
   // The replay ends once every line is collected; the fixes follow as the lines are handled.
