@@ -5,7 +5,8 @@
 #include <wx/stattext.h>
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, IDD, "About Epochfit", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
+    : wxDialog(parent, IDD, "About Epochfit", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(new wxStaticText(this, wxID_ANY, "Epochfit"), 0, wxALL, 10);
   sizer->Add(new wxStaticText(this, wxID_ANY, "Version 1.5"), 0, wxLEFT | wxRIGHT, 10);

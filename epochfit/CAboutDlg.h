@@ -4,7 +4,7 @@
 #include <wx/dialog.h>
 
 class CAboutDlg : public wxDialog {
-public:
+ public:
   enum { IDD = 100 };
   explicit CAboutDlg(wxWindow* parent);
 };

@@ -11,12 +11,12 @@
 
 #include "epochfit/CAboutDlg.h"
 #include "epochfit/CMarkPositioner.h"
-#include "platform/ReplacingFile.h"
 #include "epochfit/DroppedFile.h"
 #include "epochfit/EpochfitBatch.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ const char* const kFormatNames[] = {"  LLH (unit:deg)", "  LLH (gga style)", "  
 wxTextCtrl* AddPathRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int editId,
                        int buttonId, const char* buttonText) {
   grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-  auto* edit = new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(360, -1), wxTE_READONLY);
+  auto* edit =
+      new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(360, -1), wxTE_READONLY);
   grid->Add(edit, 1, wxEXPAND);
   grid->Add(new wxButton(parent, buttonId, buttonText));
   return edit;
@@ -136,8 +137,9 @@ void CEpochfitDlg::TakeDroppedFile(const std::string& path) {
       break;
     case DroppedFileRole::Other:
       // The output is emptied by Process, so a dropped file only becomes it when the user says so.
-      if (platform::MessageBox(this, "Save the results to " + path + "? Its contents will be replaced.",
-                               kTitle, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
+      if (platform::MessageBox(
+              this, "Save the results to " + path + "? Its contents will be replaced.", kTitle,
+              platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
         SetOutputPath(path);
       }
       break;

@@ -11,7 +11,7 @@ class wxDropFilesEvent;
 class wxTextCtrl;
 
 class CEpochfitDlg : public wxDialog {
-public:
+ public:
   enum ControlId {
     IDD = 102,
     ID_PROCESS = 1,
@@ -31,7 +31,7 @@ public:
   // The first dropped file, as a drop on the dialog gives it.
   void TakeDroppedFile(const std::string& path);
 
-private:
+ private:
   void OnOpenGga(wxCommandEvent& event);
   void OnOpenRinex(wxCommandEvent& event);
   void OnSaveAs(wxCommandEvent& event);

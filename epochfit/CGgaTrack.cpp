@@ -5,7 +5,8 @@
 #include "epochfit/CMarkPositioner.h"
 #include "epochfit/GgaSentence.h"
 
-CGgaTrack::CGgaTrack(std::istream& file, double anchorTime) : file_(file), anchorTime_(anchorTime) {}
+CGgaTrack::CGgaTrack(std::istream& file, double anchorTime)
+    : file_(file), anchorTime_(anchorTime) {}
 
 const CGgaTrack::Line* CGgaTrack::Peek(size_t index) {
   while (ahead_.size() <= index) {
@@ -51,7 +52,8 @@ bool CGgaTrack::ReadLine() {
 double CGgaTrack::Unwrap(double daySeconds) {
   const double reference = lastDaySeconds_ ? lastTrackTime_ : anchorTime_;
   const double referenceDaySeconds =
-      lastDaySeconds_ ? *lastDaySeconds_ : anchorTime_ - 86400.0 * std::floor(anchorTime_ / 86400.0);
+      lastDaySeconds_ ? *lastDaySeconds_
+                      : anchorTime_ - 86400.0 * std::floor(anchorTime_ / 86400.0);
   lastTrackTime_ = reference + CMarkPositioner::DaySecondsDiff(daySeconds, referenceDaySeconds);
   lastDaySeconds_ = daySeconds;
   return lastTrackTime_;

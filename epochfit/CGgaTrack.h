@@ -12,7 +12,7 @@
 #include "epochfit/MarkRecords.h"
 
 class CGgaTrack {
-public:
+ public:
   struct Line {
     std::string text;  // as read, with its own line end
     std::optional<EpochRecord> epoch;
@@ -25,7 +25,7 @@ public:
   const Line* Peek(size_t index);
   void Pop();
 
-private:
+ private:
   bool ReadLine();
   double Unwrap(double daySeconds);
 

@@ -60,7 +60,8 @@ bool CMarkPositioner::CheckGgaContent(std::istream& gga) {
   const std::streampos start = gga.tellg();
   std::string line;
   int hits = 0;
-  for (int i = 0; i < kContentCheckLines && hits < kContentCheckHits && std::getline(gga, line); ++i) {
+  for (int i = 0; i < kContentCheckLines && hits < kContentCheckHits && std::getline(gga, line);
+       ++i) {
     if (line.find("GGA") != std::string::npos) {
       ++hits;
     }
@@ -70,7 +71,8 @@ bool CMarkPositioner::CheckGgaContent(std::istream& gga) {
   return hits >= kContentCheckHits;
 }
 
-CMarkPositioner::RunSummary CMarkPositioner::ProcessMarksOnly(std::istream& gga, std::istream& rinex,
+CMarkPositioner::RunSummary CMarkPositioner::ProcessMarksOnly(std::istream& gga,
+                                                              std::istream& rinex,
                                                               std::ostream& out) {
   return Process(gga, rinex, out, false);
 }
@@ -101,7 +103,8 @@ double CMarkPositioner::DaySecondsDiff(double a, double b) {
   return d;
 }
 
-void CMarkPositioner::DaySecondsToHms(double daySeconds, int& hours, int& minutes, double& seconds) {
+void CMarkPositioner::DaySecondsToHms(double daySeconds, int& hours, int& minutes,
+                                      double& seconds) {
   hours = static_cast<int>(daySeconds / 3600.0);
   minutes = static_cast<int>((daySeconds - 3600.0 * hours) / 60.0);
   seconds = daySeconds - 3600.0 * hours - 60.0 * minutes;
@@ -124,12 +127,12 @@ std::vector<EpochRecord> CMarkPositioner::ReadMarks(std::istream& rinex, bool& h
     }
     const bool dated = epoch_.gpsWeek > 0;
     if (dated && !originGps) {
-      const double utc = static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek) +
-                         epoch_.gpsSeconds - kLeapSeconds;
+      const double utc =
+          static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek) + epoch_.gpsSeconds - kLeapSeconds;
       originGps = static_cast<int64_t>(std::floor(utc / kSecondsPerDay)) * kSecondsPerDay +
                   static_cast<int64_t>(kLeapSeconds);
-      anchorTime = static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek - *originGps) +
-                   epoch_.gpsSeconds;
+      anchorTime =
+          static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek - *originGps) + epoch_.gpsSeconds;
     }
     if (result != CPowerRinex::kEventMark) {
       continue;
@@ -140,8 +143,8 @@ std::vector<EpochRecord> CMarkPositioner::ReadMarks(std::istream& rinex, bool& h
     mark.gpsSeconds = epoch_.gpsSeconds;
     mark.utcDaySeconds = GpsSecondsToUtcDaySeconds(epoch_.gpsSeconds);
     if (dated) {
-      mark.trackTime = static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek - *originGps) +
-                       epoch_.gpsSeconds;
+      mark.trackTime =
+          static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek - *originGps) + epoch_.gpsSeconds;
     }
     marks.push_back(mark);
   }
@@ -152,7 +155,8 @@ std::vector<EpochRecord> CMarkPositioner::ReadMarks(std::istream& rinex, bool& h
 // looks ahead, without consuming, for the first epoch after the mark and the few that follow it
 // within 3 s. Lines looked at ahead are read again for the next mark.
 std::vector<EpochRecord> CMarkPositioner::CollectWindow(CGgaTrack& track, const EpochRecord& mark,
-                                                        const WindowShape& shape, std::ostream* copy) {
+                                                        const WindowShape& shape,
+                                                        std::ostream* copy) {
   while (const CGgaTrack::Line* line = track.Peek(0)) {
     if (line->epoch && line->epoch->trackTime > mark.trackTime) {
       break;

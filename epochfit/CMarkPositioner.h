@@ -15,7 +15,7 @@
 class CGgaTrack;
 
 class CMarkPositioner {
-public:
+ public:
   struct RunSummary {
     bool headerFound = false;  // false: the RINEX file has no header, so no marks were read
     int marks = 0;
@@ -40,7 +40,7 @@ public:
   static double DaySecondsDiff(double a, double b);
   static void DaySecondsToHms(double daySeconds, int& hours, int& minutes, double& seconds);
 
-private:
+ private:
   struct WindowShape {
     size_t epochsBefore;  // epochs at or before the mark
     size_t extraAfter;    // epochs after the first one after the mark, within 3 s of the mark

@@ -111,7 +111,8 @@ int CPowerGpsTime::GetDayOfYear(int year, int month, int day) const {
     return 0;
   }
   return static_cast<int>(platform::DaysFromCivil(year, month, 1) -
-                          platform::DaysFromCivil(year, 1, 1)) + day;
+                          platform::DaysFromCivil(year, 1, 1)) +
+         day;
 }
 
 int CPowerGpsTime::GetFILETIME(FILETIME& fileTime) const {
@@ -219,7 +220,8 @@ int CPowerGpsTime::InitgGpsTime(const SYSTEMTIME& st, double seconds) {
   return 1;
 }
 
-int CPowerGpsTime::InitgGpsTime(int year, int month, int day, int hour, int minute, double seconds) {
+int CPowerGpsTime::InitgGpsTime(int year, int month, int day, int hour, int minute,
+                                double seconds) {
   if (!IsAcceptedDate(year, month, day)) {
     return 0;
   }

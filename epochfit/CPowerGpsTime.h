@@ -5,7 +5,7 @@
 #include "epochfit/SystemTime.h"
 
 class CPowerGpsTime {
-public:
+ public:
   CPowerGpsTime() = default;
   CPowerGpsTime(const CPowerGpsTime& other);
   CPowerGpsTime& operator=(const CPowerGpsTime& other);
@@ -24,7 +24,8 @@ public:
   int GetFILETIME(FILETIME& fileTime) const;
   int GetFILETIMEInUTC(FILETIME& fileTime, double leapSeconds) const;
   void GetGpsWeekAndSecond(int& week, double& seconds) const;
-  void GetSYSTEMTIME(int& year, int& month, int& day, int& hour, int& minute, double& seconds) const;
+  void GetSYSTEMTIME(int& year, int& month, int& day, int& hour, int& minute,
+                     double& seconds) const;
   void GetSYSTEMTIME(short& year, short& month, short& day, short& hour, short& minute,
                      double& seconds) const;
   int GetSYSTEMTIME(SYSTEMTIME& systemTime) const;
@@ -41,7 +42,7 @@ public:
   int InitgGpsTime(int year, int month, int day, int hour, int minute, double seconds);
   int InitgGpsTime(int week, double seconds);
 
-private:
+ private:
   // Declared so that inequality cannot be used.
   void operator!=(const CPowerGpsTime& other) const;
 

@@ -37,7 +37,8 @@ CPowerMatrix& CPowerMatrix::operator=(const CPowerMatrix& other) {
       rows_ = 0;
       cols_ = 0;
     } else {
-      SetData(other.GetData(), static_cast<unsigned>(other.rows_), static_cast<unsigned>(other.cols_));
+      SetData(other.GetData(), static_cast<unsigned>(other.rows_),
+              static_cast<unsigned>(other.cols_));
     }
   }
   return *this;

@@ -5,7 +5,7 @@
 #include <vector>
 
 class CPowerMatrix {
-public:
+ public:
   CPowerMatrix() = default;
   CPowerMatrix(const double* data, int rows, int cols);
   CPowerMatrix(const CPowerMatrix& other);
@@ -37,7 +37,7 @@ public:
   static int InvertInPlace(double* a, int n);
   static int InvertInPlace(double* a, int n, double relativePivotLimit);
 
-private:
+ private:
   std::vector<double> data_;
   int32_t rows_ = 0;
   int32_t cols_ = 0;

@@ -80,8 +80,8 @@ bool IsBlank(std::string_view text) {
 // records before them: writers disagree with their own headers on how many lines a satellite
 // takes, and a miscount must not swallow an event epoch.
 bool ParseV2EpochLine(std::string_view line, EpochLine& out) {
-  if (line.size() < 29 || line[0] != ' ' || line[26] != ' ' || line[27] != ' ' ||
-      line[28] < '0' || line[28] > '6') {
+  if (line.size() < 29 || line[0] != ' ' || line[26] != ' ' || line[27] != ' ' || line[28] < '0' ||
+      line[28] > '6') {
     return false;
   }
   // Column 60 of an epoch line falls inside a satellite number; a letter there starts the label

@@ -9,7 +9,7 @@
 #include "epochfit/RinexRecords.h"
 
 class CPowerRinex {
-public:
+ public:
   enum EpochResult { kEndOfFile = 0, kOtherEpoch = 1, kEventMark = 5 };
 
   virtual ~CPowerRinex() = default;
@@ -23,7 +23,7 @@ public:
   static std::string SubString(std::string_view line, size_t start, size_t length);
   static void ClearEpoch(RinexObsEpoch& epoch);
 
-private:
+ private:
   int ReadEpochV2(std::istream& file, RinexObsEpoch& epoch, int& markNumber);
   int ReadEpochV3(std::istream& file, RinexObsEpoch& epoch, int& markNumber);
   void ReadSpecialRecords(std::istream& file, char version, int count, int& markNumber);

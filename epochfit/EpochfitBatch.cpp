@@ -78,7 +78,8 @@ ListFileAssignments ReadListFile(std::istream& list) {
   return result;
 }
 
-int RunBatch(const std::string& ggaPath, const std::string& rinexPath, const std::string& outputPath) {
+int RunBatch(const std::string& ggaPath, const std::string& rinexPath,
+             const std::string& outputPath) {
   CMarkPositioner positioner;
   positioner.Reset();
   std::ifstream gga(ggaPath, std::ios::binary);
@@ -97,7 +98,8 @@ int RunBatch(const std::string& ggaPath, const std::string& rinexPath, const std
   if (!output.Open(outputPath)) {
     return 1;
   }
-  const CMarkPositioner::RunSummary summary = positioner.ProcessMergedStream(gga, rinex, output.Stream());
+  const CMarkPositioner::RunSummary summary =
+      positioner.ProcessMergedStream(gga, rinex, output.Stream());
   if (!summary.headerFound) {
     return 1;
   }

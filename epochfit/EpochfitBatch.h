@@ -20,7 +20,8 @@ ListFileAssignments ReadListFile(std::istream& list);
 
 // 0 on success; 1 for a missing or unreadable GGA file or one without GGA content, a missing
 // RINEX file or one without a header, an output that is one of the inputs or cannot be written.
-int RunBatch(const std::string& ggaPath, const std::string& rinexPath, const std::string& outputPath);
+int RunBatch(const std::string& ggaPath, const std::string& rinexPath,
+             const std::string& outputPath);
 
 // The whole batch mode from the list file's path: 1 when it cannot be read or does not name
 // exactly the three files.

@@ -11,15 +11,28 @@
 namespace {
 
 enum GgaField {
-  kTime = 0, kLatitude, kLatitudeLetter, kLongitude, kLongitudeLetter, kQuality, kSatellites,
-  kHdop, kAltitude, kAltitudeUnit, kUndulation, kUndulationUnit, kAge, kFieldCount
+  kTime = 0,
+  kLatitude,
+  kLatitudeLetter,
+  kLongitude,
+  kLongitudeLetter,
+  kQuality,
+  kSatellites,
+  kHdop,
+  kAltitude,
+  kAltitudeUnit,
+  kUndulation,
+  kUndulationUnit,
+  kAge,
+  kFieldCount
 };
 
 // A finite number: "nan" and "inf" are no readings.
 std::optional<double> ToDouble(std::string_view text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
     return std::nullopt;
   }
   return value;
@@ -60,8 +73,8 @@ std::array<std::string_view, kFieldCount> SplitFields(std::string_view body, siz
   return fields;
 }
 
-std::optional<double> SignedDegrees(std::string_view value, std::string_view letter,
-                                    char positive, char negative) {
+std::optional<double> SignedDegrees(std::string_view value, std::string_view letter, char positive,
+                                    char negative) {
   const std::optional<double> ddmm = ToDouble(value);
   if (!ddmm || letter.size() != 1 || (letter[0] != positive && letter[0] != negative)) {
     return std::nullopt;

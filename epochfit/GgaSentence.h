@@ -6,7 +6,7 @@
 
 struct GgaFix {
   double utcDaySeconds = 0.0;
-  double latitude = 0.0;   // signed by the line's own hemisphere letter
+  double latitude = 0.0;  // signed by the line's own hemisphere letter
   double longitude = 0.0;
   int quality = 0;
   int satellites = 0;
@@ -20,7 +20,8 @@ bool IsGgaText(std::string_view line);
 
 // The sentence from the line's last '$'. Empty when it cannot be used: no time, position,
 // hemisphere letters, quality, altitude or geoid separation, a field that is not a time of day,
-// a latitude over 90 or longitude over 180 degrees, or a checksum that is present and wrong. Empty satellite and age fields read as 0 (autonomous fixes leave the age empty).
+// a latitude over 90 or longitude over 180 degrees, or a checksum that is present and wrong. Empty
+// satellite and age fields read as 0 (autonomous fixes leave the age empty).
 std::optional<GgaFix> ParseGgaLine(std::string_view line);
 
 // "hhmmss.ss" to seconds of day, split on the text so that no rounding creeps in. Empty unless

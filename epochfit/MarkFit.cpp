@@ -12,11 +12,16 @@ namespace {
 // Which of two epochs at one time is kept: RTK fixed, float, differential, single, others.
 int QualityRank(int quality) {
   switch (quality) {
-    case 4: return 4;
-    case 5: return 3;
-    case 2: return 2;
-    case 1: return 1;
-    default: return 0;
+    case 4:
+      return 4;
+    case 5:
+      return 3;
+    case 2:
+      return 2;
+    case 1:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -112,7 +117,8 @@ struct Fitted {
 // x = (A'WA)^-1 A'W y for latitude, longitude and height; the constant term is the value at the
 // mark, since the design is centred on the mark time. Values are taken relative to the first
 // epoch, which only changes the rounding.
-std::optional<Fitted> SolveFit(const std::vector<EpochRecord>& used, double markTime, bool quadratic) {
+std::optional<Fitted> SolveFit(const std::vector<EpochRecord>& used, double markTime,
+                               bool quadratic) {
   const int n = static_cast<int>(used.size());
   const int terms = quadratic ? 3 : 2;
   CPowerMatrix design;
@@ -155,20 +161,26 @@ std::optional<Fitted> SolveFit(const std::vector<EpochRecord>& used, double mark
 }
 
 const EpochRecord& NearestEpoch(const std::vector<EpochRecord>& used, double markTime) {
-  return *std::min_element(used.begin(), used.end(), [markTime](const EpochRecord& a, const EpochRecord& b) {
-    return std::fabs(markTime - a.trackTime) < std::fabs(markTime - b.trackTime);
-  });
+  return *std::min_element(
+      used.begin(), used.end(), [markTime](const EpochRecord& a, const EpochRecord& b) {
+        return std::fabs(markTime - a.trackTime) < std::fabs(markTime - b.trackTime);
+      });
 }
 
 }  // namespace
 
 int ClassOfQuality(int quality) {
   switch (quality) {
-    case 1: return kSingle;
-    case 2: return kPsrDiff;
-    case 5: return kNarrowFloat;
-    case 4: return kNarrowInt;
-    default: return -1;
+    case 1:
+      return kSingle;
+    case 2:
+      return kPsrDiff;
+    case 5:
+      return kNarrowFloat;
+    case 4:
+      return kNarrowInt;
+    default:
+      return -1;
   }
 }
 

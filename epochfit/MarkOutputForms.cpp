@@ -97,13 +97,15 @@ std::string FormatLogHeader(std::string_view name, int week, double seconds) {
 std::string FormatMarkPos(const MarkResult& mark) {
   std::string body;
   if (mark.computed) {
-    body = Format("%s,%s,%.11f,%.11f,%.4f,%.4f,WGS84,%.4f,%.4f,%.4f,\"%04d\",%.3f,0,%d,%d,%d,%d,0,0,0,0",
-                  "SOL_COMPUTED", kClassNames[ClampedClass(mark.solutionClass)], mark.latitude,
-                  mark.longitude, mark.height, 0.0, 0.1, 0.1, 0.2, 0, mark.age, mark.satellites,
-                  mark.satellites, mark.satellites, mark.satellites);
+    body = Format(
+        "%s,%s,%.11f,%.11f,%.4f,%.4f,WGS84,%.4f,%.4f,%.4f,\"%04d\",%.3f,0,%d,%d,%d,%d,0,0,0,0",
+        "SOL_COMPUTED", kClassNames[ClampedClass(mark.solutionClass)], mark.latitude,
+        mark.longitude, mark.height, 0.0, 0.1, 0.1, 0.2, 0, mark.age, mark.satellites,
+        mark.satellites, mark.satellites, mark.satellites);
   } else {
-    body = Format("%s,%s,%.11f,%.11f,%.4f,%.4f,WGS84,%.4f,%.4f,%.4f,\"%04d\",%.3f,0,%d,%d,%d,%d,0,0,0,0",
-                  "INSUFFICIENT_OBS", "NONE", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0, 0.0, 0, 0, 0, 0);
+    body = Format(
+        "%s,%s,%.11f,%.11f,%.4f,%.4f,WGS84,%.4f,%.4f,%.4f,\"%04d\",%.3f,0,%d,%d,%d,%d,0,0,0,0",
+        "INSUFFICIENT_OBS", "NONE", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0, 0.0, 0, 0, 0, 0);
   }
   return WithChecksum(FormatLogHeader("MARKPOS", mark.gpsWeek, mark.gpsSeconds) + body);
 }
@@ -118,10 +120,14 @@ std::string FormatResultLine(int format, const MarkResult& mark) {
     return {};
   }
   switch (format) {
-    case kFormatLlh: return FormatLlhLine(mark);
-    case kFormatGga: return FormatGgaLine(mark);
-    case kFormatEcef: return FormatEcefLine(mark);
-    default: return {};
+    case kFormatLlh:
+      return FormatLlhLine(mark);
+    case kFormatGga:
+      return FormatGgaLine(mark);
+    case kFormatEcef:
+      return FormatEcefLine(mark);
+    default:
+      return {};
   }
 }
 

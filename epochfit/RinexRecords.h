@@ -31,7 +31,7 @@ struct RinexObsEpoch {
   int16_t hour = 0;
   int16_t minute = 0;
   double seconds = 0.0;
-  int32_t gpsWeek = 0;         // 0 when the epoch has no usable date
+  int32_t gpsWeek = 0;  // 0 when the epoch has no usable date
   double gpsSeconds = 0.0;
   double interval = 0.0;
 };

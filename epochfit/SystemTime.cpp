@@ -29,7 +29,8 @@ bool SystemTimeToFileTime(const SYSTEMTIME& st, FILETIME& fileTime) {
 }
 
 bool FileTimeToSystemTime(const FILETIME& fileTime, SYSTEMTIME& st) {
-  const uint64_t value = (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
+  const uint64_t value =
+      (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
   if (value >= 0x8000000000000000ULL) {
     return false;
   }

@@ -24,4 +24,3 @@ struct FILETIME {
 bool SystemTimeToFileTime(const SYSTEMTIME& systemTime, FILETIME& fileTime);
 // Fills every field, wDayOfWeek included; false beyond year 30827.
 bool FileTimeToSystemTime(const FILETIME& fileTime, SYSTEMTIME& systemTime);
-

@@ -36,8 +36,8 @@ HandshakeBuffer BuildHandshakeBuffer(int transferBaudIndex, uint16_t sizeKb);
 
 // A handshake record as the boot loader reads it.
 struct HandshakeRecord {
-    int transferBaudIndex = 0;
-    uint16_t sizeKb = 0;
+  int transferBaudIndex = 0;
+  uint16_t sizeKb = 0;
 };
 
 // Reads one record at `record` (kHandshakeRecordSize bytes); nothing when a marker byte or the

@@ -8,15 +8,15 @@ class wxCheckBox;
 namespace flashloader {
 
 class CAdvanceSetting : public wxDialog {
-public:
-    enum ControlId { IDC_MANUAL_RESET = 1009, IDC_NOTE = 1010, IDC_OK = 1011 };
+ public:
+  enum ControlId { IDC_MANUAL_RESET = 1009, IDC_NOTE = 1010, IDC_OK = 1011 };
 
-    explicit CAdvanceSetting(wxWindow* parent);
-    bool ManualReset() const;
-    void SetManualReset(bool on);
+  explicit CAdvanceSetting(wxWindow* parent);
+  bool ManualReset() const;
+  void SetManualReset(bool on);
 
-private:
-    wxCheckBox* m_manual = nullptr;
+ private:
+  wxCheckBox* m_manual = nullptr;
 };
 
 }  // namespace flashloader

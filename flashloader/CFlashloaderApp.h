@@ -16,20 +16,20 @@
 namespace flashloader {
 
 class CFlashloaderApp : public wxApp {
-public:
-    explicit CFlashloaderApp(std::vector<std::string> arguments);
+ public:
+  explicit CFlashloaderApp(std::vector<std::string> arguments);
 
-    bool OnInit() override;
-    // Runs the wizard once; the program ends when it closes.
-    int OnRun() override;
-    int OnExit() override;
+  bool OnInit() override;
+  // Runs the wizard once; the program ends when it closes.
+  int OnRun() override;
+  int OnExit() override;
 
-private:
-    std::vector<std::string> m_arguments;
-    CUpdateLog m_log;
-    CSerialEngine m_engine;
-    CReplyMatcher m_matcher;
-    UpdateSession m_session;
+ private:
+  std::vector<std::string> m_arguments;
+  CUpdateLog m_log;
+  CSerialEngine m_engine;
+  CReplyMatcher m_matcher;
+  UpdateSession m_session;
 };
 
 // Opens "<application-data folder>/ZelmorGNSS/Flashloader.log" (its folder created when missing).

@@ -6,11 +6,11 @@
 namespace flashloader {
 
 class CMyPic : public wxPanel {
-public:
-    CMyPic(wxWindow* parent, wxWindowID id);
+ public:
+  CMyPic(wxWindow* parent, wxWindowID id);
 
-private:
-    void OnPaint(wxPaintEvent& event);
+ private:
+  void OnPaint(wxPaintEvent& event);
 };
 
 }  // namespace flashloader

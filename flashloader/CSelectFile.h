@@ -17,52 +17,52 @@ class CWizardPages;
 struct WizardContext;
 
 class CSelectFile : public wxPanel, private ISelectFileView {
-public:
-    enum ControlId {
-        IDC_UPDATE_FILE = 1000,
-        IDC_BROWSE = 1001,
-        IDC_PORT = 1002,
-        IDC_BAUD = 1003,
-        IDC_STATUS = 1005,
-        IDC_PICTURE = 1007,
-        IDC_ADVANCE = 1009,
-    };
+ public:
+  enum ControlId {
+    IDC_UPDATE_FILE = 1000,
+    IDC_BROWSE = 1001,
+    IDC_PORT = 1002,
+    IDC_BAUD = 1003,
+    IDC_STATUS = 1005,
+    IDC_PICTURE = 1007,
+    IDC_ADVANCE = 1009,
+  };
 
-    CSelectFile(wxWindow* parent, CWizardPages& wizard, WizardContext& context);
-    ~CSelectFile() override;
+  CSelectFile(wxWindow* parent, CWizardPages& wizard, WizardContext& context);
+  ~CSelectFile() override;
 
-    void OnSetActive();
-    void OnWizardNext();
-    bool OnQueryCancel();
-    void FillPortList();
-    void StopTimer();
-    const CSelectFileMachine& Machine() const { return m_machine; }
+  void OnSetActive();
+  void OnWizardNext();
+  bool OnQueryCancel();
+  void FillPortList();
+  void StopTimer();
+  const CSelectFileMachine& Machine() const { return m_machine; }
 
-private:
-    void OnInitDialog();
-    void OnBrowseFile(wxCommandEvent& event);
-    void OnAdvanceSetting(wxCommandEvent& event);
-    void OnPortDropDown(wxCommandEvent& event);
-    void OnTimer(wxTimerEvent& event);
+ private:
+  void OnInitDialog();
+  void OnBrowseFile(wxCommandEvent& event);
+  void OnAdvanceSetting(wxCommandEvent& event);
+  void OnPortDropDown(wxCommandEvent& event);
+  void OnTimer(wxTimerEvent& event);
 
-    // ISelectFileView
-    void SetStatus(const std::string& text) override;
-    void ShowMessage(const std::string& text) override;
-    bool AskYesNo(const std::string& text, const std::string& caption) override;
-    void SetWizardButtons(unsigned buttons) override;
-    void SelectTransferBaud(int index) override;
-    void GoToTransferPage() override;
+  // ISelectFileView
+  void SetStatus(const std::string& text) override;
+  void ShowMessage(const std::string& text) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  void SetWizardButtons(unsigned buttons) override;
+  void SelectTransferBaud(int index) override;
+  void GoToTransferPage() override;
 
-    CWizardPages& m_wizard;
-    WizardContext& m_context;
-    CSelectFileMachine m_machine;
-    wxTimer m_timer;
-    CMachineTicks<CSelectFileMachine> m_ticks{m_timer, m_machine};
-    wxTextCtrl* m_file = nullptr;
-    wxComboBox* m_port = nullptr;
-    wxComboBox* m_baud = nullptr;
-    wxTextCtrl* m_status = nullptr;
-    wxCheckBox* m_advance = nullptr;
+  CWizardPages& m_wizard;
+  WizardContext& m_context;
+  CSelectFileMachine m_machine;
+  wxTimer m_timer;
+  CMachineTicks<CSelectFileMachine> m_ticks{m_timer, m_machine};
+  wxTextCtrl* m_file = nullptr;
+  wxComboBox* m_port = nullptr;
+  wxComboBox* m_baud = nullptr;
+  wxTextCtrl* m_status = nullptr;
+  wxCheckBox* m_advance = nullptr;
 };
 
 }  // namespace flashloader

@@ -9,133 +9,118 @@ namespace flashloader {
 namespace {
 
 // Decodes one code point at text[i], moving i past it.
-char32_t NextCodePoint(std::string_view text, size_t& i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    int length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  int length = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    cp = lead & 0x07;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
+  if (i + length > text.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  for (int k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
     }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + length > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    i += length;
-    if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0xFFFD;
-    return cp;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+  i += length;
+  if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  return cp;
 }
 
-void AppendUnit(std::string& out, char16_t unit)
-{
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
+void AppendUnit(std::string& out, char16_t unit) {
+  out.push_back(static_cast<char>(unit & 0xFF));
+  out.push_back(static_cast<char>(unit >> 8));
 }
 
 }  // namespace
 
-std::string Utf8ToUtf16Le(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (size_t i = 0; i < text.size();) {
-        const char32_t cp = NextCodePoint(text, i);
-        if (cp >= 0x10000) {
-            const char32_t v = cp - 0x10000;
-            AppendUnit(out, static_cast<char16_t>(0xD800 + (v >> 10)));
-            AppendUnit(out, static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-        } else {
-            AppendUnit(out, static_cast<char16_t>(cp));
-        }
+std::string Utf8ToUtf16Le(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = NextCodePoint(text, i);
+    if (cp >= 0x10000) {
+      const char32_t v = cp - 0x10000;
+      AppendUnit(out, static_cast<char16_t>(0xD800 + (v >> 10)));
+      AppendUnit(out, static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+      AppendUnit(out, static_cast<char16_t>(cp));
     }
-    return out;
+  }
+  return out;
 }
 
-CUpdateLog::~CUpdateLog()
-{
-    Close();
+CUpdateLog::~CUpdateLog() {
+  Close();
 }
 
-bool CUpdateLog::Open(const std::filesystem::path& path, bool withTimestamps)
-{
-    std::lock_guard lock(m_mutex);
-    if (m_file)
-        std::fclose(m_file);
-    m_file = std::fopen(path.c_str(), "ab");
-    if (!m_file)
-        return false;
-    m_withTimestamps = withTimestamps;
-    std::fseek(m_file, 0, SEEK_END);
-    if (std::ftell(m_file) == 0) {
-        static constexpr unsigned char kBom[2] = {0xFF, 0xFE};
-        std::fwrite(kBom, 1, sizeof kBom, m_file);
-        std::fflush(m_file);
-    }
-    return true;
-}
-
-void CUpdateLog::Close()
-{
-    std::lock_guard lock(m_mutex);
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
-}
-
-bool CUpdateLog::IsOpen() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_file != nullptr;
-}
-
-void CUpdateLog::WriteLine(std::string_view text)
-{
-    std::lock_guard lock(m_mutex);
-    if (!m_file)
-        return;
-    std::string line;
-    if (m_withTimestamps)
-        line = FormatTimestamp(platform::Clock::ToLocal(std::chrono::system_clock::now())) + " : ";
-    line.append(text);
-    line += "\r\n";
-    const std::string encoded = Utf8ToUtf16Le(line);
-    std::fwrite(encoded.data(), 1, encoded.size(), m_file);
+bool CUpdateLog::Open(const std::filesystem::path& path, bool withTimestamps) {
+  std::lock_guard lock(m_mutex);
+  if (m_file) std::fclose(m_file);
+  m_file = std::fopen(path.c_str(), "ab");
+  if (!m_file) return false;
+  m_withTimestamps = withTimestamps;
+  std::fseek(m_file, 0, SEEK_END);
+  if (std::ftell(m_file) == 0) {
+    static constexpr unsigned char kBom[2] = {0xFF, 0xFE};
+    std::fwrite(kBom, 1, sizeof kBom, m_file);
     std::fflush(m_file);
+  }
+  return true;
 }
 
-std::string CUpdateLog::FormatTimestamp(const platform::SystemTime& local)
-{
-    return platform::Format("%04d-%02d-%02d %02d:%02d:%02d:%03d", local.year, local.month, local.day,
-                            local.hour, local.minute, local.second, local.milliseconds);
+void CUpdateLog::Close() {
+  std::lock_guard lock(m_mutex);
+  if (m_file) std::fclose(m_file);
+  m_file = nullptr;
 }
 
-std::filesystem::path CUpdateLog::DefaultPath(const std::filesystem::path& appDataFolder)
-{
-    return appDataFolder / "ZelmorGNSS" / "Flashloader.log";
+bool CUpdateLog::IsOpen() const {
+  std::lock_guard lock(m_mutex);
+  return m_file != nullptr;
+}
+
+void CUpdateLog::WriteLine(std::string_view text) {
+  std::lock_guard lock(m_mutex);
+  if (!m_file) return;
+  std::string line;
+  if (m_withTimestamps)
+    line = FormatTimestamp(platform::Clock::ToLocal(std::chrono::system_clock::now())) + " : ";
+  line.append(text);
+  line += "\r\n";
+  const std::string encoded = Utf8ToUtf16Le(line);
+  std::fwrite(encoded.data(), 1, encoded.size(), m_file);
+  std::fflush(m_file);
+}
+
+std::string CUpdateLog::FormatTimestamp(const platform::SystemTime& local) {
+  return platform::Format("%04d-%02d-%02d %02d:%02d:%02d:%03d", local.year, local.month, local.day,
+                          local.hour, local.minute, local.second, local.milliseconds);
+}
+
+std::filesystem::path CUpdateLog::DefaultPath(const std::filesystem::path& appDataFolder) {
+  return appDataFolder / "ZelmorGNSS" / "Flashloader.log";
 }
 
 }  // namespace flashloader

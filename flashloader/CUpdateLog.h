@@ -14,30 +14,30 @@
 namespace flashloader {
 
 class CUpdateLog : public ILogSink {
-public:
-    CUpdateLog() = default;
-    ~CUpdateLog() override;
-    CUpdateLog(const CUpdateLog&) = delete;
-    CUpdateLog& operator=(const CUpdateLog&) = delete;
+ public:
+  CUpdateLog() = default;
+  ~CUpdateLog() override;
+  CUpdateLog(const CUpdateLog&) = delete;
+  CUpdateLog& operator=(const CUpdateLog&) = delete;
 
-    // Appends to the file (created when missing); an empty file first gets the byte-order mark.
-    bool Open(const std::filesystem::path& path, bool withTimestamps);
-    void Close();
-    bool IsOpen() const;
+  // Appends to the file (created when missing); an empty file first gets the byte-order mark.
+  bool Open(const std::filesystem::path& path, bool withTimestamps);
+  void Close();
+  bool IsOpen() const;
 
-    // "<time stamp> : <text>" (or the bare text without time stamps), CR LF, in UTF-16LE.
-    void WriteLine(std::string_view text) override;
+  // "<time stamp> : <text>" (or the bare text without time stamps), CR LF, in UTF-16LE.
+  void WriteLine(std::string_view text) override;
 
-    // "%04d-%02d-%02d %02d:%02d:%02d:%03d"
-    static std::string FormatTimestamp(const platform::SystemTime& local);
+  // "%04d-%02d-%02d %02d:%02d:%02d:%03d"
+  static std::string FormatTimestamp(const platform::SystemTime& local);
 
-    // "<application-data folder>/ZelmorGNSS/Flashloader.log"
-    static std::filesystem::path DefaultPath(const std::filesystem::path& appDataFolder);
+  // "<application-data folder>/ZelmorGNSS/Flashloader.log"
+  static std::filesystem::path DefaultPath(const std::filesystem::path& appDataFolder);
 
-private:
-    mutable std::mutex m_mutex;
-    std::FILE* m_file = nullptr;
-    bool m_withTimestamps = false;
+ private:
+  mutable std::mutex m_mutex;
+  std::FILE* m_file = nullptr;
+  bool m_withTimestamps = false;
 };
 
 // UTF-8 to UTF-16LE bytes; malformed sequences become U+FFFD.

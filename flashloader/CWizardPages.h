@@ -21,43 +21,43 @@ class CSendUpdate;
 
 // What the application object holds for the run and lends to the pages.
 struct WizardContext {
-    ISerialEngine& engine;
-    CReplyMatcher& matcher;
-    ILogSink& log;
-    UpdateSession& session;
-    CommandLine commandLine;
+  ISerialEngine& engine;
+  CReplyMatcher& matcher;
+  ILogSink& log;
+  UpdateSession& session;
+  CommandLine commandLine;
 };
 
 class CWizardPages : public wxDialog {
-public:
-    CWizardPages(wxWindow* parent, WizardContext& context);
+ public:
+  CWizardPages(wxWindow* parent, WizardContext& context);
 
-    void SetWizardButtons(unsigned buttons);
-    void EnableCancel(bool enable);
-    void ShowPage(int index);
-    int CurrentPage() const;
-    // Closes the wizard as cancelled, bypassing the pages' questions.
-    void EndCancelled();
+  void SetWizardButtons(unsigned buttons);
+  void EnableCancel(bool enable);
+  void ShowPage(int index);
+  int CurrentPage() const;
+  // Closes the wizard as cancelled, bypassing the pages' questions.
+  void EndCancelled();
 
-    CSelectFile& PageOne() { return *m_pageOne; }
-    CSendUpdate& PageTwo() { return *m_pageTwo; }
+  CSelectFile& PageOne() { return *m_pageOne; }
+  CSendUpdate& PageTwo() { return *m_pageTwo; }
 
-private:
-    void OnBack(wxCommandEvent& event);
-    void OnNext(wxCommandEvent& event);
-    void OnFinish(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
-    void OnClose(wxCloseEvent& event);
-    bool QueryCancel();
+ private:
+  void OnBack(wxCommandEvent& event);
+  void OnNext(wxCommandEvent& event);
+  void OnFinish(wxCommandEvent& event);
+  void OnCancel(wxCommandEvent& event);
+  void OnClose(wxCloseEvent& event);
+  bool QueryCancel();
 
-    WizardContext& m_context;
-    wxSimplebook* m_book = nullptr;
-    CSelectFile* m_pageOne = nullptr;
-    CSendUpdate* m_pageTwo = nullptr;
-    wxButton* m_back = nullptr;
-    wxButton* m_next = nullptr;
-    wxButton* m_finish = nullptr;
-    wxButton* m_cancel = nullptr;
+  WizardContext& m_context;
+  wxSimplebook* m_book = nullptr;
+  CSelectFile* m_pageOne = nullptr;
+  CSendUpdate* m_pageTwo = nullptr;
+  wxButton* m_back = nullptr;
+  wxButton* m_next = nullptr;
+  wxButton* m_finish = nullptr;
+  wxButton* m_cancel = nullptr;
 };
 
 }  // namespace flashloader

@@ -13,8 +13,8 @@ namespace flashloader {
 inline constexpr uint64_t kMaxUpdateFileSize = 0x1000000;
 
 struct UpdateFileCheck {
-    std::string error;  // the message to show; empty when the file is fit
-    uint16_t sizeKb = 0;
+  std::string error;  // the message to show; empty when the file is fit
+  uint16_t sizeKb = 0;
 };
 
 // The file must exist, hold at least one byte and at most kMaxUpdateFileSize bytes.
@@ -25,9 +25,9 @@ UpdateFileCheck CheckUpdateFile(const std::string& path);
 std::optional<std::string> NormalisePortName(const std::string& text);
 
 struct CommandLine {
-    bool hasText = false;  // anything after the program name
-    std::string portText;
-    int firstScanIndex = 0;
+  bool hasText = false;  // anything after the program name
+  std::string portText;
+  int firstScanIndex = 0;
 };
 
 // `arguments` without the program name.

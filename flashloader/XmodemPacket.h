@@ -25,6 +25,7 @@ uint16_t Crc16Xmodem(const uint8_t* data, size_t count);
 
 // STX, block, 255 - block, the data padded with 0x1A to 1024 bytes, then the CRC-16 high byte
 // first (crcMode) or the 8-bit sum. `count` must not exceed 1024.
-std::vector<uint8_t> BuildXmodemPacket(uint8_t block, const uint8_t* data, size_t count, bool crcMode);
+std::vector<uint8_t> BuildXmodemPacket(uint8_t block, const uint8_t* data, size_t count,
+                                       bool crcMode);
 
 }  // namespace flashloader

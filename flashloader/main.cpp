@@ -2,7 +2,6 @@
 
 int RunFlashloader(int argc, char** argv);
 
-int main(int argc, char** argv)
-{
-    return RunFlashloader(argc, argv);
+int main(int argc, char** argv) {
+  return RunFlashloader(argc, argv);
 }

@@ -16,14 +16,18 @@ constexpr std::string_view kSerialConfigReply = "#SERIALCONFIGA,";
 // Characters 10 to 12 of the version line: the receiver port that answered.
 constexpr size_t kPortField = 10;
 
-std::string SpeedCommand(int baud) { return platform::Format("\r\nCOM %d\r\nCOM %d\r\n", baud, baud); }
+std::string SpeedCommand(int baud) {
+  return platform::Format("\r\nCOM %d\r\nCOM %d\r\n", baud, baud);
+}
 
 }  // namespace
 
 BringUpReplies::BringUpReplies(BringUpState& state, ILinkSink& sink, SendFunction send)
     : state_(state), sink_(sink), send_(std::move(send)) {}
 
-void BringUpReplies::OnLinkOpened(uint64_t nowMs) { MakeSends(nowMs); }
+void BringUpReplies::OnLinkOpened(uint64_t nowMs) {
+  MakeSends(nowMs);
+}
 
 void BringUpReplies::OnCycle(uint64_t nowMs) {
   if (nowMs - lastSendsMs_ > kSendIntervalMs) MakeSends(nowMs);

@@ -18,7 +18,9 @@ CDownloadLinkThread::CDownloadLinkThread(DownloadLinkContext context)
       replies_(*context_.bringUp, *context_.sink,
                [this](std::string_view bytes) { return context_.serial->SendText(bytes); }) {}
 
-CDownloadLinkThread::~CDownloadLinkThread() { Stop(); }
+CDownloadLinkThread::~CDownloadLinkThread() {
+  Stop();
+}
 
 void CDownloadLinkThread::Start() {
   if (thread_.joinable()) return;

@@ -67,7 +67,9 @@ std::string CaptionOfThreadBox(const std::string& text) {
   return {};
 }
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+wxString FromUtf8(const std::string& text) {
+  return wxString::FromUTF8(text.c_str());
+}
 
 }  // namespace
 
@@ -88,8 +90,8 @@ CLogfetcherDlg::CLogfetcherDlg(wxWindow* parent, std::string settingsFile,
   CreateControls();
   BindMessages();
   ProbeComPorts();
-  download_ = new CDownloadFile(this, downloads_->Context(), downloads_->deleteIdle,
-                                settingsFile, programFolder, LogfetcherDownloadIds());
+  download_ = new CDownloadFile(this, downloads_->Context(), downloads_->deleteIdle, settingsFile,
+                                programFolder, LogfetcherDownloadIds());
   sink_.SetTarget(LinkTarget::DownloadWindow, download_->Bridge().GetTarget());
   links_->Start();
   timer_.Start(kTimerPeriodMs);
@@ -175,9 +177,13 @@ void CLogfetcherDlg::OnBnClickedStart(wxCommandEvent&) {
   bringUp_->Start(port_->GetValue().utf8_string(), speed_->GetSelection());
 }
 
-void CLogfetcherDlg::OnStopSerial(wxCommandEvent&) { bringUp_->StopSerial(); }
+void CLogfetcherDlg::OnStopSerial(wxCommandEvent&) {
+  bringUp_->StopSerial();
+}
 
-void CLogfetcherDlg::OnShowDownload(wxCommandEvent&) { ShowDownloadWindow(false); }
+void CLogfetcherDlg::OnShowDownload(wxCommandEvent&) {
+  ShowDownloadWindow(false);
+}
 
 void CLogfetcherDlg::OnContextMenu(wxContextMenuEvent&) {
   wxMenu menu;
@@ -189,14 +195,18 @@ void CLogfetcherDlg::OnAbout(wxCommandEvent&) {
   platform::MessageBox(this, "Logfetcher, Version 1.0", "About Logfetcher", platform::MB_OK);
 }
 
-void CLogfetcherDlg::OnTimer(wxTimerEvent&) { bringUp_->Tick(); }
+void CLogfetcherDlg::OnTimer(wxTimerEvent&) {
+  bringUp_->Tick();
+}
 
 void CLogfetcherDlg::OnClose(wxCloseEvent& event) {
   if (event.CanVeto()) event.Veto();
   OnCancel();
 }
 
-void CLogfetcherDlg::OnCancelButton(wxCommandEvent&) { OnCancel(); }
+void CLogfetcherDlg::OnCancelButton(wxCommandEvent&) {
+  OnCancel();
+}
 
 void CLogfetcherDlg::OnCancel() {
   if (closing_ || !bringUp_->Close()) return;
@@ -243,9 +253,13 @@ intptr_t CLogfetcherDlg::OnThreadMessageBox(platform::Message& message) {
   return 0;
 }
 
-void CLogfetcherDlg::ShowProgress(const std::string& text) { progress_->SetValue(FromUtf8(text)); }
+void CLogfetcherDlg::ShowProgress(const std::string& text) {
+  progress_->SetValue(FromUtf8(text));
+}
 
-void CLogfetcherDlg::AppendProgressDot() { progress_->AppendText("."); }
+void CLogfetcherDlg::AppendProgressDot() {
+  progress_->AppendText(".");
+}
 
 void CLogfetcherDlg::SetBusy(bool busy) {
   start_->Enable(!busy);
@@ -258,7 +272,9 @@ void CLogfetcherDlg::ShowDownloadWindow(bool refresh) {
   if (refresh) download_->Controller().Refresh();
 }
 
-void CLogfetcherDlg::HideDownloadWindow() { download_->Hide(); }
+void CLogfetcherDlg::HideDownloadWindow() {
+  download_->Hide();
+}
 
 int CLogfetcherDlg::Message(const std::string& text, const std::string& caption, unsigned type) {
   return platform::MessageBox(this, text, caption, type);

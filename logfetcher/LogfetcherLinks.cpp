@@ -11,7 +11,9 @@ LogfetcherLinks::LogfetcherLinks(ILinkSink& sink, const platform::Clock& clock)
   serial_ = std::make_unique<CSerialConnection>(SerialContext(), "", bringUp.linkBaud);
 }
 
-LogfetcherLinks::~LogfetcherLinks() { Shutdown(); }
+LogfetcherLinks::~LogfetcherLinks() {
+  Shutdown();
+}
 
 // Logfetcher's options of the shared link: no descriptive frame texts, received data served
 // before a waiting send, and the end of the worker reported to the main dialog.

@@ -20,7 +20,6 @@
 
 class LogfetcherLinks : public IBringUpLink, public IDownloadLink {
  public:
-
   LogfetcherLinks(ILinkSink& sink, const platform::Clock& clock);
   ~LogfetcherLinks() override;
   LogfetcherLinks(const LogfetcherLinks&) = delete;
@@ -29,7 +28,8 @@ class LogfetcherLinks : public IBringUpLink, public IDownloadLink {
   // The download's share of the link thread's lines, of the lines as the serial worker completes
   // them, and its watchdog. Call before Start.
   void SetDownload(std::function<bool(std::string_view)> downloadLine,
-                   std::function<void(std::string_view)> lineFromLink, std::function<void()> watchdog);
+                   std::function<void(std::string_view)> lineFromLink,
+                   std::function<void()> watchdog);
   void Start();
   // Ends the link thread and the serial worker, each within a bounded time.
   void Shutdown();

@@ -4,7 +4,6 @@
 // wxGetApp() without wx's own main: ours checks for a display first.
 wxIMPLEMENT_APP_NO_MAIN(CLogfetcherApp);
 
-int main(int argc, char** argv)
-{
-    return platform::RunWindowApp(new CLogfetcherApp(), argc, argv);
+int main(int argc, char** argv) {
+  return platform::RunWindowApp(new CLogfetcherApp(), argc, argv);
 }

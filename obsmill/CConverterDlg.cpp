@@ -7,8 +7,8 @@
 #include "obsmill/OutputNames.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
-#include "platform/WindowAppEntry.h"
 #include "platform/ModalDialog.h"
+#include "platform/WindowAppEntry.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -19,10 +19,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
-#include <sys/stat.h>
 
 namespace {
 
@@ -33,8 +33,8 @@ constexpr size_t kMaxSourcePath = 255;
 enum BridgeMessage : uint32_t { kEpochCount = 1, kAskStartTime = 2, kRunFinished = 3 };
 
 struct SourceFormatEntry {
-    const char* text;
-    SourceFormat format;
+  const char* text;
+  SourceFormat format;
 };
 
 // The source-format list, in the order of its entries.
@@ -49,382 +49,369 @@ constexpr SourceFormatEntry kSourceFormatList[] = {
 };
 constexpr int kSourceFormatCount = static_cast<int>(std::size(kSourceFormatList));
 
-int ListIndexOf(SourceFormat format)
-{
-    for (int i = 0; i < kSourceFormatCount; ++i) {
-        if (kSourceFormatList[i].format == format) return i;
-    }
-    return wxNOT_FOUND;
+int ListIndexOf(SourceFormat format) {
+  for (int i = 0; i < kSourceFormatCount; ++i) {
+    if (kSourceFormatList[i].format == format) return i;
+  }
+  return wxNOT_FOUND;
 }
 
 // The worker's progress as posted counts.
 class PostedProgress : public ConversionProgress {
-public:
-    explicit PostedProgress(const platform::MessageBridge::Target& target) : target_(target) {}
-    void OnEpochsProcessed(int count) override { target_.Post(kEpochCount, static_cast<uintptr_t>(count)); }
+ public:
+  explicit PostedProgress(const platform::MessageBridge::Target& target) : target_(target) {}
+  void OnEpochsProcessed(int count) override {
+    target_.Post(kEpochCount, static_cast<uintptr_t>(count));
+  }
 
-private:
-    const platform::MessageBridge::Target& target_;
+ private:
+  const platform::MessageBridge::Target& target_;
 };
 
 struct StartTimeQuestion {
-    std::string sourcePath;
-    ApproxStartTime answer;
+  std::string sourcePath;
+  ApproxStartTime answer;
 };
 
 // The recording's own date is a better first guess than today's.
-std::time_t PrefillTime(const std::string& sourcePath)
-{
-    struct stat info{};
-    if (::stat(sourcePath.c_str(), &info) != 0) return std::time(nullptr);
-    return info.st_mtime;
+std::time_t PrefillTime(const std::string& sourcePath) {
+  struct stat info {};
+  if (::stat(sourcePath.c_str(), &info) != 0) return std::time(nullptr);
+  return info.st_mtime;
 }
 
-wxCheckBox* AddCheck(wxWindow* parent, wxSizer* sizer, int id, const char* text, bool checked)
-{
-    auto* box = new wxCheckBox(parent, id, text);
-    box->SetValue(checked);
-    sizer->Add(box, 0, wxRIGHT, 8);
-    return box;
+wxCheckBox* AddCheck(wxWindow* parent, wxSizer* sizer, int id, const char* text, bool checked) {
+  auto* box = new wxCheckBox(parent, id, text);
+  box->SetValue(checked);
+  sizer->Add(box, 0, wxRIGHT, 8);
+  return box;
 }
 
-wxTextCtrl* AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id, int buttonId = 0,
-                   const char* buttonText = nullptr)
-{
-    grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-    auto* edit = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(360, -1));
-    grid->Add(edit, 1, wxEXPAND);
-    if (buttonText) grid->Add(new wxButton(parent, buttonId, buttonText));
-    else grid->AddSpacer(0);
-    return edit;
-}
-
-wxChoice* AddChoiceRow(wxWindow* parent, wxFlexGridSizer* grid, wxWindow* label, int id, const wxArrayString& items)
-{
-    grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
-    auto* choice = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, items);
-    grid->Add(choice, 1, wxEXPAND);
+wxTextCtrl* AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id,
+                   int buttonId = 0, const char* buttonText = nullptr) {
+  grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+  auto* edit = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(360, -1));
+  grid->Add(edit, 1, wxEXPAND);
+  if (buttonText)
+    grid->Add(new wxButton(parent, buttonId, buttonText));
+  else
     grid->AddSpacer(0);
-    return choice;
+  return edit;
+}
+
+wxChoice* AddChoiceRow(wxWindow* parent, wxFlexGridSizer* grid, wxWindow* label, int id,
+                       const wxArrayString& items) {
+  grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+  auto* choice = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, items);
+  grid->Add(choice, 1, wxEXPAND);
+  grid->AddSpacer(0);
+  return choice;
 }
 
 }  // namespace
 
 CConverterDlg::CConverterDlg(wxWindow* parent)
-    : wxDialog(parent, IDD, kTitle, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX),
-      converter_(ConvertRecording), bridge_(*this)
-{
-    auto* grid = new wxFlexGridSizer(3, 8, 8);
-    grid->AddGrowableCol(1);
-    source_ = AddRow(this, grid, "Source File:", IDC_SOURCE, IDC_OPEN, "Open...");
-    savePath_ = AddRow(this, grid, "Save Path:", IDC_SAVE_PATH, IDC_SAVE_AS, "Save as");
-    station_ = AddRow(this, grid, "Station Name:", IDC_STATION);
-    marker_ = AddRow(this, grid, "Maker Number:", IDC_MARKER);
-    wxArrayString formats;
-    for (const SourceFormatEntry& entry : kSourceFormatList) formats.Add(wxString::FromUTF8(entry.text));
-    sourceFormat_ = AddChoiceRow(this, grid, new wxStaticText(this, wxID_ANY, "Source Format:"), IDC_SOURCE_FORMAT,
-                                 formats);
-    wxArrayString intervals;
-    for (int i = 0; i < kIntervalChoiceCount; ++i) intervals.Add(IntervalChoiceText(i));
-    timeInterval_ = new wxCheckBox(this, IDC_TIME_INTERVAL, "Time interval(sec):");
-    interval_ = AddChoiceRow(this, grid, timeInterval_, IDC_INTERVAL, intervals);
+    : wxDialog(parent, IDD, kTitle, wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX),
+      converter_(ConvertRecording),
+      bridge_(*this) {
+  auto* grid = new wxFlexGridSizer(3, 8, 8);
+  grid->AddGrowableCol(1);
+  source_ = AddRow(this, grid, "Source File:", IDC_SOURCE, IDC_OPEN, "Open...");
+  savePath_ = AddRow(this, grid, "Save Path:", IDC_SAVE_PATH, IDC_SAVE_AS, "Save as");
+  station_ = AddRow(this, grid, "Station Name:", IDC_STATION);
+  marker_ = AddRow(this, grid, "Maker Number:", IDC_MARKER);
+  wxArrayString formats;
+  for (const SourceFormatEntry& entry : kSourceFormatList)
+    formats.Add(wxString::FromUTF8(entry.text));
+  sourceFormat_ = AddChoiceRow(this, grid, new wxStaticText(this, wxID_ANY, "Source Format:"),
+                               IDC_SOURCE_FORMAT, formats);
+  wxArrayString intervals;
+  for (int i = 0; i < kIntervalChoiceCount; ++i) intervals.Add(IntervalChoiceText(i));
+  timeInterval_ = new wxCheckBox(this, IDC_TIME_INTERVAL, "Time interval(sec):");
+  interval_ = AddChoiceRow(this, grid, timeInterval_, IDC_INTERVAL, intervals);
+  interval_->Disable();
+  wxArrayString versions;
+  versions.Add("2.10");
+  versions.Add("3.02");
+  version_ = AddChoiceRow(this, grid, new wxStaticText(this, wxID_ANY, "Rinex Version:"),
+                          IDC_VERSION, versions);
+  version_->SetSelection(1);
+
+  auto* systems = new wxBoxSizer(wxHORIZONTAL);
+  systems->Add(new wxStaticText(this, wxID_ANY, "Constellation:"), 0,
+               wxRIGHT | wxALIGN_CENTER_VERTICAL, 8);
+  gps_ = AddCheck(this, systems, IDC_GPS, "GPS", true);
+  glo_ = AddCheck(this, systems, IDC_GLO, "GLO", true);
+  bds_ = AddCheck(this, systems, IDC_BDS, "BDS", true);
+  gal_ = AddCheck(this, systems, IDC_GAL, "GAL", true);
+  pos_ = AddCheck(this, systems, IDC_POS, "Output .pos File", false);
+
+  auto* progress = new wxBoxSizer(wxHORIZONTAL);
+  progress->Add(new wxStaticText(this, wxID_ANY, "Processed Epoch:"), 0,
+                wxRIGHT | wxALIGN_CENTER_VERTICAL, 8);
+  epochs_ = new wxTextCtrl(this, IDC_EPOCHS, "", wxDefaultPosition, wxSize(120, -1), wxTE_READONLY);
+  epochs_->Disable();
+  progress->Add(epochs_);
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->Add(new wxButton(this, IDC_TEMPLATE, "AboutBPE"));
+  buttons->AddStretchSpacer();
+  auto* process = new wxButton(this, ID_PROCESS, "Process");
+  process->Disable();
+  buttons->Add(process, 0, wxRIGHT, 8);
+  buttons->Add(new wxButton(this, ID_QUIT, "Quit"));
+
+  auto* options = new wxStaticBoxSizer(wxVERTICAL, this, "Options");
+  options->Add(grid, 1, wxEXPAND | wxALL, 6);
+  options->Add(systems, 0, wxEXPAND | wxALL, 6);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(options, 1, wxEXPAND | wxALL, 10);
+  sizer->Add(progress, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+  sizer->Add(buttons, 0, wxEXPAND | wxALL, 10);
+  SetSizerAndFit(sizer);
+  SetEscapeId(ID_QUIT);
+  DragAcceptFiles(true);
+
+  Bind(wxEVT_BUTTON, &CConverterDlg::OnOpen, this, IDC_OPEN);
+  Bind(wxEVT_BUTTON, &CConverterDlg::OnSaveAs, this, IDC_SAVE_AS);
+  Bind(wxEVT_BUTTON, &CConverterDlg::OnProcess, this, ID_PROCESS);
+  Bind(wxEVT_BUTTON, &CConverterDlg::OnQuit, this, ID_QUIT);
+  Bind(wxEVT_BUTTON, &CConverterDlg::OnWriteTemplate, this, IDC_TEMPLATE);
+  Bind(wxEVT_CHECKBOX, &CConverterDlg::OnTimeInterval, this, IDC_TIME_INTERVAL);
+  Bind(wxEVT_MENU, &CConverterDlg::OnAbout, this, ID_ABOUT);
+  // No window menu on Linux: the about item sits in the dialog's context menu.
+  Bind(wxEVT_CONTEXT_MENU, &CConverterDlg::OnContextMenu, this);
+  Bind(wxEVT_DROP_FILES, &CConverterDlg::OnDropFiles, this);
+  Bind(wxEVT_CLOSE_WINDOW, &CConverterDlg::OnClose, this);
+
+  bridge_.Register(kEpochCount, [this](platform::Message& message) -> intptr_t {
+    epochs_->ChangeValue(wxString::Format("%d", static_cast<int>(message.wParam)));
+    return 0;
+  });
+  bridge_.Register(kAskStartTime, [this](platform::Message& message) -> intptr_t {
+    auto* question = reinterpret_cast<StartTimeQuestion*>(message.wParam);
+    CApproxTimeDlg dialog(this, PrefillTime(question->sourcePath));
+    if (platform::RunModal(dialog) != wxID_OK) return 0;
+    question->answer = dialog.Result();
+    return 1;
+  });
+  bridge_.Register(kRunFinished, [this](platform::Message&) -> intptr_t {
+    JoinWorker();
+    FindWindow(ID_PROCESS)->Enable();
+    return 0;
+  });
+}
+
+CConverterDlg::~CConverterDlg() {
+  JoinWorker();
+}
+
+void CConverterDlg::JoinWorker() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void CConverterDlg::ChooseSourcePath(const std::string& path) {
+  if (path.empty() || path.size() > kMaxSourcePath) return;
+  source_->ChangeValue(wxString::FromUTF8(path));
+  const SourceChoice choice = ChooseSource(path);
+  if (choice.isBatch) {
+    batchPath_ = path;
+  } else {
+    batchPath_.clear();
+    savePath_->ChangeValue(wxString::FromUTF8(choice.savePath));
+    station_->ChangeValue(wxString::FromUTF8(choice.stationName));
+    if (!choice.markerNumber.empty()) marker_->ChangeValue(wxString::FromUTF8(choice.markerNumber));
+    if (choice.sourceFormat) sourceFormat_->SetSelection(ListIndexOf(*choice.sourceFormat));
+  }
+  if (!running_) FindWindow(ID_PROCESS)->Enable();
+}
+
+void CConverterDlg::TakeDroppedFile(const std::string& path) {
+  ChooseSourcePath(path);
+}
+
+void CConverterDlg::OnDropFiles(wxDropFilesEvent& event) {
+  if (event.GetNumberOfFiles() > 0) TakeDroppedFile(event.GetFiles()[0].utf8_string());
+}
+
+void CConverterDlg::OnOpen(wxCommandEvent&) {
+  ChooseSourcePath(platform::ChooseFileToOpen(this, "Open", "", "", kOpenFilter));
+}
+
+void CConverterDlg::OnSaveAs(wxCommandEvent&) {
+  const std::string folder =
+      platform::ChooseFolder(this, "Save as", savePath_->GetValue().utf8_string());
+  if (!folder.empty()) savePath_->ChangeValue(wxString::FromUTF8(folder));
+}
+
+void CConverterDlg::OnTimeInterval(wxCommandEvent&) {
+  // Unticked, the run goes back to the automatic interval.
+  if (timeInterval_->GetValue()) {
+    interval_->Enable();
+    interval_->SetSelection(4);
+  } else {
+    interval_->SetSelection(wxNOT_FOUND);
     interval_->Disable();
-    wxArrayString versions;
-    versions.Add("2.10");
-    versions.Add("3.02");
-    version_ = AddChoiceRow(this, grid, new wxStaticText(this, wxID_ANY, "Rinex Version:"), IDC_VERSION, versions);
-    version_->SetSelection(1);
-
-    auto* systems = new wxBoxSizer(wxHORIZONTAL);
-    systems->Add(new wxStaticText(this, wxID_ANY, "Constellation:"), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 8);
-    gps_ = AddCheck(this, systems, IDC_GPS, "GPS", true);
-    glo_ = AddCheck(this, systems, IDC_GLO, "GLO", true);
-    bds_ = AddCheck(this, systems, IDC_BDS, "BDS", true);
-    gal_ = AddCheck(this, systems, IDC_GAL, "GAL", true);
-    pos_ = AddCheck(this, systems, IDC_POS, "Output .pos File", false);
-
-    auto* progress = new wxBoxSizer(wxHORIZONTAL);
-    progress->Add(new wxStaticText(this, wxID_ANY, "Processed Epoch:"), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 8);
-    epochs_ = new wxTextCtrl(this, IDC_EPOCHS, "", wxDefaultPosition, wxSize(120, -1), wxTE_READONLY);
-    epochs_->Disable();
-    progress->Add(epochs_);
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, IDC_TEMPLATE, "AboutBPE"));
-    buttons->AddStretchSpacer();
-    auto* process = new wxButton(this, ID_PROCESS, "Process");
-    process->Disable();
-    buttons->Add(process, 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, ID_QUIT, "Quit"));
-
-    auto* options = new wxStaticBoxSizer(wxVERTICAL, this, "Options");
-    options->Add(grid, 1, wxEXPAND | wxALL, 6);
-    options->Add(systems, 0, wxEXPAND | wxALL, 6);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(options, 1, wxEXPAND | wxALL, 10);
-    sizer->Add(progress, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    sizer->Add(buttons, 0, wxEXPAND | wxALL, 10);
-    SetSizerAndFit(sizer);
-    SetEscapeId(ID_QUIT);
-    DragAcceptFiles(true);
-
-    Bind(wxEVT_BUTTON, &CConverterDlg::OnOpen, this, IDC_OPEN);
-    Bind(wxEVT_BUTTON, &CConverterDlg::OnSaveAs, this, IDC_SAVE_AS);
-    Bind(wxEVT_BUTTON, &CConverterDlg::OnProcess, this, ID_PROCESS);
-    Bind(wxEVT_BUTTON, &CConverterDlg::OnQuit, this, ID_QUIT);
-    Bind(wxEVT_BUTTON, &CConverterDlg::OnWriteTemplate, this, IDC_TEMPLATE);
-    Bind(wxEVT_CHECKBOX, &CConverterDlg::OnTimeInterval, this, IDC_TIME_INTERVAL);
-    Bind(wxEVT_MENU, &CConverterDlg::OnAbout, this, ID_ABOUT);
-    // No window menu on Linux: the about item sits in the dialog's context menu.
-    Bind(wxEVT_CONTEXT_MENU, &CConverterDlg::OnContextMenu, this);
-    Bind(wxEVT_DROP_FILES, &CConverterDlg::OnDropFiles, this);
-    Bind(wxEVT_CLOSE_WINDOW, &CConverterDlg::OnClose, this);
-
-    bridge_.Register(kEpochCount, [this](platform::Message& message) -> intptr_t {
-        epochs_->ChangeValue(wxString::Format("%d", static_cast<int>(message.wParam)));
-        return 0;
-    });
-    bridge_.Register(kAskStartTime, [this](platform::Message& message) -> intptr_t {
-        auto* question = reinterpret_cast<StartTimeQuestion*>(message.wParam);
-        CApproxTimeDlg dialog(this, PrefillTime(question->sourcePath));
-        if (platform::RunModal(dialog) != wxID_OK) return 0;
-        question->answer = dialog.Result();
-        return 1;
-    });
-    bridge_.Register(kRunFinished, [this](platform::Message&) -> intptr_t {
-        JoinWorker();
-        FindWindow(ID_PROCESS)->Enable();
-        return 0;
-    });
+  }
 }
 
-CConverterDlg::~CConverterDlg()
-{
-    JoinWorker();
+std::optional<SourceFormat> CConverterDlg::SelectedSourceFormat() const {
+  const int index = sourceFormat_->GetSelection();
+  if (index < 0 || index >= kSourceFormatCount) return std::nullopt;
+  return kSourceFormatList[index].format;
 }
 
-void CConverterDlg::JoinWorker()
-{
-    if (worker_.joinable()) worker_.join();
+ConversionRequest CConverterDlg::RequestFromControls() const {
+  ConversionRequest request;
+  request.sourcePath = source_->GetValue().utf8_string();
+  request.saveFolder = savePath_->GetValue().utf8_string();
+  request.stationName = station_->GetValue().utf8_string();
+  request.markerNumber = marker_->GetValue().utf8_string();
+  request.gps = gps_->GetValue();
+  request.glonass = glo_->GetValue();
+  request.bds = bds_->GetValue();
+  request.galileo = gal_->GetValue();
+  request.positionList = pos_->GetValue();
+  request.rinexVersion = version_->GetSelection() == 0 ? 2.10 : 3.02;
+  request.sourceFormat = SelectedSourceFormat().value_or(request.sourceFormat);
+  request.interval = IntervalChoiceSeconds(interval_->GetSelection());
+  return request;
 }
 
-void CConverterDlg::ChooseSourcePath(const std::string& path)
-{
-    if (path.empty() || path.size() > kMaxSourcePath) return;
-    source_->ChangeValue(wxString::FromUTF8(path));
-    const SourceChoice choice = ChooseSource(path);
-    if (choice.isBatch) {
-        batchPath_ = path;
-    } else {
-        batchPath_.clear();
-        savePath_->ChangeValue(wxString::FromUTF8(choice.savePath));
-        station_->ChangeValue(wxString::FromUTF8(choice.stationName));
-        if (!choice.markerNumber.empty()) marker_->ChangeValue(wxString::FromUTF8(choice.markerNumber));
-        if (choice.sourceFormat) sourceFormat_->SetSelection(ListIndexOf(*choice.sourceFormat));
-    }
-    if (!running_) FindWindow(ID_PROCESS)->Enable();
+void CConverterDlg::OnProcess(wxCommandEvent&) {
+  if (running_) return;
+  ConversionRequest request = RequestFromControls();
+  if (!request.gps && !request.glonass && !request.bds && !request.galileo) {
+    request.gps = true;
+    gps_->SetValue(true);
+  }
+  if (!SelectedSourceFormat()) {
+    platform::MessageBox(this, "Unknown Source File Format.", kTitle,
+                         platform::MB_OK | platform::MB_ICONWARNING);
+    return;
+  }
+  JoinWorker();
+  FindWindow(ID_PROCESS)->Disable();
+  running_ = true;
+  if (batchPath_.empty()) {
+    worker_ = std::thread(&CConverterDlg::RunSingle, this, std::move(request));
+  } else {
+    worker_ = std::thread(&CConverterDlg::RunBatch, this, std::move(request), batchPath_);
+    batchPath_.clear();
+  }
 }
 
-void CConverterDlg::TakeDroppedFile(const std::string& path)
-{
-    ChooseSourcePath(path);
+bool CConverterDlg::AskStartTime(const std::string& sourcePath, ApproxStartTime& startTime) {
+  StartTimeQuestion question{sourcePath, {}};
+  const auto answer =
+      bridge_.GetTarget().Send(kAskStartTime, reinterpret_cast<uintptr_t>(&question), nullptr, -1);
+  if (!answer || *answer != 1) return false;
+  startTime = question.answer;
+  return true;
 }
 
-void CConverterDlg::OnDropFiles(wxDropFilesEvent& event)
-{
-    if (event.GetNumberOfFiles() > 0) TakeDroppedFile(event.GetFiles()[0].utf8_string());
+void CConverterDlg::ConvertOne(const ConversionRequest& base, ApproxStartTime& startTime) {
+  ConversionRequest request = base;
+  if (request.sourceFormat == SourceFormat::kRtcm3) {
+    if (startTime.week == -1 && !AskStartTime(request.sourcePath, startTime)) return;
+    request.startWeek = startTime.week;
+    request.startSeconds = startTime.seconds;
+    request.rtcmBaseType = startTime.baseType < 0 ? 0 : startTime.baseType;
+  }
+  PostedProgress progress(bridge_.GetTarget());
+  const ConversionResult result = converter_(request, leap_, &progress);
+  if (result.code != 0 && !result.message.empty()) {
+    platform::MessageBox(this, result.message + "\n" + request.sourcePath, kTitle,
+                         platform::MB_OK | platform::MB_ICONWARNING);
+  }
 }
 
-void CConverterDlg::OnOpen(wxCommandEvent&)
-{
-    ChooseSourcePath(platform::ChooseFileToOpen(this, "Open", "", "", kOpenFilter));
+void CConverterDlg::RunSingle(ConversionRequest request) {
+  ApproxStartTime startTime;
+  ConvertOne(request, startTime);
+  Finish();
 }
 
-void CConverterDlg::OnSaveAs(wxCommandEvent&)
-{
-    const std::string folder = platform::ChooseFolder(this, "Save as", savePath_->GetValue().utf8_string());
-    if (!folder.empty()) savePath_->ChangeValue(wxString::FromUTF8(folder));
+void CConverterDlg::RunBatch(ConversionRequest request, std::string batchPath) {
+  ApproxStartTime startTime;
+  BatchRunner runner(
+      [&](const std::string& path, bool firstOfLine) {
+        // Each line asks again for the start time of its first RTCM 3 file.
+        if (firstOfLine) startTime = ApproxStartTime{};
+        const SourceChoice choice = ChooseSource(path);
+        ConversionRequest item = request;
+        item.sourcePath = path;
+        item.saveFolder = choice.savePath;
+        item.stationName = choice.stationName;
+        ConvertOne(item, startTime);
+      },
+      [&](const std::string& text) {
+        platform::MessageBox(this, text, kTitle, platform::MB_OK | platform::MB_ICONWARNING);
+      });
+  runner.Run(batchPath);
+  Finish();
 }
 
-void CConverterDlg::OnTimeInterval(wxCommandEvent&)
-{
-    // Unticked, the run goes back to the automatic interval.
-    if (timeInterval_->GetValue()) {
-        interval_->Enable();
-        interval_->SetSelection(4);
-    } else {
-        interval_->SetSelection(wxNOT_FOUND);
-        interval_->Disable();
-    }
+void CConverterDlg::Finish() {
+  platform::MessageBox(this, "Finished.", kTitle, platform::MB_OK);
+  running_ = false;
+  bridge_.Post(kRunFinished);
 }
 
-std::optional<SourceFormat> CConverterDlg::SelectedSourceFormat() const
-{
-    const int index = sourceFormat_->GetSelection();
-    if (index < 0 || index >= kSourceFormatCount) return std::nullopt;
-    return kSourceFormatList[index].format;
+void CConverterDlg::OnWriteTemplate(wxCommandEvent&) {
+  std::error_code error;
+  const std::string folder = std::filesystem::current_path(error).string();
+  if (error || !WriteBatchTemplate(folder)) {
+    platform::MessageBox(this,
+                         std::string("Cannot write ") + kBatchTemplateName + " in " + folder + ".",
+                         kTitle, platform::MB_OK | platform::MB_ICONERROR);
+    return;
+  }
+  platform::MessageBox(this,
+                       "Config.ini. file with usage has been generated in the current directory.",
+                       kTitle, platform::MB_OK);
 }
 
-ConversionRequest CConverterDlg::RequestFromControls() const
-{
-    ConversionRequest request;
-    request.sourcePath = source_->GetValue().utf8_string();
-    request.saveFolder = savePath_->GetValue().utf8_string();
-    request.stationName = station_->GetValue().utf8_string();
-    request.markerNumber = marker_->GetValue().utf8_string();
-    request.gps = gps_->GetValue();
-    request.glonass = glo_->GetValue();
-    request.bds = bds_->GetValue();
-    request.galileo = gal_->GetValue();
-    request.positionList = pos_->GetValue();
-    request.rinexVersion = version_->GetSelection() == 0 ? 2.10 : 3.02;
-    request.sourceFormat = SelectedSourceFormat().value_or(request.sourceFormat);
-    request.interval = IntervalChoiceSeconds(interval_->GetSelection());
-    return request;
+void CConverterDlg::OnQuit(wxCommandEvent&) {
+  Close();
 }
 
-void CConverterDlg::OnProcess(wxCommandEvent&)
-{
-    if (running_) return;
-    ConversionRequest request = RequestFromControls();
-    if (!request.gps && !request.glonass && !request.bds && !request.galileo) {
-        request.gps = true;
-        gps_->SetValue(true);
-    }
-    if (!SelectedSourceFormat()) {
-        platform::MessageBox(this, "Unknown Source File Format.", kTitle, platform::MB_OK | platform::MB_ICONWARNING);
-        return;
-    }
-    JoinWorker();
-    FindWindow(ID_PROCESS)->Disable();
-    running_ = true;
-    if (batchPath_.empty()) {
-        worker_ = std::thread(&CConverterDlg::RunSingle, this, std::move(request));
-    } else {
-        worker_ = std::thread(&CConverterDlg::RunBatch, this, std::move(request), batchPath_);
-        batchPath_.clear();
-    }
+void CConverterDlg::OnClose(wxCloseEvent& event) {
+  // A running conversion keeps the dialog: its worker reports to it.
+  if (running_ && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
+  Destroy();
 }
 
-bool CConverterDlg::AskStartTime(const std::string& sourcePath, ApproxStartTime& startTime)
-{
-    StartTimeQuestion question{sourcePath, {}};
-    const auto answer = bridge_.GetTarget().Send(kAskStartTime, reinterpret_cast<uintptr_t>(&question), nullptr, -1);
-    if (!answer || *answer != 1) return false;
-    startTime = question.answer;
-    return true;
+void CConverterDlg::OnAbout(wxCommandEvent&) {
+  CAboutDlg about(this);
+  platform::RunModal(about);
 }
 
-void CConverterDlg::ConvertOne(const ConversionRequest& base, ApproxStartTime& startTime)
-{
-    ConversionRequest request = base;
-    if (request.sourceFormat == SourceFormat::kRtcm3) {
-        if (startTime.week == -1 && !AskStartTime(request.sourcePath, startTime)) return;
-        request.startWeek = startTime.week;
-        request.startSeconds = startTime.seconds;
-        request.rtcmBaseType = startTime.baseType < 0 ? 0 : startTime.baseType;
-    }
-    PostedProgress progress(bridge_.GetTarget());
-    const ConversionResult result = converter_(request, leap_, &progress);
-    if (result.code != 0 && !result.message.empty()) {
-        platform::MessageBox(this, result.message + "\n" + request.sourcePath, kTitle,
-                             platform::MB_OK | platform::MB_ICONWARNING);
-    }
-}
-
-void CConverterDlg::RunSingle(ConversionRequest request)
-{
-    ApproxStartTime startTime;
-    ConvertOne(request, startTime);
-    Finish();
-}
-
-void CConverterDlg::RunBatch(ConversionRequest request, std::string batchPath)
-{
-    ApproxStartTime startTime;
-    BatchRunner runner(
-        [&](const std::string& path, bool firstOfLine) {
-            // Each line asks again for the start time of its first RTCM 3 file.
-            if (firstOfLine) startTime = ApproxStartTime{};
-            const SourceChoice choice = ChooseSource(path);
-            ConversionRequest item = request;
-            item.sourcePath = path;
-            item.saveFolder = choice.savePath;
-            item.stationName = choice.stationName;
-            ConvertOne(item, startTime);
-        },
-        [&](const std::string& text) {
-            platform::MessageBox(this, text, kTitle, platform::MB_OK | platform::MB_ICONWARNING);
-        });
-    runner.Run(batchPath);
-    Finish();
-}
-
-void CConverterDlg::Finish()
-{
-    platform::MessageBox(this, "Finished.", kTitle, platform::MB_OK);
-    running_ = false;
-    bridge_.Post(kRunFinished);
-}
-
-void CConverterDlg::OnWriteTemplate(wxCommandEvent&)
-{
-    std::error_code error;
-    const std::string folder = std::filesystem::current_path(error).string();
-    if (error || !WriteBatchTemplate(folder)) {
-        platform::MessageBox(this, std::string("Cannot write ") + kBatchTemplateName + " in " + folder + ".", kTitle,
-                             platform::MB_OK | platform::MB_ICONERROR);
-        return;
-    }
-    platform::MessageBox(this, "Config.ini. file with usage has been generated in the current directory.", kTitle,
-                         platform::MB_OK);
-}
-
-void CConverterDlg::OnQuit(wxCommandEvent&)
-{
-    Close();
-}
-
-void CConverterDlg::OnClose(wxCloseEvent& event)
-{
-    // A running conversion keeps the dialog: its worker reports to it.
-    if (running_ && event.CanVeto()) {
-        event.Veto();
-        return;
-    }
-    Destroy();
-}
-
-void CConverterDlg::OnAbout(wxCommandEvent&)
-{
-    CAboutDlg about(this);
-    platform::RunModal(about);
-}
-
-void CConverterDlg::OnContextMenu(wxContextMenuEvent&)
-{
-    wxMenu menu;
-    menu.Append(ID_ABOUT, "&About Converter...");
-    PopupMenu(&menu);
+void CConverterDlg::OnContextMenu(wxContextMenuEvent&) {
+  wxMenu menu;
+  menu.Append(ID_ABOUT, "&About Converter...");
+  PopupMenu(&menu);
 }
 
 namespace {
 
 class CConverterApp : public wxApp {
-public:
-    bool OnInit() override
-    {
-        SetAppName(kTitle);
-        auto* dialog = new CConverterDlg(nullptr);
-        SetTopWindow(dialog);
-        dialog->Show();
-        return true;
-    }
+ public:
+  bool OnInit() override {
+    SetAppName(kTitle);
+    auto* dialog = new CConverterDlg(nullptr);
+    SetTopWindow(dialog);
+    dialog->Show();
+    return true;
+  }
 };
 
 }  // namespace
 
-int RunConverterDialog(int argc, char** argv)
-{
-    return platform::RunWindowApp(new CConverterApp(), argc, argv);
+int RunConverterDialog(int argc, char** argv) {
+  return platform::RunWindowApp(new CConverterApp(), argc, argv);
 }

@@ -8,67 +8,68 @@
 #include <cstdlib>
 
 const char* const kObsmillUsage =
-    "Usage: obsmill \"<source>\" \"<save folder>\" [\"<receiver log>\"] [latitude longitude height]\n"
+    "Usage: obsmill \"<source>\" \"<save folder>\" [\"<receiver log>\"] [latitude longitude "
+    "height]\n"
     "Converts a receiver binary log to RINEX 3.02 observation and navigation files.\n"
-    "The environment variable STXID, when set, is added to the output names and is the MARKER NAME.\n";
+    "The environment variable STXID, when set, is added to the output names and is the MARKER "
+    "NAME.\n";
 
 namespace {
 
 constexpr size_t kMaxArgumentLength = 255;
 constexpr double kPi = 3.141592653589793;
 
-bool ParseNumber(const std::string& text, double& value)
-{
-    if (text.empty() || text.size() > kMaxArgumentLength) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0';
+bool ParseNumber(const std::string& text, double& value) {
+  if (text.empty() || text.size() > kMaxArgumentLength) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return errno == 0 && end && *end == '\0';
 }
 
 }  // namespace
 
-bool IsCommandLineMode(int argc)
-{
-    return argc > 2;
+bool IsCommandLineMode(int argc) {
+  return argc > 2;
 }
 
 int RunCommandLine(const std::vector<std::string>& args,
-                   const std::function<std::optional<std::string>(const char*)>& getEnv, std::ostream& err)
-{
-    if (args.size() < 3) {
-        err << kObsmillUsage;
-        return 1;
+                   const std::function<std::optional<std::string>(const char*)>& getEnv,
+                   std::ostream& err) {
+  if (args.size() < 3) {
+    err << kObsmillUsage;
+    return 1;
+  }
+  ConversionRequest request;
+  request.sourcePath = args[1];
+  request.saveFolder = args[2];
+  if (request.sourcePath.size() > kMaxArgumentLength ||
+      request.saveFolder.size() > kMaxArgumentLength) {
+    err << "obsmill: a path is longer than 255 characters.\n";
+    return 1;
+  }
+  request.stationName = StationNameFromPath(request.sourcePath);
+  request.stxid = getEnv("STXID").value_or("");
+  if (args.size() > 6) {
+    double lat = 0, lon = 0, height = 0;
+    if (!ParseNumber(args[4], lat) || !ParseNumber(args[5], lon) || !ParseNumber(args[6], height)) {
+      err << "obsmill: latitude, longitude and height must be decimal numbers.\n";
+      return 1;
     }
-    ConversionRequest request;
-    request.sourcePath = args[1];
-    request.saveFolder = args[2];
-    if (request.sourcePath.size() > kMaxArgumentLength || request.saveFolder.size() > kMaxArgumentLength) {
-        err << "obsmill: a path is longer than 255 characters.\n";
-        return 1;
+    request.position = GeodeticPosition{lat * kPi / 180.0, lon * kPi / 180.0, height};
+  }
+  LeapSecondCarry leap;
+  ConversionResult result = ConvertRecording(request, leap, nullptr);
+  if (result.code != 0 && args.size() > 3) {
+    int week = 0;
+    double seconds = 0.0;
+    if (ReadStartTimeFromLog(args[3], week, seconds) == 0) {
+      request.sourceFormat = SourceFormat::kRtcm3;
+      request.startWeek = week;
+      request.startSeconds = seconds;
     }
-    request.stationName = StationNameFromPath(request.sourcePath);
-    request.stxid = getEnv("STXID").value_or("");
-    if (args.size() > 6) {
-        double lat = 0, lon = 0, height = 0;
-        if (!ParseNumber(args[4], lat) || !ParseNumber(args[5], lon) || !ParseNumber(args[6], height)) {
-            err << "obsmill: latitude, longitude and height must be decimal numbers.\n";
-            return 1;
-        }
-        request.position = GeodeticPosition{lat * kPi / 180.0, lon * kPi / 180.0, height};
-    }
-    LeapSecondCarry leap;
-    ConversionResult result = ConvertRecording(request, leap, nullptr);
-    if (result.code != 0 && args.size() > 3) {
-        int week = 0;
-        double seconds = 0.0;
-        if (ReadStartTimeFromLog(args[3], week, seconds) == 0) {
-            request.sourceFormat = SourceFormat::kRtcm3;
-            request.startWeek = week;
-            request.startSeconds = seconds;
-        }
-        result = ConvertRecording(request, leap, nullptr);
-    }
-    if (result.code != 0) err << "obsmill: " << result.message << "\n";
-    return result.code;
+    result = ConvertRecording(request, leap, nullptr);
+  }
+  if (result.code != 0) err << "obsmill: " << result.message << "\n";
+  return result.code;
 }

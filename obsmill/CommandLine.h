@@ -12,7 +12,8 @@ bool IsCommandLineMode(int argc);
 
 // Runs the silent conversion and returns the process exit code: 0 success, 1 failure.
 // getEnv reads the environment (STXID); messages go to err.
-int RunCommandLine(const std::vector<std::string>& args, const std::function<std::optional<std::string>(const char*)>& getEnv,
+int RunCommandLine(const std::vector<std::string>& args,
+                   const std::function<std::optional<std::string>(const char*)>& getEnv,
                    std::ostream& err);
 
 // Printed while the converter dialog is not part of the program.

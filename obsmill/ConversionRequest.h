@@ -11,51 +11,51 @@
 
 // A position on the ellipsoid, in radians and metres.
 struct GeodeticPosition {
-    double latitude = 0.0;
-    double longitude = 0.0;
-    double height = 0.0;
+  double latitude = 0.0;
+  double longitude = 0.0;
+  double height = 0.0;
 };
 
 struct ConversionRequest {
-    std::string sourcePath;
-    std::string saveFolder;
-    std::string stationName;
-    std::string stxid;         // empty: none
-    std::string markerNumber;  // empty: the header keeps its default
-    bool gps = true;
-    bool glonass = true;
-    bool bds = true;
-    bool galileo = true;
-    bool positionList = false;
-    double rinexVersion = 3.02;
-    SourceFormat sourceFormat = SourceFormat::kKr260;
-    std::optional<double> interval;  // none: automatic; 0: as recorded; else the chosen seconds
-    // Command line only: a position that wins over the recording's.
-    std::optional<GeodeticPosition> position;
-    // RTCM 3 sources: approximate start time.
-    std::optional<int> startWeek;
-    std::optional<double> startSeconds;
-    int rtcmBaseType = 0;  // receiver text of the header: index of the start-time dialog's list
-    // UTC time for the PGM / RUN BY / DATE lines; 0 takes the PC clock.
-    std::time_t programTime = 0;
+  std::string sourcePath;
+  std::string saveFolder;
+  std::string stationName;
+  std::string stxid;         // empty: none
+  std::string markerNumber;  // empty: the header keeps its default
+  bool gps = true;
+  bool glonass = true;
+  bool bds = true;
+  bool galileo = true;
+  bool positionList = false;
+  double rinexVersion = 3.02;
+  SourceFormat sourceFormat = SourceFormat::kKr260;
+  std::optional<double> interval;  // none: automatic; 0: as recorded; else the chosen seconds
+  // Command line only: a position that wins over the recording's.
+  std::optional<GeodeticPosition> position;
+  // RTCM 3 sources: approximate start time.
+  std::optional<int> startWeek;
+  std::optional<double> startSeconds;
+  int rtcmBaseType = 0;  // receiver text of the header: index of the start-time dialog's list
+  // UTC time for the PGM / RUN BY / DATE lines; 0 takes the PC clock.
+  std::time_t programTime = 0;
 };
 
 struct ConversionResult {
-    int code = 1;  // 0: the GPS week became known and at least one epoch was written
-    std::string message;  // why a run failed (the system's own texts where there is one)
-    int epochsWritten = 0;
-    bool weekKnown = false;
-    std::vector<std::string> files;  // outputs written, in order of creation
+  int code = 1;         // 0: the GPS week became known and at least one epoch was written
+  std::string message;  // why a run failed (the system's own texts where there is one)
+  int epochsWritten = 0;
+  bool weekKnown = false;
+  std::vector<std::string> files;  // outputs written, in order of creation
 };
 
 // Reports the run's progress to a window; called from the converting thread.
 class ConversionProgress {
-public:
-    virtual ~ConversionProgress() = default;
-    virtual void OnEpochsProcessed(int count) = 0;
+ public:
+  virtual ~ConversionProgress() = default;
+  virtual void OnEpochsProcessed(int count) = 0;
 };
 
 // Leap seconds carried from one conversion to the next of a batch.
 struct LeapSecondCarry {
-    int value = 18;
+  int value = 18;
 };

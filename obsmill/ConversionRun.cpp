@@ -11,8 +11,8 @@
 #include "obsmill/RinexOptions.h"
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/Rtcm3WeekKeeper.h"
-#include "obsmill/UbxDecoder.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "obsmill/UbxDecoder.h"
 #include "platform/ReplacingFile.h"
 #include "stationdesk/core/GnssHelpers.h"
 
@@ -27,12 +27,12 @@ namespace {
 using FrameReader = DecodeResult (*)(InputDecoderState& state, std::istream& in);
 
 struct SourceFormatRow {
-    SourceFormat format;
-    FrameReader reader;  // null: the format's decoder is not part of this build
-    bool prnMappingA;
-    bool threeSlots;
-    bool secondAntenna;
-    bool headerTimePerFrame;  // each frame carries its own week and seconds
+  SourceFormat format;
+  FrameReader reader;  // null: the format's decoder is not part of this build
+  bool prnMappingA;
+  bool threeSlots;
+  bool secondAntenna;
+  bool headerTimePerFrame;  // each frame carries its own week and seconds
 };
 
 // The tagged log has no reader yet.
@@ -48,18 +48,17 @@ constexpr SourceFormatRow kSourceFormats[] = {
     {SourceFormat::kCmr, ReadCmrFrame, false, false, false, false},
 };
 
-const SourceFormatRow* FindSourceFormat(SourceFormat format)
-{
-    for (const auto& row : kSourceFormats) {
-        if (row.format == format) return &row;
-    }
-    return nullptr;
+const SourceFormatRow* FindSourceFormat(SourceFormat format) {
+  for (const auto& row : kSourceFormats) {
+    if (row.format == format) return &row;
+  }
+  return nullptr;
 }
 
 struct NavFileRow {
-    NavFileKind kind;
-    const char* suffix;
-    const char* openFailure;
+  NavFileKind kind;
+  const char* suffix;
+  const char* openFailure;
 };
 
 constexpr NavFileRow kNavFiles[] = {
@@ -74,296 +73,300 @@ constexpr size_t kNavFileCount = sizeof(kNavFiles) / sizeof(kNavFiles[0]);
 constexpr int kProgressEvery = 100;
 
 struct NavFile {
-    platform::ReplacingFile file;
-    NavHeaderLayout layout;
-    int records = 0;
+  platform::ReplacingFile file;
+  NavHeaderLayout layout;
+  int records = 0;
 };
 
 struct PendingEvent {
-    int week;
-    double seconds;
+  int week;
+  double seconds;
 };
 
 // A run failed: the message says why and every partial output goes away.
 struct RunAborted {
-    std::string message;
+  std::string message;
 };
 
 class ConversionRun {
-public:
-    ConversionRun(const ConversionRequest& request, LeapSecondCarry& leap, ConversionProgress* progress)
-        : request_(request), leap_(leap), progress_(progress), state_(std::make_unique<InputDecoderState>()),
-          names_(request.saveFolder, request.stationName, request.stxid)
-    {
-    }
+ public:
+  ConversionRun(const ConversionRequest& request, LeapSecondCarry& leap,
+                ConversionProgress* progress)
+      : request_(request),
+        leap_(leap),
+        progress_(progress),
+        state_(std::make_unique<InputDecoderState>()),
+        names_(request.saveFolder, request.stationName, request.stxid) {}
 
-    ConversionResult Run();
+  ConversionResult Run();
 
-private:
-    void SetUpOptions();
-    void ReadSource(std::istream& in, FrameReader reader);
-    void OnFrameTime();
-    void OnEpochFrame();
-    void WritePendingEpoch();
-    void WriteEvent(const PendingEvent& event);
-    void OnEventMark();
-    void OnEphemeris();
-    void AppendNavRecord(NavFileKind kind);
-    void OnStationInfo();
-    void OnIonUtc();
-    void Finish();
-    void OpenOrAbort(platform::ReplacingFile& file, const std::string& path, const char* failure);
-    NavFile& Nav(NavFileKind kind) { return nav_[static_cast<size_t>(kind)]; }
-    void CommitAll();
+ private:
+  void SetUpOptions();
+  void ReadSource(std::istream& in, FrameReader reader);
+  void OnFrameTime();
+  void OnEpochFrame();
+  void WritePendingEpoch();
+  void WriteEvent(const PendingEvent& event);
+  void OnEventMark();
+  void OnEphemeris();
+  void AppendNavRecord(NavFileKind kind);
+  void OnStationInfo();
+  void OnIonUtc();
+  void Finish();
+  void OpenOrAbort(platform::ReplacingFile& file, const std::string& path, const char* failure);
+  NavFile& Nav(NavFileKind kind) { return nav_[static_cast<size_t>(kind)]; }
+  void CommitAll();
 
-    const ConversionRequest& request_;
-    LeapSecondCarry& leap_;
-    ConversionProgress* progress_;
-    std::unique_ptr<InputDecoderState> state_;
-    RinexOptions options_;
-    std::unique_ptr<RinexObsWriter> writer_;
-    OutputNames names_;
-    const SourceFormatRow* format_ = nullptr;
-    std::optional<Rtcm3WeekKeeper> rtcmWeek_;
+  const ConversionRequest& request_;
+  LeapSecondCarry& leap_;
+  ConversionProgress* progress_;
+  std::unique_ptr<InputDecoderState> state_;
+  RinexOptions options_;
+  std::unique_ptr<RinexObsWriter> writer_;
+  OutputNames names_;
+  const SourceFormatRow* format_ = nullptr;
+  std::optional<Rtcm3WeekKeeper> rtcmWeek_;
 
-    platform::ReplacingFile obsFile_;
-    platform::ReplacingFile secondFile_;
-    std::array<NavFile, kNavFileCount> nav_;
-    platform::ReplacingFile posFile_;
-    std::vector<platform::ReplacingFile*> created_;
+  platform::ReplacingFile obsFile_;
+  platform::ReplacingFile secondFile_;
+  std::array<NavFile, kNavFileCount> nav_;
+  platform::ReplacingFile posFile_;
+  std::vector<platform::ReplacingFile*> created_;
 
-    bool weekKnown_ = false;
-    bool stationSeen_ = false;
-    std::unique_ptr<ObsEpoch> pending_ = std::make_unique<ObsEpoch>();
-    bool pendingValid_ = false;
-    uint32_t pendingSerial_ = 0;
-    int pendingWeek_ = 0;
-    std::vector<PendingEvent> queuedEvents_;
+  bool weekKnown_ = false;
+  bool stationSeen_ = false;
+  std::unique_ptr<ObsEpoch> pending_ = std::make_unique<ObsEpoch>();
+  bool pendingValid_ = false;
+  uint32_t pendingSerial_ = 0;
+  int pendingWeek_ = 0;
+  std::vector<PendingEvent> queuedEvents_;
 };
 
-void ConversionRun::SetUpOptions()
-{
-    options_ = InitRinexOptions();
-    options_.version = request_.rinexVersion;
-    options_.sourceFormat = request_.sourceFormat;
-    options_.gps = request_.gps;
-    options_.glonass = request_.glonass;
-    options_.bds = request_.bds;
-    options_.galileo = request_.galileo;
-    if (!options_.gps && !options_.glonass && !options_.bds && !options_.galileo) options_.gps = true;
-    options_.markerName = request_.stxid.empty() ? request_.stationName : request_.stxid;
-    options_.markerName = options_.markerName.substr(0, 63);
-    if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
-    options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
-    if (request_.sourceFormat == SourceFormat::kRtcm3) {
-        // An RTCM base names no receiver: the header names the base type, also after the patch.
-        options_.receiverNumber = Rtcm3BaseTypeName(request_.rtcmBaseType);
-        state_->station.receiverNumber = options_.receiverNumber;
-        rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
-    }
-    if (request_.sourceFormat == SourceFormat::kCmr) rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
-    writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
-    writer_->SetGlonassChannels(&state_->gloChannels);
+void ConversionRun::SetUpOptions() {
+  options_ = InitRinexOptions();
+  options_.version = request_.rinexVersion;
+  options_.sourceFormat = request_.sourceFormat;
+  options_.gps = request_.gps;
+  options_.glonass = request_.glonass;
+  options_.bds = request_.bds;
+  options_.galileo = request_.galileo;
+  if (!options_.gps && !options_.glonass && !options_.bds && !options_.galileo) options_.gps = true;
+  options_.markerName = request_.stxid.empty() ? request_.stationName : request_.stxid;
+  options_.markerName = options_.markerName.substr(0, 63);
+  if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
+  options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
+  if (request_.sourceFormat == SourceFormat::kRtcm3) {
+    // An RTCM base names no receiver: the header names the base type, also after the patch.
+    options_.receiverNumber = Rtcm3BaseTypeName(request_.rtcmBaseType);
+    state_->station.receiverNumber = options_.receiverNumber;
+    rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
+  }
+  if (request_.sourceFormat == SourceFormat::kCmr)
+    rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
+  writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
+  writer_->SetGlonassChannels(&state_->gloChannels);
 }
 
-void ConversionRun::OpenOrAbort(platform::ReplacingFile& file, const std::string& path, const char* failure)
-{
-    if (!file.Open(path)) throw RunAborted{failure};
-    created_.push_back(&file);
+void ConversionRun::OpenOrAbort(platform::ReplacingFile& file, const std::string& path,
+                                const char* failure) {
+  if (!file.Open(path)) throw RunAborted{failure};
+  created_.push_back(&file);
 }
 
-void ConversionRun::OnFrameTime()
-{
-    if (weekKnown_ || state_->currentWeek == 0) return;
-    weekKnown_ = true;
-    names_.SetYear(GpsWeekToCalendar(state_->currentWeek, state_->currentSeconds, CalendarRounding::kHundredths).year);
+void ConversionRun::OnFrameTime() {
+  if (weekKnown_ || state_->currentWeek == 0) return;
+  weekKnown_ = true;
+  names_.SetYear(
+      GpsWeekToCalendar(state_->currentWeek, state_->currentSeconds, CalendarRounding::kHundredths)
+          .year);
 }
 
 // Each range frame returns the epoch collected so far; the epoch is written once a frame of a
 // later epoch arrives (or the source ends), so an epoch spread over several frames is written
 // once and whole.
-void ConversionRun::OnEpochFrame()
-{
-    if (state_->currentWeek == 0 || state_->epoch.count == 0) return;
-    if (pendingValid_ && pendingSerial_ != state_->epochSerial) WritePendingEpoch();
-    const ObsEpoch& epoch = state_->epoch;
-    pending_->count = epoch.count;
-    pending_->time = epoch.time;
-    std::copy(epoch.records.begin(), epoch.records.begin() + epoch.count, pending_->records.begin());
-    pendingSerial_ = state_->epochSerial;
-    pendingWeek_ = state_->currentWeek;
-    pendingValid_ = true;
+void ConversionRun::OnEpochFrame() {
+  if (state_->currentWeek == 0 || state_->epoch.count == 0) return;
+  if (pendingValid_ && pendingSerial_ != state_->epochSerial) WritePendingEpoch();
+  const ObsEpoch& epoch = state_->epoch;
+  pending_->count = epoch.count;
+  pending_->time = epoch.time;
+  std::copy(epoch.records.begin(), epoch.records.begin() + epoch.count, pending_->records.begin());
+  pendingSerial_ = state_->epochSerial;
+  pendingWeek_ = state_->currentWeek;
+  pendingValid_ = true;
 }
 
-void ConversionRun::WritePendingEpoch()
-{
-    if (!pendingValid_) return;
-    pendingValid_ = false;
-    if (!obsFile_.IsOpen()) {
-        OpenOrAbort(obsFile_, names_.PathFor("o"), "Invalid Obs Save File Path.");
-        writer_->AttachMain(obsFile_.Stream());
-        if (format_->secondAntenna) {
-            OpenOrAbort(secondFile_, names_.SecondAntennaPath(), "Invalid Second antenna Obs Save File Path.");
-            writer_->AttachSecondAntenna(secondFile_.Stream());
-        }
+void ConversionRun::WritePendingEpoch() {
+  if (!pendingValid_) return;
+  pendingValid_ = false;
+  if (!obsFile_.IsOpen()) {
+    OpenOrAbort(obsFile_, names_.PathFor("o"), "Invalid Obs Save File Path.");
+    writer_->AttachMain(obsFile_.Stream());
+    if (format_->secondAntenna) {
+      OpenOrAbort(secondFile_, names_.SecondAntennaPath(),
+                  "Invalid Second antenna Obs Save File Path.");
+      writer_->AttachSecondAntenna(secondFile_.Stream());
     }
-    const int before = writer_->EpochsWritten();
-    writer_->WriteEpoch(*pending_, pendingWeek_);
-    const int after = writer_->EpochsWritten();
-    if (progress_ && after != before && after % kProgressEvery == 0) progress_->OnEpochsProcessed(after);
-    for (const PendingEvent& event : queuedEvents_) WriteEvent(event);
-    queuedEvents_.clear();
+  }
+  const int before = writer_->EpochsWritten();
+  writer_->WriteEpoch(*pending_, pendingWeek_);
+  const int after = writer_->EpochsWritten();
+  if (progress_ && after != before && after % kProgressEvery == 0)
+    progress_->OnEpochsProcessed(after);
+  for (const PendingEvent& event : queuedEvents_) WriteEvent(event);
+  queuedEvents_.clear();
 }
 
-void ConversionRun::WriteEvent(const PendingEvent& event)
-{
-    writer_->WriteEvent(event.week, event.seconds);
+void ConversionRun::WriteEvent(const PendingEvent& event) {
+  writer_->WriteEvent(event.week, event.seconds);
 }
 
 // A mark that belongs after the epoch still being collected waits for it; a late one (earlier
 // than that epoch) goes out at once.
-void ConversionRun::OnEventMark()
-{
-    const PendingEvent event{state_->currentWeek, state_->currentSeconds};
-    if (pendingValid_ && GpsAbsoluteSeconds(event.week, event.seconds) >=
-                             GpsAbsoluteSeconds(pendingWeek_, pending_->time)) {
-        queuedEvents_.push_back(event);
-        return;
-    }
-    WriteEvent(event);
+void ConversionRun::OnEventMark() {
+  const PendingEvent event{state_->currentWeek, state_->currentSeconds};
+  if (pendingValid_ && GpsAbsoluteSeconds(event.week, event.seconds) >=
+                           GpsAbsoluteSeconds(pendingWeek_, pending_->time)) {
+    queuedEvents_.push_back(event);
+    return;
+  }
+  WriteEvent(event);
 }
 
-void ConversionRun::AppendNavRecord(NavFileKind kind)
-{
-    NavFile& nav = Nav(kind);
-    if (!nav.file.IsOpen()) {
-        const NavFileRow& row = kNavFiles[static_cast<size_t>(kind)];
-        OpenOrAbort(nav.file, names_.PathFor(row.suffix), row.openFailure);
-        nav.layout = WriteNavHeader(kind, nav.file.Stream(), *state_, options_);
-        // Ionosphere data that came before the file existed go into its header at once.
-        if (kind == NavFileKind::kGps && state_->ionValid) {
-            PatchGpsNavIono(nav.file.Stream(), nav.layout, *state_, options_);
-        }
+void ConversionRun::AppendNavRecord(NavFileKind kind) {
+  NavFile& nav = Nav(kind);
+  if (!nav.file.IsOpen()) {
+    const NavFileRow& row = kNavFiles[static_cast<size_t>(kind)];
+    OpenOrAbort(nav.file, names_.PathFor(row.suffix), row.openFailure);
+    nav.layout = WriteNavHeader(kind, nav.file.Stream(), *state_, options_);
+    // Ionosphere data that came before the file existed go into its header at once.
+    if (kind == NavFileKind::kGps && state_->ionValid) {
+      PatchGpsNavIono(nav.file.Stream(), nav.layout, *state_, options_);
     }
-    if (WriteNavRecord(kind, nav.file.Stream(), *state_, options_)) ++nav.records;
+  }
+  if (WriteNavRecord(kind, nav.file.Stream(), *state_, options_)) ++nav.records;
 }
 
-void ConversionRun::OnEphemeris()
-{
-    NavFileKind kind;
-    const int satellite = state_->lastEphemerisSatellite;
-    if (!NavKindOfSatellite(satellite, kind)) return;
-    if (!options_.SystemOn(SatelliteToSystem(satellite))) return;
-    if (options_.IsVersion3()) AppendNavRecord(NavFileKind::kMixed);
-    AppendNavRecord(kind);
+void ConversionRun::OnEphemeris() {
+  NavFileKind kind;
+  const int satellite = state_->lastEphemerisSatellite;
+  if (!NavKindOfSatellite(satellite, kind)) return;
+  if (!options_.SystemOn(SatelliteToSystem(satellite))) return;
+  if (options_.IsVersion3()) AppendNavRecord(NavFileKind::kMixed);
+  AppendNavRecord(kind);
 }
 
-void ConversionRun::OnStationInfo()
-{
-    stationSeen_ = true;
-    if (!request_.positionList) return;
-    if (!posFile_.IsOpen()) OpenOrAbort(posFile_, names_.PathFor("pos"), "Invalid POS Save File Path.");
-    WritePosLine(posFile_.Stream(), *state_);
+void ConversionRun::OnStationInfo() {
+  stationSeen_ = true;
+  if (!request_.positionList) return;
+  if (!posFile_.IsOpen())
+    OpenOrAbort(posFile_, names_.PathFor("pos"), "Invalid POS Save File Path.");
+  WritePosLine(posFile_.Stream(), *state_);
 }
 
-void ConversionRun::OnIonUtc()
-{
-    NavFile& gps = Nav(NavFileKind::kGps);
-    if (gps.records > 0) PatchGpsNavIono(gps.file.Stream(), gps.layout, *state_, options_);
-    NavFile& glo = Nav(NavFileKind::kGlonass);
-    if (glo.records > 0) PatchGloNavLeap(glo.file.Stream(), glo.layout, *state_);
+void ConversionRun::OnIonUtc() {
+  NavFile& gps = Nav(NavFileKind::kGps);
+  if (gps.records > 0) PatchGpsNavIono(gps.file.Stream(), gps.layout, *state_, options_);
+  NavFile& glo = Nav(NavFileKind::kGlonass);
+  if (glo.records > 0) PatchGloNavLeap(glo.file.Stream(), glo.layout, *state_);
 }
 
-void ConversionRun::ReadSource(std::istream& in, FrameReader reader)
-{
-    for (;;) {
-        if (format_->headerTimePerFrame) {
-            state_->currentSeconds = 0.0;
-            state_->currentWeek = 0;
-        }
-        if (rtcmWeek_) rtcmWeek_->BeforeFrame(*state_);
-        const DecodeResult result = reader(*state_, in);
-        if (result == DecodeResult::kEndOfFile) break;
-        if (rtcmWeek_ && result == DecodeResult::kEpoch) rtcmWeek_->AfterEpoch(*state_);
-        OnFrameTime();
-        switch (result) {
-        case DecodeResult::kEpoch: OnEpochFrame(); break;
-        case DecodeResult::kEphemeris: OnEphemeris(); break;
-        case DecodeResult::kEventMark: OnEventMark(); break;
-        case DecodeResult::kStationInfo: OnStationInfo(); break;
-        case DecodeResult::kIonUtc: OnIonUtc(); break;
-        default: break;
-        }
+void ConversionRun::ReadSource(std::istream& in, FrameReader reader) {
+  for (;;) {
+    if (format_->headerTimePerFrame) {
+      state_->currentSeconds = 0.0;
+      state_->currentWeek = 0;
     }
-    if (in.bad()) throw RunAborted{"Source read error."};
+    if (rtcmWeek_) rtcmWeek_->BeforeFrame(*state_);
+    const DecodeResult result = reader(*state_, in);
+    if (result == DecodeResult::kEndOfFile) break;
+    if (rtcmWeek_ && result == DecodeResult::kEpoch) rtcmWeek_->AfterEpoch(*state_);
+    OnFrameTime();
+    switch (result) {
+      case DecodeResult::kEpoch:
+        OnEpochFrame();
+        break;
+      case DecodeResult::kEphemeris:
+        OnEphemeris();
+        break;
+      case DecodeResult::kEventMark:
+        OnEventMark();
+        break;
+      case DecodeResult::kStationInfo:
+        OnStationInfo();
+        break;
+      case DecodeResult::kIonUtc:
+        OnIonUtc();
+        break;
+      default:
+        break;
+    }
+  }
+  if (in.bad()) throw RunAborted{"Source read error."};
 }
 
-void ConversionRun::Finish()
-{
-    WritePendingEpoch();
-    for (const PendingEvent& event : queuedEvents_) WriteEvent(event);
-    queuedEvents_.clear();
-    writer_->Flush();
-    if (obsFile_.IsOpen()) {
-        if (const auto& given = request_.position) {
-            StationInfo& s = state_->station;
-            GeodeticToEcef(given->latitude, given->longitude, given->height, s.x, s.y, s.z);
-        }
-        if (request_.position || stationSeen_) {
-            PatchObsHeaderStation(obsFile_.Stream(), writer_->MainLayout(), *state_, options_);
-        }
-        writer_->FinishHeaders();
+void ConversionRun::Finish() {
+  WritePendingEpoch();
+  for (const PendingEvent& event : queuedEvents_) WriteEvent(event);
+  queuedEvents_.clear();
+  writer_->Flush();
+  if (obsFile_.IsOpen()) {
+    if (const auto& given = request_.position) {
+      StationInfo& s = state_->station;
+      GeodeticToEcef(given->latitude, given->longitude, given->height, s.x, s.y, s.z);
     }
+    if (request_.position || stationSeen_) {
+      PatchObsHeaderStation(obsFile_.Stream(), writer_->MainLayout(), *state_, options_);
+    }
+    writer_->FinishHeaders();
+  }
 }
 
-void ConversionRun::CommitAll()
-{
-    for (platform::ReplacingFile* file : created_) {
-        if (!file->Commit()) throw RunAborted{"Cannot write " + file->Path() + "."};
-    }
+void ConversionRun::CommitAll() {
+  for (platform::ReplacingFile* file : created_) {
+    if (!file->Commit()) throw RunAborted{"Cannot write " + file->Path() + "."};
+  }
 }
 
-ConversionResult ConversionRun::Run()
-{
-    ConversionResult result;
-    format_ = FindSourceFormat(request_.sourceFormat);
-    if (!format_ || !format_->reader) {
-        result.message = "Unknown Source File Format.";
-        return result;
-    }
-    std::ifstream in(request_.sourcePath, std::ios::binary);
-    if (!in) {
-        result.message = "Invalid Source File Path.";
-        return result;
-    }
-    state_->leapSeconds = leap_.value;
-    ResetDecoderState(*state_);
-    state_->prnMappingA = format_->prnMappingA;
-    state_->threeSlots = format_->threeSlots;
-    SetUpOptions();
-    try {
-        ReadSource(in, format_->reader);
-        Finish();
-        CommitAll();
-    } catch (const RunAborted& aborted) {
-        for (platform::ReplacingFile* file : created_) file->Discard();
-        result.message = aborted.message;
-        return result;
-    }
-    leap_.value = state_->leapSeconds;
-    for (const platform::ReplacingFile* file : created_) result.files.push_back(file->Path());
-    result.weekKnown = weekKnown_;
-    result.epochsWritten = writer_->EpochsWritten();
-    result.code = weekKnown_ && result.epochsWritten > 0 ? 0 : 1;
-    if (result.code != 0) result.message = "No observation epoch with a known GPS week.";
+ConversionResult ConversionRun::Run() {
+  ConversionResult result;
+  format_ = FindSourceFormat(request_.sourceFormat);
+  if (!format_ || !format_->reader) {
+    result.message = "Unknown Source File Format.";
     return result;
+  }
+  std::ifstream in(request_.sourcePath, std::ios::binary);
+  if (!in) {
+    result.message = "Invalid Source File Path.";
+    return result;
+  }
+  state_->leapSeconds = leap_.value;
+  ResetDecoderState(*state_);
+  state_->prnMappingA = format_->prnMappingA;
+  state_->threeSlots = format_->threeSlots;
+  SetUpOptions();
+  try {
+    ReadSource(in, format_->reader);
+    Finish();
+    CommitAll();
+  } catch (const RunAborted& aborted) {
+    for (platform::ReplacingFile* file : created_) file->Discard();
+    result.message = aborted.message;
+    return result;
+  }
+  leap_.value = state_->leapSeconds;
+  for (const platform::ReplacingFile* file : created_) result.files.push_back(file->Path());
+  result.weekKnown = weekKnown_;
+  result.epochsWritten = writer_->EpochsWritten();
+  result.code = weekKnown_ && result.epochsWritten > 0 ? 0 : 1;
+  if (result.code != 0) result.message = "No observation epoch with a known GPS week.";
+  return result;
 }
 
 }  // namespace
 
 ConversionResult ConvertRecording(const ConversionRequest& request, LeapSecondCarry& leap,
-                                  ConversionProgress* progress)
-{
-    ConversionRun run(request, leap, progress);
-    return run.Run();
+                                  ConversionProgress* progress) {
+  ConversionRun run(request, leap, progress);
+  return run.Run();
 }

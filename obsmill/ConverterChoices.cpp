@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <fstream>
 #include <string_view>
 #include <vector>
-#include <fstream>
 
 namespace {
 
 struct ExtensionFormat {
-    const char* extension;
-    SourceFormat format;
+  const char* extension;
+  SourceFormat format;
 };
 
 // Exact matches only, as the list gives them.
@@ -28,8 +28,8 @@ constexpr ExtensionFormat kExtensionFormats[] = {
 };
 
 struct IntervalChoice {
-    const char* text;
-    double seconds;
+  const char* text;
+  double seconds;
 };
 
 constexpr IntervalChoice kIntervals[kIntervalChoiceCount] = {
@@ -37,9 +37,8 @@ constexpr IntervalChoice kIntervals[kIntervalChoiceCount] = {
     {"5", 5.0},     {"10", 10.0}, {"15", 15.0}, {"30", 30.0}, {"as recorded", 0.0},
 };
 
-size_t LastSeparator(const std::string& path)
-{
-    return path.find_last_of("/\\");
+size_t LastSeparator(const std::string& path) {
+  return path.find_last_of("/\\");
 }
 
 constexpr const char* kBatchTemplate =
@@ -54,95 +53,97 @@ constexpr const char* kBatchTemplate =
     "#  [example]  D:\\DATA\\kr360\\20170907;bin;\n"
     "#  Sentences started with # would be treated as comment.\n"
     "#  \n"
-    "#  Step 2: Load this config file at Source file button and set the source format, click Process button.\n"
+    "#  Step 2: Load this config file at Source file button and set the source format, click "
+    "Process button.\n"
     "#    ----*---- usage  end----*----  #\n#\n";
 
 }  // namespace
 
-SourceChoice ChooseSource(const std::string& path)
-{
-    SourceChoice choice;
-    const size_t slash = LastSeparator(path);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if (platform::EqualsNoCase(extension, "ini")) {
-        choice.isBatch = true;
-        return choice;
-    }
-    choice.savePath = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    choice.stationName = StationNameFromPath(path);
-    const size_t first = choice.stationName.find('_');
-    const size_t last = choice.stationName.rfind('_');
-    if (first != std::string::npos && last != first) choice.markerNumber = choice.stationName.substr(first + 1, last - first - 1);
-    for (const auto& row : kExtensionFormats) {
-        if (extension == row.extension) choice.sourceFormat = row.format;
-    }
+SourceChoice ChooseSource(const std::string& path) {
+  SourceChoice choice;
+  const size_t slash = LastSeparator(path);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  if (platform::EqualsNoCase(extension, "ini")) {
+    choice.isBatch = true;
     return choice;
+  }
+  choice.savePath = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  choice.stationName = StationNameFromPath(path);
+  const size_t first = choice.stationName.find('_');
+  const size_t last = choice.stationName.rfind('_');
+  if (first != std::string::npos && last != first)
+    choice.markerNumber = choice.stationName.substr(first + 1, last - first - 1);
+  for (const auto& row : kExtensionFormats) {
+    if (extension == row.extension) choice.sourceFormat = row.format;
+  }
+  return choice;
 }
 
-const char* IntervalChoiceText(int index)
-{
-    return index >= 0 && index < kIntervalChoiceCount ? kIntervals[index].text : "";
+const char* IntervalChoiceText(int index) {
+  return index >= 0 && index < kIntervalChoiceCount ? kIntervals[index].text : "";
 }
 
-std::optional<double> IntervalChoiceSeconds(int index)
-{
-    if (index < 0 || index >= kIntervalChoiceCount) return std::nullopt;
-    return kIntervals[index].seconds;
+std::optional<double> IntervalChoiceSeconds(int index) {
+  if (index < 0 || index >= kIntervalChoiceCount) return std::nullopt;
+  return kIntervals[index].seconds;
 }
 
 namespace {
 
 // The parts of a text split at a separator, blanks around each dropped; empty unless there are
 // exactly count of them.
-std::vector<std::string_view> SplitExactly(std::string_view text, char separator, size_t count)
-{
-    std::vector<std::string_view> parts;
-    for (size_t start = 0;;) {
-        const size_t end = std::min(text.find(separator, start), text.size());
-        std::string_view part = text.substr(start, end - start);
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
-        parts.push_back(part);
-        if (end == text.size()) break;
-        start = end + 1;
-    }
-    if (parts.size() != count) parts.clear();
-    return parts;
+std::vector<std::string_view> SplitExactly(std::string_view text, char separator, size_t count) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(text.find(separator, start), text.size());
+    std::string_view part = text.substr(start, end - start);
+    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front())))
+      part.remove_prefix(1);
+    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back())))
+      part.remove_suffix(1);
+    parts.push_back(part);
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  if (parts.size() != count) parts.clear();
+  return parts;
 }
 
 }  // namespace
 
-bool ParseApproxStartTime(const std::string& date, const std::string& time, int& week, double& seconds)
-{
-    const std::vector<std::string_view> ymd = SplitExactly(date, '/', 3);
-    const std::vector<std::string_view> hms = SplitExactly(time, ':', 3);
-    if (ymd.empty() || hms.empty()) return false;
-    const auto year = platform::ParseInteger(ymd[0], 1981, 2100);
-    const auto month = platform::ParseInteger(ymd[1], 1, 12);
-    const auto day = platform::ParseInteger(ymd[2], 1, 31);
-    const auto hour = platform::ParseInteger(hms[0], 0, 23);
-    const auto minute = platform::ParseInteger(hms[1], 0, 59);
-    double second = -1.0;
-    const char* end = hms[2].data() + hms[2].size();
-    const auto [stop, error] = std::from_chars(hms[2].data(), end, second, std::chars_format::fixed);
-    if (!year || !month || !day || !hour || !minute || error != std::errc() || stop != end) return false;
-    if (*day > platform::DaysInMonth(*year, static_cast<int>(*month)) || !(second >= 0.0 && second < 61.0)) return false;
-    return CalendarToGpsWeek(static_cast<int>(*day), static_cast<int>(*hour), static_cast<int>(*minute), second,
-                             static_cast<int>(*year), static_cast<int>(*month), week, seconds);
+bool ParseApproxStartTime(const std::string& date, const std::string& time, int& week,
+                          double& seconds) {
+  const std::vector<std::string_view> ymd = SplitExactly(date, '/', 3);
+  const std::vector<std::string_view> hms = SplitExactly(time, ':', 3);
+  if (ymd.empty() || hms.empty()) return false;
+  const auto year = platform::ParseInteger(ymd[0], 1981, 2100);
+  const auto month = platform::ParseInteger(ymd[1], 1, 12);
+  const auto day = platform::ParseInteger(ymd[2], 1, 31);
+  const auto hour = platform::ParseInteger(hms[0], 0, 23);
+  const auto minute = platform::ParseInteger(hms[1], 0, 59);
+  double second = -1.0;
+  const char* end = hms[2].data() + hms[2].size();
+  const auto [stop, error] = std::from_chars(hms[2].data(), end, second, std::chars_format::fixed);
+  if (!year || !month || !day || !hour || !minute || error != std::errc() || stop != end)
+    return false;
+  if (*day > platform::DaysInMonth(*year, static_cast<int>(*month)) ||
+      !(second >= 0.0 && second < 61.0))
+    return false;
+  return CalendarToGpsWeek(static_cast<int>(*day), static_cast<int>(*hour),
+                           static_cast<int>(*minute), second, static_cast<int>(*year),
+                           static_cast<int>(*month), week, seconds);
 }
 
-const char* BatchTemplateText()
-{
-    return kBatchTemplate;
+const char* BatchTemplateText() {
+  return kBatchTemplate;
 }
 
-bool WriteBatchTemplate(const std::string& folder)
-{
-    std::ofstream out(folder + "/" + kBatchTemplateName, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << BatchTemplateText();
-    out.close();
-    return static_cast<bool>(out);
+bool WriteBatchTemplate(const std::string& folder) {
+  std::ofstream out(folder + "/" + kBatchTemplateName, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << BatchTemplateText();
+  out.close();
+  return static_cast<bool>(out);
 }

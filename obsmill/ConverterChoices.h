@@ -8,11 +8,11 @@
 #include <string>
 
 struct SourceChoice {
-    bool isBatch = false;
-    std::string savePath;
-    std::string stationName;
-    std::string markerNumber;
-    std::optional<SourceFormat> sourceFormat;  // from the extension, when it names one
+  bool isBatch = false;
+  std::string savePath;
+  std::string stationName;
+  std::string markerNumber;
+  std::optional<SourceFormat> sourceFormat;  // from the extension, when it names one
 };
 
 // A batch file is one whose extension is ".ini" (any case); other files give their folder,
@@ -27,7 +27,8 @@ std::optional<double> IntervalChoiceSeconds(int index);  // none without a selec
 // The start-time dialog's texts: "yyyy/mm/dd" and "hh:mm:ss" to GPS week and seconds of week.
 // False unless every field is a number in its range: a year from 1981 to 2100, a day the month
 // has, seconds below 61.
-bool ParseApproxStartTime(const std::string& date, const std::string& time, int& week, double& seconds);
+bool ParseApproxStartTime(const std::string& date, const std::string& time, int& week,
+                          double& seconds);
 
 // The commented template of the batch file, byte for byte.
 const char* BatchTemplateText();

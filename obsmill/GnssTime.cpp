@@ -16,136 +16,128 @@ constexpr int kLastYear = 2100;
 
 }  // namespace
 
-CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding rounding)
-{
-    const int64_t ticksPerSecond = rounding == CalendarRounding::kHundredths ? 100 : 10000000;
-    const int64_t ticks = std::llround(seconds * static_cast<double>(ticksPerSecond));
-    const int64_t ticksPerDay = kSecondsPerDay * ticksPerSecond;
-    int64_t dayTicks = ticks % ticksPerDay;
-    int64_t days = static_cast<int64_t>(week) * 7 + ticks / ticksPerDay;
-    if (dayTicks < 0) {
-        dayTicks += ticksPerDay;
-        --days;
-    }
-    CalendarTime out;
-    const platform::CivilDate date = platform::CivilFromDays(days + kGpsOriginDays);
-    out.year = static_cast<int>(date.year);
-    out.month = date.month;
-    out.day = date.day;
-    const int64_t wholeSeconds = dayTicks / ticksPerSecond;
-    out.hour = static_cast<int>(wholeSeconds / 3600);
-    out.minute = static_cast<int>(wholeSeconds / 60 % 60);
-    out.seconds = static_cast<double>(wholeSeconds % 60) +
-                  static_cast<double>(dayTicks % ticksPerSecond) / static_cast<double>(ticksPerSecond);
-    return out;
+CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding rounding) {
+  const int64_t ticksPerSecond = rounding == CalendarRounding::kHundredths ? 100 : 10000000;
+  const int64_t ticks = std::llround(seconds * static_cast<double>(ticksPerSecond));
+  const int64_t ticksPerDay = kSecondsPerDay * ticksPerSecond;
+  int64_t dayTicks = ticks % ticksPerDay;
+  int64_t days = static_cast<int64_t>(week) * 7 + ticks / ticksPerDay;
+  if (dayTicks < 0) {
+    dayTicks += ticksPerDay;
+    --days;
+  }
+  CalendarTime out;
+  const platform::CivilDate date = platform::CivilFromDays(days + kGpsOriginDays);
+  out.year = static_cast<int>(date.year);
+  out.month = date.month;
+  out.day = date.day;
+  const int64_t wholeSeconds = dayTicks / ticksPerSecond;
+  out.hour = static_cast<int>(wholeSeconds / 3600);
+  out.minute = static_cast<int>(wholeSeconds / 60 % 60);
+  out.seconds =
+      static_cast<double>(wholeSeconds % 60) +
+      static_cast<double>(dayTicks % ticksPerSecond) / static_cast<double>(ticksPerSecond);
+  return out;
 }
 
-bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month, int& week,
-                       double& secondsOfWeek)
-{
-    if (year <= 1980 || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31) return false;
-    // A day past the month's end runs on into the next month, as the receivers' dates do.
-    const int64_t days = platform::DaysFromCivil(year, month, day) - kGpsOriginDays;
-    week = static_cast<int>(days / 7);
-    secondsOfWeek = static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
-    return true;
+bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month,
+                       int& week, double& secondsOfWeek) {
+  if (year <= 1980 || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31)
+    return false;
+  // A day past the month's end runs on into the next month, as the receivers' dates do.
+  const int64_t days = platform::DaysFromCivil(year, month, day) - kGpsOriginDays;
+  week = static_cast<int>(days / 7);
+  secondsOfWeek = static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
+  return true;
 }
 
-int LeapSecondsAt(int week, double seconds, int leapStored)
-{
-    const double u = seconds - leapStored;
-    if (u > kSecondsPerWeek) ++week;
-    if (u < 0) --week;
-    if (week == 1512) return u <= 345600 ? 14 : 15;
-    if (week >= 1513 && week <= 1694) return 15;
-    if (week >= 1695 && week <= 1850) return 16;
-    if (week == 1851) return u <= 259200 ? 16 : 17;
-    if (week >= 1852 && week <= 1929) return 17;
-    if (week >= 1930) return 18;
-    return leapStored;
+int LeapSecondsAt(int week, double seconds, int leapStored) {
+  const double u = seconds - leapStored;
+  if (u > kSecondsPerWeek) ++week;
+  if (u < 0) --week;
+  if (week == 1512) return u <= 345600 ? 14 : 15;
+  if (week >= 1513 && week <= 1694) return 15;
+  if (week >= 1695 && week <= 1850) return 16;
+  if (week == 1851) return u <= 259200 ? 16 : 17;
+  if (week >= 1852 && week <= 1929) return 17;
+  if (week >= 1930) return 18;
+  return leapStored;
 }
 
 namespace {
 
-double WrapIntoWeek(int* week, double seconds)
-{
-    if (seconds > kSecondsPerWeek) {
-        seconds -= kSecondsPerWeek;
-        if (week) ++*week;
-    } else if (seconds < 0) {
-        seconds += kSecondsPerWeek;
-        if (week) --*week;
-    }
-    return seconds;
+double WrapIntoWeek(int* week, double seconds) {
+  if (seconds > kSecondsPerWeek) {
+    seconds -= kSecondsPerWeek;
+    if (week) ++*week;
+  } else if (seconds < 0) {
+    seconds += kSecondsPerWeek;
+    if (week) --*week;
+  }
+  return seconds;
 }
 
 }  // namespace
 
-double GpsTimeToGloTime(int* week, double seconds, int leapStored)
-{
-    const int leap = week ? LeapSecondsAt(*week, seconds, leapStored) : leapStored;
-    return WrapIntoWeek(week, seconds - leap + 10800.0);
+double GpsTimeToGloTime(int* week, double seconds, int leapStored) {
+  const int leap = week ? LeapSecondsAt(*week, seconds, leapStored) : leapStored;
+  return WrapIntoWeek(week, seconds - leap + 10800.0);
 }
 
-double GloTimeToGpsTime(int* week, double seconds, int leapStored)
-{
-    const double u = seconds - 10800.0;
-    const int leap = week ? LeapSecondsAt(*week, leapStored + u, leapStored) : leapStored;
-    return WrapIntoWeek(week, u + leap);
+double GloTimeToGpsTime(int* week, double seconds, int leapStored) {
+  const double u = seconds - 10800.0;
+  const int leap = week ? LeapSecondsAt(*week, leapStored + u, leapStored) : leapStored;
+  return WrapIntoWeek(week, u + leap);
 }
 
-double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week)
-{
-    int yearInInterval = 0;
-    int dayOfYear = nt;
-    if (nt >= 1097) {
-        yearInInterval = 3;
-        dayOfYear = nt - 1096;
-    } else if (nt >= 732) {
-        yearInInterval = 2;
-        dayOfYear = nt - 731;
-    } else if (nt >= 367) {
-        yearInInterval = 1;
-        dayOfYear = nt - 366;
-    }
-    const int year = 1992 + 4 * n4 + yearInInterval;
-    int month = 1;
-    while (month < 12 && dayOfYear > platform::DaysInMonth(year, month)) {
-        dayOfYear -= platform::DaysInMonth(year, month);
-        ++month;
-    }
-    const int secondsOfDay = tbIndex * 900;
-    double seconds = 0.0;
-    if (!CalendarToGpsWeek(dayOfYear, secondsOfDay / 3600, secondsOfDay / 60 % 60, secondsOfDay % 60,
-                           year, month, week, seconds)) {
-        week = 0;
-        return 0.0;
-    }
-    return seconds;
+double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week) {
+  int yearInInterval = 0;
+  int dayOfYear = nt;
+  if (nt >= 1097) {
+    yearInInterval = 3;
+    dayOfYear = nt - 1096;
+  } else if (nt >= 732) {
+    yearInInterval = 2;
+    dayOfYear = nt - 731;
+  } else if (nt >= 367) {
+    yearInInterval = 1;
+    dayOfYear = nt - 366;
+  }
+  const int year = 1992 + 4 * n4 + yearInInterval;
+  int month = 1;
+  while (month < 12 && dayOfYear > platform::DaysInMonth(year, month)) {
+    dayOfYear -= platform::DaysInMonth(year, month);
+    ++month;
+  }
+  const int secondsOfDay = tbIndex * 900;
+  double seconds = 0.0;
+  if (!CalendarToGpsWeek(dayOfYear, secondsOfDay / 3600, secondsOfDay / 60 % 60, secondsOfDay % 60,
+                         year, month, week, seconds)) {
+    week = 0;
+    return 0.0;
+  }
+  return seconds;
 }
 
-double GloFrameTime(double tb, double frameSecondsOfDay)
-{
-    double frameTime = std::floor(tb / 86400.0) * 86400.0 + frameSecondsOfDay;
-    if (frameTime - tb > 43200.0) frameTime -= 86400.0;
-    if (frameTime < 0) frameTime += kSecondsPerWeek;
-    return frameTime;
+double GloFrameTime(double tb, double frameSecondsOfDay) {
+  double frameTime = std::floor(tb / 86400.0) * 86400.0 + frameSecondsOfDay;
+  if (frameTime - tb > 43200.0) frameTime -= 86400.0;
+  if (frameTime < 0) frameTime += kSecondsPerWeek;
+  return frameTime;
 }
 
-int ResolveGpsWeek10(int week10, int referenceWeek)
-{
-    week10 &= 1023;
-    const int base = referenceWeek - (referenceWeek % 1024);
-    int best = base + week10;
-    for (int candidate : {best - 1024, best + 1024}) {
-        if (std::abs(candidate - referenceWeek) < std::abs(best - referenceWeek)) best = candidate;
-    }
-    return best;
+int ResolveGpsWeek10(int week10, int referenceWeek) {
+  week10 &= 1023;
+  const int base = referenceWeek - (referenceWeek % 1024);
+  int best = base + week10;
+  for (int candidate : {best - 1024, best + 1024}) {
+    if (std::abs(candidate - referenceWeek) < std::abs(best - referenceWeek)) best = candidate;
+  }
+  return best;
 }
 
-double WrapHalfWeek(double difference)
-{
-    if (difference > kHalfWeek) return difference - kSecondsPerWeek;
-    if (difference < -kHalfWeek) return difference + kSecondsPerWeek;
-    return difference;
+double WrapHalfWeek(double difference) {
+  if (difference > kHalfWeek) return difference - kSecondsPerWeek;
+  if (difference < -kHalfWeek) return difference + kSecondsPerWeek;
+  return difference;
 }

@@ -21,8 +21,8 @@ CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding roundi
 
 // Week and seconds of week of a calendar time, in closed form; false for a year up to 1980 or
 // after 2100, a month outside 1-12 or a day outside 1-31.
-bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month, int& week,
-                       double& secondsOfWeek);
+bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month,
+                       int& week, double& secondsOfWeek);
 
 // GPS-UTC seconds at a GPS time; leapStored is the value carried from the receivers' messages.
 int LeapSecondsAt(int week, double seconds, int leapStored);
@@ -46,7 +46,6 @@ int ResolveGpsWeek10(int week10, int referenceWeek);
 double WrapHalfWeek(double difference);
 
 // Seconds since the GPS origin, for ordering times across weeks.
-inline double GpsAbsoluteSeconds(int week, double seconds)
-{
-    return week * kSecondsPerWeek + seconds;
+inline double GpsAbsoluteSeconds(int week, double seconds) {
+  return week * kSecondsPerWeek + seconds;
 }

@@ -14,87 +14,87 @@ inline constexpr int kKeplerTableSize = 67 + 7 + 28 + 1;
 inline constexpr int kQzssKeplerBase = 68;
 
 struct StationInfo {
-    std::string receiverNumber;  // at most 19 characters
-    std::string receiverType;    // at most 8
-    std::string receiverVersion; // at most 4
-    std::string antennaType = "ADVNULLANTENNA";
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    uint32_t antennaValue = 0;
-    float antennaHeight = 0.0f;
-    std::string referenceStationId;
+  std::string receiverNumber;   // at most 19 characters
+  std::string receiverType;     // at most 8
+  std::string receiverVersion;  // at most 4
+  std::string antennaType = "ADVNULLANTENNA";
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  uint32_t antennaValue = 0;
+  float antennaHeight = 0.0f;
+  std::string referenceStationId;
 };
 
 // Room for the RTCM 3 decoder: its station id lives in StationInfo.
 struct Rtcm3DecoderArea {
-    std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastPhaseRange{};
-    // MSM lock indicators by satellite and signal code: a band may carry several signals.
-    std::array<std::array<uint16_t, kObsCodeLimit>, kMaxSatelliteNumber + 1> msmLastLock{};
+  std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastPhaseRange{};
+  // MSM lock indicators by satellite and signal code: a band may carry several signals.
+  std::array<std::array<uint16_t, kObsCodeLimit>, kMaxSatelliteNumber + 1> msmLastLock{};
 };
 
 // Room for the UBX decoder's navigation subframe buffers.
 struct UbxDecoderArea {
-    // GPS: subframes 1-5 of each PRN, ten 24-bit words without parity.
-    std::array<std::array<std::array<uint8_t, 30>, 5>, 33> gpsSubframes{};
-    std::array<uint8_t, 33> gpsSubframesSeen{};  // bit n-1: subframe n
-    // GLONASS: strings 1-4 of one frame per slot (85 bits each), and the frame they belong to.
-    std::array<std::array<std::array<uint8_t, 11>, 4>, 25> gloStrings{};
-    std::array<uint8_t, 25> gloStringsSeen{};
-    std::array<uint32_t, 25> gloFrameMark{};
-    // BDS D1: subframes 1-3 of each PRN, the 224 information bits of their ten words.
-    std::array<std::array<std::array<uint8_t, 28>, 3>, 64> bdsSubframes{};
-    std::array<std::array<uint32_t, 3>, 64> bdsSecondsOfWeek{};
-    std::array<uint8_t, 64> bdsSubframesSeen{};
-    // BDS D2 (GEO, PRN 1-5 and 59-63 in this order): pages 1-10 of subframe 1, the same 224
-    // bits each, with their seconds of week.
-    std::array<std::array<std::array<uint8_t, 28>, 10>, 10> bdsGeoPages{};
-    std::array<std::array<uint32_t, 10>, 10> bdsGeoSecondsOfWeek{};
-    std::array<uint16_t, 10> bdsGeoPagesSeen{};  // bit n-1: page n
+  // GPS: subframes 1-5 of each PRN, ten 24-bit words without parity.
+  std::array<std::array<std::array<uint8_t, 30>, 5>, 33> gpsSubframes{};
+  std::array<uint8_t, 33> gpsSubframesSeen{};  // bit n-1: subframe n
+  // GLONASS: strings 1-4 of one frame per slot (85 bits each), and the frame they belong to.
+  std::array<std::array<std::array<uint8_t, 11>, 4>, 25> gloStrings{};
+  std::array<uint8_t, 25> gloStringsSeen{};
+  std::array<uint32_t, 25> gloFrameMark{};
+  // BDS D1: subframes 1-3 of each PRN, the 224 information bits of their ten words.
+  std::array<std::array<std::array<uint8_t, 28>, 3>, 64> bdsSubframes{};
+  std::array<std::array<uint32_t, 3>, 64> bdsSecondsOfWeek{};
+  std::array<uint8_t, 64> bdsSubframesSeen{};
+  // BDS D2 (GEO, PRN 1-5 and 59-63 in this order): pages 1-10 of subframe 1, the same 224
+  // bits each, with their seconds of week.
+  std::array<std::array<std::array<uint8_t, 28>, 10>, 10> bdsGeoPages{};
+  std::array<std::array<uint32_t, 10>, 10> bdsGeoSecondsOfWeek{};
+  std::array<uint16_t, 10> bdsGeoPagesSeen{};  // bit n-1: page n
 };
 
 struct InputDecoderState {
-    bool threeSlots = false;  // source format 6
-    bool prnMappingA = false; // source formats 1, 3, 4
+  bool threeSlots = false;   // source format 6
+  bool prnMappingA = false;  // source formats 1, 3, 4
 
-    double currentSeconds = 0.0;
-    uint16_t currentWeek = 0;
+  double currentSeconds = 0.0;
+  uint16_t currentWeek = 0;
 
-    ObsEpoch epoch;
-    // Raised each time a decoder starts collecting a new epoch, so the driver can tell a frame
-    // that extends the epoch from one that begins the next.
-    uint32_t epochSerial = 0;
+  ObsEpoch epoch;
+  // Raised each time a decoder starts collecting a new epoch, so the driver can tell a frame
+  // that extends the epoch from one that begins the next.
+  uint32_t epochSerial = 0;
 
-    std::array<KeplerEphemeris, kKeplerTableSize> kepler{};
-    std::array<GalEphemeris, 37> galileo{};
-    std::array<GloEphemeris, 25> glonass{};
-    std::array<double, 4> ionAlpha{};
-    std::array<double, 4> ionBeta{};
-    bool ionValid = false;
+  std::array<KeplerEphemeris, kKeplerTableSize> kepler{};
+  std::array<GalEphemeris, 37> galileo{};
+  std::array<GloEphemeris, 25> glonass{};
+  std::array<double, 4> ionAlpha{};
+  std::array<double, 4> ionBeta{};
+  bool ionValid = false;
 
-    // Frequency channel of each GLONASS slot as the observations or ephemerides gave it.
-    GloChannelTable gloChannels{};
+  // Frequency channel of each GLONASS slot as the observations or ephemerides gave it.
+  GloChannelTable gloChannels{};
 
-    StationInfo station;
-    uint16_t lastEphemerisSatellite = 0;
+  StationInfo station;
+  uint16_t lastEphemerisSatellite = 0;
 
-    // Per satellite (1-162) and slot.
-    std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> rtcmLastLock{};
-    std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastLockTime{};
-    std::array<std::array<uint8_t, kSlotCount>, kMaxSatelliteNumber + 1> halfCycle{};
+  // Per satellite (1-162) and slot.
+  std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> rtcmLastLock{};
+  std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastLockTime{};
+  std::array<std::array<uint8_t, kSlotCount>, kMaxSatelliteNumber + 1> halfCycle{};
 
-    // Process-wide leap seconds in the original design; here carried by the caller from run to run.
-    int leapSeconds = 18;
+  // Process-wide leap seconds in the original design; here carried by the caller from run to run.
+  int leapSeconds = 18;
 
-    // Frame reader.
-    uint16_t readerPhase = 0;
-    uint32_t frameLength = 0;  // header and body, without the checksum
-    uint32_t headerLength = 0;
-    std::array<uint8_t, 3> syncWindow{};
-    std::array<uint8_t, kFrameBufferSize> frame{};
+  // Frame reader.
+  uint16_t readerPhase = 0;
+  uint32_t frameLength = 0;  // header and body, without the checksum
+  uint32_t headerLength = 0;
+  std::array<uint8_t, 3> syncWindow{};
+  std::array<uint8_t, kFrameBufferSize> frame{};
 
-    Rtcm3DecoderArea rtcm;
-    UbxDecoderArea ubx;
+  Rtcm3DecoderArea rtcm;
+  UbxDecoderArea ubx;
 };
 
 // Clears the working members; the leap seconds are kept (they carry from file to file).

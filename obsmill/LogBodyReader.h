@@ -11,35 +11,34 @@
 #include <string>
 
 class LogBodyReader {
-public:
-    LogBodyReader(const uint8_t* data, size_t size) : bytes_(std::span<const uint8_t>(data, size)) {}
+ public:
+  LogBodyReader(const uint8_t* data, size_t size) : bytes_(std::span<const uint8_t>(data, size)) {}
 
-    size_t Size() const { return bytes_.Size(); }
-    bool Has(size_t offset, size_t count) const { return bytes_.Has(offset, count); }
-    bool Ok() const { return !failed_; }
+  size_t Size() const { return bytes_.Size(); }
+  bool Has(size_t offset, size_t count) const { return bytes_.Has(offset, count); }
+  bool Ok() const { return !failed_; }
 
-    uint8_t U8(size_t offset) const { return Checked(bytes_.U8(offset)); }
-    uint16_t U16(size_t offset) const { return Checked(bytes_.U16le(offset)); }
-    uint32_t U32(size_t offset) const { return Checked(bytes_.U32le(offset)); }
-    int32_t I32(size_t offset) const { return static_cast<int32_t>(U32(offset)); }
-    float F32(size_t offset) const { return Checked(bytes_.F32le(offset)); }
-    double F64(size_t offset) const { return Checked(bytes_.F64le(offset)); }
-    // Bits counted from bit 0 of the byte at offset upwards (little-endian records), up to 64.
-    uint64_t BitsLe(size_t offset, unsigned firstBit, unsigned count) const;
-    int64_t SignedBitsLe(size_t offset, unsigned firstBit, unsigned count) const;
-    // A fixed-width text field, cut at the first NUL, with anything but printable ASCII replaced,
-    // as it ends up in fixed-width RINEX lines.
-    std::string Text(size_t offset, size_t length) const;
+  uint8_t U8(size_t offset) const { return Checked(bytes_.U8(offset)); }
+  uint16_t U16(size_t offset) const { return Checked(bytes_.U16le(offset)); }
+  uint32_t U32(size_t offset) const { return Checked(bytes_.U32le(offset)); }
+  int32_t I32(size_t offset) const { return static_cast<int32_t>(U32(offset)); }
+  float F32(size_t offset) const { return Checked(bytes_.F32le(offset)); }
+  double F64(size_t offset) const { return Checked(bytes_.F64le(offset)); }
+  // Bits counted from bit 0 of the byte at offset upwards (little-endian records), up to 64.
+  uint64_t BitsLe(size_t offset, unsigned firstBit, unsigned count) const;
+  int64_t SignedBitsLe(size_t offset, unsigned firstBit, unsigned count) const;
+  // A fixed-width text field, cut at the first NUL, with anything but printable ASCII replaced,
+  // as it ends up in fixed-width RINEX lines.
+  std::string Text(size_t offset, size_t length) const;
 
-private:
-    template <typename T>
-    T Checked(const std::optional<T>& value) const
-    {
-        if (value) return *value;
-        failed_ = true;
-        return T{};
-    }
+ private:
+  template <typename T>
+  T Checked(const std::optional<T>& value) const {
+    if (value) return *value;
+    failed_ = true;
+    return T{};
+  }
 
-    ByteReader bytes_;
-    mutable bool failed_ = false;
+  ByteReader bytes_;
+  mutable bool failed_ = false;
 };

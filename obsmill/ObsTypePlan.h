@@ -17,48 +17,50 @@ enum class EntryFilter { kAll, kWithoutSlot2, kOnlySlot2 };
 
 // The signals seen per system while the header waits to be written.
 class SignalCensus {
-public:
-    void Note(const SatObservation& record, int systemBit, EntryFilter filter);
-    uint64_t CodesOf(int systemBit) const;
+ public:
+  void Note(const SatObservation& record, int systemBit, EntryFilter filter);
+  uint64_t CodesOf(int systemBit) const;
 
-private:
-    std::array<uint64_t, 5> codes_{};
+ private:
+  std::array<uint64_t, 5> codes_{};
 };
 
 class ObsTypePlan {
-public:
-    ObsTypePlan(const RinexOptions& options, const SignalCensus& census);
+ public:
+  ObsTypePlan(const RinexOptions& options, const SignalCensus& census);
 
-    // Header lines for the observation types (80 columns each, no line end).
-    const std::vector<std::string>& HeaderLines() const { return headerLines_; }
-    bool Declares(int systemBit) const;
-    // Letters of the declared systems, in header order.
-    std::string SystemLetters() const;
-    // Whether the record holds a value the file declares.
-    bool HasDeclaredData(const SatObservation& record, int systemBit, EntryFilter filter) const;
-    // The record's observation fields, 16 characters each; version 2 breaks the line after
-    // every fifth field and after the last.
-    void AppendFields(std::string& out, const SatObservation& record, int systemBit, EntryFilter filter) const;
-    // The RINEX 3 codes a system's line declares, in order.
-    const std::vector<int>& CodesOf(int systemBit) const;
+  // Header lines for the observation types (80 columns each, no line end).
+  const std::vector<std::string>& HeaderLines() const { return headerLines_; }
+  bool Declares(int systemBit) const;
+  // Letters of the declared systems, in header order.
+  std::string SystemLetters() const;
+  // Whether the record holds a value the file declares.
+  bool HasDeclaredData(const SatObservation& record, int systemBit, EntryFilter filter) const;
+  // The record's observation fields, 16 characters each; version 2 breaks the line after
+  // every fifth field and after the last.
+  void AppendFields(std::string& out, const SatObservation& record, int systemBit,
+                    EntryFilter filter) const;
+  // The RINEX 3 codes a system's line declares, in order.
+  const std::vector<int>& CodesOf(int systemBit) const;
 
-private:
-    // Version 2 type: kind C, P (pseudoranges by code class), L, D or S, and the band digit.
-    struct Version2Type {
-        char kind;
-        char band;
-    };
+ private:
+  // Version 2 type: kind C, P (pseudoranges by code class), L, D or S, and the band digit.
+  struct Version2Type {
+    char kind;
+    char band;
+  };
 
-    void BuildVersion3(const RinexOptions& options, const SignalCensus& census);
-    void BuildVersion2(const RinexOptions& options, const SignalCensus& census);
-    int EntryForCode(const SatObservation& record, int code, EntryFilter filter) const;
-    int EntryForType(const SatObservation& record, int systemBit, Version2Type type, EntryFilter filter) const;
+  void BuildVersion3(const RinexOptions& options, const SignalCensus& census);
+  void BuildVersion2(const RinexOptions& options, const SignalCensus& census);
+  int EntryForCode(const SatObservation& record, int code, EntryFilter filter) const;
+  int EntryForType(const SatObservation& record, int systemBit, Version2Type type,
+                   EntryFilter filter) const;
 
-    bool version3_ = true;
-    std::array<bool, 5> declared_{};
-    std::array<std::vector<int>, 5> codes_{};
-    std::vector<Version2Type> version2Types_;
-    std::vector<std::string> headerLines_;
+  bool version3_ = true;
+  std::array<bool, 5> declared_{};
+  std::array<std::vector<int>, 5> codes_{};
+  std::vector<Version2Type> version2Types_;
+  std::vector<std::string> headerLines_;
 };
 
 // A value of slot s of a record counts only when its entry holds data.

@@ -7,24 +7,24 @@
 
 // Results of every frame reader and message decoder.
 enum class DecodeResult : int {
-    kEndOfFile = -2,
-    kBadMessage = -1,
-    kNothing = 0,
-    kEpoch = 1,
-    kEphemeris = 2,
-    kEventMark = 4,
-    kStationInfo = 5,
-    kIonUtc = 9,
+  kEndOfFile = -2,
+  kBadMessage = -1,
+  kNothing = 0,
+  kEpoch = 1,
+  kEphemeris = 2,
+  kEventMark = 4,
+  kStationInfo = 5,
+  kIonUtc = 9,
 };
 
 // SatelliteSystemBit values.
 enum SatelliteSystemBit : int {
-    kSysNone = 0,
-    kSysGps = 1,
-    kSysGlonass = 4,
-    kSysGalileo = 8,
-    kSysQzss = 16,
-    kSysBds = 32,
+  kSysNone = 0,
+  kSysGps = 1,
+  kSysGlonass = 4,
+  kSysGalileo = 8,
+  kSysQzss = 16,
+  kSysBds = 32,
 };
 
 // ObsSatelliteNumber: one byte numbering every satellite of a conversion (0 = none).
@@ -46,28 +46,27 @@ inline constexpr int8_t kGloChannelUnknown = -128;
 using GloChannelTable = std::array<int8_t, kGloSlots>;
 
 struct SatObservation {
-    ObsSatelliteNumber satellite = 0;
-    std::array<double, kSignalCount> pseudorange{};
-    std::array<double, kSignalCount> phase{};
-    std::array<float, kSignalCount> doppler{};
-    std::array<double, kSignalCount> strength{};
-    std::array<uint8_t, kSignalCount> lli{};
-    std::array<uint8_t, kSignalCount> code{};
+  ObsSatelliteNumber satellite = 0;
+  std::array<double, kSignalCount> pseudorange{};
+  std::array<double, kSignalCount> phase{};
+  std::array<float, kSignalCount> doppler{};
+  std::array<double, kSignalCount> strength{};
+  std::array<uint8_t, kSignalCount> lli{};
+  std::array<uint8_t, kSignalCount> code{};
 };
 
 struct ObsEpoch {
-    int count = 0;
-    uint16_t week = 0;
-    double time = 0.0;
-    std::array<SatObservation, kMaxEpochSatellites> records{};
+  int count = 0;
+  uint16_t week = 0;
+  double time = 0.0;
+  std::array<SatObservation, kMaxEpochSatellites> records{};
 
-    void Clear()
-    {
-        count = 0;
-        week = 0;
-        time = 0.0;
-        records.fill(SatObservation{});
-    }
+  void Clear() {
+    count = 0;
+    week = 0;
+    time = 0.0;
+    records.fill(SatObservation{});
+  }
 };
 
 // Two-character RINEX observation code of an ObsCode (1-48), "" for 0 or unknown.

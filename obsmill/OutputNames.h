@@ -12,18 +12,18 @@ std::string SafeNameComponent(const std::string& text);
 std::string StationNameFromPath(const std::string& path);
 
 class OutputNames {
-public:
-    OutputNames(std::string saveFolder, const std::string& stationName, const std::string& stxid);
+ public:
+  OutputNames(std::string saveFolder, const std::string& stationName, const std::string& stxid);
 
-    // The two digits of the year ("09" for 2009).
-    void SetYear(int year);
-    bool HasYear() const { return !yearDigits_.empty(); }
+  // The two digits of the year ("09" for 2009).
+  void SetYear(int year);
+  bool HasYear() const { return !yearDigits_.empty(); }
 
-    std::string PathFor(const std::string& suffix) const;
-    std::string SecondAntennaPath() const;
+  std::string PathFor(const std::string& suffix) const;
+  std::string SecondAntennaPath() const;
 
-private:
-    std::string folder_;
-    std::string station_;
-    std::string yearDigits_;
+ private:
+  std::string folder_;
+  std::string station_;
+  std::string yearDigits_;
 };

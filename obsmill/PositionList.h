@@ -12,5 +12,5 @@ int WritePosLine(std::ostream& out, const InputDecoderState& state);
 
 // Rewrites REC # / TYPE / VERS, ANT # / TYPE, APPROX POSITION XYZ and ANTENNA: DELTA H/E/N in
 // place; the options' approximate position becomes the station position.
-int PatchObsHeaderStation(std::ostream& out, const ObsHeaderLayout& layout, const InputDecoderState& state,
-                          RinexOptions& options);
+int PatchObsHeaderStation(std::ostream& out, const ObsHeaderLayout& layout,
+                          const InputDecoderState& state, RinexOptions& options);

@@ -37,279 +37,269 @@ constexpr uint8_t kTimeStatusUnknown = 20;
 
 // One observation as both range forms deliver it.
 struct RangeObservation {
-    uint32_t status = 0;
-    int prn = 0;
-    int gloFrequency = 0;  // channel + 7
-    double pseudorange = 0.0;
-    double adr = 0.0;  // cycles, receiver sign
-    float doppler = 0.0f;
-    float cn0 = 0.0f;
-    float lockTime = 0.0f;
+  uint32_t status = 0;
+  int prn = 0;
+  int gloFrequency = 0;  // channel + 7
+  double pseudorange = 0.0;
+  double adr = 0.0;  // cycles, receiver sign
+  float doppler = 0.0f;
+  float cn0 = 0.0f;
+  float lockTime = 0.0f;
 };
 
 // Slot of an observation after the recording's slot rules, -1 to skip it.
-int SlotOf(const InputDecoderState& state, const ChannelStatus& channel)
-{
-    if (channel.slot < 0 || !channel.codeLocked) return -1;
-    if (state.threeSlots) return channel.slot;
-    if (channel.secondAntenna) return 2;
-    if (channel.code == kObsCode6I) return 1;
-    return channel.slot;
+int SlotOf(const InputDecoderState& state, const ChannelStatus& channel) {
+  if (channel.slot < 0 || !channel.codeLocked) return -1;
+  if (state.threeSlots) return channel.slot;
+  if (channel.secondAntenna) return 2;
+  if (channel.code == kObsCode6I) return 1;
+  return channel.slot;
 }
 
-int SatelliteOf(const InputDecoderState& state, const ChannelStatus& channel, int prn)
-{
-    return MapReceiverPrn(state, channel.system, prn);
+int SatelliteOf(const InputDecoderState& state, const ChannelStatus& channel, int prn) {
+  return MapReceiverPrn(state, channel.system, prn);
 }
 
 // Lock time that went down since the last epoch means the tracking restarted: a cycle slip.
-uint8_t SlipFlag(InputDecoderState& state, int satellite, int slot, float lockTime)
-{
-    float& last = state.lastLockTime[satellite][slot];
-    const bool slipped = lockTime < last;
-    last = lockTime;
-    return slipped ? 1 : 0;
+uint8_t SlipFlag(InputDecoderState& state, int satellite, int slot, float lockTime) {
+  float& last = state.lastLockTime[satellite][slot];
+  const bool slipped = lockTime < last;
+  last = lockTime;
+  return slipped ? 1 : 0;
 }
 
-void NoteGloChannel(InputDecoderState& state, int satellite, int gloFrequency)
-{
-    int slot = 0;
-    if (SatelliteToSystem(satellite, slot) != kSysGlonass) return;
-    GloEphemeris& record = state.glonass[slot];
-    if (record.satellite != satellite) record.channel = static_cast<int8_t>(gloFrequency - 7);
-    KeepGloChannel(state, satellite, gloFrequency - 7);
+void NoteGloChannel(InputDecoderState& state, int satellite, int gloFrequency) {
+  int slot = 0;
+  if (SatelliteToSystem(satellite, slot) != kSysGlonass) return;
+  GloEphemeris& record = state.glonass[slot];
+  if (record.satellite != satellite) record.channel = static_cast<int8_t>(gloFrequency - 7);
+  KeepGloChannel(state, satellite, gloFrequency - 7);
 }
 
 // Stores one observation; a slot keeps the first signal of an epoch, so its lock time is
 // compared with that signal's own.
-void StoreObservation(InputDecoderState& state, int satellite, int slot, const ChannelStatus& channel,
-                      const RangeObservation& obs, double phase, double strength, uint8_t lli)
-{
-    const int index = FindOrAddSatellite(state.epoch, satellite, state.currentSeconds);
-    if (index < 0) return;
-    SatObservation& record = state.epoch.records[index];
-    if (record.code[slot] != 0 && record.code[slot] != channel.code) return;
-    lli |= SlipFlag(state, satellite, slot, obs.lockTime);
-    record.pseudorange[slot] = obs.pseudorange;
-    record.phase[slot] = phase;
-    record.doppler[slot] = obs.doppler;
-    record.strength[slot] = strength;
-    record.lli[slot] = lli;
-    record.code[slot] = static_cast<uint8_t>(channel.code);
-    state.halfCycle[satellite][slot] = channel.halfCycle ? 1 : 0;
+void StoreObservation(InputDecoderState& state, int satellite, int slot,
+                      const ChannelStatus& channel, const RangeObservation& obs, double phase,
+                      double strength, uint8_t lli) {
+  const int index = FindOrAddSatellite(state.epoch, satellite, state.currentSeconds);
+  if (index < 0) return;
+  SatObservation& record = state.epoch.records[index];
+  if (record.code[slot] != 0 && record.code[slot] != channel.code) return;
+  lli |= SlipFlag(state, satellite, slot, obs.lockTime);
+  record.pseudorange[slot] = obs.pseudorange;
+  record.phase[slot] = phase;
+  record.doppler[slot] = obs.doppler;
+  record.strength[slot] = strength;
+  record.lli[slot] = lli;
+  record.code[slot] = static_cast<uint8_t>(channel.code);
+  state.halfCycle[satellite][slot] = channel.halfCycle ? 1 : 0;
 }
 
-bool StartsNewEpoch(const InputDecoderState& state, double tolerance)
-{
-    // Millisecond header times: a difference of exactly the tolerance still belongs to the epoch.
-    return std::fabs(WrapHalfWeek(state.currentSeconds - state.epoch.time)) > tolerance + 1e-9;
+bool StartsNewEpoch(const InputDecoderState& state, double tolerance) {
+  // Millisecond header times: a difference of exactly the tolerance still belongs to the epoch.
+  return std::fabs(WrapHalfWeek(state.currentSeconds - state.epoch.time)) > tolerance + 1e-9;
 }
 
-RangeObservation ReadRangeRecord(const LogBodyReader& body, size_t at)
-{
-    RangeObservation obs;
-    obs.prn = body.U16(at);
-    obs.gloFrequency = body.U16(at + 2);
-    obs.pseudorange = body.F64(at + 4);
-    obs.adr = body.F64(at + 16);
-    obs.doppler = body.F32(at + 28);
-    obs.cn0 = body.F32(at + 32);
-    obs.lockTime = body.F32(at + 36);
-    obs.status = body.U32(at + 40);
-    return obs;
+RangeObservation ReadRangeRecord(const LogBodyReader& body, size_t at) {
+  RangeObservation obs;
+  obs.prn = body.U16(at);
+  obs.gloFrequency = body.U16(at + 2);
+  obs.pseudorange = body.F64(at + 4);
+  obs.adr = body.F64(at + 16);
+  obs.doppler = body.F32(at + 28);
+  obs.cn0 = body.F32(at + 32);
+  obs.lockTime = body.F32(at + 36);
+  obs.status = body.U32(at + 40);
+  return obs;
 }
 
-RangeObservation ReadRangeCmpRecord(const LogBodyReader& body, size_t at)
-{
-    RangeObservation obs;
-    obs.status = static_cast<uint32_t>(body.BitsLe(at, 0, 32));
-    obs.doppler = static_cast<float>(static_cast<double>(body.SignedBitsLe(at, 32, 28)) / 256.0);
-    obs.pseudorange = static_cast<double>(body.BitsLe(at, 60, 36)) / 128.0;
-    obs.adr = static_cast<double>(body.SignedBitsLe(at, 96, 32)) / 256.0;
-    obs.prn = static_cast<int>(body.BitsLe(at, 136, 8));
-    obs.lockTime = static_cast<float>(static_cast<double>(body.BitsLe(at, 144, 21)) / 32.0);
-    obs.cn0 = static_cast<float>(body.BitsLe(at, 165, 5) + 20);
-    obs.gloFrequency = static_cast<int>(body.BitsLe(at, 170, 6));
-    return obs;
+RangeObservation ReadRangeCmpRecord(const LogBodyReader& body, size_t at) {
+  RangeObservation obs;
+  obs.status = static_cast<uint32_t>(body.BitsLe(at, 0, 32));
+  obs.doppler = static_cast<float>(static_cast<double>(body.SignedBitsLe(at, 32, 28)) / 256.0);
+  obs.pseudorange = static_cast<double>(body.BitsLe(at, 60, 36)) / 128.0;
+  obs.adr = static_cast<double>(body.SignedBitsLe(at, 96, 32)) / 256.0;
+  obs.prn = static_cast<int>(body.BitsLe(at, 136, 8));
+  obs.lockTime = static_cast<float>(static_cast<double>(body.BitsLe(at, 144, 21)) / 32.0);
+  obs.cn0 = static_cast<float>(body.BitsLe(at, 165, 5) + 20);
+  obs.gloFrequency = static_cast<int>(body.BitsLe(at, 170, 6));
+  return obs;
 }
 
 // Carrier phase from the compressed ADR, which wraps every 2^24 cycles: the pseudorange gives
 // the roll-over count. No wavelength, no phase.
-double UnwrapCompressedPhase(const RangeObservation& obs, int satellite, int slot)
-{
-    double lambda = CarrierWavelength(satellite, slot, obs.gloFrequency - 7);
-    if (lambda <= 0.0 && SatelliteToSystem(satellite) == kSysGlonass) {
-        lambda = kSpeedOfLight / (slot == 0 ? 1.602e9 : 1.246e9);
-    }
-    if (lambda <= 0.0) return 0.0;
-    constexpr double kRollOver = 8388608.0;  // 2^23
-    const double x = (obs.pseudorange / lambda + obs.adr) / kRollOver;
-    const double n = x > 0 ? std::floor(x + 0.5) : std::floor(x - 0.5);
-    return n * kRollOver - obs.adr;
+double UnwrapCompressedPhase(const RangeObservation& obs, int satellite, int slot) {
+  double lambda = CarrierWavelength(satellite, slot, obs.gloFrequency - 7);
+  if (lambda <= 0.0 && SatelliteToSystem(satellite) == kSysGlonass) {
+    lambda = kSpeedOfLight / (slot == 0 ? 1.602e9 : 1.246e9);
+  }
+  if (lambda <= 0.0) return 0.0;
+  constexpr double kRollOver = 8388608.0;  // 2^23
+  const double x = (obs.pseudorange / lambda + obs.adr) / kRollOver;
+  const double n = x > 0 ? std::floor(x + 0.5) : std::floor(x - 0.5);
+  return n * kRollOver - obs.adr;
 }
 
 template <typename ReadRecord, typename Finish>
-DecodeResult DecodeRangeRecords(InputDecoderState& state, const LogBodyReader& body, size_t recordSize,
-                       double newEpochTolerance, ReadRecord readRecord, Finish finish)
-{
-    const uint64_t count = body.U32(0);
-    if (count > (body.Size() - 4) / recordSize) return DecodeResult::kBadMessage;
-    if (count == 0) return DecodeResult::kEpoch;
-    if (StartsNewEpoch(state, newEpochTolerance)) {
-        state.epoch.Clear();
-        ++state.epochSerial;
-    }
-    for (uint64_t i = 0; i < count; ++i) {
-        const RangeObservation obs = readRecord(body, 4 + static_cast<size_t>(i) * recordSize);
-        const ChannelStatus channel = DecodeChannelStatus(obs.status);
-        const int slot = SlotOf(state, channel);
-        if (slot < 0) continue;
-        const int satellite = SatelliteOf(state, channel, obs.prn);
-        if (satellite == 0) continue;
-        NoteGloChannel(state, satellite, obs.gloFrequency);
-        finish(satellite, slot, channel, obs);
-    }
-    state.epoch.time = state.currentSeconds;
-    return body.Ok() ? DecodeResult::kEpoch : DecodeResult::kBadMessage;
+DecodeResult DecodeRangeRecords(InputDecoderState& state, const LogBodyReader& body,
+                                size_t recordSize, double newEpochTolerance, ReadRecord readRecord,
+                                Finish finish) {
+  const uint64_t count = body.U32(0);
+  if (count > (body.Size() - 4) / recordSize) return DecodeResult::kBadMessage;
+  if (count == 0) return DecodeResult::kEpoch;
+  if (StartsNewEpoch(state, newEpochTolerance)) {
+    state.epoch.Clear();
+    ++state.epochSerial;
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    const RangeObservation obs = readRecord(body, 4 + static_cast<size_t>(i) * recordSize);
+    const ChannelStatus channel = DecodeChannelStatus(obs.status);
+    const int slot = SlotOf(state, channel);
+    if (slot < 0) continue;
+    const int satellite = SatelliteOf(state, channel, obs.prn);
+    if (satellite == 0) continue;
+    NoteGloChannel(state, satellite, obs.gloFrequency);
+    finish(satellite, slot, channel, obs);
+  }
+  state.epoch.time = state.currentSeconds;
+  return body.Ok() ? DecodeResult::kEpoch : DecodeResult::kBadMessage;
 }
 
-bool HeaderTimeUsable(const LogBodyReader& header, bool needsWeek)
-{
-    const uint16_t week = header.U16(14);
-    if (week == kUnknownWeek || header.U8(13) == kTimeStatusUnknown) return false;
-    return !(needsWeek && week == 0);
+bool HeaderTimeUsable(const LogBodyReader& header, bool needsWeek) {
+  const uint16_t week = header.U16(14);
+  if (week == kUnknownWeek || header.U8(13) == kTimeStatusUnknown) return false;
+  return !(needsWeek && week == 0);
 }
 
 }  // namespace
 
-const ReceiverLogMessage* ReceiverLogMessages(size_t& count)
-{
-    count = sizeof(kMessages) / sizeof(kMessages[0]);
-    return kMessages;
+const ReceiverLogMessage* ReceiverLogMessages(size_t& count) {
+  count = sizeof(kMessages) / sizeof(kMessages[0]);
+  return kMessages;
 }
 
-const ReceiverLogMessage* FindReceiverLogMessage(uint16_t id)
-{
-    for (const auto& row : kMessages) {
-        if (row.id == id) return &row;
-    }
-    return nullptr;
+const ReceiverLogMessage* FindReceiverLogMessage(uint16_t id) {
+  for (const auto& row : kMessages) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
 }
 
-int MapReceiverPrn(const InputDecoderState& state, int system, int prn)
-{
-    if (!state.prnMappingA) return ReceiverPrnToSatelliteAlt(system, prn);
-    if (system == kSysBds && prn < 160) prn += 160;
-    return ReceiverPrnToSatellite(system, prn);
+int MapReceiverPrn(const InputDecoderState& state, int system, int prn) {
+  if (!state.prnMappingA) return ReceiverPrnToSatelliteAlt(system, prn);
+  if (system == kSysBds && prn < 160) prn += 160;
+  return ReceiverPrnToSatellite(system, prn);
 }
 
-DecodeResult DecodeReceiverLogMessage(InputDecoderState& state)
-{
-    const LogBodyReader frame(state.frame.data(), state.frameLength + 4);
-    if (Crc32(state.frame.data(), state.frameLength) != frame.U32(state.frameLength)) {
-        return DecodeResult::kBadMessage;
-    }
-    // Command replies (short headers) carry no log.
-    if (state.headerLength < kLogHeaderLength) return DecodeResult::kNothing;
-    if ((frame.U8(6) & 0x30) != 0) return DecodeResult::kNothing;
-    const ReceiverLogMessage* message = FindReceiverLogMessage(frame.U16(4));
-    if (!message || !message->handler) return DecodeResult::kNothing;
-    if (!HeaderTimeUsable(frame, message->needsWeek)) return DecodeResult::kNothing;
-    state.currentSeconds = frame.U32(16) * 0.001;
-    state.currentWeek = frame.U16(14);
-    const LogBodyReader body(state.frame.data() + state.headerLength, state.frameLength - state.headerLength);
-    if (body.Size() < message->minBody) return message->resultWhenShort;
-    return message->handler(state, body);
+DecodeResult DecodeReceiverLogMessage(InputDecoderState& state) {
+  const LogBodyReader frame(state.frame.data(), state.frameLength + 4);
+  if (Crc32(state.frame.data(), state.frameLength) != frame.U32(state.frameLength)) {
+    return DecodeResult::kBadMessage;
+  }
+  // Command replies (short headers) carry no log.
+  if (state.headerLength < kLogHeaderLength) return DecodeResult::kNothing;
+  if ((frame.U8(6) & 0x30) != 0) return DecodeResult::kNothing;
+  const ReceiverLogMessage* message = FindReceiverLogMessage(frame.U16(4));
+  if (!message || !message->handler) return DecodeResult::kNothing;
+  if (!HeaderTimeUsable(frame, message->needsWeek)) return DecodeResult::kNothing;
+  state.currentSeconds = frame.U32(16) * 0.001;
+  state.currentWeek = frame.U16(14);
+  const LogBodyReader body(state.frame.data() + state.headerLength,
+                           state.frameLength - state.headerLength);
+  if (body.Size() < message->minBody) return message->resultWhenShort;
+  return message->handler(state, body);
 }
 
-DecodeResult DecodeRange(InputDecoderState& state, const LogBodyReader& body)
-{
-    return DecodeRangeRecords(
-        state, body, kRangeRecord, 1e-9, ReadRangeRecord,
-        [&state](int satellite, int slot, const ChannelStatus& channel, const RangeObservation& obs) {
-            const uint8_t lli = channel.parityKnown ? 0 : 2;
-            const double phase = channel.phaseLock && channel.parityKnown ? -obs.adr : 0.0;
-            const double strength = obs.cn0 >= 0 && obs.cn0 < 255 ? obs.cn0 * 4.0 : 0.0;
-            StoreObservation(state, satellite, slot, channel, obs, phase, strength, lli);
-        });
+DecodeResult DecodeRange(InputDecoderState& state, const LogBodyReader& body) {
+  return DecodeRangeRecords(
+      state, body, kRangeRecord, 1e-9, ReadRangeRecord,
+      [&state](int satellite, int slot, const ChannelStatus& channel, const RangeObservation& obs) {
+        const uint8_t lli = channel.parityKnown ? 0 : 2;
+        const double phase = channel.phaseLock && channel.parityKnown ? -obs.adr : 0.0;
+        const double strength = obs.cn0 >= 0 && obs.cn0 < 255 ? obs.cn0 * 4.0 : 0.0;
+        StoreObservation(state, satellite, slot, channel, obs, phase, strength, lli);
+      });
 }
 
-DecodeResult DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body)
-{
-    return DecodeRangeRecords(
-        state, body, kRangeCmpRecord, 0.001, ReadRangeCmpRecord,
-        [&state](int satellite, int slot, const ChannelStatus& channel, const RangeObservation& obs) {
-            const uint8_t lli = channel.parityKnown ? 0 : 2;
-            const double phase =
-                channel.phaseLock && channel.parityKnown ? UnwrapCompressedPhase(obs, satellite, slot) : 0.0;
-            const double strength = std::round(obs.cn0 * 4.0);
-            StoreObservation(state, satellite, slot, channel, obs, phase, strength, lli);
-        });
+DecodeResult DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body) {
+  return DecodeRangeRecords(
+      state, body, kRangeCmpRecord, 0.001, ReadRangeCmpRecord,
+      [&state](int satellite, int slot, const ChannelStatus& channel, const RangeObservation& obs) {
+        const uint8_t lli = channel.parityKnown ? 0 : 2;
+        const double phase = channel.phaseLock && channel.parityKnown
+                                 ? UnwrapCompressedPhase(obs, satellite, slot)
+                                 : 0.0;
+        const double strength = std::round(obs.cn0 * 4.0);
+        StoreObservation(state, satellite, slot, channel, obs, phase, strength, lli);
+      });
 }
 
-DecodeResult DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body)
-{
-    if (body.U8(36) > 1) return DecodeResult::kBadMessage;
-    const double seconds = body.F64(4);
-    if (!std::isfinite(seconds) || seconds < 0 || seconds >= kSecondsPerWeek) return DecodeResult::kBadMessage;
-    state.currentSeconds = seconds;
-    return DecodeResult::kEventMark;
+DecodeResult DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body) {
+  if (body.U8(36) > 1) return DecodeResult::kBadMessage;
+  const double seconds = body.F64(4);
+  if (!std::isfinite(seconds) || seconds < 0 || seconds >= kSecondsPerWeek)
+    return DecodeResult::kBadMessage;
+  state.currentSeconds = seconds;
+  return DecodeResult::kEventMark;
 }
 
-DecodeResult DecodeBestPos(InputDecoderState& state, const LogBodyReader& body)
-{
-    if (body.U32(0) != 0 || body.U32(4) == 0) return DecodeResult::kNothing;
-    constexpr double kDegToRad = 0.017453292519943295;
-    const double lat = body.F64(8) * kDegToRad;
-    const double lon = body.F64(16) * kDegToRad;
-    const double height = body.F64(24) + body.F32(32);
-    double x = 0, y = 0, z = 0;
-    GeodeticToEcef(lat, lon, height, x, y, z);
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return DecodeResult::kNothing;
-    state.station.x = x;
-    state.station.y = y;
-    state.station.z = z;
-    return DecodeResult::kStationInfo;
+DecodeResult DecodeBestPos(InputDecoderState& state, const LogBodyReader& body) {
+  if (body.U32(0) != 0 || body.U32(4) == 0) return DecodeResult::kNothing;
+  constexpr double kDegToRad = 0.017453292519943295;
+  const double lat = body.F64(8) * kDegToRad;
+  const double lon = body.F64(16) * kDegToRad;
+  const double height = body.F64(24) + body.F32(32);
+  double x = 0, y = 0, z = 0;
+  GeodeticToEcef(lat, lon, height, x, y, z);
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return DecodeResult::kNothing;
+  state.station.x = x;
+  state.station.y = y;
+  state.station.z = z;
+  return DecodeResult::kStationInfo;
 }
 
-DecodeResult DecodeBestXyz(InputDecoderState& state, const LogBodyReader& body)
-{
-    if (body.U32(0) != 0 || body.U32(4) == 0) return DecodeResult::kNothing;
-    state.station.x = body.F64(8);
-    state.station.y = body.F64(16);
-    state.station.z = body.F64(24);
-    return DecodeResult::kStationInfo;
+DecodeResult DecodeBestXyz(InputDecoderState& state, const LogBodyReader& body) {
+  if (body.U32(0) != 0 || body.U32(4) == 0) return DecodeResult::kNothing;
+  state.station.x = body.F64(8);
+  state.station.y = body.F64(16);
+  state.station.z = body.F64(24);
+  return DecodeResult::kStationInfo;
 }
 
-DecodeResult DecodeVersion(InputDecoderState& state, const LogBodyReader& body)
-{
-    state.station.receiverType = body.Text(4, 8);
-    state.station.receiverNumber = body.Text(24, 19);
-    state.station.receiverVersion = body.Text(48, 4);
-    return DecodeResult::kStationInfo;
+DecodeResult DecodeVersion(InputDecoderState& state, const LogBodyReader& body) {
+  state.station.receiverType = body.Text(4, 8);
+  state.station.receiverNumber = body.Text(24, 19);
+  state.station.receiverVersion = body.Text(48, 4);
+  return DecodeResult::kStationInfo;
 }
 
-DecodeResult DecodeAntennaInfo(InputDecoderState& state, const LogBodyReader& body)
-{
-    switch (body.U32(0)) {
-    case 2: state.station.antennaType = "QZVHN4602"; break;
-    case 3: state.station.antennaType = "QZVHN4603"; break;
-    case 4: state.station.antennaType = "QZVHN4605"; break;
-    default: state.station.antennaType = "ADVNULLANTENNA"; break;
-    }
-    state.station.antennaValue = body.U32(4);
-    state.station.antennaHeight = body.F32(8);
-    return DecodeResult::kStationInfo;
+DecodeResult DecodeAntennaInfo(InputDecoderState& state, const LogBodyReader& body) {
+  switch (body.U32(0)) {
+    case 2:
+      state.station.antennaType = "QZVHN4602";
+      break;
+    case 3:
+      state.station.antennaType = "QZVHN4603";
+      break;
+    case 4:
+      state.station.antennaType = "QZVHN4605";
+      break;
+    default:
+      state.station.antennaType = "ADVNULLANTENNA";
+      break;
+  }
+  state.station.antennaValue = body.U32(4);
+  state.station.antennaHeight = body.F32(8);
+  return DecodeResult::kStationInfo;
 }
 
-DecodeResult DecodeIonUtc(InputDecoderState& state, const LogBodyReader& body)
-{
-    for (int i = 0; i < 4; ++i) {
-        state.ionAlpha[i] = body.F64(8 * i);
-        state.ionBeta[i] = body.F64(32 + 8 * i);
-    }
-    state.ionValid = true;
-    const int32_t leap = body.I32(96);
-    if (leap > state.leapSeconds && leap < 100) state.leapSeconds = leap;
-    return DecodeResult::kIonUtc;
+DecodeResult DecodeIonUtc(InputDecoderState& state, const LogBodyReader& body) {
+  for (int i = 0; i < 4; ++i) {
+    state.ionAlpha[i] = body.F64(8 * i);
+    state.ionBeta[i] = body.F64(32 + 8 * i);
+  }
+  state.ionValid = true;
+  const int32_t leap = body.I32(96);
+  if (leap > state.leapSeconds && leap < 100) state.leapSeconds = leap;
+  return DecodeResult::kIonUtc;
 }

@@ -2,18 +2,18 @@
 // Message bodies of the receiver binary log. Each handler gets the body through the checked
 // reader, its length already checked against the table's minimum.
 
-#include "obsmill/LogBodyReader.h"
 #include "obsmill/InputDecoderState.h"
+#include "obsmill/LogBodyReader.h"
 
 using ReceiverLogHandler = DecodeResult (*)(InputDecoderState& state, const LogBodyReader& body);
 
 struct ReceiverLogMessage {
-    uint16_t id;
-    const char* name;
-    uint32_t minBody;  // bytes
-    DecodeResult resultWhenShort;
-    ReceiverLogHandler handler;  // null: known, ignored
-    bool needsWeek;              // dropped while the header's week is 0
+  uint16_t id;
+  const char* name;
+  uint32_t minBody;  // bytes
+  DecodeResult resultWhenShort;
+  ReceiverLogHandler handler;  // null: known, ignored
+  bool needsWeek;              // dropped while the header's week is 0
 };
 
 // The dispatch table, one row per message id, ascending ids.
@@ -40,15 +40,16 @@ DecodeResult DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader
 
 // Stores a GPS, BDS or QZSS record unless it repeats the stored one (same satellite and toe);
 // setsWeek makes it the data's current week while that is still unknown.
-DecodeResult StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph, bool setsWeek);
+DecodeResult StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph,
+                                  bool setsWeek);
 
 // Reference for 10-bit GPS weeks: the message's own week when it has one (0: none), else the
 // data's current week, else the PC clock.
 int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek);
 // GPS LNAV subframes 1-3 (ten 24-bit words each, no parity) into a record; false when the
 // subframe ids are not 1, 2, 3. week10 gets the 10-bit week.
-bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_t* sf3, KeplerEphemeris& eph,
-                            int& week10);
+bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_t* sf3,
+                            KeplerEphemeris& eph, int& week10);
 
 // Receiver PRN to satellite number under the state's mapping flag.
 int MapReceiverPrn(const InputDecoderState& state, int system, int prn);

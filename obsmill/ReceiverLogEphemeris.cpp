@@ -14,318 +14,305 @@ constexpr double kPi = 3.1415926535897932;
 constexpr uint32_t kUnknownWeek = 0xFFFF;
 
 // The GPS layout; BDS 1047 moves the clock terms and everything after them by 8 bytes.
-DecodeResult DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int system, bool withTgd2)
-{
-    KeplerEphemeris eph;
-    eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(system, static_cast<int>(body.U32(0))));
-    if (eph.satellite == 0) return DecodeResult::kBadMessage;
-    const uint32_t week = body.U32(24);
-    if (week == kUnknownWeek) return DecodeResult::kNothing;
-    const size_t shift = withTgd2 ? 8 : 0;
-    // The six health bits as broadcast; BDS has the one SatH1 bit.
-    eph.health = static_cast<uint8_t>(body.U32(12) & (system == kSysBds ? 0x01 : 0x3F));
-    eph.iode = static_cast<uint16_t>(body.U32(20));
-    eph.week = static_cast<uint16_t>(week);
-    eph.toe = body.F64(32);
-    eph.a = body.F64(40);
-    eph.deltaN = body.F64(48);
-    eph.m0 = body.F64(56);
-    eph.e = body.F64(64);
-    eph.omega = body.F64(72);
-    eph.cuc = body.F64(80);
-    eph.cus = body.F64(88);
-    eph.crc = body.F64(96);
-    eph.crs = body.F64(104);
-    eph.cic = body.F64(112);
-    eph.cis = body.F64(120);
-    eph.i0 = body.F64(128);
-    eph.idot = body.F64(136);
-    eph.omega0 = body.F64(144);
-    eph.omegaDot = body.F64(152);
-    eph.iodc = static_cast<uint16_t>(body.U32(160));
-    eph.toc = body.F64(164);
-    eph.tgd = body.F64(172);
-    if (withTgd2) eph.tgd2 = body.F64(180);
-    eph.af0 = body.F64(180 + shift);
-    eph.af1 = body.F64(188 + shift);
-    eph.af2 = body.F64(196 + shift);
-    // The receiver gives the URA as a variance (m^2): the index is that of its square root.
-    const double uraVariance = body.F64(216 + shift);
-    eph.uraIndex = static_cast<uint16_t>(UraIndexFromMetres(uraVariance > 0.0 ? std::sqrt(uraVariance) : 0.0));
-    if (!body.Ok()) return DecodeResult::kBadMessage;
-    return StoreKeplerEphemeris(state, eph, true);
+DecodeResult DecodeGpsLayout(InputDecoderState& state, const LogBodyReader& body, int system,
+                             bool withTgd2) {
+  KeplerEphemeris eph;
+  eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(system, static_cast<int>(body.U32(0))));
+  if (eph.satellite == 0) return DecodeResult::kBadMessage;
+  const uint32_t week = body.U32(24);
+  if (week == kUnknownWeek) return DecodeResult::kNothing;
+  const size_t shift = withTgd2 ? 8 : 0;
+  // The six health bits as broadcast; BDS has the one SatH1 bit.
+  eph.health = static_cast<uint8_t>(body.U32(12) & (system == kSysBds ? 0x01 : 0x3F));
+  eph.iode = static_cast<uint16_t>(body.U32(20));
+  eph.week = static_cast<uint16_t>(week);
+  eph.toe = body.F64(32);
+  eph.a = body.F64(40);
+  eph.deltaN = body.F64(48);
+  eph.m0 = body.F64(56);
+  eph.e = body.F64(64);
+  eph.omega = body.F64(72);
+  eph.cuc = body.F64(80);
+  eph.cus = body.F64(88);
+  eph.crc = body.F64(96);
+  eph.crs = body.F64(104);
+  eph.cic = body.F64(112);
+  eph.cis = body.F64(120);
+  eph.i0 = body.F64(128);
+  eph.idot = body.F64(136);
+  eph.omega0 = body.F64(144);
+  eph.omegaDot = body.F64(152);
+  eph.iodc = static_cast<uint16_t>(body.U32(160));
+  eph.toc = body.F64(164);
+  eph.tgd = body.F64(172);
+  if (withTgd2) eph.tgd2 = body.F64(180);
+  eph.af0 = body.F64(180 + shift);
+  eph.af1 = body.F64(188 + shift);
+  eph.af2 = body.F64(196 + shift);
+  // The receiver gives the URA as a variance (m^2): the index is that of its square root.
+  const double uraVariance = body.F64(216 + shift);
+  eph.uraIndex =
+      static_cast<uint16_t>(UraIndexFromMetres(uraVariance > 0.0 ? std::sqrt(uraVariance) : 0.0));
+  if (!body.Ok()) return DecodeResult::kBadMessage;
+  return StoreKeplerEphemeris(state, eph, true);
 }
 
 }  // namespace
 
-DecodeResult StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph, bool setsWeek)
-{
-    const int index = KeplerIndex(eph.satellite);
-    if (index < 0) return DecodeResult::kBadMessage;
-    KeplerEphemeris& stored = state.kepler[index];
-    if (stored.satellite == eph.satellite && WrapHalfWeek(stored.toe - eph.toe) == 0.0) {
-        return DecodeResult::kNothing;
-    }
-    stored = eph;
-    state.lastEphemerisSatellite = eph.satellite;
-    if (setsWeek && state.currentWeek == 0) state.currentWeek = eph.week;
-    return DecodeResult::kEphemeris;
+DecodeResult StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph,
+                                  bool setsWeek) {
+  const int index = KeplerIndex(eph.satellite);
+  if (index < 0) return DecodeResult::kBadMessage;
+  KeplerEphemeris& stored = state.kepler[index];
+  if (stored.satellite == eph.satellite && WrapHalfWeek(stored.toe - eph.toe) == 0.0) {
+    return DecodeResult::kNothing;
+  }
+  stored = eph;
+  state.lastEphemerisSatellite = eph.satellite;
+  if (setsWeek && state.currentWeek == 0) state.currentWeek = eph.week;
+  return DecodeResult::kEphemeris;
 }
 
-int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek)
-{
-    if (messageWeek > 0 && messageWeek < 10000) return static_cast<int>(messageWeek);
-    if (state.currentWeek != 0) return state.currentWeek;
-    using namespace std::chrono;
-    const auto now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-    return static_cast<int>((now - 315964800) / 604800);
+int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek) {
+  if (messageWeek > 0 && messageWeek < 10000) return static_cast<int>(messageWeek);
+  if (state.currentWeek != 0) return state.currentWeek;
+  using namespace std::chrono;
+  const auto now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+  return static_cast<int>((now - 315964800) / 604800);
 }
 
 namespace {
 
-uint32_t U(const uint8_t* sf, unsigned pos, unsigned len)
-{
-    return ReadBitsUnsigned(sf, pos, len);
+uint32_t U(const uint8_t* sf, unsigned pos, unsigned len) {
+  return ReadBitsUnsigned(sf, pos, len);
 }
 
-int32_t S(const uint8_t* sf, unsigned pos, unsigned len)
-{
-    return ReadBitsSigned(sf, pos, len);
+int32_t S(const uint8_t* sf, unsigned pos, unsigned len) {
+  return ReadBitsSigned(sf, pos, len);
 }
 
-int32_t S32(const uint8_t* sf, unsigned highPos, unsigned lowPos)
-{
-    return static_cast<int32_t>(U(sf, highPos, 8) << 24 | U(sf, lowPos, 24));
+int32_t S32(const uint8_t* sf, unsigned highPos, unsigned lowPos) {
+  return static_cast<int32_t>(U(sf, highPos, 8) << 24 | U(sf, lowPos, 24));
 }
 
-uint32_t U32Split(const uint8_t* sf, unsigned highPos, unsigned lowPos)
-{
-    return U(sf, highPos, 8) << 24 | U(sf, lowPos, 24);
+uint32_t U32Split(const uint8_t* sf, unsigned highPos, unsigned lowPos) {
+  return U(sf, highPos, 8) << 24 | U(sf, lowPos, 24);
 }
 
-int SubframeId(const uint8_t* sf)
-{
-    return static_cast<int>(U(sf, 43, 3));
+int SubframeId(const uint8_t* sf) {
+  return static_cast<int>(U(sf, 43, 3));
 }
 
-void DecodeSubframe1(const uint8_t* sf, KeplerEphemeris& eph, int& week10)
-{
-    week10 = static_cast<int>(U(sf, 48, 10));
-    eph.codesOnL2 = static_cast<uint8_t>(U(sf, 58, 2));
-    eph.uraIndex = static_cast<uint16_t>(U(sf, 60, 4));
-    eph.health = static_cast<uint8_t>(U(sf, 64, 6));
-    eph.iodc = static_cast<uint16_t>(U(sf, 70, 2) << 8 | U(sf, 168, 8));
-    eph.l2PFlag = static_cast<uint16_t>(U(sf, 72, 1));
-    const int32_t tgd = S(sf, 160, 8);
-    eph.tgd = tgd == -128 ? 0.0 : tgd * std::ldexp(1.0, -31);
-    eph.toc = U(sf, 176, 16) * 16.0;
-    eph.af2 = S(sf, 192, 8) * std::ldexp(1.0, -55);
-    eph.af1 = S(sf, 200, 16) * std::ldexp(1.0, -43);
-    eph.af0 = S(sf, 216, 22) * std::ldexp(1.0, -31);
+void DecodeSubframe1(const uint8_t* sf, KeplerEphemeris& eph, int& week10) {
+  week10 = static_cast<int>(U(sf, 48, 10));
+  eph.codesOnL2 = static_cast<uint8_t>(U(sf, 58, 2));
+  eph.uraIndex = static_cast<uint16_t>(U(sf, 60, 4));
+  eph.health = static_cast<uint8_t>(U(sf, 64, 6));
+  eph.iodc = static_cast<uint16_t>(U(sf, 70, 2) << 8 | U(sf, 168, 8));
+  eph.l2PFlag = static_cast<uint16_t>(U(sf, 72, 1));
+  const int32_t tgd = S(sf, 160, 8);
+  eph.tgd = tgd == -128 ? 0.0 : tgd * std::ldexp(1.0, -31);
+  eph.toc = U(sf, 176, 16) * 16.0;
+  eph.af2 = S(sf, 192, 8) * std::ldexp(1.0, -55);
+  eph.af1 = S(sf, 200, 16) * std::ldexp(1.0, -43);
+  eph.af0 = S(sf, 216, 22) * std::ldexp(1.0, -31);
 }
 
-void DecodeSubframe2(const uint8_t* sf, KeplerEphemeris& eph)
-{
-    eph.iode = static_cast<uint16_t>(U(sf, 48, 8));
-    eph.crs = S(sf, 56, 16) * std::ldexp(1.0, -5);
-    eph.deltaN = S(sf, 72, 16) * std::ldexp(1.0, -43) * kPi;
-    eph.m0 = S32(sf, 88, 96) * std::ldexp(1.0, -31) * kPi;
-    eph.cuc = S(sf, 120, 16) * std::ldexp(1.0, -29);
-    eph.e = U32Split(sf, 136, 144) * std::ldexp(1.0, -33);
-    eph.cus = S(sf, 168, 16) * std::ldexp(1.0, -29);
-    const double sqrtA = U32Split(sf, 184, 192) * std::ldexp(1.0, -19);
-    eph.a = sqrtA * sqrtA;
-    eph.toe = U(sf, 216, 16) * 16.0;
-    eph.fitInterval = static_cast<uint8_t>(U(sf, 232, 1));
+void DecodeSubframe2(const uint8_t* sf, KeplerEphemeris& eph) {
+  eph.iode = static_cast<uint16_t>(U(sf, 48, 8));
+  eph.crs = S(sf, 56, 16) * std::ldexp(1.0, -5);
+  eph.deltaN = S(sf, 72, 16) * std::ldexp(1.0, -43) * kPi;
+  eph.m0 = S32(sf, 88, 96) * std::ldexp(1.0, -31) * kPi;
+  eph.cuc = S(sf, 120, 16) * std::ldexp(1.0, -29);
+  eph.e = U32Split(sf, 136, 144) * std::ldexp(1.0, -33);
+  eph.cus = S(sf, 168, 16) * std::ldexp(1.0, -29);
+  const double sqrtA = U32Split(sf, 184, 192) * std::ldexp(1.0, -19);
+  eph.a = sqrtA * sqrtA;
+  eph.toe = U(sf, 216, 16) * 16.0;
+  eph.fitInterval = static_cast<uint8_t>(U(sf, 232, 1));
 }
 
-void DecodeSubframe3(const uint8_t* sf, KeplerEphemeris& eph)
-{
-    eph.cic = S(sf, 48, 16) * std::ldexp(1.0, -29);
-    eph.omega0 = S32(sf, 64, 72) * std::ldexp(1.0, -31) * kPi;
-    eph.cis = S(sf, 96, 16) * std::ldexp(1.0, -29);
-    eph.i0 = S32(sf, 112, 120) * std::ldexp(1.0, -31) * kPi;
-    eph.crc = S(sf, 144, 16) * std::ldexp(1.0, -5);
-    eph.omega = S32(sf, 160, 168) * std::ldexp(1.0, -31) * kPi;
-    eph.omegaDot = S(sf, 192, 24) * std::ldexp(1.0, -43) * kPi;
-    eph.idot = S(sf, 224, 14) * std::ldexp(1.0, -43) * kPi;
+void DecodeSubframe3(const uint8_t* sf, KeplerEphemeris& eph) {
+  eph.cic = S(sf, 48, 16) * std::ldexp(1.0, -29);
+  eph.omega0 = S32(sf, 64, 72) * std::ldexp(1.0, -31) * kPi;
+  eph.cis = S(sf, 96, 16) * std::ldexp(1.0, -29);
+  eph.i0 = S32(sf, 112, 120) * std::ldexp(1.0, -31) * kPi;
+  eph.crc = S(sf, 144, 16) * std::ldexp(1.0, -5);
+  eph.omega = S32(sf, 160, 168) * std::ldexp(1.0, -31) * kPi;
+  eph.omegaDot = S(sf, 192, 24) * std::ldexp(1.0, -43) * kPi;
+  eph.idot = S(sf, 224, 14) * std::ldexp(1.0, -43) * kPi;
 }
 
 }  // namespace
 
-bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_t* sf3, KeplerEphemeris& eph,
-                            int& week10)
-{
-    if (SubframeId(sf1) != 1 || SubframeId(sf2) != 2 || SubframeId(sf3) != 3) return false;
-    DecodeSubframe1(sf1, eph, week10);
-    DecodeSubframe2(sf2, eph);
-    DecodeSubframe3(sf3, eph);
-    eph.fitInterval = static_cast<uint8_t>(FitIntervalHours(eph.fitInterval, eph.iodc));
-    return true;
+bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_t* sf3,
+                            KeplerEphemeris& eph, int& week10) {
+  if (SubframeId(sf1) != 1 || SubframeId(sf2) != 2 || SubframeId(sf3) != 3) return false;
+  DecodeSubframe1(sf1, eph, week10);
+  DecodeSubframe2(sf2, eph);
+  DecodeSubframe3(sf3, eph);
+  eph.fitInterval = static_cast<uint8_t>(FitIntervalHours(eph.fitInterval, eph.iodc));
+  return true;
 }
 
-DecodeResult DecodeGpsEphemeris(InputDecoderState& state, const LogBodyReader& body)
-{
-    return DecodeGpsLayout(state, body, kSysGps, false);
+DecodeResult DecodeGpsEphemeris(InputDecoderState& state, const LogBodyReader& body) {
+  return DecodeGpsLayout(state, body, kSysGps, false);
 }
 
-DecodeResult DecodeQzssEphemeris(InputDecoderState& state, const LogBodyReader& body)
-{
-    return DecodeGpsLayout(state, body, kSysQzss, false);
+DecodeResult DecodeQzssEphemeris(InputDecoderState& state, const LogBodyReader& body) {
+  return DecodeGpsLayout(state, body, kSysQzss, false);
 }
 
-DecodeResult DecodeBdsEphemeris1047(InputDecoderState& state, const LogBodyReader& body)
-{
-    return DecodeGpsLayout(state, body, kSysBds, true);
+DecodeResult DecodeBdsEphemeris1047(InputDecoderState& state, const LogBodyReader& body) {
+  return DecodeGpsLayout(state, body, kSysBds, true);
 }
 
-DecodeResult DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body)
-{
-    KeplerEphemeris eph;
-    eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysBds, static_cast<int>(body.U32(0))));
-    if (eph.satellite == 0) return DecodeResult::kBadMessage;
-    eph.week = static_cast<uint16_t>(body.U32(4) + kBdsWeekOffset);
-    eph.uraIndex = static_cast<uint16_t>(UraIndexFromMetres(body.F64(8)));
-    eph.health = static_cast<uint8_t>(body.U32(16) & 1);
-    eph.tgd = body.F64(20);
-    eph.tgd2 = body.F64(28);
-    eph.iodc = static_cast<uint16_t>(body.U32(36));
-    eph.toc = body.U32(40);
-    eph.af0 = body.F64(44);
-    eph.af1 = body.F64(52);
-    eph.af2 = body.F64(60);
-    eph.iode = static_cast<uint16_t>(body.U32(68));
-    eph.toe = body.U32(72);
-    const double sqrtA = body.F64(76);
-    eph.a = sqrtA * sqrtA;
-    eph.e = body.F64(84);
-    eph.omega = body.F64(92);
-    eph.deltaN = body.F64(100);
-    eph.m0 = body.F64(108);
-    eph.omega0 = body.F64(116);
-    eph.omegaDot = body.F64(124);
-    eph.i0 = body.F64(132);
-    eph.idot = body.F64(140);
-    eph.cuc = body.F64(148);
-    eph.cus = body.F64(156);
-    eph.crc = body.F64(164);
-    eph.crs = body.F64(172);
-    eph.cic = body.F64(180);
-    eph.cis = body.F64(188);
-    if (!body.Ok()) return DecodeResult::kBadMessage;
-    return StoreKeplerEphemeris(state, eph, false);
+DecodeResult DecodeBdsEphemeris(InputDecoderState& state, const LogBodyReader& body) {
+  KeplerEphemeris eph;
+  eph.satellite =
+      static_cast<uint8_t>(SystemPrnToSatellite(kSysBds, static_cast<int>(body.U32(0))));
+  if (eph.satellite == 0) return DecodeResult::kBadMessage;
+  eph.week = static_cast<uint16_t>(body.U32(4) + kBdsWeekOffset);
+  eph.uraIndex = static_cast<uint16_t>(UraIndexFromMetres(body.F64(8)));
+  eph.health = static_cast<uint8_t>(body.U32(16) & 1);
+  eph.tgd = body.F64(20);
+  eph.tgd2 = body.F64(28);
+  eph.iodc = static_cast<uint16_t>(body.U32(36));
+  eph.toc = body.U32(40);
+  eph.af0 = body.F64(44);
+  eph.af1 = body.F64(52);
+  eph.af2 = body.F64(60);
+  eph.iode = static_cast<uint16_t>(body.U32(68));
+  eph.toe = body.U32(72);
+  const double sqrtA = body.F64(76);
+  eph.a = sqrtA * sqrtA;
+  eph.e = body.F64(84);
+  eph.omega = body.F64(92);
+  eph.deltaN = body.F64(100);
+  eph.m0 = body.F64(108);
+  eph.omega0 = body.F64(116);
+  eph.omegaDot = body.F64(124);
+  eph.i0 = body.F64(132);
+  eph.idot = body.F64(140);
+  eph.cuc = body.F64(148);
+  eph.cus = body.F64(156);
+  eph.crc = body.F64(164);
+  eph.crs = body.F64(172);
+  eph.cic = body.F64(180);
+  eph.cis = body.F64(188);
+  if (!body.Ok()) return DecodeResult::kBadMessage;
+  return StoreKeplerEphemeris(state, eph, false);
 }
 
-DecodeResult DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body)
-{
-    const int prn = static_cast<int>(body.U32(0));
-    const int satellite = SystemPrnToSatellite(kSysGalileo, prn);
-    if (satellite == 0) return DecodeResult::kBadMessage;
-    GalEphemeris eph;
-    eph.satellite = static_cast<uint8_t>(satellite);
-    eph.sourceFlag = 1;
-    eph.dataSources = 0x205;
-    eph.health = static_cast<uint8_t>((body.U8(9) | body.U8(8) << 1 | body.U8(5) << 6 | body.U8(4) << 7) & 0xFF);
-    eph.iodNav = body.U16(12);
-    eph.sisa = body.U8(14);
-    eph.toe = body.U32(16);
-    eph.a = body.U32(20);
-    eph.m0 = body.F64(24);
-    eph.deltaN = body.F64(32);
-    eph.e = body.F64(40);
-    eph.sqrtA = body.F64(48);
-    eph.i0 = body.F64(56);
-    eph.idot = body.F64(64);
-    eph.omega0 = body.F64(72);
-    eph.omega = body.F64(80);
-    eph.omegaDot = body.F64(88);
-    eph.cuc = body.F64(96);
-    eph.cus = body.F64(104);
-    eph.crc = body.F64(112);
-    eph.crs = body.F64(120);
-    eph.cic = body.F64(128);
-    eph.cis = body.F64(136);
-    eph.clock[1] = {body.F64(144), body.F64(152), body.F64(160)};
-    eph.bgdE5a = body.F64(168);
-    eph.bgdE5b = body.F64(176);
-    if (!body.Ok()) return DecodeResult::kBadMessage;
-    // The message has no week: take the header's GPS week, moved when toe lies across a week end.
-    int week = state.currentWeek;
-    const double offset = static_cast<double>(eph.toe) - state.currentSeconds;
-    if (offset > kHalfWeek) --week;
-    if (offset < -kHalfWeek) ++week;
-    eph.week = static_cast<uint16_t>(week);
-    GalEphemeris& stored = state.galileo[prn];
-    if (stored.satellite == eph.satellite && stored.toe == eph.toe) return DecodeResult::kNothing;
-    stored = eph;
-    state.lastEphemerisSatellite = eph.satellite;
-    return DecodeResult::kEphemeris;
+DecodeResult DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReader& body) {
+  const int prn = static_cast<int>(body.U32(0));
+  const int satellite = SystemPrnToSatellite(kSysGalileo, prn);
+  if (satellite == 0) return DecodeResult::kBadMessage;
+  GalEphemeris eph;
+  eph.satellite = static_cast<uint8_t>(satellite);
+  eph.sourceFlag = 1;
+  eph.dataSources = 0x205;
+  eph.health = static_cast<uint8_t>(
+      (body.U8(9) | body.U8(8) << 1 | body.U8(5) << 6 | body.U8(4) << 7) & 0xFF);
+  eph.iodNav = body.U16(12);
+  eph.sisa = body.U8(14);
+  eph.toe = body.U32(16);
+  eph.a = body.U32(20);
+  eph.m0 = body.F64(24);
+  eph.deltaN = body.F64(32);
+  eph.e = body.F64(40);
+  eph.sqrtA = body.F64(48);
+  eph.i0 = body.F64(56);
+  eph.idot = body.F64(64);
+  eph.omega0 = body.F64(72);
+  eph.omega = body.F64(80);
+  eph.omegaDot = body.F64(88);
+  eph.cuc = body.F64(96);
+  eph.cus = body.F64(104);
+  eph.crc = body.F64(112);
+  eph.crs = body.F64(120);
+  eph.cic = body.F64(128);
+  eph.cis = body.F64(136);
+  eph.clock[1] = {body.F64(144), body.F64(152), body.F64(160)};
+  eph.bgdE5a = body.F64(168);
+  eph.bgdE5b = body.F64(176);
+  if (!body.Ok()) return DecodeResult::kBadMessage;
+  // The message has no week: take the header's GPS week, moved when toe lies across a week end.
+  int week = state.currentWeek;
+  const double offset = static_cast<double>(eph.toe) - state.currentSeconds;
+  if (offset > kHalfWeek) --week;
+  if (offset < -kHalfWeek) ++week;
+  eph.week = static_cast<uint16_t>(week);
+  GalEphemeris& stored = state.galileo[prn];
+  if (stored.satellite == eph.satellite && stored.toe == eph.toe) return DecodeResult::kNothing;
+  stored = eph;
+  state.lastEphemerisSatellite = eph.satellite;
+  return DecodeResult::kEphemeris;
 }
 
-DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body)
-{
-    int slot = body.U16(0);
-    // Recordings give the slot as the receiver PRN (slot + 37), like their range records.
-    if (slot > 37) slot -= 37;
-    const int satellite = SystemPrnToSatellite(kSysGlonass, slot);
-    if (satellite == 0) return DecodeResult::kBadMessage;
-    const uint16_t weekField = body.U16(6);
-    if (weekField == 0xFFFF) return DecodeResult::kBadMessage;
-    GloEphemeris eph;
-    eph.satellite = static_cast<uint8_t>(satellite);
-    eph.channel = static_cast<int8_t>(static_cast<int>(body.U16(2)) - 7);
-    uint32_t offset = body.U32(12);
-    if (offset > 20000) offset = 0;
-    int week = weekField;
-    double tb = std::round(body.U32(8) / 1000.0) + offset;
-    if (tb >= kSecondsPerWeek) {
-        tb -= kSecondsPerWeek;
-        ++week;
-    } else if (tb < 0) {
-        tb += kSecondsPerWeek;
-        --week;
-    }
-    eph.week = static_cast<uint16_t>(week);
-    eph.tb = tb;
-    eph.tbIndex = static_cast<uint8_t>(body.U32(20) & 0x7F);
-    eph.health = static_cast<uint8_t>(body.U32(24));
-    for (int i = 0; i < 3; ++i) {
-        eph.position[i] = body.F64(28 + 8 * i);
-        eph.velocity[i] = body.F64(52 + 8 * i);
-        eph.acceleration[i] = body.F64(76 + 8 * i);
-    }
-    eph.tauN = body.F64(100);
-    eph.gammaN = body.F64(116);
-    // The message frame time is tk, the frame start in seconds of the GLONASS day.
-    eph.frameTimeV3 = GloFrameTime(tb, body.U32(124));
-    eph.frameTimeV2 = eph.frameTimeV3;
-    eph.age = static_cast<uint8_t>(body.U32(136));
-    if (!body.Ok()) return DecodeResult::kBadMessage;
-    GloEphemeris& stored = state.glonass[slot];
-    if (stored.satellite == eph.satellite && std::fabs(WrapHalfWeek(stored.tb - eph.tb)) < 1.0 &&
-        stored.health == eph.health) {
-        return DecodeResult::kNothing;
-    }
-    stored = eph;
-    KeepGloChannel(state, eph.satellite, eph.channel);
-    state.lastEphemerisSatellite = eph.satellite;
-    if (state.currentWeek == 0) state.currentWeek = eph.week;
-    return DecodeResult::kEphemeris;
+DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body) {
+  int slot = body.U16(0);
+  // Recordings give the slot as the receiver PRN (slot + 37), like their range records.
+  if (slot > 37) slot -= 37;
+  const int satellite = SystemPrnToSatellite(kSysGlonass, slot);
+  if (satellite == 0) return DecodeResult::kBadMessage;
+  const uint16_t weekField = body.U16(6);
+  if (weekField == 0xFFFF) return DecodeResult::kBadMessage;
+  GloEphemeris eph;
+  eph.satellite = static_cast<uint8_t>(satellite);
+  eph.channel = static_cast<int8_t>(static_cast<int>(body.U16(2)) - 7);
+  uint32_t offset = body.U32(12);
+  if (offset > 20000) offset = 0;
+  int week = weekField;
+  double tb = std::round(body.U32(8) / 1000.0) + offset;
+  if (tb >= kSecondsPerWeek) {
+    tb -= kSecondsPerWeek;
+    ++week;
+  } else if (tb < 0) {
+    tb += kSecondsPerWeek;
+    --week;
+  }
+  eph.week = static_cast<uint16_t>(week);
+  eph.tb = tb;
+  eph.tbIndex = static_cast<uint8_t>(body.U32(20) & 0x7F);
+  eph.health = static_cast<uint8_t>(body.U32(24));
+  for (int i = 0; i < 3; ++i) {
+    eph.position[i] = body.F64(28 + 8 * i);
+    eph.velocity[i] = body.F64(52 + 8 * i);
+    eph.acceleration[i] = body.F64(76 + 8 * i);
+  }
+  eph.tauN = body.F64(100);
+  eph.gammaN = body.F64(116);
+  // The message frame time is tk, the frame start in seconds of the GLONASS day.
+  eph.frameTimeV3 = GloFrameTime(tb, body.U32(124));
+  eph.frameTimeV2 = eph.frameTimeV3;
+  eph.age = static_cast<uint8_t>(body.U32(136));
+  if (!body.Ok()) return DecodeResult::kBadMessage;
+  GloEphemeris& stored = state.glonass[slot];
+  if (stored.satellite == eph.satellite && std::fabs(WrapHalfWeek(stored.tb - eph.tb)) < 1.0 &&
+      stored.health == eph.health) {
+    return DecodeResult::kNothing;
+  }
+  stored = eph;
+  KeepGloChannel(state, eph.satellite, eph.channel);
+  state.lastEphemerisSatellite = eph.satellite;
+  if (state.currentWeek == 0) state.currentWeek = eph.week;
+  return DecodeResult::kEphemeris;
 }
 
-DecodeResult DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body)
-{
-    const int satellite = SystemPrnToSatellite(kSysGps, static_cast<int>(body.U32(0)));
-    if (satellite == 0) return DecodeResult::kBadMessage;
-    const uint32_t referenceWeek = body.U32(4);
-    // Body: PRN, reference week, reference seconds, then three 30-byte subframes.
-    if (!body.Has(12, 90)) return DecodeResult::kBadMessage;
-    uint8_t raw[90];
-    for (size_t i = 0; i < 90; ++i) raw[i] = body.U8(12 + i);
-    KeplerEphemeris eph;
-    eph.satellite = static_cast<uint8_t>(satellite);
-    int week10 = 0;
-    if (!DecodeGpsLnavSubframes(raw, raw + 30, raw + 60, eph, week10)) return DecodeResult::kBadMessage;
-    eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, ReferenceWeek(state, referenceWeek)));
-    return StoreKeplerEphemeris(state, eph, true);
+DecodeResult DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body) {
+  const int satellite = SystemPrnToSatellite(kSysGps, static_cast<int>(body.U32(0)));
+  if (satellite == 0) return DecodeResult::kBadMessage;
+  const uint32_t referenceWeek = body.U32(4);
+  // Body: PRN, reference week, reference seconds, then three 30-byte subframes.
+  if (!body.Has(12, 90)) return DecodeResult::kBadMessage;
+  uint8_t raw[90];
+  for (size_t i = 0; i < 90; ++i) raw[i] = body.U8(12 + i);
+  KeplerEphemeris eph;
+  eph.satellite = static_cast<uint8_t>(satellite);
+  int week10 = 0;
+  if (!DecodeGpsLnavSubframes(raw, raw + 30, raw + 60, eph, week10))
+    return DecodeResult::kBadMessage;
+  eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, ReferenceWeek(state, referenceWeek)));
+  return StoreKeplerEphemeris(state, eph, true);
 }

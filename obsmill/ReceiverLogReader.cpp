@@ -10,40 +10,38 @@ constexpr uint8_t kSync[3] = {0xAA, 0x44, 0x12};
 constexpr uint32_t kLeadLength = 10;  // sync, header length, id, type, port, body length
 
 // Header length as the frame gives it: 0 stands for the 10-byte command-frame header.
-uint32_t EffectiveHeaderLength(uint8_t field)
-{
-    return field == 0 ? kLeadLength : field;
+uint32_t EffectiveHeaderLength(uint8_t field) {
+  return field == 0 ? kLeadLength : field;
 }
 
 }  // namespace
 
-DecodeResult ReadReceiverLogFrame(InputDecoderState& state, std::istream& in)
-{
-    if (state.readerPhase == 0) {
-        const int hunt = HuntSync(state, in, kSync);
-        if (hunt == -2) return DecodeResult::kEndOfFile;
-        if (hunt == 1) return DecodeResult::kNothing;
-        state.frame[0] = kSync[0];
-        state.frame[1] = kSync[1];
-        state.frame[2] = kSync[2];
-        state.readerPhase = 3;
-    }
-    if (!ReadExactly(in, state.frame.data() + 3, kLeadLength - 3)) {
-        state.readerPhase = 0;
-        return DecodeResult::kEndOfFile;
-    }
+DecodeResult ReadReceiverLogFrame(InputDecoderState& state, std::istream& in) {
+  if (state.readerPhase == 0) {
+    const int hunt = HuntSync(state, in, kSync);
+    if (hunt == -2) return DecodeResult::kEndOfFile;
+    if (hunt == 1) return DecodeResult::kNothing;
+    state.frame[0] = kSync[0];
+    state.frame[1] = kSync[1];
+    state.frame[2] = kSync[2];
+    state.readerPhase = 3;
+  }
+  if (!ReadExactly(in, state.frame.data() + 3, kLeadLength - 3)) {
     state.readerPhase = 0;
-    const uint32_t headerLength = EffectiveHeaderLength(state.frame[3]);
-    const uint32_t bodyLength = ByteReader(state.frame).U16le(8).value_or(0);
-    const uint32_t frameLength = headerLength + bodyLength;
-    if (bodyLength > kMaxReceiverLogBody || frameLength < kLeadLength ||
-        frameLength + 4 > kFrameBufferSize) {
-        return DecodeResult::kBadMessage;
-    }
-    if (!ReadExactly(in, state.frame.data() + kLeadLength, frameLength + 4 - kLeadLength)) {
-        return DecodeResult::kEndOfFile;
-    }
-    state.headerLength = headerLength;
-    state.frameLength = frameLength;
-    return DecodeReceiverLogMessage(state);
+    return DecodeResult::kEndOfFile;
+  }
+  state.readerPhase = 0;
+  const uint32_t headerLength = EffectiveHeaderLength(state.frame[3]);
+  const uint32_t bodyLength = ByteReader(state.frame).U16le(8).value_or(0);
+  const uint32_t frameLength = headerLength + bodyLength;
+  if (bodyLength > kMaxReceiverLogBody || frameLength < kLeadLength ||
+      frameLength + 4 > kFrameBufferSize) {
+    return DecodeResult::kBadMessage;
+  }
+  if (!ReadExactly(in, state.frame.data() + kLeadLength, frameLength + 4 - kLeadLength)) {
+    return DecodeResult::kEndOfFile;
+  }
+  state.headerLength = headerLength;
+  state.frameLength = frameLength;
+  return DecodeReceiverLogMessage(state);
 }

@@ -13,9 +13,9 @@
 enum class NavFileKind { kGps, kGlonass, kGalileo, kQzss, kBds, kMixed };
 
 struct NavHeaderLayout {
-    std::streamoff ionLine = -1;   // first of the two ionosphere lines
-    std::streamoff leapLine = -1;  // LEAP SECONDS
-    std::streamoff ionInsertAt = -1;  // where the ionosphere lines go when the header has none
+  std::streamoff ionLine = -1;      // first of the two ionosphere lines
+  std::streamoff leapLine = -1;     // LEAP SECONDS
+  std::streamoff ionInsertAt = -1;  // where the ionosphere lines go when the header has none
 };
 
 // 19 characters: " 0.123450000000E+04" / "-0.123000000000E-04".
@@ -26,7 +26,8 @@ NavHeaderLayout WriteNavHeader(NavFileKind kind, std::ostream& out, const InputD
 
 // The record of the state's last-ephemeris satellite when it belongs to the file's system (any
 // system for the mixed file); 1 written, 0 not.
-int WriteNavRecord(NavFileKind kind, std::ostream& out, const InputDecoderState& state, const RinexOptions& options);
+int WriteNavRecord(NavFileKind kind, std::ostream& out, const InputDecoderState& state,
+                   const RinexOptions& options);
 
 // The navigation file that takes a satellite's records, false for none.
 bool NavKindOfSatellite(int satellite, NavFileKind& kind);
@@ -35,4 +36,5 @@ bool NavKindOfSatellite(int satellite, NavFileKind& kind);
 // PGM line when the header was written before any were known.
 void PatchGpsNavIono(std::iostream& out, NavHeaderLayout& layout, const InputDecoderState& state,
                      const RinexOptions& options);
-void PatchGloNavLeap(std::ostream& out, const NavHeaderLayout& layout, const InputDecoderState& state);
+void PatchGloNavLeap(std::ostream& out, const NavHeaderLayout& layout,
+                     const InputDecoderState& state);

@@ -11,322 +11,302 @@ namespace {
 constexpr int kEventFlag = 5;
 constexpr int kIdsPerLineVersion2 = 12;
 
-std::string Line(const std::string& text)
-{
-    return text + "\n";
+std::string Line(const std::string& text) {
+  return text + "\n";
 }
 
-std::string TimeLine(const CalendarTime& c, const char* label)
-{
-    return Format("  %4d%6d%6d%6d%6d%13.7f     %-12s%-20s", c.year, c.month, c.day, c.hour, c.minute, c.seconds,
-                  "GPS", label);
+std::string TimeLine(const CalendarTime& c, const char* label) {
+  return Format("  %4d%6d%6d%6d%6d%13.7f     %-12s%-20s", c.year, c.month, c.day, c.hour, c.minute,
+                c.seconds, "GPS", label);
 }
 
-std::string IntervalLine(double interval)
-{
-    return Format("%10.3f%50s%-20s", interval, " ", "INTERVAL");
+std::string IntervalLine(double interval) {
+  return Format("%10.3f%50s%-20s", interval, " ", "INTERVAL");
 }
 
-std::string SatelliteId(int satellite)
-{
-    int prn = 0;
-    const int system = SatelliteToSystem(satellite, prn);
-    return Format("%c%02d", SystemLetter(system), prn);
+std::string SatelliteId(int satellite) {
+  int prn = 0;
+  const int system = SatelliteToSystem(satellite, prn);
+  return Format("%c%02d", SystemLetter(system), prn);
 }
 
-std::string EpochLine(const RinexOptions& options, const CalendarTime& c, int flag, int count)
-{
-    if (options.IsVersion3()) {
-        return Format("> %04d %02d %02d %02d %02d%11.7f  %d%3d%21s", c.year, c.month, c.day, c.hour, c.minute,
-                      c.seconds, flag, count, "");
-    }
-    return Format(" %02d %02d %02d %02d %02d%11.7f  %d%3d", c.year % 100, c.month, c.day, c.hour, c.minute,
-                  c.seconds, flag, count);
+std::string EpochLine(const RinexOptions& options, const CalendarTime& c, int flag, int count) {
+  if (options.IsVersion3()) {
+    return Format("> %04d %02d %02d %02d %02d%11.7f  %d%3d%21s", c.year, c.month, c.day, c.hour,
+                  c.minute, c.seconds, flag, count, "");
+  }
+  return Format(" %02d %02d %02d %02d %02d%11.7f  %d%3d", c.year % 100, c.month, c.day, c.hour,
+                c.minute, c.seconds, flag, count);
 }
 
 }  // namespace
 
 constexpr int kCensusEpochs = 30;
 
-std::string ObsValueField(double value, int lli)
-{
-    std::string field;
-    AppendObsValue(field, value, lli);
-    return field;
+std::string ObsValueField(double value, int lli) {
+  std::string field;
+  AppendObsValue(field, value, lli);
+  return field;
 }
 
 RinexObsWriter::RinexObsWriter(RinexOptions& options, std::optional<double> chosenInterval)
-    : options_(options), detector_(chosenInterval), chosenInterval_(chosenInterval)
-{
+    : options_(options), detector_(chosenInterval), chosenInterval_(chosenInterval) {}
+
+int RinexObsWriter::HeldEpochs() const {
+  int count = 0;
+  for (const HeldItem& item : held_) count += item.isEvent ? 0 : 1;
+  return count;
 }
 
-int RinexObsWriter::HeldEpochs() const
-{
-    int count = 0;
-    for (const HeldItem& item : held_) count += item.isEvent ? 0 : 1;
-    return count;
-}
-
-void RinexObsWriter::WriteHeader(Sink& sink)
-{
-    if (!sink.out) return;
-    std::ostream& out = *sink.out;
-    const CalendarTime first = GpsWeekToCalendar(firstWeek_, firstSeconds_, CalendarRounding::kExact);
-    std::tm utc{};
-    gmtime_r(&options_.programTime, &utc);
-    const RinexOptions& o = options_;
-    const auto put = [&out](const std::string& text) { out << Line(text); };
-    put(Format("%9.2f%11s%-20s%-20s%-20s", o.version, " ", "OBSERVATION DATA", "M (MIXED)",
-               "RINEX VERSION / TYPE"));
-    put(Format("%-20.20s%-20.20s%04d%02d%02d %02d%02d%02d UTC %-20s", o.programName.c_str(), o.runBy.c_str(),
-               utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-               "PGM / RUN BY / DATE"));
-    put(Format("%-60.60s%-20s", PrintableAscii(o.markerName).c_str(), "MARKER NAME"));
-    put(Format("%-20.20s%-40.40s%-20s", PrintableAscii(o.markerNumber).c_str(), "", "MARKER NUMBER"));
-    put(Format("%-20.20s%-40.40s%-20s", o.observer.c_str(), o.agency.c_str(), "OBSERVER / AGENCY"));
-    sink.layout.receiverLine = out.tellp();
-    put(Format("%-20.20s%-20.20s%-20.20s%-20s", o.receiverNumber.c_str(), o.receiverType.c_str(),
-               o.receiverVersion.c_str(), "REC # / TYPE / VERS"));
-    put(Format("%-20.20s%-20.20s%-20.20s%-20s", o.antennaNumber.c_str(), o.antennaType.c_str(), o.radome.c_str(),
-               "ANT # / TYPE"));
-    put(Format("%14.4f%14.4f%14.4f%-18s%-20s", ClampToFixed14(o.approxPosition[0]),
-               ClampToFixed14(o.approxPosition[1]), ClampToFixed14(o.approxPosition[2]), "",
-               "APPROX POSITION XYZ"));
-    put(Format("%14.4f%14.4f%14.4f%-18s%-20s", ClampToFixed14(o.antennaDelta[0]), ClampToFixed14(o.antennaDelta[1]),
-               ClampToFixed14(o.antennaDelta[2]), "", "ANTENNA: DELTA H/E/N"));
-    sink.layout.intervalLine = out.tellp();
-    put(IntervalLine(detector_.Interval()));
-    for (const std::string& line : plan_->HeaderLines()) put(line);
-    if (o.IsVersion3()) {
-        // Phase shifts are not known for these receivers: one line per system says so.
-        for (char letter : plan_->SystemLetters()) put(Format("%c%59s%-20s", letter, "", "SYS / PHASE SHIFT"));
-    }
-    put(TimeLine(first, "TIME OF FIRST OBS"));
-    sink.layout.lastObsLine = out.tellp();
-    put(TimeLine(first, "TIME OF LAST OBS"));
-    if (o.IsVersion3() && plan_->Declares(kSysGlonass)) {
-        for (const std::string& line : GlonassSlotLines()) put(line);
-        // The code-phase biases are not known: the signals with blank values.
-        put(Format(" %-3s %8s %-3s %8s %-3s %8s %-3s %8s%8s%-20s", "C1C", "", "C1P", "", "C2C", "", "C2P", "", "",
-                   "GLONASS COD/PHS/BIS"));
-    }
-    put(Format("%-60.60s%-20s", "", "END OF HEADER"));
+void RinexObsWriter::WriteHeader(Sink& sink) {
+  if (!sink.out) return;
+  std::ostream& out = *sink.out;
+  const CalendarTime first = GpsWeekToCalendar(firstWeek_, firstSeconds_, CalendarRounding::kExact);
+  std::tm utc{};
+  gmtime_r(&options_.programTime, &utc);
+  const RinexOptions& o = options_;
+  const auto put = [&out](const std::string& text) { out << Line(text); };
+  put(Format("%9.2f%11s%-20s%-20s%-20s", o.version, " ", "OBSERVATION DATA", "M (MIXED)",
+             "RINEX VERSION / TYPE"));
+  put(Format("%-20.20s%-20.20s%04d%02d%02d %02d%02d%02d UTC %-20s", o.programName.c_str(),
+             o.runBy.c_str(), utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+             utc.tm_min, utc.tm_sec, "PGM / RUN BY / DATE"));
+  put(Format("%-60.60s%-20s", PrintableAscii(o.markerName).c_str(), "MARKER NAME"));
+  put(Format("%-20.20s%-40.40s%-20s", PrintableAscii(o.markerNumber).c_str(), "", "MARKER NUMBER"));
+  put(Format("%-20.20s%-40.40s%-20s", o.observer.c_str(), o.agency.c_str(), "OBSERVER / AGENCY"));
+  sink.layout.receiverLine = out.tellp();
+  put(Format("%-20.20s%-20.20s%-20.20s%-20s", o.receiverNumber.c_str(), o.receiverType.c_str(),
+             o.receiverVersion.c_str(), "REC # / TYPE / VERS"));
+  put(Format("%-20.20s%-20.20s%-20.20s%-20s", o.antennaNumber.c_str(), o.antennaType.c_str(),
+             o.radome.c_str(), "ANT # / TYPE"));
+  put(Format("%14.4f%14.4f%14.4f%-18s%-20s", ClampToFixed14(o.approxPosition[0]),
+             ClampToFixed14(o.approxPosition[1]), ClampToFixed14(o.approxPosition[2]), "",
+             "APPROX POSITION XYZ"));
+  put(Format("%14.4f%14.4f%14.4f%-18s%-20s", ClampToFixed14(o.antennaDelta[0]),
+             ClampToFixed14(o.antennaDelta[1]), ClampToFixed14(o.antennaDelta[2]), "",
+             "ANTENNA: DELTA H/E/N"));
+  sink.layout.intervalLine = out.tellp();
+  put(IntervalLine(detector_.Interval()));
+  for (const std::string& line : plan_->HeaderLines()) put(line);
+  if (o.IsVersion3()) {
+    // Phase shifts are not known for these receivers: one line per system says so.
+    for (char letter : plan_->SystemLetters())
+      put(Format("%c%59s%-20s", letter, "", "SYS / PHASE SHIFT"));
+  }
+  put(TimeLine(first, "TIME OF FIRST OBS"));
+  sink.layout.lastObsLine = out.tellp();
+  put(TimeLine(first, "TIME OF LAST OBS"));
+  if (o.IsVersion3() && plan_->Declares(kSysGlonass)) {
+    for (const std::string& line : GlonassSlotLines()) put(line);
+    // The code-phase biases are not known: the signals with blank values.
+    put(Format(" %-3s %8s %-3s %8s %-3s %8s %-3s %8s%8s%-20s", "C1C", "", "C1P", "", "C2C", "",
+               "C2P", "", "", "GLONASS COD/PHS/BIS"));
+  }
+  put(Format("%-60.60s%-20s", "", "END OF HEADER"));
 }
 
 // "GLONASS SLOT / FRQ #": every slot whose frequency channel the recording told.
-std::vector<std::string> RinexObsWriter::GlonassSlotLines() const
-{
-    std::vector<std::string> entries;
-    for (int slot = 1; slot < static_cast<int>(kGloSlots); ++slot) {
-        if (gloChannels_ && (*gloChannels_)[slot] != kGloChannelUnknown) {
-            entries.push_back(Format("R%02d %2d", slot, (*gloChannels_)[slot]));
-        }
+std::vector<std::string> RinexObsWriter::GlonassSlotLines() const {
+  std::vector<std::string> entries;
+  for (int slot = 1; slot < static_cast<int>(kGloSlots); ++slot) {
+    if (gloChannels_ && (*gloChannels_)[slot] != kGloChannelUnknown) {
+      entries.push_back(Format("R%02d %2d", slot, (*gloChannels_)[slot]));
     }
-    std::vector<std::string> lines;
-    std::string line = Format("%3d", static_cast<int>(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && i % 8 == 0) {
-            lines.push_back(Format("%-60s%-20s", line.c_str(), "GLONASS SLOT / FRQ #"));
-            line = std::string(3, ' ');
-        }
-        line += " " + entries[i];
+  }
+  std::vector<std::string> lines;
+  std::string line = Format("%3d", static_cast<int>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0 && i % 8 == 0) {
+      lines.push_back(Format("%-60s%-20s", line.c_str(), "GLONASS SLOT / FRQ #"));
+      line = std::string(3, ' ');
     }
-    lines.push_back(Format("%-60s%-20s", line.c_str(), "GLONASS SLOT / FRQ #"));
-    return lines;
+    line += " " + entries[i];
+  }
+  lines.push_back(Format("%-60s%-20s", line.c_str(), "GLONASS SLOT / FRQ #"));
+  return lines;
 }
 
-void RinexObsWriter::NoteGap(double t)
-{
-    if (lastSeen_ >= 0.0) {
-        const long hundredths = std::lround((t - lastSeen_) * 100.0);
-        if (hundredths > 0) ++gapCounts_[hundredths];
-    }
-    lastSeen_ = t;
+void RinexObsWriter::NoteGap(double t) {
+  if (lastSeen_ >= 0.0) {
+    const long hundredths = std::lround((t - lastSeen_) * 100.0);
+    if (hundredths > 0) ++gapCounts_[hundredths];
+  }
+  lastSeen_ = t;
 }
 
-void RinexObsWriter::Release()
-{
-    holding_ = false;
-    plan_.emplace(options_, census_);
-    for (Sink* sink : {&main_, &second_}) {
-        if (!sink->out) continue;
-        WriteHeader(*sink);
+void RinexObsWriter::Release() {
+  holding_ = false;
+  plan_.emplace(options_, census_);
+  for (Sink* sink : {&main_, &second_}) {
+    if (!sink->out) continue;
+    WriteHeader(*sink);
+  }
+  for (const HeldItem& item : held_) {
+    if (item.isEvent) {
+      *main_.out << item.eventText;
+      continue;
     }
-    for (const HeldItem& item : held_) {
-        if (item.isEvent) {
-            *main_.out << item.eventText;
-            continue;
-        }
-        *main_.out << EpochText(item.epoch, item.week, false);
-        if (second_.out) *second_.out << EpochText(item.epoch, item.week, true);
-    }
-    held_.clear();
+    *main_.out << EpochText(item.epoch, item.week, false);
+    if (second_.out) *second_.out << EpochText(item.epoch, item.week, true);
+  }
+  held_.clear();
 }
 
 // A chosen interval took over: the file starts again at this epoch, keeping the event marks
 // that were already written.
-void RinexObsWriter::Restart(int week, double seconds)
-{
+void RinexObsWriter::Restart(int week, double seconds) {
+  firstWeek_ = week;
+  firstSeconds_ = seconds;
+  std::vector<HeldItem> events;
+  for (HeldItem& item : held_) {
+    if (item.isEvent) events.push_back(std::move(item));
+  }
+  held_ = std::move(events);
+}
+
+EntryFilter RinexObsWriter::MainFilter() const {
+  return second_.out ? EntryFilter::kWithoutSlot2 : EntryFilter::kAll;
+}
+
+void RinexObsWriter::NoteSignals(const ObsEpoch& epoch) {
+  const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
+  for (int i = 0; i < count; ++i) {
+    const SatObservation& record = epoch.records[i];
+    const int system = SatelliteToSystem(record.satellite);
+    if (!options_.SystemOn(system)) continue;
+    census_.Note(record, system, MainFilter());
+    if (second_.out) census_.Note(record, system, EntryFilter::kOnlySlot2);
+  }
+}
+
+std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpoch& epoch) const {
+  std::vector<const SatObservation*> sorted;
+  const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
+  sorted.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) sorted.push_back(&epoch.records[i]);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const SatObservation* a, const SatObservation* b) {
+                     return ListingOrder(a->satellite) < ListingOrder(b->satellite);
+                   });
+  std::vector<const SatObservation*> listed;
+  listed.reserve(sorted.size());
+  for (const SatObservation* record : sorted) {
+    if (!listed.empty() && listed.back()->satellite == record->satellite) continue;
+    const int system = SatelliteToSystem(record->satellite);
+    if (!options_.SystemOn(system) || !plan_->Declares(system)) continue;
+    // Both files list the same satellites, so the second antenna's slot counts too.
+    const bool secondAntennaData =
+        second_.out && plan_->HasDeclaredData(*record, system, EntryFilter::kOnlySlot2);
+    if (!secondAntennaData && !plan_->HasDeclaredData(*record, system, MainFilter())) continue;
+    listed.push_back(record);
+  }
+  return listed;
+}
+
+std::string RinexObsWriter::EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const {
+  const std::vector<const SatObservation*> listed = ListedSatellites(epoch);
+  const CalendarTime c = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kExact);
+  std::string text = EpochLine(options_, c, 0, static_cast<int>(listed.size()));
+  if (options_.IsVersion3()) {
+    text += "\n";
+  } else {
+    for (size_t i = 0; i < listed.size(); ++i) {
+      if (i > 0 && i % kIdsPerLineVersion2 == 0) text += Format("\n%32s", "");
+      text += SatelliteId(listed[i]->satellite);
+    }
+    text += "\n";
+  }
+  const EntryFilter filter = secondAntenna ? EntryFilter::kOnlySlot2 : MainFilter();
+  for (const SatObservation* record : listed) {
+    if (options_.IsVersion3()) text += SatelliteId(record->satellite);
+    plan_->AppendFields(text, *record, SatelliteToSystem(record->satellite), filter);
+  }
+  return text;
+}
+
+int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week) {
+  if (!main_.out) return ObsWriteResult::kDropped;
+  const double t = GpsAbsoluteSeconds(week, epoch.time);
+  const bool haveLast = options_.lastWeek >= 0;
+  const double last = haveLast ? GpsAbsoluteSeconds(options_.lastWeek, options_.lastTime) : -1.0;
+  if (haveLast && t <= last + 1e-7) return ObsWriteResult::kOlder;
+  const CalendarTime rounded = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kHundredths);
+  const IntervalDetector::Verdict verdict = detector_.Consider(t, last, rounded.seconds);
+  if (!verdict.keep) return ObsWriteResult::kDropped;
+  if (!plan_ && !holding_) {
     firstWeek_ = week;
-    firstSeconds_ = seconds;
-    std::vector<HeldItem> events;
-    for (HeldItem& item : held_) {
-        if (item.isEvent) events.push_back(std::move(item));
-    }
-    held_ = std::move(events);
+    firstSeconds_ = epoch.time;
+    holding_ = true;
+  }
+  if (verdict.restartFile) Restart(week, epoch.time);
+  options_.lastWeek = week;
+  options_.lastTime = epoch.time;
+  NoteGap(t);
+  if (holding_) {
+    // The header names the signals of the first epochs, so they wait for it.
+    NoteSignals(epoch);
+    HeldItem item;
+    item.week = week;
+    item.epoch.count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
+    item.epoch.time = epoch.time;
+    std::copy(epoch.records.begin(), epoch.records.begin() + item.epoch.count,
+              item.epoch.records.begin());
+    held_.push_back(std::move(item));
+    if (!detector_.Deciding() && HeldEpochs() >= kCensusEpochs) Release();
+  } else {
+    *main_.out << EpochText(epoch, week, false);
+    if (second_.out) *second_.out << EpochText(epoch, week, true);
+  }
+  ++epochsWritten_;
+  return ObsWriteResult::kWritten;
 }
 
-EntryFilter RinexObsWriter::MainFilter() const
-{
-    return second_.out ? EntryFilter::kWithoutSlot2 : EntryFilter::kAll;
+int RinexObsWriter::WriteEvent(int week, double seconds) {
+  if (!main_.out || epochsWritten_ == 0) return 0;
+  const CalendarTime c = GpsWeekToCalendar(week, seconds, CalendarRounding::kExact);
+  std::string text = EpochLine(options_, c, kEventFlag, 1) + "\n";
+  text += Format("%12s # %-45d%-20s\n", "Manual Event", eventCounter_++, "COMMENT");
+  if (holding_) {
+    HeldItem item;
+    item.isEvent = true;
+    item.eventText = std::move(text);
+    held_.push_back(std::move(item));
+  } else {
+    *main_.out << text;
+  }
+  return 1;
 }
 
-void RinexObsWriter::NoteSignals(const ObsEpoch& epoch)
-{
-    const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
-    for (int i = 0; i < count; ++i) {
-        const SatObservation& record = epoch.records[i];
-        const int system = SatelliteToSystem(record.satellite);
-        if (!options_.SystemOn(system)) continue;
-        census_.Note(record, system, MainFilter());
-        if (second_.out) census_.Note(record, system, EntryFilter::kOnlySlot2);
-    }
+void RinexObsWriter::Flush() {
+  if (holding_) Release();
 }
 
-std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpoch& epoch) const
-{
-    std::vector<const SatObservation*> sorted;
-    const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
-    sorted.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) sorted.push_back(&epoch.records[i]);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const SatObservation* a, const SatObservation* b) {
-                         return ListingOrder(a->satellite) < ListingOrder(b->satellite);
-                     });
-    std::vector<const SatObservation*> listed;
-    listed.reserve(sorted.size());
-    for (const SatObservation* record : sorted) {
-        if (!listed.empty() && listed.back()->satellite == record->satellite) continue;
-        const int system = SatelliteToSystem(record->satellite);
-        if (!options_.SystemOn(system) || !plan_->Declares(system)) continue;
-        // Both files list the same satellites, so the second antenna's slot counts too.
-        const bool secondAntennaData =
-            second_.out && plan_->HasDeclaredData(*record, system, EntryFilter::kOnlySlot2);
-        if (!secondAntennaData && !plan_->HasDeclaredData(*record, system, MainFilter())) continue;
-        listed.push_back(record);
-    }
-    return listed;
+void RinexObsWriter::FinishHeader(Sink& sink) {
+  if (!sink.out || sink.layout.intervalLine < 0) return;
+  std::ostream& out = *sink.out;
+  out.seekp(sink.layout.intervalLine);
+  out << IntervalLine(options_.interval);
+  out.seekp(sink.layout.lastObsLine);
+  out << TimeLine(GpsWeekToCalendar(options_.lastWeek, options_.lastTime, CalendarRounding::kExact),
+                  "TIME OF LAST OBS");
+  out.seekp(0, std::ios::end);
 }
 
-std::string RinexObsWriter::EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const
-{
-    const std::vector<const SatObservation*> listed = ListedSatellites(epoch);
-    const CalendarTime c = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kExact);
-    std::string text = EpochLine(options_, c, 0, static_cast<int>(listed.size()));
-    if (options_.IsVersion3()) {
-        text += "\n";
-    } else {
-        for (size_t i = 0; i < listed.size(); ++i) {
-            if (i > 0 && i % kIdsPerLineVersion2 == 0) text += Format("\n%32s", "");
-            text += SatelliteId(listed[i]->satellite);
-        }
-        text += "\n";
+void RinexObsWriter::FinishHeaders() {
+  options_.interval = detector_.Interval();
+  // A recording too short or too uneven for the detector still has a rate: its most common
+  // gap between written epochs ("as recorded" keeps 0).
+  if (std::fabs(options_.interval) < 1e-4 && chosenInterval_ != 0.0) {
+    long best = 0;
+    int bestCount = 0;
+    for (const auto& [hundredths, count] : gapCounts_) {
+      if (count > bestCount) {
+        best = hundredths;
+        bestCount = count;
+      }
     }
-    const EntryFilter filter = secondAntenna ? EntryFilter::kOnlySlot2 : MainFilter();
-    for (const SatObservation* record : listed) {
-        if (options_.IsVersion3()) text += SatelliteId(record->satellite);
-        plan_->AppendFields(text, *record, SatelliteToSystem(record->satellite), filter);
-    }
-    return text;
-}
-
-int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week)
-{
-    if (!main_.out) return ObsWriteResult::kDropped;
-    const double t = GpsAbsoluteSeconds(week, epoch.time);
-    const bool haveLast = options_.lastWeek >= 0;
-    const double last = haveLast ? GpsAbsoluteSeconds(options_.lastWeek, options_.lastTime) : -1.0;
-    if (haveLast && t <= last + 1e-7) return ObsWriteResult::kOlder;
-    const CalendarTime rounded = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kHundredths);
-    const IntervalDetector::Verdict verdict = detector_.Consider(t, last, rounded.seconds);
-    if (!verdict.keep) return ObsWriteResult::kDropped;
-    if (!plan_ && !holding_) {
-        firstWeek_ = week;
-        firstSeconds_ = epoch.time;
-        holding_ = true;
-    }
-    if (verdict.restartFile) Restart(week, epoch.time);
-    options_.lastWeek = week;
-    options_.lastTime = epoch.time;
-    NoteGap(t);
-    if (holding_) {
-        // The header names the signals of the first epochs, so they wait for it.
-        NoteSignals(epoch);
-        HeldItem item;
-        item.week = week;
-        item.epoch.count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
-        item.epoch.time = epoch.time;
-        std::copy(epoch.records.begin(), epoch.records.begin() + item.epoch.count, item.epoch.records.begin());
-        held_.push_back(std::move(item));
-        if (!detector_.Deciding() && HeldEpochs() >= kCensusEpochs) Release();
-    } else {
-        *main_.out << EpochText(epoch, week, false);
-        if (second_.out) *second_.out << EpochText(epoch, week, true);
-    }
-    ++epochsWritten_;
-    return ObsWriteResult::kWritten;
-}
-
-int RinexObsWriter::WriteEvent(int week, double seconds)
-{
-    if (!main_.out || epochsWritten_ == 0) return 0;
-    const CalendarTime c = GpsWeekToCalendar(week, seconds, CalendarRounding::kExact);
-    std::string text = EpochLine(options_, c, kEventFlag, 1) + "\n";
-    text += Format("%12s # %-45d%-20s\n", "Manual Event", eventCounter_++, "COMMENT");
-    if (holding_) {
-        HeldItem item;
-        item.isEvent = true;
-        item.eventText = std::move(text);
-        held_.push_back(std::move(item));
-    } else {
-        *main_.out << text;
-    }
-    return 1;
-}
-
-void RinexObsWriter::Flush()
-{
-    if (holding_) Release();
-}
-
-void RinexObsWriter::FinishHeader(Sink& sink)
-{
-    if (!sink.out || sink.layout.intervalLine < 0) return;
-    std::ostream& out = *sink.out;
-    out.seekp(sink.layout.intervalLine);
-    out << IntervalLine(options_.interval);
-    out.seekp(sink.layout.lastObsLine);
-    out << TimeLine(GpsWeekToCalendar(options_.lastWeek, options_.lastTime, CalendarRounding::kExact),
-                    "TIME OF LAST OBS");
-    out.seekp(0, std::ios::end);
-}
-
-void RinexObsWriter::FinishHeaders()
-{
-    options_.interval = detector_.Interval();
-    // A recording too short or too uneven for the detector still has a rate: its most common
-    // gap between written epochs ("as recorded" keeps 0).
-    if (std::fabs(options_.interval) < 1e-4 && chosenInterval_ != 0.0) {
-        long best = 0;
-        int bestCount = 0;
-        for (const auto& [hundredths, count] : gapCounts_) {
-            if (count > bestCount) {
-                best = hundredths;
-                bestCount = count;
-            }
-        }
-        options_.interval = best * 0.01;
-    }
-    FinishHeader(main_);
-    FinishHeader(second_);
+    options_.interval = best * 0.01;
+  }
+  FinishHeader(main_);
+  FinishHeader(second_);
 }

@@ -17,9 +17,9 @@
 
 // Where the patched lines of a written header start.
 struct ObsHeaderLayout {
-    std::streamoff receiverLine = -1;  // REC # / TYPE / VERS, followed by the three station lines
-    std::streamoff intervalLine = -1;
-    std::streamoff lastObsLine = -1;
+  std::streamoff receiverLine = -1;  // REC # / TYPE / VERS, followed by the three station lines
+  std::streamoff intervalLine = -1;
+  std::streamoff lastObsLine = -1;
 };
 
 namespace ObsWriteResult {
@@ -29,70 +29,70 @@ inline constexpr int kWritten = 1;
 }  // namespace ObsWriteResult
 
 class RinexObsWriter {
-public:
-    RinexObsWriter(RinexOptions& options, std::optional<double> chosenInterval);
+ public:
+  RinexObsWriter(RinexOptions& options, std::optional<double> chosenInterval);
 
-    void AttachMain(std::ostream& out) { main_.out = &out; }
-    void AttachSecondAntenna(std::ostream& out) { second_.out = &out; }
-    // The GLONASS frequency channels the decoder learned, by slot, for the header.
-    void SetGlonassChannels(const GloChannelTable* channels) { gloChannels_ = channels; }
+  void AttachMain(std::ostream& out) { main_.out = &out; }
+  void AttachSecondAntenna(std::ostream& out) { second_.out = &out; }
+  // The GLONASS frequency channels the decoder learned, by slot, for the header.
+  void SetGlonassChannels(const GloChannelTable* channels) { gloChannels_ = channels; }
 
-    // One epoch (week: GPS week of its time) to every attached file.
-    int WriteEpoch(const ObsEpoch& epoch, int week);
-    // An event epoch (flag 5, "Manual Event" comment) in the main file; only after the first
-    // written epoch. Returns 1 when written, 0 when there is no epoch yet.
-    int WriteEvent(int week, double seconds);
-    // Writes out whatever waits for the interval decision.
-    void Flush();
-    // INTERVAL and TIME OF LAST OBS of every attached file; after Flush.
-    void FinishHeaders();
+  // One epoch (week: GPS week of its time) to every attached file.
+  int WriteEpoch(const ObsEpoch& epoch, int week);
+  // An event epoch (flag 5, "Manual Event" comment) in the main file; only after the first
+  // written epoch. Returns 1 when written, 0 when there is no epoch yet.
+  int WriteEvent(int week, double seconds);
+  // Writes out whatever waits for the interval decision.
+  void Flush();
+  // INTERVAL and TIME OF LAST OBS of every attached file; after Flush.
+  void FinishHeaders();
 
-    int EpochsWritten() const { return epochsWritten_; }
-    const ObsHeaderLayout& MainLayout() const { return main_.layout; }
-    const RinexOptions& Options() const { return options_; }
+  int EpochsWritten() const { return epochsWritten_; }
+  const ObsHeaderLayout& MainLayout() const { return main_.layout; }
+  const RinexOptions& Options() const { return options_; }
 
-private:
-    struct Sink {
-        std::ostream* out = nullptr;
-        bool secondAntenna = false;
-        ObsHeaderLayout layout;
-    };
-    // What waits for the header: epochs (whose fields follow the header's types) and events.
-    struct HeldItem {
-        bool isEvent = false;
-        std::string eventText;
-        int week = 0;
-        ObsEpoch epoch;
-    };
+ private:
+  struct Sink {
+    std::ostream* out = nullptr;
+    bool secondAntenna = false;
+    ObsHeaderLayout layout;
+  };
+  // What waits for the header: epochs (whose fields follow the header's types) and events.
+  struct HeldItem {
+    bool isEvent = false;
+    std::string eventText;
+    int week = 0;
+    ObsEpoch epoch;
+  };
 
-    int HeldEpochs() const;
-    std::vector<std::string> GlonassSlotLines() const;
-    void NoteGap(double t);
-    EntryFilter MainFilter() const;
-    void NoteSignals(const ObsEpoch& epoch);
-    void WriteHeader(Sink& sink);
-    void Release();
-    void Restart(int week, double seconds);
-    std::string EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const;
-    std::vector<const SatObservation*> ListedSatellites(const ObsEpoch& epoch) const;
-    void FinishHeader(Sink& sink);
+  int HeldEpochs() const;
+  std::vector<std::string> GlonassSlotLines() const;
+  void NoteGap(double t);
+  EntryFilter MainFilter() const;
+  void NoteSignals(const ObsEpoch& epoch);
+  void WriteHeader(Sink& sink);
+  void Release();
+  void Restart(int week, double seconds);
+  std::string EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const;
+  std::vector<const SatObservation*> ListedSatellites(const ObsEpoch& epoch) const;
+  void FinishHeader(Sink& sink);
 
-    RinexOptions& options_;
-    IntervalDetector detector_;
-    std::optional<double> chosenInterval_;
-    const GloChannelTable* gloChannels_ = nullptr;
-    std::map<long, int> gapCounts_;  // gaps between written epochs, hundredths of a second
-    double lastSeen_ = -1.0;
-    std::optional<ObsTypePlan> plan_;
-    Sink main_;
-    Sink second_{nullptr, true, {}};
-    bool holding_ = false;
-    SignalCensus census_;
-    std::vector<HeldItem> held_;
-    int firstWeek_ = 0;
-    double firstSeconds_ = 0.0;
-    int epochsWritten_ = 0;
-    int eventCounter_ = 1;
+  RinexOptions& options_;
+  IntervalDetector detector_;
+  std::optional<double> chosenInterval_;
+  const GloChannelTable* gloChannels_ = nullptr;
+  std::map<long, int> gapCounts_;  // gaps between written epochs, hundredths of a second
+  double lastSeen_ = -1.0;
+  std::optional<ObsTypePlan> plan_;
+  Sink main_;
+  Sink second_{nullptr, true, {}};
+  bool holding_ = false;
+  SignalCensus census_;
+  std::vector<HeldItem> held_;
+  int firstWeek_ = 0;
+  double firstSeconds_ = 0.0;
+  int epochsWritten_ = 0;
+  int eventCounter_ = 1;
 };
 
 // One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,

@@ -12,170 +12,167 @@ namespace {
 
 constexpr double kSemicircle = 3.1415926535898;
 
-double Scaled(int64_t value, int exponent)
-{
-    return std::ldexp(static_cast<double>(value), exponent);
+double Scaled(int64_t value, int exponent) {
+  return std::ldexp(static_cast<double>(value), exponent);
 }
 
 // Year of the data's current GPS week, else of the PC clock.
-int CurrentYear(const InputDecoderState& state)
-{
-    if (state.currentWeek != 0) {
-        return GpsWeekToCalendar(state.currentWeek, state.currentSeconds, CalendarRounding::kHundredths).year;
-    }
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    return utc.tm_year + 1900;
+int CurrentYear(const InputDecoderState& state) {
+  if (state.currentWeek != 0) {
+    return GpsWeekToCalendar(state.currentWeek, state.currentSeconds, CalendarRounding::kHundredths)
+        .year;
+  }
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  return utc.tm_year + 1900;
 }
 
 }  // namespace
 
-int FourYearIntervalOfData(const InputDecoderState& state)
-{
-    return (CurrentYear(state) - 1996) / 4 + 1;
+int FourYearIntervalOfData(const InputDecoderState& state) {
+  return (CurrentYear(state) - 1996) / 4 + 1;
 }
 
 // 1019, and 1047 which carries BDS satellites in the same layout with the BDS week as it stands.
-DecodeResult DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
-{
-    if (state.frameLength < 64) return DecodeResult::kBadMessage;
-    BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
-    KeplerEphemeris eph;
-    const int prn = static_cast<int>(b.U(6));
-    const int week = static_cast<int>(b.U(10));
-    eph.uraIndex = static_cast<uint16_t>(b.U(4));
-    eph.codesOnL2 = static_cast<uint8_t>(b.U(2));
-    eph.idot = Scaled(b.S(14), -43) * kSemicircle;
-    eph.iode = static_cast<uint16_t>(b.U(8));
-    eph.toc = static_cast<double>(b.U(16)) * 16.0;
-    eph.af2 = Scaled(b.S(8), -55);
-    eph.af1 = Scaled(b.S(16), -43);
-    eph.af0 = Scaled(b.S(22), -31);
-    eph.iodc = static_cast<uint16_t>(b.U(10));
-    eph.crs = Scaled(b.S(16), -5);
-    eph.deltaN = Scaled(b.S(16), -43) * kSemicircle;
-    eph.m0 = Scaled(b.S(32), -31) * kSemicircle;
-    eph.cuc = Scaled(b.S(16), -29);
-    eph.e = Scaled(static_cast<int64_t>(b.U(32)), -33);
-    eph.cus = Scaled(b.S(16), -29);
-    const double sqrtA = Scaled(static_cast<int64_t>(b.U(32)), -19);
-    eph.a = sqrtA * sqrtA;
-    eph.toe = static_cast<double>(b.U(16)) * 16.0;
-    eph.cic = Scaled(b.S(16), -29);
-    eph.omega0 = Scaled(b.S(32), -31) * kSemicircle;
-    eph.cis = Scaled(b.S(16), -29);
-    eph.i0 = Scaled(b.S(32), -31) * kSemicircle;
-    eph.crc = Scaled(b.S(16), -5);
-    eph.omega = Scaled(b.S(32), -31) * kSemicircle;
-    eph.omegaDot = Scaled(b.S(24), -43) * kSemicircle;
-    const int64_t tgd = b.S(8);
-    eph.tgd = Scaled(tgd, -31);
-    eph.health = static_cast<uint8_t>(b.U(6));
-    eph.l2PFlag = static_cast<uint16_t>(b.U(1));
-    eph.fitInterval = static_cast<uint8_t>(FitIntervalHours(static_cast<int>(b.U(1)), eph.iodc));
-    if (!b.Ok()) return DecodeResult::kBadMessage;
-    eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(bdsEarlyForm ? kSysBds : kSysGps, prn));
-    if (eph.satellite == 0) return DecodeResult::kBadMessage;
-    eph.week = static_cast<uint16_t>(bdsEarlyForm ? week : ResolveGpsWeek10(week, ReferenceWeek(state, 0)));
-    return StoreKeplerEphemeris(state, eph, false);
+DecodeResult DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm) {
+  if (state.frameLength < 64) return DecodeResult::kBadMessage;
+  BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
+  KeplerEphemeris eph;
+  const int prn = static_cast<int>(b.U(6));
+  const int week = static_cast<int>(b.U(10));
+  eph.uraIndex = static_cast<uint16_t>(b.U(4));
+  eph.codesOnL2 = static_cast<uint8_t>(b.U(2));
+  eph.idot = Scaled(b.S(14), -43) * kSemicircle;
+  eph.iode = static_cast<uint16_t>(b.U(8));
+  eph.toc = static_cast<double>(b.U(16)) * 16.0;
+  eph.af2 = Scaled(b.S(8), -55);
+  eph.af1 = Scaled(b.S(16), -43);
+  eph.af0 = Scaled(b.S(22), -31);
+  eph.iodc = static_cast<uint16_t>(b.U(10));
+  eph.crs = Scaled(b.S(16), -5);
+  eph.deltaN = Scaled(b.S(16), -43) * kSemicircle;
+  eph.m0 = Scaled(b.S(32), -31) * kSemicircle;
+  eph.cuc = Scaled(b.S(16), -29);
+  eph.e = Scaled(static_cast<int64_t>(b.U(32)), -33);
+  eph.cus = Scaled(b.S(16), -29);
+  const double sqrtA = Scaled(static_cast<int64_t>(b.U(32)), -19);
+  eph.a = sqrtA * sqrtA;
+  eph.toe = static_cast<double>(b.U(16)) * 16.0;
+  eph.cic = Scaled(b.S(16), -29);
+  eph.omega0 = Scaled(b.S(32), -31) * kSemicircle;
+  eph.cis = Scaled(b.S(16), -29);
+  eph.i0 = Scaled(b.S(32), -31) * kSemicircle;
+  eph.crc = Scaled(b.S(16), -5);
+  eph.omega = Scaled(b.S(32), -31) * kSemicircle;
+  eph.omegaDot = Scaled(b.S(24), -43) * kSemicircle;
+  const int64_t tgd = b.S(8);
+  eph.tgd = Scaled(tgd, -31);
+  eph.health = static_cast<uint8_t>(b.U(6));
+  eph.l2PFlag = static_cast<uint16_t>(b.U(1));
+  eph.fitInterval = static_cast<uint8_t>(FitIntervalHours(static_cast<int>(b.U(1)), eph.iodc));
+  if (!b.Ok()) return DecodeResult::kBadMessage;
+  eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(bdsEarlyForm ? kSysBds : kSysGps, prn));
+  if (eph.satellite == 0) return DecodeResult::kBadMessage;
+  eph.week =
+      static_cast<uint16_t>(bdsEarlyForm ? week : ResolveGpsWeek10(week, ReferenceWeek(state, 0)));
+  return StoreKeplerEphemeris(state, eph, false);
 }
 
-DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state)
-{
-    if (state.frameLength < 67) return DecodeResult::kBadMessage;
-    BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
-    KeplerEphemeris eph;
-    const int prn = static_cast<int>(b.U(6));
-    eph.week = static_cast<uint16_t>(b.U(13) + kBdsWeekOffset);
-    eph.uraIndex = static_cast<uint16_t>(b.U(4));
-    eph.idot = Scaled(b.S(14), -43) * kSemicircle;
-    eph.iode = static_cast<uint16_t>(b.U(5));
-    eph.toc = static_cast<double>(b.U(17)) * 8.0;
-    eph.af2 = Scaled(b.S(11), -66);
-    eph.af1 = Scaled(b.S(22), -50);
-    eph.af0 = Scaled(b.S(24), -33);
-    eph.iodc = static_cast<uint16_t>(b.U(5));
-    eph.crs = Scaled(b.S(18), -6);
-    eph.deltaN = Scaled(b.S(16), -43) * kSemicircle;
-    eph.m0 = Scaled(b.S(32), -31) * kSemicircle;
-    eph.cuc = Scaled(b.S(18), -31);
-    eph.e = Scaled(static_cast<int64_t>(b.U(32)), -33);
-    eph.cus = Scaled(b.S(18), -31);
-    const double sqrtA = Scaled(static_cast<int64_t>(b.U(32)), -19);
-    eph.a = sqrtA * sqrtA;
-    eph.toe = static_cast<double>(b.U(17)) * 8.0;
-    eph.cic = Scaled(b.S(18), -31);
-    eph.omega0 = Scaled(b.S(32), -31) * kSemicircle;
-    eph.cis = Scaled(b.S(18), -31);
-    eph.i0 = Scaled(b.S(32), -31) * kSemicircle;
-    eph.crc = Scaled(b.S(18), -6);
-    eph.omega = Scaled(b.S(32), -31) * kSemicircle;
-    eph.omegaDot = Scaled(b.S(24), -43) * kSemicircle;
-    eph.tgd = static_cast<double>(b.S(10)) * 1e-10;
-    eph.tgd2 = static_cast<double>(b.S(10)) * 1e-10;
-    eph.health = static_cast<uint8_t>(b.U(1));
-    if (!b.Ok()) return DecodeResult::kBadMessage;
-    eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysBds, prn));
-    if (eph.satellite == 0) return DecodeResult::kBadMessage;
-    return StoreKeplerEphemeris(state, eph, false);
+DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state) {
+  if (state.frameLength < 67) return DecodeResult::kBadMessage;
+  BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
+  KeplerEphemeris eph;
+  const int prn = static_cast<int>(b.U(6));
+  eph.week = static_cast<uint16_t>(b.U(13) + kBdsWeekOffset);
+  eph.uraIndex = static_cast<uint16_t>(b.U(4));
+  eph.idot = Scaled(b.S(14), -43) * kSemicircle;
+  eph.iode = static_cast<uint16_t>(b.U(5));
+  eph.toc = static_cast<double>(b.U(17)) * 8.0;
+  eph.af2 = Scaled(b.S(11), -66);
+  eph.af1 = Scaled(b.S(22), -50);
+  eph.af0 = Scaled(b.S(24), -33);
+  eph.iodc = static_cast<uint16_t>(b.U(5));
+  eph.crs = Scaled(b.S(18), -6);
+  eph.deltaN = Scaled(b.S(16), -43) * kSemicircle;
+  eph.m0 = Scaled(b.S(32), -31) * kSemicircle;
+  eph.cuc = Scaled(b.S(18), -31);
+  eph.e = Scaled(static_cast<int64_t>(b.U(32)), -33);
+  eph.cus = Scaled(b.S(18), -31);
+  const double sqrtA = Scaled(static_cast<int64_t>(b.U(32)), -19);
+  eph.a = sqrtA * sqrtA;
+  eph.toe = static_cast<double>(b.U(17)) * 8.0;
+  eph.cic = Scaled(b.S(18), -31);
+  eph.omega0 = Scaled(b.S(32), -31) * kSemicircle;
+  eph.cis = Scaled(b.S(18), -31);
+  eph.i0 = Scaled(b.S(32), -31) * kSemicircle;
+  eph.crc = Scaled(b.S(18), -6);
+  eph.omega = Scaled(b.S(32), -31) * kSemicircle;
+  eph.omegaDot = Scaled(b.S(24), -43) * kSemicircle;
+  eph.tgd = static_cast<double>(b.S(10)) * 1e-10;
+  eph.tgd2 = static_cast<double>(b.S(10)) * 1e-10;
+  eph.health = static_cast<uint8_t>(b.U(1));
+  if (!b.Ok()) return DecodeResult::kBadMessage;
+  eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysBds, prn));
+  if (eph.satellite == 0) return DecodeResult::kBadMessage;
+  return StoreKeplerEphemeris(state, eph, false);
 }
 
-DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state)
-{
-    if (state.frameLength < 48) return DecodeResult::kBadMessage;
-    BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
-    GloEphemeris eph;
-    const int slot = static_cast<int>(b.U(6));
-    eph.channel = static_cast<int8_t>(static_cast<int>(b.U(5)) - 7);
-    b.Skip(1 + 1 + 2);  // almanac health, its availability, P1
-    const int tkHours = static_cast<int>(b.U(5));
-    const int tkMinutes = static_cast<int>(b.U(6));
-    const int tkHalfMinutes = static_cast<int>(b.U(1));
-    eph.health = static_cast<uint8_t>(b.U(1));  // MSB of Bn
-    b.Skip(1);                                  // P2
-    eph.tbIndex = static_cast<uint8_t>(b.U(7));
-    for (int axis = 0; axis < 3; ++axis) {
-        eph.velocity[axis] = Scaled(b.SignMagnitude(24), -20) * 1000.0;
-        eph.position[axis] = Scaled(b.SignMagnitude(27), -11) * 1000.0;
-        eph.acceleration[axis] = Scaled(b.SignMagnitude(5), -30) * 1000.0;
-    }
-    b.Skip(1);  // P3
-    eph.gammaN = Scaled(b.SignMagnitude(11), -40);
-    b.Skip(2 + 1);  // P, ln
-    eph.tauN = Scaled(b.SignMagnitude(22), -30);
-    b.Skip(5);  // delta tau
-    eph.age = static_cast<uint8_t>(b.U(5));
-    b.Skip(1 + 4);  // P4, FT
-    const int nt = static_cast<int>(b.U(11));
-    const int mFlag = static_cast<int>(b.U(2));
-    const int additionalData = static_cast<int>(b.U(1));
-    b.Skip(11 + 32);  // NA, tau c
-    int n4 = static_cast<int>(b.U(5));
-    if (!b.Ok()) return DecodeResult::kBadMessage;
-    // Receivers that leave both flags clear still send the day in the interval: only a message
-    // without any date is refused.
-    const bool dayKnown = nt >= 1 && nt <= 1461;
-    if (mFlag != 1 && additionalData != 1 && !dayKnown) return DecodeResult::kBadMessage;
-    eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysGlonass, slot));
-    if (eph.satellite == 0) return DecodeResult::kBadMessage;
-    // Without the additional data, or with N4 = 0 ("not given"), N4 is the four-year interval of
-    // the data's own date.
-    if (additionalData != 1 || n4 == 0) n4 = FourYearIntervalOfData(state);
-    int week = 0;
-    eph.tb = GloDayToGpsTime(eph.tbIndex, n4, nt, week);
-    if (week == 0) return DecodeResult::kBadMessage;
-    eph.week = static_cast<uint16_t>(week);
-    eph.frameTimeV3 = GloFrameTime(eph.tb, tkHours * 3600.0 + tkMinutes * 60.0 + tkHalfMinutes * 30.0);
-    eph.frameTimeV2 = eph.frameTimeV3;
-    GloEphemeris& stored = state.glonass[slot];
-    if (stored.satellite == eph.satellite && std::fabs(WrapHalfWeek(stored.tb - eph.tb)) < 1.0 &&
-        stored.health == eph.health) {
-        return DecodeResult::kNothing;
-    }
-    stored = eph;
-    KeepGloChannel(state, eph.satellite, eph.channel);
-    state.lastEphemerisSatellite = eph.satellite;
-    return DecodeResult::kEphemeris;
+DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state) {
+  if (state.frameLength < 48) return DecodeResult::kBadMessage;
+  BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
+  GloEphemeris eph;
+  const int slot = static_cast<int>(b.U(6));
+  eph.channel = static_cast<int8_t>(static_cast<int>(b.U(5)) - 7);
+  b.Skip(1 + 1 + 2);  // almanac health, its availability, P1
+  const int tkHours = static_cast<int>(b.U(5));
+  const int tkMinutes = static_cast<int>(b.U(6));
+  const int tkHalfMinutes = static_cast<int>(b.U(1));
+  eph.health = static_cast<uint8_t>(b.U(1));  // MSB of Bn
+  b.Skip(1);                                  // P2
+  eph.tbIndex = static_cast<uint8_t>(b.U(7));
+  for (int axis = 0; axis < 3; ++axis) {
+    eph.velocity[axis] = Scaled(b.SignMagnitude(24), -20) * 1000.0;
+    eph.position[axis] = Scaled(b.SignMagnitude(27), -11) * 1000.0;
+    eph.acceleration[axis] = Scaled(b.SignMagnitude(5), -30) * 1000.0;
+  }
+  b.Skip(1);  // P3
+  eph.gammaN = Scaled(b.SignMagnitude(11), -40);
+  b.Skip(2 + 1);  // P, ln
+  eph.tauN = Scaled(b.SignMagnitude(22), -30);
+  b.Skip(5);  // delta tau
+  eph.age = static_cast<uint8_t>(b.U(5));
+  b.Skip(1 + 4);  // P4, FT
+  const int nt = static_cast<int>(b.U(11));
+  const int mFlag = static_cast<int>(b.U(2));
+  const int additionalData = static_cast<int>(b.U(1));
+  b.Skip(11 + 32);  // NA, tau c
+  int n4 = static_cast<int>(b.U(5));
+  if (!b.Ok()) return DecodeResult::kBadMessage;
+  // Receivers that leave both flags clear still send the day in the interval: only a message
+  // without any date is refused.
+  const bool dayKnown = nt >= 1 && nt <= 1461;
+  if (mFlag != 1 && additionalData != 1 && !dayKnown) return DecodeResult::kBadMessage;
+  eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysGlonass, slot));
+  if (eph.satellite == 0) return DecodeResult::kBadMessage;
+  // Without the additional data, or with N4 = 0 ("not given"), N4 is the four-year interval of
+  // the data's own date.
+  if (additionalData != 1 || n4 == 0) n4 = FourYearIntervalOfData(state);
+  int week = 0;
+  eph.tb = GloDayToGpsTime(eph.tbIndex, n4, nt, week);
+  if (week == 0) return DecodeResult::kBadMessage;
+  eph.week = static_cast<uint16_t>(week);
+  eph.frameTimeV3 =
+      GloFrameTime(eph.tb, tkHours * 3600.0 + tkMinutes * 60.0 + tkHalfMinutes * 30.0);
+  eph.frameTimeV2 = eph.frameTimeV3;
+  GloEphemeris& stored = state.glonass[slot];
+  if (stored.satellite == eph.satellite && std::fabs(WrapHalfWeek(stored.tb - eph.tb)) < 1.0 &&
+      stored.health == eph.health) {
+    return DecodeResult::kNothing;
+  }
+  stored = eph;
+  KeepGloChannel(state, eph.satellite, eph.channel);
+  state.lastEphemerisSatellite = eph.satellite;
+  return DecodeResult::kEphemeris;
 }

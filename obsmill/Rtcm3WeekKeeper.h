@@ -11,19 +11,19 @@
 const char* Rtcm3BaseTypeName(int index);
 
 class Rtcm3WeekKeeper {
-public:
-    // startSeconds: the seconds of week that go with startWeek, when known (a receiver log's
-    // first message); they decide whether the first epoch lies in the week before or after.
-    Rtcm3WeekKeeper(std::optional<int> startWeek, std::optional<double> startSeconds);
+ public:
+  // startSeconds: the seconds of week that go with startWeek, when known (a receiver log's
+  // first message); they decide whether the first epoch lies in the week before or after.
+  Rtcm3WeekKeeper(std::optional<int> startWeek, std::optional<double> startSeconds);
 
-    // Before each frame: an unknown week becomes the start week, an unknown time the start seconds.
-    void BeforeFrame(InputDecoderState& state) const;
-    // After each complete epoch.
-    void AfterEpoch(InputDecoderState& state);
+  // Before each frame: an unknown week becomes the start week, an unknown time the start seconds.
+  void BeforeFrame(InputDecoderState& state) const;
+  // After each complete epoch.
+  void AfterEpoch(InputDecoderState& state);
 
-private:
-    std::optional<int> startWeek_;
-    std::optional<double> startSeconds_;
-    bool firstEpochDone_ = false;
-    double lastEpochSeconds_ = -1.0;
+ private:
+  std::optional<int> startWeek_;
+  std::optional<double> startSeconds_;
+  bool firstEpochDone_ = false;
+  double lastEpochSeconds_ = -1.0;
 };

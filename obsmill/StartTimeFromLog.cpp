@@ -6,23 +6,22 @@
 #include <fstream>
 #include <memory>
 
-int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 1;
-    auto state = std::make_unique<InputDecoderState>();
-    ResetDecoderState(*state);
-    state->prnMappingA = true;
-    for (;;) {
-        state->currentSeconds = 0.0;
-        state->currentWeek = 0;
-        state->epoch.Clear();
-        const DecodeResult result = ReadReceiverLogFrame(*state, in);
-        if (state->currentWeek != 0) {
-            week = state->currentWeek;
-            seconds = state->currentSeconds;
-            return 0;
-        }
-        if (result == DecodeResult::kEndOfFile) return 1;
+int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 1;
+  auto state = std::make_unique<InputDecoderState>();
+  ResetDecoderState(*state);
+  state->prnMappingA = true;
+  for (;;) {
+    state->currentSeconds = 0.0;
+    state->currentWeek = 0;
+    state->epoch.Clear();
+    const DecodeResult result = ReadReceiverLogFrame(*state, in);
+    if (state->currentWeek != 0) {
+      week = state->currentWeek;
+      seconds = state->currentSeconds;
+      return 0;
     }
+    if (result == DecodeResult::kEndOfFile) return 1;
+  }
 }

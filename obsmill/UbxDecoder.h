@@ -20,7 +20,8 @@ bool UbxChecksumOk(const uint8_t* frame, size_t length);
 DecodeResult DecodeUbxRawx(InputDecoderState& state);
 DecodeResult DecodeUbxSfrbx(InputDecoderState& state);
 
-// 1 when a GLONASS string (85 bits from the first byte's top bit, 11 bytes) passes its Hamming check.
+// 1 when a GLONASS string (85 bits from the first byte's top bit, 11 bytes) passes its Hamming
+// check.
 int GloStringCheckOk(const uint8_t* string);
 
 // Navigation subframes of one satellite (UbxNavigation.cpp).
@@ -28,5 +29,5 @@ DecodeResult DecodeUbxGpsSubframe(InputDecoderState& state, int satellite, const
 // BDS: ten 30-bit words (parity bits included, as the message carries them); GEO satellites
 // send D2 pages, the others D1 subframes.
 DecodeResult DecodeUbxBdsSubframe(InputDecoderState& state, int satellite, const uint32_t* words);
-DecodeResult DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId, const uint8_t* string,
-                       uint32_t frameMark);
+DecodeResult DecodeUbxGloString(InputDecoderState& state, int satellite, int frequencyId,
+                                const uint8_t* string, uint32_t frameMark);

@@ -7,14 +7,12 @@
 #include <cstdlib>
 #include <iostream>
 
-int main(int argc, char** argv)
-{
-    if (!IsCommandLineMode(argc))
-        return RunConverterDialog(argc, argv);
-    const std::vector<std::string> args(argv, argv + argc);
-    const auto getEnv = [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    };
-    return RunCommandLine(args, getEnv, std::cerr);
+int main(int argc, char** argv) {
+  if (!IsCommandLineMode(argc)) return RunConverterDialog(argc, argv);
+  const std::vector<std::string> args(argv, argv + argc);
+  const auto getEnv = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  return RunCommandLine(args, getEnv, std::cerr);
 }

@@ -15,7 +15,8 @@ constexpr int kMaxDepth = 4;
 constexpr std::size_t kEntrySize = 12;
 constexpr std::size_t kTiffHeaderSize = 8;
 constexpr std::size_t kDateTimeLength = 19;
-constexpr std::size_t kSofMinimum = 6;  // after the two length bytes: precision, height, width, components
+constexpr std::size_t kSofMinimum =
+    6;  // after the two length bytes: precision, height, width, components
 
 // Bytes per component of the formats 0 to 12.
 constexpr unsigned kFormatSizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
@@ -57,22 +58,29 @@ struct CExifReader::Segment {
   }
   uint32_t U32(std::size_t at) const {
     const uint32_t b0 = data[at], b1 = data[at + 1], b2 = data[at + 2], b3 = data[at + 3];
-    return motorola ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3 : (b3 << 24) | (b2 << 16) | (b1 << 8) | b0;
+    return motorola ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3
+                    : (b3 << 24) | (b2 << 16) | (b1 << 8) | b0;
   }
   double Number(std::size_t at, unsigned format) const {
     switch (format) {
-      case 1: return data[at];
-      case 3: return U16(at);
-      case 4: return U32(at);
+      case 1:
+        return data[at];
+      case 3:
+        return U16(at);
+      case 4:
+        return U32(at);
       case 5:
       case 10: {
         const auto numerator = static_cast<int32_t>(U32(at));
         const auto denominator = static_cast<int32_t>(U32(at + 4));
         return denominator == 0 ? 0.0 : static_cast<double>(numerator) / denominator;
       }
-      case 6: return static_cast<int8_t>(data[at]);
-      case 8: return static_cast<int16_t>(U16(at));
-      case 9: return static_cast<int32_t>(U32(at));
+      case 6:
+        return static_cast<int8_t>(data[at]);
+      case 8:
+        return static_cast<int16_t>(U16(at));
+      case 9:
+        return static_cast<int32_t>(U32(at));
       case 11: {
         const uint32_t bits = U32(at);
         float value;
@@ -86,7 +94,8 @@ struct CExifReader::Segment {
         std::memcpy(&value, &bits, sizeof value);
         return value;
       }
-      default: return 0;
+      default:
+        return 0;
     }
   }
 };
@@ -131,7 +140,8 @@ bool CExifReader::ReadSection(std::istream& file, uint8_t marker) {
   const std::size_t length = (static_cast<std::size_t>(high) << 8) | static_cast<std::size_t>(low);
   if (length < 2) return Fail("invalid marker");
   std::vector<uint8_t> data(length - 2);
-  if (!data.empty() && !file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+  if (!data.empty() &&
+      !file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
     return Fail("Premature end of file?");
 
   if (IsFrameMarker(marker)) {
@@ -178,7 +188,8 @@ bool CExifReader::ParseExif(const uint8_t* data, std::size_t length) {
 }
 
 bool CExifReader::WalkDirectory(const Segment& segment, std::size_t start, int depth, bool gps) {
-  if (depth > kMaxDepth || !visited_->insert(start).second) return Fail("Illegal subdirectory link");
+  if (depth > kMaxDepth || !visited_->insert(start).second)
+    return Fail("Illegal subdirectory link");
   if (!segment.Holds(start, 2)) return Fail("Illegally sized directory");
   const std::size_t entries = segment.U16(start);
   if (!segment.Holds(start + 2, entries * kEntrySize)) return Fail("Illegally sized directory");
@@ -201,13 +212,15 @@ bool CExifReader::WalkDirectory(const Segment& segment, std::size_t start, int d
     switch (tag) {
       case kDateTimeOriginal: {
         std::string text;
-        for (std::size_t i = 0; i < bytes && i < kDateTimeLength && segment.data[valueAt + i] != 0; ++i)
+        for (std::size_t i = 0; i < bytes && i < kDateTimeLength && segment.data[valueAt + i] != 0;
+             ++i)
           text.push_back(static_cast<char>(segment.data[valueAt + i]));
         info_->dateTime = text;
         break;
       }
       case kOrientation: {
-        const double value = count >= 1 && kFormatSizes[format] > 0 ? segment.Number(valueAt, format) : 0;
+        const double value =
+            count >= 1 && kFormatSizes[format] > 0 ? segment.Number(valueAt, format) : 0;
         info_->orientation = WholeNumberIn(value, 1, 8, 0);
         if (info_->orientation == 0) lastError_ = "Undefined rotation value";
         break;
@@ -228,14 +241,15 @@ bool CExifReader::WalkDirectory(const Segment& segment, std::size_t start, int d
   return true;
 }
 
-void CExifReader::ReadGpsEntry(const Segment& segment, unsigned tag, unsigned format, std::size_t count,
-                               std::size_t valueAt) {
+void CExifReader::ReadGpsEntry(const Segment& segment, unsigned tag, unsigned format,
+                               std::size_t count, std::size_t valueAt) {
   const unsigned size = kFormatSizes[format];
   if (count == 0 || size == 0) return;
   const uint8_t* value = segment.data + valueAt;
   switch (tag) {
     case 0:
-      for (std::size_t i = 0; i < gps_.version.size() && i < count && size == 1; ++i) gps_.version[i] = value[i];
+      for (std::size_t i = 0; i < gps_.version.size() && i < count && size == 1; ++i)
+        gps_.version[i] = value[i];
       break;
     case 1:
       gps_.latitudeRef = static_cast<char>(value[0]);
@@ -246,14 +260,16 @@ void CExifReader::ReadGpsEntry(const Segment& segment, unsigned tag, unsigned fo
     case 2:
     case 4: {
       if (count < 3) return;
-      const double degrees = segment.Number(valueAt, format) + segment.Number(valueAt + size, format) / 60.0 +
+      const double degrees = segment.Number(valueAt, format) +
+                             segment.Number(valueAt + size, format) / 60.0 +
                              segment.Number(valueAt + 2 * size, format) / 3600.0;
       (tag == 2 ? gps_.latitude : gps_.longitude) = degrees;
       break;
     }
     case 5:
       // 1 is below sea level; anything else but 0 is no reference, read as above.
-      gps_.altitudeRef = static_cast<uint8_t>(WholeNumberIn(segment.Number(valueAt, format), 0, 1, 0));
+      gps_.altitudeRef =
+          static_cast<uint8_t>(WholeNumberIn(segment.Number(valueAt, format), 0, 1, 0));
       break;
     case 6:
       gps_.altitude = static_cast<float>(segment.Number(valueAt, format));

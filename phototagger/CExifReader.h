@@ -13,8 +13,8 @@
 
 struct ExifGpsBlock {
   std::array<uint8_t, 4> version{};
-  char latitudeRef = 0;  // 'N' or 'S'
-  double latitude = 0;   // degrees
+  char latitudeRef = 0;   // 'N' or 'S'
+  double latitude = 0;    // degrees
   char longitudeRef = 0;  // 'E' or 'W'
   double longitude = 0;
   uint8_t altitudeRef = 0;  // 0 above sea level, 1 below

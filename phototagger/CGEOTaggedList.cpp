@@ -36,11 +36,14 @@ class PostedReport : public IGeotagReport {
     target_.Post(kUpdate, 0, platform::MakePayload<RowMessage>(RowMessage{index, row}));
   }
   void Progress(int percent, const std::string& counts) override {
-    target_.Post(kProgress, 0, platform::MakePayload<ProgressMessage>(ProgressMessage{percent, counts}));
+    target_.Post(kProgress, 0,
+                 platform::MakePayload<ProgressMessage>(ProgressMessage{percent, counts}));
   }
   // Shown by the window, so the worker never waits on a person (and a closing program can
   // always wait for the worker).
-  void Message(const std::string& text) override { target_.Post(kMessage, 0, platform::MakePayload<std::string>(text)); }
+  void Message(const std::string& text) override {
+    target_.Post(kMessage, 0, platform::MakePayload<std::string>(text));
+  }
 
  private:
   platform::MessageBridge::Target target_;
@@ -56,15 +59,20 @@ CGEOTaggedList::CGEOTaggedList(wxWindow* parent, std::atomic<int>& abortFlag)
   auto* outputGroup = new wxStaticBoxSizer(wxVERTICAL, this, "Output Dir");
   folder_ = new wxStaticText(outputGroup->GetStaticBox(), IDC_OUTPUT_DIR, "Static");
   outputGroup->Add(folder_, 0, wxEXPAND | wxALL, 4);
-  list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(720, 260), wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+  list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(720, 260),
+                         wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
   const int width = list_->GetClientSize().GetWidth();
-  const std::pair<const char*, int> columns[] = {{"FileName", width / 5}, {"Lat", width / 5}, {"Lon", width / 5},
-                                                 {"Altitude", width / 8}, {"CaptureTime", width / 5}, {"Type", width / 8}};
-  for (const auto& [name, columnWidth] : columns) list_->AppendColumn(name, wxLIST_FORMAT_LEFT, columnWidth);
+  const std::pair<const char*, int> columns[] = {
+      {"FileName", width / 5}, {"Lat", width / 5},         {"Lon", width / 5},
+      {"Altitude", width / 8}, {"CaptureTime", width / 5}, {"Type", width / 8}};
+  for (const auto& [name, columnWidth] : columns)
+    list_->AppendColumn(name, wxLIST_FORMAT_LEFT, columnWidth);
   progress_ = new wxGauge(this, IDC_PROGRESS, 100);
-  result_ = new wxTextCtrl(this, IDC_RESULT_TEXT, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+  result_ =
+      new wxTextCtrl(this, IDC_RESULT_TEXT, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
   auto* resultRow = new wxBoxSizer(wxHORIZONTAL);
-  resultRow->Add(new wxStaticText(this, wxID_ANY, "Result"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  resultRow->Add(new wxStaticText(this, wxID_ANY, "Result"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                 6);
   resultRow->Add(result_, 1, wxEXPAND);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, IDC_PPK_TXT, "PPK TXT"), 0, wxRIGHT, 8);
@@ -89,7 +97,8 @@ CGEOTaggedList::CGEOTaggedList(wxWindow* parent, std::atomic<int>& abortFlag)
     return 0;
   });
   bridge_.Register(kUpdate, [this](platform::Message& message) -> intptr_t {
-    if (auto* row = platform::PayloadValue<RowMessage>(message.payload.get()); row && row->index < list_->GetItemCount())
+    if (auto* row = platform::PayloadValue<RowMessage>(message.payload.get());
+        row && row->index < list_->GetItemCount())
       SetRow(row->index, row->row);
     return 0;
   });
@@ -110,7 +119,12 @@ CGEOTaggedList::CGEOTaggedList(wxWindow* parent, std::atomic<int>& abortFlag)
   Bind(wxEVT_BUTTON, &CGEOTaggedList::OnCancel, this, wxID_CANCEL);
   Bind(wxEVT_BUTTON, &CGEOTaggedList::OnCancel, this, IDC_CLOSE);
   Bind(wxEVT_BUTTON, &CGEOTaggedList::OnPpkTxt, this, IDC_PPK_TXT);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { if (viewPlot_) viewPlot_(); }, IDC_VIEW_PLOT);
+  Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        if (viewPlot_) viewPlot_();
+      },
+      IDC_VIEW_PLOT);
   Bind(wxEVT_CLOSE_WINDOW, &CGEOTaggedList::OnCloseWindow, this);
 }
 
@@ -119,8 +133,10 @@ std::unique_ptr<IGeotagReport> CGEOTaggedList::PostingReport() {
 }
 
 void CGEOTaggedList::SetRow(int index, const GeotagResultRow& row) {
-  const std::string texts[] = {row.fileName, row.latitude, row.longitude, row.altitude, row.captureTime, row.type};
-  for (int column = 0; column < 6; ++column) list_->SetItem(index, column, wxString::FromUTF8(texts[column]));
+  const std::string texts[] = {row.fileName, row.latitude,    row.longitude,
+                               row.altitude, row.captureTime, row.type};
+  for (int column = 0; column < 6; ++column)
+    list_->SetItem(index, column, wxString::FromUTF8(texts[column]));
 }
 
 void CGEOTaggedList::StartRun(const std::string& geotagFolder) {
@@ -132,20 +148,27 @@ void CGEOTaggedList::StartRun(const std::string& geotagFolder) {
   FindWindow(IDC_PPK_TXT)->Disable();
 }
 
-void CGEOTaggedList::EndRun() { FindWindow(IDC_PPK_TXT)->Enable(); }
+void CGEOTaggedList::EndRun() {
+  FindWindow(IDC_PPK_TXT)->Enable();
+}
 
-int CGEOTaggedList::Progress() const { return progress_->GetValue(); }
+int CGEOTaggedList::Progress() const {
+  return progress_->GetValue();
+}
 
 void CGEOTaggedList::CloseAsking() {
   if (progress_->GetValue() != 100) {
-    if (platform::MessageBox(this, "Click (Y) to interrupt.", "Interrupt warning", platform::MB_YESNO) != platform::IDYES)
+    if (platform::MessageBox(this, "Click (Y) to interrupt.", "Interrupt warning",
+                             platform::MB_YESNO) != platform::IDYES)
       return;
     abortFlag_ = 1;
   }
   Hide();
 }
 
-void CGEOTaggedList::OnCancel(wxCommandEvent&) { CloseAsking(); }
+void CGEOTaggedList::OnCancel(wxCommandEvent&) {
+  CloseAsking();
+}
 
 void CGEOTaggedList::OnCloseWindow(wxCloseEvent& event) {
   if (event.CanVeto()) {
@@ -157,7 +180,9 @@ void CGEOTaggedList::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void CGEOTaggedList::OnPpkTxt(wxCommandEvent&) {
-  const std::string table = platform::JoinPath(platform::JoinPath(workingFolder_, "geotag"), "ppk.txt");
+  const std::string table =
+      platform::JoinPath(platform::JoinPath(workingFolder_, "geotag"), "ppk.txt");
   std::string error;
-  if (!platform::OpenWithDesktop(table, &error)) platform::MessageBox(this, error, "", platform::MB_OK);
+  if (!platform::OpenWithDesktop(table, &error))
+    platform::MessageBox(this, error, "", platform::MB_OK);
 }

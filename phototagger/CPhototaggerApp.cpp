@@ -12,4 +12,6 @@ bool CPhototaggerApp::OnInit() {
   return true;
 }
 
-int RunPhototagger(int argc, char** argv) { return platform::RunWindowApp(new CPhototaggerApp(), argc, argv); }
+int RunPhototagger(int argc, char** argv) {
+  return platform::RunWindowApp(new CPhototaggerApp(), argc, argv);
+}

@@ -1,6 +1,5 @@
 #include "phototagger/CPhototaggerDlg.h"
 
-#include <algorithm>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -11,6 +10,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +23,8 @@
 #include "phototagger/CRTKOption.h"
 #include "phototagger/CStaticPicture.h"
 #include "phototagger/CTrajectroyDialog.h"
-#include "phototagger/CWeb.h"
 #include "phototagger/CWarningDiff.h"
+#include "phototagger/CWeb.h"
 #include "phototagger/GeotagRun.h"
 #include "phototagger/ListFile.h"
 #include "phototagger/ProcessChain.h"
@@ -49,7 +49,8 @@ constexpr const char* kTitle = "Zelmor Phototagger";
 enum BridgeMessage : uint32_t { kGeotagEnded = 1 };
 
 constexpr const char* kBaseFilter =
-    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|RTCM|*.dat;*.DAT|ALL Files(*.*)|*.*||";
+    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|RTCM|*.dat;*.DAT|ALL "
+    "Files(*.*)|*.*||";
 constexpr const char* kRoverFilter =
     "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|ALL Files(*.*)|*.*||";
 
@@ -65,15 +66,18 @@ std::string FolderOf(const std::string& path) {
 
 wxTextCtrl* AddPathRow(wxWindow* parent, wxSizer* sizer, int editId, int buttonId) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto* edit = new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(520, -1), wxTE_PROCESS_ENTER);
+  auto* edit =
+      new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(520, -1), wxTE_PROCESS_ENTER);
   row->Add(edit, 1, wxEXPAND | wxRIGHT, 6);
   row->Add(new wxButton(parent, buttonId, "Select"));
   sizer->Add(row, 0, wxEXPAND | wxALL, 4);
   return edit;
 }
 
-wxListCtrl* MakeList(wxWindow* parent, int id, const std::vector<std::pair<const char*, double>>& columns) {
-  auto* list = new wxListCtrl(parent, id, wxDefaultPosition, wxSize(420, 220), wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+wxListCtrl* MakeList(wxWindow* parent, int id,
+                     const std::vector<std::pair<const char*, double>>& columns) {
+  auto* list = new wxListCtrl(parent, id, wxDefaultPosition, wxSize(420, 220),
+                              wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
   list->EnableCheckBoxes(true);
   const int width = list->GetClientSize().GetWidth();
   for (const auto& [name, fraction] : columns)
@@ -91,7 +95,8 @@ wxStaticText* AddValue(wxWindow* parent, wxFlexGridSizer* grid, const char* labe
 }  // namespace
 
 bool IsRinexBaseName(const std::string& path) {
-  return path.size() > 4 && (path.back() == 'o' || path.back() == 'O') && path[path.size() - 4] == '.';
+  return path.size() > 4 && (path.back() == 'o' || path.back() == 'O') &&
+         path[path.size() - 4] == '.';
 }
 
 CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
@@ -100,7 +105,9 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
       programFolder_(std::move(programFolder)),
       toolPath_(FindExiftool(programFolder_)),
       bridge_(*this) {
-  auto* work = new wxStaticBoxSizer(wxVERTICAL, this, "Working directory (Geotag pictures if there are pictures in this directory)");
+  auto* work = new wxStaticBoxSizer(
+      wxVERTICAL, this,
+      "Working directory (Geotag pictures if there are pictures in this directory)");
   AddPathRow(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR);
   auto* base = new wxStaticBoxSizer(wxVERTICAL, this, "Base Data");
   AddPathRow(base->GetStaticBox(), base, IDC_BASE_FILE, IDC_SELECT_BASE);
@@ -109,14 +116,21 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
                            "Input Base Position (check it when no position in base data file)"),
             0, wxALL, 4);
   auto* forms = new wxBoxSizer(wxHORIZONTAL);
-  forms->Add(new wxRadioButton(baseBox, IDC_FORM_DEG, "DEG", wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0, wxRIGHT, 10);
+  forms->Add(
+      new wxRadioButton(baseBox, IDC_FORM_DEG, "DEG", wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
+      0, wxRIGHT, 10);
   forms->Add(new wxRadioButton(baseBox, IDC_FORM_DMM, "DMm(DDMM.mm)"), 0, wxRIGHT, 10);
   forms->Add(new wxRadioButton(baseBox, IDC_FORM_DMS, "DMS(DD,MM,SS)"));
   base->Add(forms, 0, wxALL, 4);
   auto* position = new wxBoxSizer(wxHORIZONTAL);
-  for (const auto& [label, id] : {std::pair{"Lat", IDC_BASE_LAT}, {"Lon", IDC_BASE_LON}, {"Height(Ellipsoid)", IDC_BASE_HEIGHT}}) {
-    position->Add(new wxStaticText(baseBox, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    position->Add(new wxTextCtrl(baseBox, id, "", wxDefaultPosition, wxSize(130, -1), wxTE_PROCESS_ENTER), 0, wxRIGHT, 8);
+  for (const auto& [label, id] : {std::pair{"Lat", IDC_BASE_LAT},
+                                  {"Lon", IDC_BASE_LON},
+                                  {"Height(Ellipsoid)", IDC_BASE_HEIGHT}}) {
+    position->Add(new wxStaticText(baseBox, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                  4);
+    position->Add(
+        new wxTextCtrl(baseBox, id, "", wxDefaultPosition, wxSize(130, -1), wxTE_PROCESS_ENTER), 0,
+        wxRIGHT, 8);
   }
   position->Add(new wxStaticText(baseBox, wxID_ANY, "Metres"), 0, wxALIGN_CENTER_VERTICAL);
   base->Add(position, 0, wxALL, 4);
@@ -124,23 +138,37 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   AddPathRow(rover->GetStaticBox(), rover, IDC_ROVER_FILE, IDC_SELECT_ROVER);
 
   auto* offset = new wxBoxSizer(wxHORIZONTAL);
-  offset->Add(new wxStaticText(this, wxID_ANY, "Height Offset"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-  offset->Add(new wxTextCtrl(this, IDC_HEIGHT_OFFSET, "0.000", wxDefaultPosition, wxSize(90, -1), wxTE_PROCESS_ENTER), 0,
-              wxRIGHT, 4);
+  offset->Add(new wxStaticText(this, wxID_ANY, "Height Offset"), 0,
+              wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  offset->Add(new wxTextCtrl(this, IDC_HEIGHT_OFFSET, "0.000", wxDefaultPosition, wxSize(90, -1),
+                             wxTE_PROCESS_ENTER),
+              0, wxRIGHT, 4);
   // The heights are ellipsoidal: an offset is how the user turns them into heights above sea level.
-  offset->Add(new wxStaticText(this, wxID_ANY, "Metres(Tagged Altitude=Altitude+Offset; the altitude is ellipsoidal)"),
-              0, wxALIGN_CENTER_VERTICAL);
+  offset->Add(
+      new wxStaticText(this, wxID_ANY,
+                       "Metres(Tagged Altitude=Altitude+Offset; the altitude is ellipsoidal)"),
+      0, wxALIGN_CENTER_VERTICAL);
 
-  pictureList_ = MakeList(this, IDC_PICTURES, {{"FileName", 1.0 / 5}, {"CreateTime", 1.0 / 4}, {"ModifyTime", 1.0 / 4},
-                                                {"CaptureTime", 1.0 / 4}});
-  markList_ = MakeList(this, IDC_MARKS, {{"UTC TIME", 1.0 / 3}, {"Latitude", 1.0 / 5}, {"Longitude", 1.0 / 5},
-                                          {"Altitude", 1.0 / 5}, {"Lat", 0}, {"Lon", 0}, {"Pos Type", 1.0 / 5}});
+  pictureList_ = MakeList(this, IDC_PICTURES,
+                          {{"FileName", 1.0 / 5},
+                           {"CreateTime", 1.0 / 4},
+                           {"ModifyTime", 1.0 / 4},
+                           {"CaptureTime", 1.0 / 4}});
+  markList_ = MakeList(this, IDC_MARKS,
+                       {{"UTC TIME", 1.0 / 3},
+                        {"Latitude", 1.0 / 5},
+                        {"Longitude", 1.0 / 5},
+                        {"Altitude", 1.0 / 5},
+                        {"Lat", 0},
+                        {"Lon", 0},
+                        {"Pos Type", 1.0 / 5}});
   auto* lists = new wxBoxSizer(wxHORIZONTAL);
   lists->Add(pictureList_, 1, wxEXPAND | wxRIGHT, 6);
   lists->Add(markList_, 1, wxEXPAND);
 
   preview_ = new CStaticPicture(this, IDC_PREVIEW, wxSize(240, 180), [this] {
-    const std::string path = static_cast<wxStaticText*>(FindWindow(IDC_PICTURE_PATH))->GetLabel().utf8_string();
+    const std::string path =
+        static_cast<wxStaticText*>(FindWindow(IDC_PICTURE_PATH))->GetLabel().utf8_string();
     return path == "..." ? std::string() : path;
   });
   auto* info = new wxFlexGridSizer(2, 4, 10);
@@ -158,19 +186,25 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   AddValue(this, info, "Tagged Altitude", IDC_TAGGED_ALT);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxCheckBox(this, IDC_REPLACE_CAPTURE_TIME, "Use Event Mark UTC Time to replace Capture Time of the pictures"),
+  buttons->Add(new wxCheckBox(this, IDC_REPLACE_CAPTURE_TIME,
+                              "Use Event Mark UTC Time to replace Capture Time of the pictures"),
                1, wxALIGN_CENTER_VERTICAL);
-  for (const auto& [id, text] : {std::pair{IDC_RTK_OPTION, "RTK Option"}, {IDC_RUN, "RUN"}, {IDC_GEOTAG, "Geotag"},
+  for (const auto& [id, text] : {std::pair{IDC_RTK_OPTION, "RTK Option"},
+                                 {IDC_RUN, "RUN"},
+                                 {IDC_GEOTAG, "Geotag"},
                                  {IDC_VIEW_PLOT, "ViewPlot"}})
     buttons->Add(new wxButton(this, id, text), 0, wxLEFT, 6);
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  for (wxSizer* part : {static_cast<wxSizer*>(work), static_cast<wxSizer*>(base), static_cast<wxSizer*>(rover), static_cast<wxSizer*>(offset)})
+  for (wxSizer* part : {static_cast<wxSizer*>(work), static_cast<wxSizer*>(base),
+                        static_cast<wxSizer*>(rover), static_cast<wxSizer*>(offset)})
     sizer->Add(part, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   sizer->Add(lists, 1, wxEXPAND | wxALL, 8);
   map_ = new CWeb(this, IDC_MAP, wxSize(420, 300));
   auto* mapChoice = new wxBoxSizer(wxHORIZONTAL);
-  mapChoice->Add(new wxRadioButton(this, IDC_MAP_STANDARD, "International map", wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0, wxRIGHT, 10);
+  mapChoice->Add(new wxRadioButton(this, IDC_MAP_STANDARD, "International map", wxDefaultPosition,
+                                   wxDefaultSize, wxRB_GROUP),
+                 0, wxRIGHT, 10);
   mapChoice->Add(new wxRadioButton(this, IDC_MAP_CHINA, "China map"));
   auto* mapColumn = new wxBoxSizer(wxVERTICAL);
   mapColumn->Add(mapChoice, 0, wxBOTTOM, 4);
@@ -187,11 +221,14 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
 
   // The map settings that Stationdesk's preferences write.
   const std::string settings = platform::SettingsFilePath();
-  SetGcj02Mode(Gcj02ModeFromText(platform::GetPrivateProfileString(kEnvironmentSection, "GCJ02OPT", "0", 260, settings)));
+  SetGcj02Mode(Gcj02ModeFromText(
+      platform::GetPrivateProfileString(kEnvironmentSection, "GCJ02OPT", "0", 260, settings)));
   const bool chinaMap = platform::EqualsNoCase(
-      platform::GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL", kMapDomainInternational, 260, settings),
+      platform::GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL", kMapDomainInternational,
+                                        260, settings),
       kMapDomainChina);
-  static_cast<wxRadioButton*>(FindWindow(chinaMap ? IDC_MAP_CHINA : IDC_MAP_STANDARD))->SetValue(true);
+  static_cast<wxRadioButton*>(FindWindow(chinaMap ? IDC_MAP_CHINA : IDC_MAP_STANDARD))
+      ->SetValue(true);
   CreateChinaRegion();
   map_->Navigate(MapPagePath(programFolder_, chinaMap));
 
@@ -211,7 +248,8 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   Bind(wxEVT_TEXT_ENTER, &CPhototaggerDlg::OnSelectWorkDir, this, IDC_WORK_DIR);
   Bind(wxEVT_TEXT_ENTER, &CPhototaggerDlg::OnSelectBase, this, IDC_BASE_FILE);
   Bind(wxEVT_TEXT_ENTER, &CPhototaggerDlg::OnSelectRover, this, IDC_ROVER_FILE);
-  Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {}, IDC_HEIGHT_OFFSET, IDC_BASE_HEIGHT);
+  Bind(
+      wxEVT_TEXT_ENTER, [](wxCommandEvent&) {}, IDC_HEIGHT_OFFSET, IDC_BASE_HEIGHT);
   Bind(wxEVT_BUTTON, &CPhototaggerDlg::OnRun, this, IDC_RUN);
   Bind(wxEVT_BUTTON, &CPhototaggerDlg::OnGeotag, this, IDC_GEOTAG);
   Bind(wxEVT_BUTTON, &CPhototaggerDlg::OnViewPlot, this, IDC_VIEW_PLOT);
@@ -226,9 +264,12 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
     event.Skip();
   });
   Bind(wxEVT_CLOSE_WINDOW, &CPhototaggerDlg::OnClose, this);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnMapChoice(false); }, IDC_MAP_STANDARD);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnMapChoice(true); }, IDC_MAP_CHINA);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CANCEL);
+  Bind(
+      wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnMapChoice(false); }, IDC_MAP_STANDARD);
+  Bind(
+      wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnMapChoice(true); }, IDC_MAP_CHINA);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CANCEL);
   FindWindow(IDC_BASE_LAT)->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
     static_cast<wxCheckBox*>(FindWindow(IDC_USE_BASE_POSITION))->SetValue(true);
     event.Skip();
@@ -244,7 +285,9 @@ std::string CPhototaggerDlg::Text(int id) const {
   return static_cast<wxTextCtrl*>(FindWindow(id))->GetValue().utf8_string();
 }
 
-void CPhototaggerDlg::Say(const std::string& text) { platform::MessageBox(this, text, kTitle, platform::MB_OK); }
+void CPhototaggerDlg::Say(const std::string& text) {
+  platform::MessageBox(this, text, kTitle, platform::MB_OK);
+}
 
 void CPhototaggerDlg::OnClose(wxCloseEvent&) {
   // A running tagging stops after its current picture; its copies stay whole.
@@ -291,7 +334,8 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
   tags_ = scan.tags;
   pictures_ = ListPictures(folder, tags_);
   for (const PictureItem& item : pictures_) {
-    const long row = pictureList_->InsertItem(pictureList_->GetItemCount(), wxString::FromUTF8(item.FileName));
+    const long row =
+        pictureList_->InsertItem(pictureList_->GetItemCount(), wxString::FromUTF8(item.FileName));
     pictureList_->SetItem(row, 1, wxString::FromUTF8(item.CreateTime));
     pictureList_->SetItem(row, 2, wxString::FromUTF8(item.ModifyTime));
     pictureList_->SetItem(row, 3, wxString::FromUTF8(item.CaptureTime));
@@ -300,10 +344,12 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
 }
 
 void CPhototaggerDlg::AddMarkRow(const MarkRow& mark) {
-  const long row = markList_->InsertItem(markList_->GetItemCount(), wxString::FromUTF8(mark.utcTime));
-  const std::string texts[] = {mark.latitudeText, mark.longitudeText, mark.altitude, mark.latitude, mark.longitude,
-                               mark.posType};
-  for (int column = 0; column < 6; ++column) markList_->SetItem(row, column + 1, wxString::FromUTF8(texts[column]));
+  const long row =
+      markList_->InsertItem(markList_->GetItemCount(), wxString::FromUTF8(mark.utcTime));
+  const std::string texts[] = {mark.latitudeText, mark.longitudeText, mark.altitude,
+                               mark.latitude,     mark.longitude,     mark.posType};
+  for (int column = 0; column < 6; ++column)
+    markList_->SetItem(row, column + 1, wxString::FromUTF8(texts[column]));
   markList_->CheckItem(row, true);
 }
 
@@ -321,7 +367,8 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
 
 void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
   const std::string typed = Text(IDC_BASE_FILE);
-  const std::string path = platform::ChooseFileToOpen(this, "", FolderOf(typed), typed, kBaseFilter);
+  const std::string path =
+      platform::ChooseFileToOpen(this, "", FolderOf(typed), typed, kBaseFilter);
   if (path.empty()) return;
   baseFile_ = path;
   baseIsRinex_ = IsRinexBaseName(path);
@@ -330,7 +377,8 @@ void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
 
 void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
   const std::string typed = Text(IDC_ROVER_FILE);
-  const std::string path = platform::ChooseFileToOpen(this, "", FolderOf(typed), typed, kRoverFilter);
+  const std::string path =
+      platform::ChooseFileToOpen(this, "", FolderOf(typed), typed, kRoverFilter);
   if (path.empty()) return;
   const std::string extension = fs::path(path).extension().string();
   const bool rinex = !extension.empty() && (extension.back() == 'o' || extension.back() == 'O');
@@ -364,8 +412,10 @@ bool CPhototaggerDlg::ReadBasePosition(BasePosition& position) {
     return false;
   }
   AngleForm form = AngleForm::DegreesMinutesSeconds;
-  if (static_cast<wxRadioButton*>(FindWindow(IDC_FORM_DEG))->GetValue()) form = AngleForm::Degrees;
-  else if (static_cast<wxRadioButton*>(FindWindow(IDC_FORM_DMM))->GetValue()) form = AngleForm::DegreesMinutes;
+  if (static_cast<wxRadioButton*>(FindWindow(IDC_FORM_DEG))->GetValue())
+    form = AngleForm::Degrees;
+  else if (static_cast<wxRadioButton*>(FindWindow(IDC_FORM_DMM))->GetValue())
+    form = AngleForm::DegreesMinutes;
   const auto lat = ParseAngle(latitude, form);
   if (!lat) {
     Say("The lat value must be XXX,XX,XX");
@@ -389,8 +439,9 @@ void CPhototaggerDlg::OnRun(wxCommandEvent&) {
   }
   const std::string ppk = platform::JoinPath(WorkingTempFolder(workingFolder_), "result.ppk");
   if (IsReadable(ppk) &&
-      platform::MessageBox(this, "The ppk results exist. Click Yes (Y) to overwrite, No (N) to stop RUN.", "Warning!",
-                           platform::MB_YESNO) != platform::IDYES)
+      platform::MessageBox(this,
+                           "The ppk results exist. Click Yes (Y) to overwrite, No (N) to stop RUN.",
+                           "Warning!", platform::MB_YESNO) != platform::IDYES)
     return;
   markList_->DeleteAllItems();
   marks_.clear();
@@ -405,21 +456,24 @@ void CPhototaggerDlg::OnRun(wxCommandEvent&) {
   inputs.navigationN = navigationN_;
   inputs.navigationG = navigationG_;
   inputs.navigationC = navigationC_;
-  CProDlg progress(this, inputs, ChainPrograms::InFolder(programFolder_), ReadRtkOptions(platform::WinIniPath()));
+  CProDlg progress(this, inputs, ChainPrograms::InFolder(programFolder_),
+                   ReadRtkOptions(platform::WinIniPath()));
   if (platform::RunModal(progress) != wxID_OK) return;
   if (LoadPpkResults(ppk) == 0) Geotag();
 }
 
 std::vector<PictureItem> CPhototaggerDlg::TickedPictures() const {
   std::vector<PictureItem> ticked;
-  for (long row = 0; row < pictureList_->GetItemCount() && row < static_cast<long>(pictures_.size()); ++row)
+  for (long row = 0;
+       row < pictureList_->GetItemCount() && row < static_cast<long>(pictures_.size()); ++row)
     if (pictureList_->IsItemChecked(row)) ticked.push_back(pictures_[row]);
   return ticked;
 }
 
 std::vector<MarkRow> CPhototaggerDlg::TickedMarks() const {
   std::vector<MarkRow> ticked;
-  for (long row = 0; row < markList_->GetItemCount() && row < static_cast<long>(marks_.size()); ++row)
+  for (long row = 0; row < markList_->GetItemCount() && row < static_cast<long>(marks_.size());
+       ++row)
     if (markList_->IsItemChecked(row)) ticked.push_back(marks_[row]);
   return ticked;
 }
@@ -443,7 +497,9 @@ int CPhototaggerDlg::PrepareGeotag() {
   return lastCheck_.result;
 }
 
-void CPhototaggerDlg::OnGeotag(wxCommandEvent&) { Geotag(); }
+void CPhototaggerDlg::OnGeotag(wxCommandEvent&) {
+  Geotag();
+}
 
 void CPhototaggerDlg::Geotag() {
   if (GeotagRunning()) return;
@@ -451,8 +507,9 @@ void CPhototaggerDlg::Geotag() {
   const std::string geotag = platform::JoinPath(workingFolder_, "geotag");
   std::error_code error;
   if (fs::exists(geotag, error)) {
-    if (platform::MessageBox(this, "Click (Y) to overwrite the results in the geotag directory, (N) to exit exif.",
-                             "Geotag Dir Create", platform::MB_YESNO) != platform::IDYES)
+    if (platform::MessageBox(
+            this, "Click (Y) to overwrite the results in the geotag directory, (N) to exit exif.",
+            "Geotag Dir Create", platform::MB_YESNO) != platform::IDYES)
       return;
     PurgeDirectory(geotag, false);
   }
@@ -465,16 +522,19 @@ void CPhototaggerDlg::Geotag() {
   }
   if (toolPath_.empty() || !IsReadable(toolPath_)) return Say("Exiftool not found!");
 
-  // The pairs are fixed here: ticks changed during the run cannot move a position to another picture.
+  // The pairs are fixed here: ticks changed during the run cannot move a position to another
+  // picture.
   GeotagJob job;
   job.workingFolder = workingFolder_;
   job.toolPath = toolPath_;
   job.heightOffset = std::atof(Text(IDC_HEIGHT_OFFSET).c_str());
-  job.replaceCaptureTime = static_cast<wxCheckBox*>(FindWindow(IDC_REPLACE_CAPTURE_TIME))->GetValue();
+  job.replaceCaptureTime =
+      static_cast<wxCheckBox*>(FindWindow(IDC_REPLACE_CAPTURE_TIME))->GetValue();
   job.tickedPictures = lastCheck_.tickedPictures;
   const std::vector<PictureItem> pictures = TickedPictures();
   const std::vector<MarkRow> marks = TickedMarks();
-  for (std::size_t k = 0; k < marks.size() && k < pictures.size(); ++k) job.pairs.push_back({pictures[k].FileName, marks[k]});
+  for (std::size_t k = 0; k < marks.size() && k < pictures.size(); ++k)
+    job.pairs.push_back({pictures[k].FileName, marks[k]});
 
   result_->SetWorkingFolder(workingFolder_);
   result_->StartRun(geotag);
@@ -492,7 +552,9 @@ void CPhototaggerDlg::SetRunning(bool running) {
     FindWindow(id)->Enable(!running);
 }
 
-void CPhototaggerDlg::OnViewPlot(wxCommandEvent&) { ViewPlot(); }
+void CPhototaggerDlg::OnViewPlot(wxCommandEvent&) {
+  ViewPlot();
+}
 
 void CPhototaggerDlg::ViewPlot() {
   if (workingFolder_.empty()) return Say("Please select working path.");
@@ -502,15 +564,19 @@ void CPhototaggerDlg::ViewPlot() {
   std::string plotter = platform::JoinPath(programFolder_, "rtkplot");
   if (!IsReadable(plotter)) plotter = "/usr/bin/rtkplot_qt";
   if (!IsReadable(plotter)) return Say("rtkplot not found!");
-  if (!IsReadable(track)) return Say(platform::Format("Files(%s) for Interpolation is not found", track.c_str()));
-  if (!IsReadable(results)) return Say(platform::Format("Files(%s) after Interpolation is not found", results.c_str()));
+  if (!IsReadable(track))
+    return Say(platform::Format("Files(%s) for Interpolation is not found", track.c_str()));
+  if (!IsReadable(results))
+    return Say(platform::Format("Files(%s) after Interpolation is not found", results.c_str()));
   if (!platform::StartDetached({plotter, track})) return Say("Failed to start rtkplot");
   CTrajectroyDialog trajectory(this, results, programFolder_,
                                static_cast<wxRadioButton*>(FindWindow(IDC_MAP_CHINA))->GetValue());
   platform::RunModal(trajectory);
 }
 
-void CPhototaggerDlg::OnMapChoice(bool chinaMap) { map_->Navigate(MapPagePath(programFolder_, chinaMap)); }
+void CPhototaggerDlg::OnMapChoice(bool chinaMap) {
+  map_->Navigate(MapPagePath(programFolder_, chinaMap));
+}
 
 void CPhototaggerDlg::ShowTaggedPosition(const GeotagResultRow* tagged) {
   if (!map_->Loaded()) return;
@@ -529,10 +595,13 @@ void CPhototaggerDlg::ShowTaggedPosition(const GeotagResultRow* tagged) {
   if (latitude == 0 && longitude == 0 && altitude == 0) return Say("No GPS INFO");
   double mapLatitude = 0, mapLongitude = 0;
   WgsToGcj02(latitude, longitude, mapLatitude, mapLongitude);
-  map_->Page().CallScriptFunction("showpic", {platform::Format("%.12f", mapLongitude), platform::Format("%.12f", mapLatitude)});
+  map_->Page().CallScriptFunction(
+      "showpic", {platform::Format("%.12f", mapLongitude), platform::Format("%.12f", mapLatitude)});
 }
 
-void CPhototaggerDlg::OnPictureSelected(wxListEvent& event) { ShowPictureTags(static_cast<int>(event.GetIndex())); }
+void CPhototaggerDlg::OnPictureSelected(wxListEvent& event) {
+  ShowPictureTags(static_cast<int>(event.GetIndex()));
+}
 
 void CPhototaggerDlg::ShowPictureTags(int row) {
   if (row < 0 || row >= static_cast<int>(pictures_.size())) return;
@@ -555,7 +624,8 @@ void CPhototaggerDlg::ShowPictureTags(int row) {
     show(IDC_ORIGINAL_ALT, tag->second.altitude);
   }
   GeotagResultRow tagged;
-  const bool read = ReadBackTags(platform::JoinPath(platform::JoinPath(workingFolder_, "geotag"), name), tagged);
+  const bool read =
+      ReadBackTags(platform::JoinPath(platform::JoinPath(workingFolder_, "geotag"), name), tagged);
   show(IDC_TAGGED_LAT, read ? tagged.latitude : "Not JPG/No Tag");
   show(IDC_TAGGED_LON, read ? tagged.longitude : "Not JPG/No Tag");
   show(IDC_TAGGED_ALT, read ? tagged.altitude : "Not JPG/No Tag");

@@ -14,7 +14,9 @@ enum BridgeMessage : uint32_t { kLabel = 1, kChainEnded = 2 };
 class PostedLabels : public IChainReport {
  public:
   explicit PostedLabels(const platform::MessageBridge::Target& target) : target_(target) {}
-  void Label(const std::string& text) override { target_.Post(kLabel, 0, platform::MakePayload<std::string>(text)); }
+  void Label(const std::string& text) override {
+    target_.Post(kLabel, 0, platform::MakePayload<std::string>(text));
+  }
 
  private:
   const platform::MessageBridge::Target& target_;
@@ -22,24 +24,27 @@ class PostedLabels : public IChainReport {
 
 }  // namespace
 
-CProDlg::CProDlg(wxWindow* parent, ChainInputs inputs, ChainPrograms programs, RtkOptionTexts options)
+CProDlg::CProDlg(wxWindow* parent, ChainInputs inputs, ChainPrograms programs,
+                 RtkOptionTexts options)
     : wxDialog(parent, IDD, "", wxDefaultPosition, wxDefaultSize, wxCAPTION),
       inputs_(std::move(inputs)),
       programs_(std::move(programs)),
       options_(std::move(options)),
       bridge_(*this) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(new wxStaticText(this, wxID_ANY, "Please wait until this process finish!!!"), 0, wxALL, 10);
+  sizer->Add(new wxStaticText(this, wxID_ANY, "Please wait until this process finish!!!"), 0, wxALL,
+             10);
   auto* group = new wxStaticBoxSizer(wxVERTICAL, this, "Progress Info");
-  label_ = new wxStaticText(group->GetStaticBox(), IDC_LABEL, "", wxDefaultPosition, wxSize(420, -1),
-                            wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+  label_ = new wxStaticText(group->GetStaticBox(), IDC_LABEL, "", wxDefaultPosition,
+                            wxSize(420, -1), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
   group->Add(label_, 0, wxEXPAND | wxALL, 6);
   sizer->Add(group, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
   SetSizerAndFit(sizer);
   SetEscapeId(wxID_NONE);
 
   bridge_.Register(kLabel, [this](platform::Message& message) -> intptr_t {
-    if (auto* text = platform::PayloadValue<std::string>(message.payload.get())) label_->SetLabel(wxString::FromUTF8(*text));
+    if (auto* text = platform::PayloadValue<std::string>(message.payload.get()))
+      label_->SetLabel(wxString::FromUTF8(*text));
     return 0;
   });
   bridge_.Register(kChainEnded, [this](platform::Message& message) -> intptr_t {
@@ -62,14 +67,18 @@ CProDlg::~CProDlg() {
   if (worker_.joinable()) worker_.join();
 }
 
-std::string CProDlg::Label() const { return label_->GetLabel().utf8_string(); }
+std::string CProDlg::Label() const {
+  return label_->GetLabel().utf8_string();
+}
 
 void CProDlg::OnInitDialog(wxInitDialogEvent&) {
   if (!worker_.joinable()) worker_ = std::thread(&CProDlg::ProcessWorker, this);
 }
 
 // Only the chain ends this dialog.
-void CProDlg::OnClose(wxCloseEvent& event) { event.Veto(); }
+void CProDlg::OnClose(wxCloseEvent& event) {
+  event.Veto();
+}
 
 void CProDlg::OnKey(wxKeyEvent& event) {
   if (event.GetKeyCode() != WXK_ESCAPE) event.Skip();

@@ -12,7 +12,8 @@
 
 namespace {
 
-wxChoice* AddChoice(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id, const wxArrayString& items) {
+wxChoice* AddChoice(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id,
+                    const wxArrayString& items) {
   grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
   auto* choice = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, items);
   grid->Add(choice, 1, wxEXPAND);
@@ -27,11 +28,13 @@ CRTKOption::CRTKOption(wxWindow* parent, std::string winIniPath)
   gps_ = new wxCheckBox(systems->GetStaticBox(), IDC_GPS, "GPS");
   glonass_ = new wxCheckBox(systems->GetStaticBox(), IDC_GLONASS, "GLONASS");
   bds_ = new wxCheckBox(systems->GetStaticBox(), IDC_BDS, "BDS");
-  for (wxWindow* box : {static_cast<wxWindow*>(gps_), static_cast<wxWindow*>(glonass_), static_cast<wxWindow*>(bds_)})
+  for (wxWindow* box : {static_cast<wxWindow*>(gps_), static_cast<wxWindow*>(glonass_),
+                        static_cast<wxWindow*>(bds_)})
     systems->Add(box, 0, wxALL, 5);
 
   auto* frequencies = new wxStaticBoxSizer(wxHORIZONTAL, this, "Frequence");
-  l1_ = new wxRadioButton(frequencies->GetStaticBox(), IDC_L1, "L1", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  l1_ = new wxRadioButton(frequencies->GetStaticBox(), IDC_L1, "L1", wxDefaultPosition,
+                          wxDefaultSize, wxRB_GROUP);
   l1l2_ = new wxRadioButton(frequencies->GetStaticBox(), IDC_L1L2, "L1+L2");
   frequencies->Add(l1_, 0, wxALL, 5);
   frequencies->Add(l1l2_, 0, wxALL, 5);

@@ -3,7 +3,8 @@
 #include <wx/dcbuffer.h>
 #include <wx/log.h>
 
-CStaticPicture::CStaticPicture(wxWindow* parent, int id, const wxSize& size, std::function<std::string()> path)
+CStaticPicture::CStaticPicture(wxWindow* parent, int id, const wxSize& size,
+                               std::function<std::string()> path)
     : wxPanel(parent, id, wxDefaultPosition, size, wxBORDER_SIMPLE), path_(std::move(path)) {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
   if (!wxImage::FindHandler(wxBITMAP_TYPE_TIFF)) wxImage::AddHandler(new wxTIFFHandler);

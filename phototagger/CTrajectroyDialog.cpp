@@ -17,15 +17,23 @@
 
 namespace {
 
-enum BridgeMessage : uint32_t { kTrajectoryPoint = 0x465, kProgress = 2, kMessage = 3, kClose = 4, kEnded = 5 };
+enum BridgeMessage : uint32_t {
+  kTrajectoryPoint = 0x465,
+  kProgress = 2,
+  kMessage = 3,
+  kClose = 4,
+  kEnded = 5
+};
 constexpr int kProgressRange = 10000;
 // The page centres the map on the first point before the track is drawn.
 constexpr auto kCentringPause = std::chrono::milliseconds(1000);
 
 }  // namespace
 
-CTrajectroyDialog::CTrajectroyDialog(wxWindow* parent, std::string ppkPath, std::string programFolder, bool chinaMap)
-    : wxDialog(parent, IDD, "Trajectory", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+CTrajectroyDialog::CTrajectroyDialog(wxWindow* parent, std::string ppkPath,
+                                     std::string programFolder, bool chinaMap)
+    : wxDialog(parent, IDD, "Trajectory", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       ppkPath_(std::move(ppkPath)),
       programFolder_(std::move(programFolder)),
       chinaMap_(chinaMap),
@@ -43,8 +51,9 @@ CTrajectroyDialog::CTrajectroyDialog(wxWindow* parent, std::string ppkPath, std:
   bridge_.Register(kTrajectoryPoint, [this](platform::Message& message) -> intptr_t {
     auto* call = platform::PayloadValue<TrajectoryCall>(message.payload.get());
     if (!call || call->function < 0 || call->function > 3) return 0;
-    if (!map_->Page().CallScriptFunction(kTrajectoryFunctions[call->function], call->arguments,
-                                         [this](bool ok, const std::string&) { callsMade_ += ok ? 1 : 0; }))
+    if (!map_->Page().CallScriptFunction(
+            kTrajectoryFunctions[call->function], call->arguments,
+            [this](bool ok, const std::string&) { callsMade_ += ok ? 1 : 0; }))
       Fail();
     return 0;
   });
@@ -75,7 +84,9 @@ CTrajectroyDialog::~CTrajectroyDialog() {
   if (worker_.joinable()) worker_.join();
 }
 
-void CTrajectroyDialog::OnInitDialog(wxInitDialogEvent&) { map_->Navigate(MapPagePath(programFolder_, chinaMap_)); }
+void CTrajectroyDialog::OnInitDialog(wxInitDialogEvent&) {
+  map_->Navigate(MapPagePath(programFolder_, chinaMap_));
+}
 
 void CTrajectroyDialog::StartWorker() {
   if (worker_.joinable() || workerEnded_) return;
@@ -93,7 +104,9 @@ void CTrajectroyDialog::RequestClose() {
   if (!worker_.joinable() || workerEnded_) platform::EndDialog(*this, wxID_CANCEL);
 }
 
-void CTrajectroyDialog::OnCancel(wxCommandEvent&) { RequestClose(); }
+void CTrajectroyDialog::OnCancel(wxCommandEvent&) {
+  RequestClose();
+}
 
 void CTrajectroyDialog::OnCloseWindow(wxCloseEvent& event) {
   if (event.CanVeto()) event.Veto();
@@ -104,7 +117,9 @@ void CTrajectroyDialog::TrajectoryWorker() {
   const platform::MessageBridge::Target& target = bridge_.GetTarget();
   std::ifstream file(ppkPath_, std::ios::binary);
   if (!file.is_open()) {
-    target.Post(kMessage, 0, platform::MakePayload<std::string>(platform::Format("Failed to open the ppk file(%s)", ppkPath_.c_str())));
+    target.Post(kMessage, 0,
+                platform::MakePayload<std::string>(
+                    platform::Format("Failed to open the ppk file(%s)", ppkPath_.c_str())));
   } else {
     const MapDatum datum = [](double lat, double lon, double& outLat, double& outLon) {
       WgsToGcj02(lat, lon, outLat, outLon);
@@ -112,16 +127,22 @@ void CTrajectroyDialog::TrajectoryWorker() {
     SendTrajectory(
         file, datum, cancel_,
         [&](const TrajectoryCall& call) {
-          if (!target.Send(kTrajectoryPoint, 0, platform::MakePayload<TrajectoryCall>(call), -1)) return false;
+          if (!target.Send(kTrajectoryPoint, 0, platform::MakePayload<TrajectoryCall>(call), -1))
+            return false;
           if (call.function == 0) {
             const auto end = std::chrono::steady_clock::now() + kCentringPause;
-            while (!cancel_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (!cancel_ && std::chrono::steady_clock::now() < end)
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
           }
           return !cancel_;
         },
         [&](TrajectoryProgress progress) {
-          const long value = progress.length > 0 ? static_cast<long>(static_cast<double>(progress.position) / progress.length * kProgressRange) : 0;
-          target.Post(kProgress, static_cast<uintptr_t>(std::clamp<long>(value, 0, kProgressRange)));
+          const long value = progress.length > 0
+                                 ? static_cast<long>(static_cast<double>(progress.position) /
+                                                     progress.length * kProgressRange)
+                                 : 0;
+          target.Post(kProgress,
+                      static_cast<uintptr_t>(std::clamp<long>(value, 0, kProgressRange)));
         });
     if (!cancel_) target.Post(kProgress, kProgressRange);
   }

@@ -17,7 +17,8 @@ class CTrajectroyDialog : public wxDialog {
  public:
   enum ControlId { IDD = 105, IDC_PROGRESS = 1029, IDC_MAP = 1049 };
 
-  CTrajectroyDialog(wxWindow* parent, std::string ppkPath, std::string programFolder, bool chinaMap);
+  CTrajectroyDialog(wxWindow* parent, std::string ppkPath, std::string programFolder,
+                    bool chinaMap);
   ~CTrajectroyDialog() override;
 
   CWeb* Map() const { return map_; }

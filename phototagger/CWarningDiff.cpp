@@ -12,14 +12,18 @@
 CWarningDiff::CWarningDiff(wxWindow* parent, const std::vector<IntervalWarning>& warnings)
     : wxDialog(parent, IDD, "Warning!"), warnings_(warnings) {
   auto* top = new wxBoxSizer(wxHORIZONTAL);
-  top->Add(new wxStaticBitmap(this, IDC_ICON, wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX)), 0,
-           wxALL, 8);
-  top->Add(new wxStaticText(this, wxID_ANY,
-                            "Picture Capture Time intervals do not match with Event Mark UTC Time intervals.(>2S) "
-                            "Click Yes (Y) to continue, No (N) to stop EXIF.",
-                            wxDefaultPosition, wxSize(420, -1)),
-           1, wxALL, 8);
-  auto* list = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(520, 200), wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+  top->Add(new wxStaticBitmap(this, IDC_ICON,
+                              wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX)),
+           0, wxALL, 8);
+  top->Add(
+      new wxStaticText(
+          this, wxID_ANY,
+          "Picture Capture Time intervals do not match with Event Mark UTC Time intervals.(>2S) "
+          "Click Yes (Y) to continue, No (N) to stop EXIF.",
+          wxDefaultPosition, wxSize(420, -1)),
+      1, wxALL, 8);
+  auto* list = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(520, 200),
+                              wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* yes = new wxButton(this, wxID_OK, "YES");
   yes->SetDefault();

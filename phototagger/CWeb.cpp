@@ -8,7 +8,8 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/views/WebViewScriptHost.h"
 
-CWeb::CWeb(wxWindow* parent, int id, const wxSize& size) : wxPanel(parent, id, wxDefaultPosition, size) {
+CWeb::CWeb(wxWindow* parent, int id, const wxSize& size)
+    : wxPanel(parent, id, wxDefaultPosition, size) {
   if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return;
   view_ = wxWebView::New(this, wxID_ANY);
   if (!view_) return;
@@ -32,14 +33,17 @@ void CWeb::Navigate(const std::string& path) {
 
 void CWeb::OnLoaded(wxWebViewEvent& event) {
   const std::string url = event.GetURL().utf8_string();
-  if (!platform::EndsWithNoCase(url, "anothergoogle.html") && !platform::EndsWithNoCase(url, "googlestandard.html"))
+  if (!platform::EndsWithNoCase(url, "anothergoogle.html") &&
+      !platform::EndsWithNoCase(url, "googlestandard.html"))
     return;
   page_.SetDocument(host_.get());
   loaded_ = true;
   if (onLoaded_) onLoaded_();
 }
 
-bool CWeb::Idle() const { return !host_ || host_->Idle(); }
+bool CWeb::Idle() const {
+  return !host_ || host_->Idle();
+}
 
 std::string MapPagePath(const std::string& programFolder, bool chinaMap) {
   return platform::JoinPath(platform::JoinPath(programFolder, "map"),

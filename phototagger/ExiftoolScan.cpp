@@ -51,12 +51,31 @@ std::string FindExiftool(const std::string& programFolder) {
   return {};
 }
 
-std::vector<std::string> BuildScanArguments(const std::string& toolPath, const std::string& folder) {
+std::vector<std::string> BuildScanArguments(const std::string& toolPath,
+                                            const std::string& folder) {
   // An absolute folder can never be taken for one of the tool's options.
   const std::string absolute = std::filesystem::absolute(folder).string();
-  return {toolPath, "-j", "-c", "%d deg %d' %.8f\"", "-f", "-q",
-          "-FileName", "-DateTimeOriginal", "-GPSVersionID", "-GPSLatitude", "-GPSLongitude", "-GPSAltitude",
-          "-ext", "jpg", "-ext", "cr2", "-ext", "tif", "-ext", "nef", absolute};
+  return {toolPath,
+          "-j",
+          "-c",
+          "%d deg %d' %.8f\"",
+          "-f",
+          "-q",
+          "-FileName",
+          "-DateTimeOriginal",
+          "-GPSVersionID",
+          "-GPSLatitude",
+          "-GPSLongitude",
+          "-GPSAltitude",
+          "-ext",
+          "jpg",
+          "-ext",
+          "cr2",
+          "-ext",
+          "tif",
+          "-ext",
+          "nef",
+          absolute};
 }
 
 std::string ToolCoordinateText(const std::string& text) {
@@ -64,7 +83,9 @@ std::string ToolCoordinateText(const std::string& text) {
   int minutes = 0;
   double seconds = 0;
   char hemisphere = 0;
-  if (std::sscanf(text.c_str(), "%d deg %d' %lf\" %c", &degrees, &minutes, &seconds, &hemisphere) != 4) return {};
+  if (std::sscanf(text.c_str(), "%d deg %d' %lf\" %c", &degrees, &minutes, &seconds, &hemisphere) !=
+      4)
+    return {};
   return platform::Format("%c%.7f", hemisphere, degrees + minutes / 60.0 + seconds / 3600.0);
 }
 

@@ -11,9 +11,9 @@
 struct PictureTagInfo {
   std::string captureTime;
   std::string gpsVersion;
-  std::string latitude;   // "%c%.7f": hemisphere letter and degrees, as N22.5083333
+  std::string latitude;  // "%c%.7f": hemisphere letter and degrees, as N22.5083333
   std::string longitude;
-  std::string altitude;   // "%.4f"
+  std::string altitude;  // "%.4f"
 };
 
 using PictureTagMap = std::map<std::string, PictureTagInfo>;  // by file name

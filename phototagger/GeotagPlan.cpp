@@ -14,8 +14,8 @@ constexpr double kAllowedDifference = 2.0;
 
 std::optional<long long> PictureTime(const std::string& captureTime) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (std::sscanf(captureTime.c_str(), "%04d:%02d:%02d %02d:%02d:%02d", &year, &month, &day, &hour, &minute,
-                  &second) != 6)
+  if (std::sscanf(captureTime.c_str(), "%04d:%02d:%02d %02d:%02d:%02d", &year, &month, &day, &hour,
+                  &minute, &second) != 6)
     return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, second, year, month);
   if (!time) return std::nullopt;
@@ -25,19 +25,22 @@ std::optional<long long> PictureTime(const std::string& captureTime) {
 std::optional<double> MarkTime(const std::string& utcTime) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   float seconds = 0;
-  if (std::sscanf(utcTime.c_str(), "%04d:%02d:%02d %02d:%02d:%f", &year, &month, &day, &hour, &minute, &seconds) != 6)
+  if (std::sscanf(utcTime.c_str(), "%04d:%02d:%02d %02d:%02d:%f", &year, &month, &day, &hour,
+                  &minute, &seconds) != 6)
     return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, seconds, year, month);
   if (!time) return std::nullopt;
   return static_cast<double>(time->week * kSecondsPerWeek) + time->secondsOfWeek;
 }
 
-GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures, const std::vector<MarkRow>& marks) {
+GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures,
+                        const std::vector<MarkRow>& marks) {
   GeotagCheck check;
   if (pictures.size() != marks.size()) {
     check.result = -1;
     check.message = platform::Format(
-        "Picture quantity does not match with Event Mark quantity. (Selected Picture:%d, Selected Event Mark:%d).",
+        "Picture quantity does not match with Event Mark quantity. (Selected Picture:%d, Selected "
+        "Event Mark:%d).",
         static_cast<int>(pictures.size()), static_cast<int>(marks.size()));
     return check;
   }
@@ -52,7 +55,8 @@ GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures, const std::vec
     const long long pictureInterval = *picture - *pictureBefore;
     const auto markInterval = static_cast<float>(*mark - *markBefore);
     if (std::fabs(markInterval - static_cast<double>(pictureInterval)) > kAllowedDifference) {
-      check.warnings.push_back({pictures[i - 1].FileName + "--" + pictures[i].FileName, pictureInterval, markInterval});
+      check.warnings.push_back(
+          {pictures[i - 1].FileName + "--" + pictures[i].FileName, pictureInterval, markInterval});
       check.result = -2;
     }
   }
@@ -65,24 +69,27 @@ std::string TaggedHeightText(const std::string& altitude, double offset) {
 }
 
 std::vector<std::string> BuildTagArguments(const std::string& toolPath, const GeotagPair& pair,
-                                           const std::string& heightText, const std::string& copyPath,
-                                           bool replaceCaptureTime) {
+                                           const std::string& heightText,
+                                           const std::string& copyPath, bool replaceCaptureTime) {
   const MarkRow& mark = pair.mark;
-  const std::string latitudeRef = !mark.latitudeText.empty() && mark.latitudeText[0] == 'N' ? "North" : "South";
-  const std::string longitudeRef = !mark.longitudeText.empty() && mark.longitudeText[0] == 'W' ? "West" : "East";
+  const std::string latitudeRef =
+      !mark.latitudeText.empty() && mark.latitudeText[0] == 'N' ? "North" : "South";
+  const std::string longitudeRef =
+      !mark.longitudeText.empty() && mark.longitudeText[0] == 'W' ? "West" : "East";
   const std::string latitude = mark.latitudeText.empty() ? "" : mark.latitudeText.substr(1);
   const std::string longitude = mark.longitudeText.empty() ? "" : mark.longitudeText.substr(1);
   const bool below = !heightText.empty() && heightText[0] == '-';
   const std::string magnitude = below ? heightText.substr(1) : heightText;
-  std::vector<std::string> arguments = {toolPath,
-                                        "-c",
-                                        "%d %d %f",
-                                        "-EXIF:GPSLatitudeRef=" + latitudeRef,
-                                        "-EXIF:GPSLongitudeRef=" + longitudeRef,
-                                        "-EXIF:GPSLatitude=" + latitude,
-                                        "-EXIF:GPSLongitude=" + longitude,
-                                        "-EXIF:GPSAltitude=" + magnitude,
-                                        std::string("-EXIF:GPSAltitudeRef#=") + (below ? "1" : "0")};
+  std::vector<std::string> arguments = {
+      toolPath,
+      "-c",
+      "%d %d %f",
+      "-EXIF:GPSLatitudeRef=" + latitudeRef,
+      "-EXIF:GPSLongitudeRef=" + longitudeRef,
+      "-EXIF:GPSLatitude=" + latitude,
+      "-EXIF:GPSLongitude=" + longitude,
+      "-EXIF:GPSAltitude=" + magnitude,
+      std::string("-EXIF:GPSAltitudeRef#=") + (below ? "1" : "0")};
   if (replaceCaptureTime) arguments.push_back("-DateTimeOriginal=" + mark.utcTime);
   arguments.push_back(copyPath);
   return arguments;
@@ -92,7 +99,8 @@ std::string MarksOnlyTable(const std::vector<MarkRow>& marks, double heightOffse
   std::string table;
   for (const MarkRow& mark : marks) {
     table += platform::Format("%s\t%s\t%s\t%s\r\n", mark.latitude.c_str(), mark.longitude.c_str(),
-                              TaggedHeightText(mark.altitude, heightOffset).c_str(), mark.posType.c_str());
+                              TaggedHeightText(mark.altitude, heightOffset).c_str(),
+                              mark.posType.c_str());
   }
   return table;
 }

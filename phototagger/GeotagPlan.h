@@ -10,20 +10,21 @@
 #include "phototagger/PpkResults.h"
 
 struct IntervalWarning {
-  std::string label;  // "first--second"
+  std::string label;              // "first--second"
   long long pictureInterval = 0;  // whole seconds
   float markInterval = 0;         // seconds
 };
 
 struct GeotagCheck {
-  int result = 0;  // 0 go on, -2 some intervals differ, -1 stop
+  int result = 0;       // 0 go on, -2 some intervals differ, -1 stop
   std::string message;  // for -1
   int tickedPictures = 0;
   std::vector<IntervalWarning> warnings;
 };
 
 // The pictures and marks are the ticked rows, in list order.
-GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures, const std::vector<MarkRow>& marks);
+GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures,
+                        const std::vector<MarkRow>& marks);
 
 // Seconds since the GPS origin of "YYYY:MM:DD HH:MM:SS" (pictures, whole seconds) and of the
 // marks' "YYYY:MM:DD HH:MM:SS.sss"; nullopt when empty, unreadable or refused as a date.
@@ -42,8 +43,8 @@ std::string TaggedHeightText(const std::string& altitude, double offset);
 // The tool's command for one copy. The altitude goes as its magnitude with the altitude
 // reference from its sign, as the standard stores it (the value itself is unsigned).
 std::vector<std::string> BuildTagArguments(const std::string& toolPath, const GeotagPair& pair,
-                                           const std::string& heightText, const std::string& copyPath,
-                                           bool replaceCaptureTime);
+                                           const std::string& heightText,
+                                           const std::string& copyPath, bool replaceCaptureTime);
 
 // ppk.txt when there are no pictures: one line per mark row, ticked or not.
 std::string MarksOnlyTable(const std::vector<MarkRow>& marks, double heightOffset);

@@ -19,10 +19,14 @@ struct TypeCounts {
   int other = 0;
 
   void Count(const std::string& type) {
-    if (platform::EqualsNoCase(type, "FIX")) ++fixed;
-    else if (platform::EqualsNoCase(type, "FLOAT")) ++floating;
-    else if (platform::EqualsNoCase(type, "SINGLE")) ++single;
-    else ++other;
+    if (platform::EqualsNoCase(type, "FIX"))
+      ++fixed;
+    else if (platform::EqualsNoCase(type, "FLOAT"))
+      ++floating;
+    else if (platform::EqualsNoCase(type, "SINGLE"))
+      ++single;
+    else
+      ++other;
   }
 };
 
@@ -31,8 +35,8 @@ bool CopyPicture(const std::string& from, const std::string& to) {
   return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) && !error;
 }
 
-bool TagCopy(const GeotagJob& job, const GeotagPair& pair, const std::string& height, const std::string& copy,
-             IGeotagReport& report, bool& started) {
+bool TagCopy(const GeotagJob& job, const GeotagPair& pair, const std::string& height,
+             const std::string& copy, IGeotagReport& report, bool& started) {
   platform::Process tool;
   platform::Process::Request request;
   request.arguments = BuildTagArguments(job.toolPath, pair, height, copy, job.replaceCaptureTime);
@@ -57,8 +61,10 @@ bool ReadBackTags(const std::string& path, GeotagResultRow& row) {
   if (!reader.DecodeExifFile(path)) return false;
   const ExifGpsBlock& gps = reader.Gps();
   row.latitude = platform::Format("%c%.8lf", gps.latitudeRef ? gps.latitudeRef : ' ', gps.latitude);
-  row.longitude = platform::Format("%c%.8lf", gps.longitudeRef ? gps.longitudeRef : ' ', gps.longitude);
-  row.altitude = platform::Format("%s%f", gps.altitudeRef == 1 ? "-" : "", static_cast<double>(gps.altitude));
+  row.longitude =
+      platform::Format("%c%.8lf", gps.longitudeRef ? gps.longitudeRef : ' ', gps.longitude);
+  row.altitude =
+      platform::Format("%s%f", gps.altitudeRef == 1 ? "-" : "", static_cast<double>(gps.altitude));
   row.captureTime = info.dateTime;
   return true;
 }
@@ -78,7 +84,8 @@ GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int
   const auto progress = [&] {
     report.Progress(done * 100 / ticked,
                     platform::Format("(%d/%d) Fixed: %d, Float: %d, Single: %d, Other: %d", tagged,
-                                     job.tickedPictures, counts.fixed, counts.floating, counts.single, counts.other));
+                                     job.tickedPictures, counts.fixed, counts.floating,
+                                     counts.single, counts.other));
   };
   for (const GeotagPair& pair : job.pairs) {
     if (abort.exchange(0) != 0) return GeotagEnd::Interrupted;
@@ -107,8 +114,9 @@ GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int
       fs::remove(copy + "_original", ignored);
       return GeotagEnd::Failed;
     }
-    table << platform::Format("%s\t%s\t%s\t%s\t%s\r\n", pair.picture.c_str(), pair.mark.latitude.c_str(),
-                              pair.mark.longitude.c_str(), height.c_str(), pair.mark.posType.c_str());
+    table << platform::Format("%s\t%s\t%s\t%s\t%s\r\n", pair.picture.c_str(),
+                              pair.mark.latitude.c_str(), pair.mark.longitude.c_str(),
+                              height.c_str(), pair.mark.posType.c_str());
     table.flush();
     ++tagged;
     ++done;

@@ -11,9 +11,9 @@
 
 struct GeotagResultRow {
   std::string fileName;
-  std::string latitude;   // "N22.50833333"
+  std::string latitude;  // "N22.50833333"
   std::string longitude;
-  std::string altitude;   // "-12.345000" below sea level
+  std::string altitude;  // "-12.345000" below sea level
   std::string captureTime;
   std::string type;
 };

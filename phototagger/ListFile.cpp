@@ -7,7 +7,9 @@ namespace {
 // Longer than the longest folder the chain adds to a path and the longest file name.
 constexpr std::size_t kLineAllowance = 512;
 
-std::string QuotedLine(const std::string& path) { return "\"" + path + "\"\r\n"; }
+std::string QuotedLine(const std::string& path) {
+  return "\"" + path + "\"\r\n";
+}
 
 }  // namespace
 
@@ -15,14 +17,16 @@ std::optional<std::string> ListFilePathProblem(const std::string& path) {
   if (path.find_first_of("\"\r\n") != std::string::npos)
     return "The path must not hold a double quote or a line break: " + path;
   if (path.size() > kMaxListedPathLength)
-    return platform::Format("The path must not be longer than %zu characters: ", kMaxListedPathLength) + path;
+    return platform::Format("The path must not be longer than %zu characters: ",
+                            kMaxListedPathLength) +
+           path;
   return std::nullopt;
 }
 
 std::optional<std::string> FormatListFile(const ListFileContents& contents) {
-  for (const std::string* path : {&contents.roverObservation, &contents.baseObservation, &contents.navigationN,
-                                  &contents.navigationG, &contents.navigationC, &contents.trackPath,
-                                  &contents.resultPath}) {
+  for (const std::string* path :
+       {&contents.roverObservation, &contents.baseObservation, &contents.navigationN,
+        &contents.navigationG, &contents.navigationC, &contents.trackPath, &contents.resultPath}) {
     if (path->find_first_of("\"\r\n") != std::string::npos ||
         path->size() > kMaxListedPathLength + kLineAllowance)
       return std::nullopt;
@@ -30,11 +34,12 @@ std::optional<std::string> FormatListFile(const ListFileContents& contents) {
   std::string text = QuotedLine(contents.roverObservation);
   text += "\"" + contents.baseObservation + "\"";
   if (contents.basePosition) {
-    text += platform::Format(" %.8f %.8f %.8f", contents.basePosition->latitude, contents.basePosition->longitude,
-                             contents.basePosition->height);
+    text += platform::Format(" %.8f %.8f %.8f", contents.basePosition->latitude,
+                             contents.basePosition->longitude, contents.basePosition->height);
   }
   text += "\r\n";
-  for (const std::string* navigation : {&contents.navigationN, &contents.navigationG, &contents.navigationC}) {
+  for (const std::string* navigation :
+       {&contents.navigationN, &contents.navigationG, &contents.navigationC}) {
     if (!navigation->empty()) text += QuotedLine(*navigation);
   }
   text += QuotedLine(contents.trackPath);

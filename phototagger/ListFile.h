@@ -17,7 +17,7 @@ struct ListFileContents {
   std::string roverObservation;
   std::string baseObservation;
   std::optional<BasePosition> basePosition;  // written after the base path
-  std::string navigationN;  // empty: no line
+  std::string navigationN;                   // empty: no line
   std::string navigationG;
   std::string navigationC;
   std::string trackPath;   // result.nmea

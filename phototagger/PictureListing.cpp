@@ -37,8 +37,8 @@ FileTimes TimesOf(const std::string& path) {
 std::string FormatLocalFileTime(std::time_t time) {
   std::tm local{};
   localtime_r(&time, &local);
-  return platform::Format("%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                          local.tm_hour, local.tm_min, local.tm_sec);
+  return platform::Format("%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                          local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 bool ComparePictureItems(const PictureItem& a, const PictureItem& b) {
@@ -50,8 +50,9 @@ bool ComparePictureItems(const PictureItem& a, const PictureItem& b) {
 }
 
 bool IsPictureName(const std::string& name) {
-  return std::any_of(std::begin(kPictureExtensions), std::end(kPictureExtensions),
-                     [&](const char* extension) { return platform::EndsWithNoCase(name, extension); });
+  return std::any_of(
+      std::begin(kPictureExtensions), std::end(kPictureExtensions),
+      [&](const char* extension) { return platform::EndsWithNoCase(name, extension); });
 }
 
 std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTagMap& tags) {
@@ -60,7 +61,8 @@ std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTa
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
     std::error_code typeError;
-    if (name.empty() || name[0] == '.' || entry.is_directory(typeError) || !IsPictureName(name)) continue;
+    if (name.empty() || name[0] == '.' || entry.is_directory(typeError) || !IsPictureName(name))
+      continue;
     const std::string path = platform::JoinPath(folder, name);
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open()) continue;

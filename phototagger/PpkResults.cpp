@@ -24,7 +24,8 @@ std::vector<std::string> BodyFields(const std::string& line) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = body.find(',', start);
-    fields.push_back(body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    fields.push_back(
+        body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -74,10 +75,12 @@ MarkRow PositionRow(const std::vector<std::string>& fields) {
 std::string TimeText(const std::vector<std::string>& fields) {
   if (fields.size() < 5) return {};
   const std::optional<int64_t> week = platform::ParseInteger(fields[0], 0, 0xFFFF);
-  const std::optional<double> seconds = Number(fields[1], 0.0, static_cast<double>(kSecondsPerWeek));
+  const std::optional<double> seconds =
+      Number(fields[1], 0.0, static_cast<double>(kSecondsPerWeek));
   const std::optional<int64_t> offset = platform::ParseInteger(fields[4], -86400, 86400);
   if (!week || !seconds || !offset) return {};
-  return FormatMarkTime(GpsTimeToCalendar(static_cast<uint16_t>(*week), static_cast<int>(*offset), *seconds));
+  return FormatMarkTime(
+      GpsTimeToCalendar(static_cast<uint16_t>(*week), static_cast<int>(*offset), *seconds));
 }
 
 }  // namespace
@@ -88,8 +91,8 @@ std::string HemisphereText(double degrees, char positive, char negative) {
   double seconds = 0;
   // Of the absolute value: the hemisphere letter carries the sign.
   DegreesToDms(std::fabs(degrees), whole, minutes, seconds);
-  return platform::Format("%c%u %u %f", degrees < 0 ? negative : positive, static_cast<unsigned>(whole),
-                          static_cast<unsigned>(minutes), seconds);
+  return platform::Format("%c%u %u %f", degrees < 0 ? negative : positive,
+                          static_cast<unsigned>(whole), static_cast<unsigned>(minutes), seconds);
 }
 
 std::vector<MarkRow> ReadPpkResults(std::istream& file) {
@@ -126,11 +129,15 @@ std::vector<MarkRow> ReadPpkResults(std::istream& file) {
 }
 
 CalendarTime GpsTimeToCalendar(uint16_t week, int utcOffset, double secondsOfWeek) {
-  const int64_t milliseconds = std::llround((secondsOfWeek + utcOffset) * 1000.0) + week * kSecondsPerWeek * 1000;
-  const int64_t wholeSeconds = milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000;
-  const int64_t days = wholeSeconds >= 0 ? wholeSeconds / kSecondsPerDay : (wholeSeconds - kSecondsPerDay + 1) / kSecondsPerDay;
+  const int64_t milliseconds =
+      std::llround((secondsOfWeek + utcOffset) * 1000.0) + week * kSecondsPerWeek * 1000;
+  const int64_t wholeSeconds =
+      milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000;
+  const int64_t days = wholeSeconds >= 0 ? wholeSeconds / kSecondsPerDay
+                                         : (wholeSeconds - kSecondsPerDay + 1) / kSecondsPerDay;
   const int64_t ofDay = milliseconds - days * kSecondsPerDay * 1000;
-  const platform::CivilDate date = platform::CivilFromDays(platform::DaysFromCivil(1980, 1, 6) + days);
+  const platform::CivilDate date =
+      platform::CivilFromDays(platform::DaysFromCivil(1980, 1, 6) + days);
   CalendarTime time;
   time.year = static_cast<int>(date.year);
   time.month = date.month;
@@ -142,15 +149,18 @@ CalendarTime GpsTimeToCalendar(uint16_t week, int utcOffset, double secondsOfWee
 }
 
 std::string FormatMarkTime(const CalendarTime& time) {
-  return platform::Format("%04d:%02d:%02d %02d:%02d:%06.3f", time.year, time.month, time.day, time.hour, time.minute,
-                          time.seconds);
+  return platform::Format("%04d:%02d:%02d %02d:%02d:%06.3f", time.year, time.month, time.day,
+                          time.hour, time.minute, time.seconds);
 }
 
-std::optional<GpsTime> CalendarToGpsTime(int day, int hour, int minute, double seconds, int year, int month) {
+std::optional<GpsTime> CalendarToGpsTime(int day, int hour, int minute, double seconds, int year,
+                                         int month) {
   if (year <= 1980 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-  const int64_t days = platform::DaysFromCivil(year, month, 1) + (day - 1) - platform::DaysFromCivil(1980, 1, 6);
+  const int64_t days =
+      platform::DaysFromCivil(year, month, 1) + (day - 1) - platform::DaysFromCivil(1980, 1, 6);
   GpsTime time;
   time.week = days / 7;
-  time.secondsOfWeek = static_cast<double>((days % 7) * kSecondsPerDay + hour * 3600 + minute * 60) + seconds;
+  time.secondsOfWeek =
+      static_cast<double>((days % 7) * kSecondsPerDay + hour * 3600 + minute * 60) + seconds;
   return time;
 }

@@ -39,7 +39,8 @@ struct GpsTime {
   double secondsOfWeek = 0;
 };
 // nullopt for a year of 1980 or earlier, a month outside 1..12 or a day outside 1..31.
-std::optional<GpsTime> CalendarToGpsTime(int day, int hour, int minute, double seconds, int year, int month);
+std::optional<GpsTime> CalendarToGpsTime(int day, int hour, int minute, double seconds, int year,
+                                         int month);
 
 // Hemisphere form of a signed angle: "N%u %u %f" of its absolute value.
 std::string HemisphereText(double degrees, char positive, char negative);

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ChainOutcome Failure(const std::string& text) { return {false, text}; }
+ChainOutcome Failure(const std::string& text) {
+  return {false, text};
+}
 
 // Regular files of a folder by name, so that "first" and "later" do not hang on the order the
 // file system happens to give.
@@ -31,7 +33,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 char LastLetter(const std::string& name) {
-  return name.empty() ? 0 : static_cast<char>(std::tolower(static_cast<unsigned char>(name.back())));
+  return name.empty() ? 0
+                      : static_cast<char>(std::tolower(static_cast<unsigned char>(name.back())));
 }
 
 // 0 when it ran and exited with 0; the failure text otherwise.
@@ -44,7 +47,8 @@ std::optional<std::string> RunObsmill(const std::vector<std::string>& arguments)
 
 std::string BaseObservationIn(const std::string& folder) {
   for (const std::string& name : FilesIn(folder)) {
-    if (name.find('.') != std::string::npos && LastLetter(name) == 'o') return platform::JoinPath(folder, name);
+    if (name.find('.') != std::string::npos && LastLetter(name) == 'o')
+      return platform::JoinPath(folder, name);
   }
   return {};
 }
@@ -61,11 +65,20 @@ RoverFiles RoverFilesIn(const std::string& folder) {
   for (const std::string& name : FilesIn(folder)) {
     const std::string path = platform::JoinPath(folder, name);
     switch (LastLetter(name)) {
-      case 'o': files.observation = path; break;
-      case 'n': files.n = path; break;
-      case 'g': files.g = path; break;
-      case 'c': files.c = path; break;
-      default: break;
+      case 'o':
+        files.observation = path;
+        break;
+      case 'n':
+        files.n = path;
+        break;
+      case 'g':
+        files.g = path;
+        break;
+      case 'c':
+        files.c = path;
+        break;
+      default:
+        break;
     }
   }
   return files;
@@ -94,7 +107,8 @@ std::optional<std::string> RunPostProcessor(const std::string& program, const st
 }  // namespace
 
 ChainPrograms ChainPrograms::InFolder(const std::string& programFolder) {
-  return {platform::JoinPath(programFolder, "obsmill"), platform::JoinPath(programFolder, "rtklib2.4.3"),
+  return {platform::JoinPath(programFolder, "obsmill"),
+          platform::JoinPath(programFolder, "rtklib2.4.3"),
           platform::JoinPath(programFolder, "epochfit")};
 }
 
@@ -116,7 +130,8 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
   list.resultPath = platform::JoinPath(working, "result.ppk");
   const auto position = [&] {
     const BasePosition& p = inputs.basePosition;
-    return std::vector<std::string>{platform::Format("%.8f", p.latitude), platform::Format("%.8f", p.longitude),
+    return std::vector<std::string>{platform::Format("%.8f", p.latitude),
+                                    platform::Format("%.8f", p.longitude),
                                     platform::Format("%.8f", p.height)};
   };
 
@@ -127,7 +142,8 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
     const std::string folder = platform::JoinPath(rinex, "BASE");
     fs::create_directories(folder, ignored);
     report.Label("Begin Base RINEX convert");
-    std::vector<std::string> arguments = {programs.obsmill, inputs.baseFile, folder, inputs.roverFile};
+    std::vector<std::string> arguments = {programs.obsmill, inputs.baseFile, folder,
+                                          inputs.roverFile};
     if (inputs.useBasePosition) {
       for (const std::string& value : position()) arguments.push_back(value);
     }
@@ -145,7 +161,8 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
     const std::string folder = platform::JoinPath(rinex, "ROVER");
     fs::create_directories(folder, ignored);
     report.Label("Begin Rover RINEX convert");
-    if (auto failure = RunObsmill({programs.obsmill, inputs.roverFile, folder})) return Failure(*failure);
+    if (auto failure = RunObsmill({programs.obsmill, inputs.roverFile, folder}))
+      return Failure(*failure);
     const RoverFiles files = RoverFilesIn(folder);
     if (files.observation.empty()) return Failure("The rover data is invalid.");
     list.roverObservation = files.observation;
@@ -162,7 +179,8 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
   }
 
   report.Label("Begin Rtklib convert");
-  if (auto failure = RunPostProcessor(programs.postProcessor, listPath, report)) return Failure(*failure);
+  if (auto failure = RunPostProcessor(programs.postProcessor, listPath, report))
+    return Failure(*failure);
 
   report.Label("Begin Epochfit convert");
   const platform::ProcessResult epochfit = platform::RunAndWait({programs.epochfit, listPath});

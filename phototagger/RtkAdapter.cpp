@@ -25,7 +25,9 @@ struct Choice {
 // The list's codes and the engine's names for them.
 const Choice kChoices[] = {
     {"nfreq", {{"1", "l1"}, {"2", "l1+l2"}}, "pos1-frequency"},
-    {"gpsmodear", {{"1", "continuous"}, {"2", "instantaneous"}, {"3", "fix-and-hold"}}, "pos2-armode"},
+    {"gpsmodear",
+     {{"1", "continuous"}, {"2", "instantaneous"}, {"3", "fix-and-hold"}},
+     "pos2-armode"},
     {"glomodear", {{"0", "off"}, {"1", "on"}}, "pos2-gloarmode"},
     {"bdsmodear", {{"0", "off"}, {"1", "on"}}, "pos2-bdsarmode"},
 };
@@ -38,7 +40,9 @@ std::optional<std::string> QuotedPath(const std::string& line, std::string& rest
   return line.substr(1, close - 1);
 }
 
-void Say(std::ostream& out, const std::string& text) { out << text << '\r' << std::flush; }
+void Say(std::ostream& out, const std::string& text) {
+  out << text << '\r' << std::flush;
+}
 
 std::string EngineOnPath() {
   const char* path = std::getenv("PATH");
@@ -84,7 +88,8 @@ std::optional<AdapterList> ReadAdapterList(std::istream& input) {
     if (inSettings) {
       const std::size_t equals = line.find('=');
       if (equals != std::string::npos)
-        list.settings[platform::ToLower(TrimBlanks(line.substr(0, equals)))] = TrimBlanks(line.substr(equals + 1));
+        list.settings[platform::ToLower(TrimBlanks(line.substr(0, equals)))] =
+            TrimBlanks(line.substr(equals + 1));
       continue;
     }
     std::string rest;
@@ -97,7 +102,8 @@ std::optional<AdapterList> ReadAdapterList(std::istream& input) {
     } else if (k == 1) {
       list.base = path;
       double lat = 0, lon = 0, height = 0;
-      if (std::sscanf(rest.c_str(), "%lf %lf %lf", &lat, &lon, &height) == 3) list.basePosition = BasePosition{lat, lon, height};
+      if (std::sscanf(rest.c_str(), "%lf %lf %lf", &lat, &lon, &height) == 3)
+        list.basePosition = BasePosition{lat, lon, height};
     } else if (platform::EndsWithNoCase(path, ".nmea")) {
       list.trackPath = path;
     } else if (platform::EndsWithNoCase(path, ".ppk")) {
@@ -136,8 +142,9 @@ std::optional<std::string> BuildEngineOptions(const AdapterList& list, std::stri
   }
   if (list.basePosition) {
     text += "ant2-postype       =llh\n";
-    text += platform::Format("ant2-pos1          =%.9f\nant2-pos2          =%.9f\nant2-pos3          =%.4f\n",
-                             list.basePosition->latitude, list.basePosition->longitude, list.basePosition->height);
+    text += platform::Format(
+        "ant2-pos1          =%.9f\nant2-pos2          =%.9f\nant2-pos3          =%.4f\n",
+        list.basePosition->latitude, list.basePosition->longitude, list.basePosition->height);
   } else {
     text += "ant2-postype       =rinexhead\n";
   }
@@ -145,9 +152,12 @@ std::optional<std::string> BuildEngineOptions(const AdapterList& list, std::stri
   return text;
 }
 
-std::vector<std::string> BuildEngineArguments(const std::string& engine, const std::string& optionsPath,
-                                              const std::string& outputPath, const AdapterList& list) {
-  std::vector<std::string> arguments = {engine, "-k", optionsPath, "-o", outputPath, list.rover, list.base};
+std::vector<std::string> BuildEngineArguments(const std::string& engine,
+                                              const std::string& optionsPath,
+                                              const std::string& outputPath,
+                                              const AdapterList& list) {
+  std::vector<std::string> arguments = {engine,     "-k",       optionsPath, "-o",
+                                        outputPath, list.rover, list.base};
   for (const std::string& navigation : list.navigation) arguments.push_back(navigation);
   return arguments;
 }

@@ -29,8 +29,10 @@ std::optional<AdapterList> ReadAdapterList(std::istream& list);
 // reason) for a value the engine cannot take.
 std::optional<std::string> BuildEngineOptions(const AdapterList& list, std::string& problem);
 
-std::vector<std::string> BuildEngineArguments(const std::string& engine, const std::string& optionsPath,
-                                              const std::string& outputPath, const AdapterList& list);
+std::vector<std::string> BuildEngineArguments(const std::string& engine,
+                                              const std::string& optionsPath,
+                                              const std::string& outputPath,
+                                              const AdapterList& list);
 
 // The engine's NMEA output as the GGA track: only GGA sentences with a position, talker "GP",
 // checksum recomputed, CR LF line ends. Counts the sentences kept.

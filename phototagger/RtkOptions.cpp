@@ -13,7 +13,9 @@ constexpr int kGps = 1;
 constexpr int kGlonass = 4;
 constexpr int kBds = 32;
 
-int IndexIn(int value, int items) { return value >= 0 && value < items ? value : -1; }
+int IndexIn(int value, int items) {
+  return value >= 0 && value < items ? value : -1;
+}
 
 }  // namespace
 
@@ -47,8 +49,8 @@ RtkOptionChoices ChoicesFromTexts(const RtkOptionTexts& texts) {
 
 RtkOptionTexts TextsFromChoices(const RtkOptionChoices& choices) {
   RtkOptionTexts texts;
-  texts.navsys = platform::Format("%d", (choices.gps ? kGps : 0) + (choices.glonass ? kGlonass : 0) +
-                                            (choices.bds ? kBds : 0));
+  texts.navsys = platform::Format(
+      "%d", (choices.gps ? kGps : 0) + (choices.glonass ? kGlonass : 0) + (choices.bds ? kBds : 0));
   texts.nf = platform::Format("%d", choices.frequencies);
   texts.modear = platform::Format("%d", choices.gpsArIndex + 1);
   texts.glomodear = platform::Format("%d", choices.gloArIndex);

@@ -21,7 +21,9 @@ struct Point {
   double longitude = 0;
 };
 
-std::string Degrees(double value) { return platform::Format("%.12f", value); }
+std::string Degrees(double value) {
+  return platform::Format("%.12f", value);
+}
 
 }  // namespace
 
@@ -58,9 +60,11 @@ bool SendTrajectory(std::istream& file, const MapDatum& datum, const std::atomic
       havePoint = true;
     } else if (platform::StartsWithNoCase(line, "#MARKPOSA,")) {
       const std::size_t semicolon = line.find(';');
-      const auto fields = Fields(semicolon == std::string::npos ? std::string() : line.substr(semicolon + 1));
-      if (havePoint && !send({3, {Degrees(current.longitude), Degrees(current.latitude),
-                                  platform::Format("PIC%d", markNumber)}}))
+      const auto fields =
+          Fields(semicolon == std::string::npos ? std::string() : line.substr(semicolon + 1));
+      if (havePoint && !send({3,
+                              {Degrees(current.longitude), Degrees(current.latitude),
+                               platform::Format("PIC%d", markNumber)}}))
         return sentAny;
       ++markNumber;
       // A mark Epochfit could not position keeps its number and draws nothing.
@@ -70,9 +74,11 @@ bool SendTrajectory(std::istream& file, const MapDatum& datum, const std::atomic
     } else {
       continue;
     }
-    const TrajectoryCall call = first ? TrajectoryCall{0, {Degrees(current.longitude), Degrees(current.latitude)}}
-                                      : TrajectoryCall{1, {Degrees(current.longitude), Degrees(current.latitude),
-                                                           platform::Format("%d", quality)}};
+    const TrajectoryCall call =
+        first ? TrajectoryCall{0, {Degrees(current.longitude), Degrees(current.latitude)}}
+              : TrajectoryCall{1,
+                               {Degrees(current.longitude), Degrees(current.latitude),
+                                platform::Format("%d", quality)}};
     first = false;
     if (!send(call)) return sentAny;
     sentAny = true;

@@ -13,10 +13,12 @@ struct TrajectoryCall {
   std::vector<std::string> arguments;
 };
 
-inline constexpr const char* kTrajectoryFunctions[] = {"fitTheCurrent", "addDot2", "finishDotPos", "markSelectPoint"};
+inline constexpr const char* kTrajectoryFunctions[] = {"fitTheCurrent", "addDot2", "finishDotPos",
+                                                       "markSelectPoint"};
 
 // Converts a WGS-84 position (degrees) to the map's datum.
-using MapDatum = std::function<void(double latitude, double longitude, double& outLatitude, double& outLongitude)>;
+using MapDatum = std::function<void(double latitude, double longitude, double& outLatitude,
+                                    double& outLongitude)>;
 
 struct TrajectoryProgress {
   long position = 0;

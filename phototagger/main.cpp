@@ -2,4 +2,6 @@
 
 #include "phototagger/CPhototaggerApp.h"
 
-int main(int argc, char** argv) { return RunPhototagger(argc, argv); }
+int main(int argc, char** argv) {
+  return RunPhototagger(argc, argv);
+}

@@ -45,7 +45,8 @@ wxImage CairoCanvas::ToImage(cairo_surface_t* surface) {
   wxImage image(width, height, false);
   unsigned char* rgb = image.GetData();
   for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
       // Premultiplied ARGB in native byte order: the colour channels are already the colour
       // over black.

@@ -4,12 +4,12 @@
 namespace platform {
 
 struct CalendarTime {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    double seconds = 0.0;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  double seconds = 0.0;
 };
 
 }  // namespace platform

@@ -8,9 +8,9 @@
 namespace platform {
 
 struct CivilDate {
-    int64_t year = 1970;
-    int month = 1;
-    int day = 1;
+  int64_t year = 1970;
+  int month = 1;
+  int day = 1;
 };
 
 bool IsLeapYear(int64_t year);

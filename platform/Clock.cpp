@@ -6,7 +6,8 @@ namespace platform {
 namespace {
 
 SystemTime FromBrokenDown(const std::tm& parts, std::chrono::system_clock::time_point time) {
-  const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
+  const auto sinceEpoch =
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
   int milliseconds = static_cast<int>(sinceEpoch.count() % 1000);
   if (milliseconds < 0) milliseconds += 1000;
   return SystemTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday,
@@ -14,8 +15,7 @@ SystemTime FromBrokenDown(const std::tm& parts, std::chrono::system_clock::time_
 }
 
 std::time_t WholeSeconds(std::chrono::system_clock::time_point time) {
-  return std::chrono::system_clock::to_time_t(
-      std::chrono::floor<std::chrono::seconds>(time));
+  return std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
 }
 
 }  // namespace
@@ -25,9 +25,13 @@ uint64_t Clock::SteadyMilliseconds() const {
       std::chrono::duration_cast<std::chrono::milliseconds>(Steady()).count());
 }
 
-SystemTime Clock::UtcTime() const { return ToUtc(Now()); }
+SystemTime Clock::UtcTime() const {
+  return ToUtc(Now());
+}
 
-SystemTime Clock::LocalTime() const { return ToLocal(Now()); }
+SystemTime Clock::LocalTime() const {
+  return ToLocal(Now());
+}
 
 SystemTime Clock::ToUtc(std::chrono::system_clock::time_point time) {
   const std::time_t seconds = WholeSeconds(time);

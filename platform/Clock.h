@@ -10,8 +10,8 @@ namespace platform {
 // A broken-down time with milliseconds, like the Windows system-time record.
 struct SystemTime {
   int year = 0;
-  int month = 0;   // 1..12
-  int day = 0;     // 1..31
+  int month = 0;      // 1..12
+  int day = 0;        // 1..31
   int dayOfWeek = 0;  // 0 Sunday
   int hour = 0;
   int minute = 0;

@@ -5,7 +5,8 @@
 namespace platform {
 
 DialogScript::DialogScript()
-    : previousBox_(SetMessageBoxHandler([this](const MessageBoxCall& call) { return OnBox(call); })),
+    : previousBox_(
+          SetMessageBoxHandler([this](const MessageBoxCall& call) { return OnBox(call); })),
       previousPicker_(SetPickerHandler([this](const PickerCall& call) { return OnPicker(call); })),
       previousModal_(SetModalHandler([this](wxDialog& dialog) { return OnDialog(dialog); })) {}
 

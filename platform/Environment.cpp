@@ -37,9 +37,10 @@ bool Environment::Set(std::string_view name, std::string_view value) {
 }
 
 void Environment::Unset(std::string_view name) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [name](const std::string& entry) { return NamesVariable(entry, name); }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(),
+                     [name](const std::string& entry) { return NamesVariable(entry, name); }),
+      entries_.end());
 }
 
 std::optional<std::string> Environment::Get(std::string_view name) const {

@@ -26,8 +26,12 @@ void ManualClock::Advance(std::chrono::nanoseconds step) {
   nowNs_ += step.count();
 }
 
-void ManualClock::SetNow(std::chrono::system_clock::time_point now) { nowNs_ = ToNanoseconds(now); }
+void ManualClock::SetNow(std::chrono::system_clock::time_point now) {
+  nowNs_ = ToNanoseconds(now);
+}
 
-void ManualClock::SetSteady(std::chrono::nanoseconds steady) { steadyNs_ = steady.count(); }
+void ManualClock::SetSteady(std::chrono::nanoseconds steady) {
+  steadyNs_ = steady.count();
+}
 
 }  // namespace platform

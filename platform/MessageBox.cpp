@@ -48,16 +48,21 @@ long StyleOf(unsigned type) {
 
 int AnswerOf(int wxAnswer) {
   switch (wxAnswer) {
-    case wxID_YES: return IDYES;
-    case wxID_NO: return IDNO;
-    case wxID_CANCEL: return IDCANCEL;
-    default: return IDOK;
+    case wxID_YES:
+      return IDYES;
+    case wxID_NO:
+      return IDNO;
+    case wxID_CANCEL:
+      return IDCANCEL;
+    default:
+      return IDOK;
   }
 }
 
 int ShowOnThisThread(wxWindow* owner, const std::string& text, const std::string& caption,
                      unsigned type) {
-  const wxString title = caption.empty() ? wxTheApp->GetAppDisplayName() : wxString::FromUTF8(caption);
+  const wxString title =
+      caption.empty() ? wxTheApp->GetAppDisplayName() : wxString::FromUTF8(caption);
   wxMessageDialog dialog(owner, wxString::FromUTF8(text), title, StyleOf(type));
   return AnswerOf(dialog.ShowModal());
 }

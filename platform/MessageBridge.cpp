@@ -71,7 +71,8 @@ struct MessageBridge::Target::Core {
       if (const std::shared_ptr<Delivery> delivery = sender.lock()) {
         {
           std::lock_guard lock(delivery->mutex);
-          if (delivery->state == Delivery::State::Queued) delivery->state = Delivery::State::Abandoned;
+          if (delivery->state == Delivery::State::Queued)
+            delivery->state = Delivery::State::Abandoned;
         }
         delivery->finished.notify_all();
       }
@@ -106,7 +107,8 @@ std::optional<intptr_t> MessageBridge::Target::Send(uint32_t id, uintptr_t wPara
 
   std::unique_lock lock(delivery->mutex);
   const auto over = [&] {
-    return delivery->state == Delivery::State::Done || delivery->state == Delivery::State::Abandoned;
+    return delivery->state == Delivery::State::Done ||
+           delivery->state == Delivery::State::Abandoned;
   };
   if (timeoutMs < 0) {
     delivery->finished.wait(lock, over);
@@ -153,7 +155,9 @@ MessageBridge::~MessageBridge() {
   window_.Unbind(EVT_BRIDGE_MESSAGE, &MessageBridge::OnEvent, this);
 }
 
-void MessageBridge::Register(uint32_t id, Handler handler) { handlers_[id] = std::move(handler); }
+void MessageBridge::Register(uint32_t id, Handler handler) {
+  handlers_[id] = std::move(handler);
+}
 
 intptr_t MessageBridge::Dispatch(Message& message) {
   const auto found = handlers_.find(message.id);

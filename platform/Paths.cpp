@@ -53,9 +53,13 @@ std::string AppDataFolder() {
   return JoinPath(HomeFolder(), ".local/share");
 }
 
-std::string SettingsFilePath() { return JoinPath(DataFolder(), "zelmor.ini"); }
+std::string SettingsFilePath() {
+  return JoinPath(DataFolder(), "zelmor.ini");
+}
 
-std::string WinIniPath() { return JoinPath(DataFolder(), "win.ini"); }
+std::string WinIniPath() {
+  return JoinPath(DataFolder(), "win.ini");
+}
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
   if (folder.empty()) return std::string(name);

@@ -121,8 +121,8 @@ bool Process::Start(const Request& request) {
   std::vector<char*> argv = PointerList(request.arguments);
   std::vector<char*> envp = PointerList(request.environment.Entries());
   pid_t pid = -1;
-  const int result = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(),
-                                    envp.data());
+  const int result =
+      ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), envp.data());
   if (pipeFds[1] >= 0) ::close(pipeFds[1]);  // so that reading ends when the child's output does
   if (result != 0) {
     if (pipeFds[0] >= 0) ::close(pipeFds[0]);
@@ -150,7 +150,8 @@ std::string Process::ReadAllOutput() {
   std::string output;
   char buffer[4096];
   long got = 0;
-  while ((got = ReadOutput(buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
+  while ((got = ReadOutput(buffer, sizeof buffer)) > 0)
+    output.append(buffer, static_cast<std::size_t>(got));
   return output;
 }
 
@@ -191,7 +192,8 @@ ProcessResult Run(const std::vector<std::string>& arguments, const Environment& 
 
 }  // namespace
 
-ProcessResult RunAndWait(const std::vector<std::string>& arguments, const Environment& environment) {
+ProcessResult RunAndWait(const std::vector<std::string>& arguments,
+                         const Environment& environment) {
   return Run(arguments, environment, Process::Output::Inherit);
 }
 

@@ -16,11 +16,11 @@ namespace platform {
 class Process {
  public:
   enum class Output {
-    Inherit,          // our own standard output
-    Discard,          // /dev/null
-    Pipe,             // standard output to ReadOutput
-    PipeWithErrors,   // standard output and standard error to ReadOutput
-    File,             // standard output written to outputFile (created or truncated)
+    Inherit,         // our own standard output
+    Discard,         // /dev/null
+    Pipe,            // standard output to ReadOutput
+    PipeWithErrors,  // standard output and standard error to ReadOutput
+    File,            // standard output written to outputFile (created or truncated)
   };
   struct Request {
     // arguments[0] is the program: a path, or a name looked up in PATH.

@@ -31,7 +31,9 @@ struct IniLine {
   bool blank = true;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -150,7 +152,9 @@ std::optional<std::string> LookUp(std::string_view section, std::string_view key
 std::string CutToBuffer(std::string_view text, std::size_t bufferLength) {
   if (bufferLength == 0) return std::string();
   std::size_t length = std::min(text.size(), bufferLength - 1);
-  const auto isContinuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  const auto isContinuation = [&](std::size_t i) {
+    return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  };
   if (length < text.size()) {
     while (length > 0 && isContinuation(length)) --length;
   }
@@ -206,7 +210,9 @@ class FolderLock {
  public:
   explicit FolderLock(const std::string& filePath) {
     const std::size_t slash = filePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : filePath.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : filePath.substr(0, slash);
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -277,8 +283,8 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
   if (!range) {
     if (!text->empty() && text->back() != '\n') *text += eol;
-    *text += "[" + std::string(Trim(section)) + "]" + eol + trimmedKey + "=" + std::string(value) +
-             eol;
+    *text +=
+        "[" + std::string(Trim(section)) + "]" + eol + trimmedKey + "=" + std::string(value) + eol;
   } else if (const IniLine* line = FindKey(lines, *range, trimmedKey)) {
     const std::string replacement = std::string(line->name) + "=" + std::string(value);
     text->replace(line->begin, line->contentEnd - line->begin, replacement);
@@ -294,8 +300,8 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
   return ReplaceFile(path, *text);
 }
 
-std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(
-    std::string_view section, const std::string& path) {
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(std::string_view section,
+                                                                          const std::string& path) {
   std::vector<std::pair<std::string, std::string>> keys;
   const std::optional<std::string> text = ReadWholeFile(path, false);
   if (!text) return keys;

@@ -34,7 +34,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
 // Every key of the first matching section once, in file order, with the value that
 // GetPrivateProfileString would give (not cut). Empty for a missing file or section.
-std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(
-    std::string_view section, const std::string& path);
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(std::string_view section,
+                                                                          const std::string& path);
 
 }  // namespace platform

@@ -17,6 +17,7 @@ class ReaderWriterLock {
   class Exclusive {
    public:
     explicit Exclusive(ReaderWriterLock& lock) : lock_(lock.mutex_) {}
+
    private:
     std::unique_lock<std::shared_mutex> lock_;
   };
@@ -25,6 +26,7 @@ class ReaderWriterLock {
   class Shared {
    public:
     explicit Shared(ReaderWriterLock& lock) : lock_(lock.mutex_) {}
+
    private:
     std::shared_lock<std::shared_mutex> lock_;
   };

@@ -52,8 +52,8 @@ Deadline DeadlineAfter(int timeoutMs) {
 }
 
 int MillisecondsLeft(Deadline deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
@@ -116,7 +116,9 @@ bool SerialPort::IsSupportedBaud(int baud) {
   return SpeedCodeOf(baud, unused);
 }
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+  Close();
+}
 
 bool SerialPort::Fail(const char* call, int errorNumber) {
   lastFailedCall_ = call;
@@ -254,9 +256,13 @@ bool SerialPort::SetModemLine(int line, bool on) {
   return Fail("ioctl()", errno);
 }
 
-bool SerialPort::SetDtr(bool on) { return SetModemLine(TIOCM_DTR, on); }
+bool SerialPort::SetDtr(bool on) {
+  return SetModemLine(TIOCM_DTR, on);
+}
 
-bool SerialPort::SetRts(bool on) { return SetModemLine(TIOCM_RTS, on); }
+bool SerialPort::SetRts(bool on) {
+  return SetModemLine(TIOCM_RTS, on);
+}
 
 std::vector<std::string> SerialPort::ListPorts(const std::string& deviceFolder) {
   std::vector<std::string> ports;

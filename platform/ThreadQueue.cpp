@@ -2,7 +2,8 @@
 
 namespace platform {
 
-ThreadQueue::ThreadQueue(Handler handler) : handler_(std::move(handler)), thread_([this] { Run(); }) {}
+ThreadQueue::ThreadQueue(Handler handler)
+    : handler_(std::move(handler)), thread_([this] { Run(); }) {}
 
 ThreadQueue::~ThreadQueue() {
   PostQuit();

@@ -14,7 +14,8 @@ constexpr const char* kBadLatitude = "The lat value must be XXX,XX,XX";
 constexpr const char* kBadLongitude = "The lng value must be XXX,XX,XX";
 constexpr const char* kMissingTimeout = "Must input the posave timeout.";
 constexpr const char* kBadAntenna = "The Antenna Height should be 0~10";
-constexpr const char* kControlCharacter = "The input must not hold line breaks or control characters.";
+constexpr const char* kControlCharacter =
+    "The input must not hold line breaks or control characters.";
 
 std::optional<double> NumberOf(const std::string& text) {
   std::string_view trimmed = TrimBlanks(text);
@@ -67,8 +68,8 @@ std::string PositionElement(const BaseSaveForm& form, std::string_view lat, std:
 
 BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
   BaseSaveCommands result;
-  for (const std::string* text : {&form.latitude, &form.longitude, &form.height, &form.posaveTimeout,
-                                  &form.antennaHeight}) {
+  for (const std::string* text :
+       {&form.latitude, &form.longitude, &form.height, &form.posaveTimeout, &form.antennaHeight}) {
     if (HasControlCharacter(*text)) {
       result.refusal = kControlCharacter;
       return result;
@@ -91,7 +92,8 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
       result.refusal = kMissingTimeout;
       return result;
     }
-    result.elements.push_back(platform::Format("fix none\r\nposave on %s\r\n", std::string(timeout).c_str()));
+    result.elements.push_back(
+        platform::Format("fix none\r\nposave on %s\r\n", std::string(timeout).c_str()));
   }
   if (!form.antennaHeight.empty()) {
     double antenna = LeadingDouble(form.antennaHeight);
@@ -101,7 +103,8 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
       result.elements.clear();
       return result;
     }
-    result.elements.push_back(platform::Format("THISANTENNASET height %s\r\n", form.antennaHeight.c_str()));
+    result.elements.push_back(
+        platform::Format("THISANTENNASET height %s\r\n", form.antennaHeight.c_str()));
   }
   return result;
 }

@@ -16,9 +16,10 @@ class CBaseMessagePage : public wxDialog {
  public:
   enum class Kind { Rtcm3, Rtcm2, Cmr, FileLogging };
 
-  // portIndex: MessagePortIndex (0 COM1, 1 COM2, 2 USB); the file-logging page uses FILE and slot 0.
-  CBaseMessagePage(wxWindow* parent, Kind kind, ConfigDialogContext& context, MessagePageFlags& flags,
-                   int portIndex);
+  // portIndex: MessagePortIndex (0 COM1, 1 COM2, 2 USB); the file-logging page uses FILE and slot
+  // 0.
+  CBaseMessagePage(wxWindow* parent, Kind kind, ConfigDialogContext& context,
+                   MessagePageFlags& flags, int portIndex);
 
   static const char* Caption(Kind kind);
   static int FinishId(Kind kind);

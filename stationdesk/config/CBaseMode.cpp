@@ -34,12 +34,17 @@ enum BaseModeControl : int {
 };
 
 // Radio ids None, RTCM2, RTCM3, CMR and the Detail button of each port.
-constexpr int kPortIds[3][5] = {{1118, 1141, 1142, 1143, 1159}, {1119, 1144, 1145, 1146, 11019},
+constexpr int kPortIds[3][5] = {{1118, 1141, 1142, 1143, 1159},
+                                {1119, 1144, 1145, 1146, 11019},
                                 {1120, 1147, 1148, 1152, 11020}};
 constexpr const char* kPortNames[3] = {"COM1", "COM2", "USB"};
 
-std::string Text(wxTextCtrl* control) { return control->GetValue().utf8_string(); }
-void SetText(wxTextCtrl* control, const std::string& text) { control->ChangeValue(wxString::FromUTF8(text)); }
+std::string Text(wxTextCtrl* control) {
+  return control->GetValue().utf8_string();
+}
+void SetText(wxTextCtrl* control, const std::string& text) {
+  control->ChangeValue(wxString::FromUTF8(text));
+}
 
 }  // namespace
 
@@ -54,11 +59,14 @@ CBaseMode::CBaseMode(wxWindow* parent, ConfigDialogContext& context)
     return 0;
   });
   context_.sink.SetTarget(LinkTarget::BaseMode, bridge_->GetTarget());
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndWait(); }, readbackTimer_.GetId());
+  Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { EndWait(); }, readbackTimer_.GetId());
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 }
 
-CBaseMode::~CBaseMode() { context_.sink.RemoveTarget(LinkTarget::BaseMode); }
+CBaseMode::~CBaseMode() {
+  context_.sink.RemoveTarget(LinkTarget::BaseMode);
+}
 
 void CBaseMode::Build() {
   auto* position = new wxStaticBoxSizer(wxVERTICAL, this, "Position");
@@ -78,7 +86,8 @@ void CBaseMode::Build() {
   row("Height(MSL)", height_);
   row("Type", type_);
   position->Add(grid, 0, wxEXPAND | wxALL, 4);
-  useFix_ = new wxRadioButton(box, IDC_USE_FIX, "Use fix positon", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  useFix_ = new wxRadioButton(box, IDC_USE_FIX, "Use fix positon", wxDefaultPosition, wxDefaultSize,
+                              wxRB_GROUP);
   posaveOn_ = new wxRadioButton(box, IDC_POSAVE_ON, "Posave on");
   timeout_ = new wxTextCtrl(box, IDC_TIMEOUT);
   auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
@@ -93,7 +102,8 @@ void CBaseMode::Build() {
     auto* group = new wxStaticBoxSizer(wxVERTICAL, this, kPortNames[p]);
     wxWindow* g = group->GetStaticBox();
     PortRadios& radios = ports_[static_cast<size_t>(p)];
-    radios.none = new wxRadioButton(g, kPortIds[p][0], "None", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    radios.none =
+        new wxRadioButton(g, kPortIds[p][0], "None", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     radios.rtcm2 = new wxRadioButton(g, kPortIds[p][1], "RTCM2");
     radios.rtcm3 = new wxRadioButton(g, kPortIds[p][2], "RTCM3");
     radios.cmr = new wxRadioButton(g, kPortIds[p][3], "CMR");
@@ -102,16 +112,25 @@ void CBaseMode::Build() {
                         static_cast<wxWindow*>(new wxButton(g, kPortIds[p][4], "Detail"))})
       group->Add(w, 0, wxALL, 2);
     output->Add(group, 1, wxEXPAND | wxALL, 4);
-    Bind(wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnNone(p); }, kPortIds[p][0]);
-    Bind(wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnKindRadio(p, Kind::Rtcm2); }, kPortIds[p][1]);
-    Bind(wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnKindRadio(p, Kind::Rtcm3); }, kPortIds[p][2]);
-    Bind(wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnKindRadio(p, Kind::Cmr); }, kPortIds[p][3]);
-    Bind(wxEVT_BUTTON, [this, p](wxCommandEvent&) { OnDetail(p); }, kPortIds[p][4]);
+    Bind(
+        wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnNone(p); }, kPortIds[p][0]);
+    Bind(
+        wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnKindRadio(p, Kind::Rtcm2); },
+        kPortIds[p][1]);
+    Bind(
+        wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnKindRadio(p, Kind::Rtcm3); },
+        kPortIds[p][2]);
+    Bind(
+        wxEVT_RADIOBUTTON, [this, p](wxCommandEvent&) { OnKindRadio(p, Kind::Cmr); },
+        kPortIds[p][3]);
+    Bind(
+        wxEVT_BUTTON, [this, p](wxCommandEvent&) { OnDetail(p); }, kPortIds[p][4]);
   }
 
   auto* recording = new wxStaticBoxSizer(wxHORIZONTAL, this, "Data Recording Mode");
   wxWindow* r = recording->GetStaticBox();
-  recordAuto_ = new wxRadioButton(r, IDC_RECORD_AUTO, "Auto", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  recordAuto_ =
+      new wxRadioButton(r, IDC_RECORD_AUTO, "Auto", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   recordManual_ = new wxRadioButton(r, IDC_RECORD_MANUAL, "Manual");
   recording->Add(recordAuto_, 0, wxALL, 4);
   recording->Add(recordManual_, 0, wxALL, 4);
@@ -119,7 +138,8 @@ void CBaseMode::Build() {
 
   auto* antennaRow = new wxBoxSizer(wxHORIZONTAL);
   antenna_ = new wxTextCtrl(this, IDC_ANTENNA);
-  antennaRow->Add(new wxStaticText(this, wxID_ANY, "Antenna Height"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  antennaRow->Add(new wxStaticText(this, wxID_ANY, "Antenna Height"), 0,
+                  wxALIGN_CENTER_VERTICAL | wxALL, 4);
   antennaRow->Add(antenna_, 0, wxALL, 4);
   antennaRow->Add(new wxStaticText(this, wxID_ANY, "Metre"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
 
@@ -136,21 +156,29 @@ void CBaseMode::Build() {
   column->Add(buttons, 0, wxEXPAND | wxALL, 6);
   SetSizerAndFit(column);
 
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedReadRefresh(); }, IDC_READ_REFRESH);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedConfigSave(); }, IDC_CONFIG_SAVE);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRecordingDetail(); }, IDC_RECORD_DETAIL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedReadRefresh(); }, IDC_READ_REFRESH);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedConfigSave(); }, IDC_CONFIG_SAVE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnRecordingDetail(); }, IDC_RECORD_DETAIL);
 }
 
 void CBaseMode::ResetPageFlags() {
-  for (MessagePageFlags* flags : {&rtcm3Flags_, &rtcm2Flags_, &cmrFlags_, &fileFlags_}) flags->Reset();
+  for (MessagePageFlags* flags : {&rtcm3Flags_, &rtcm2Flags_, &cmrFlags_, &fileFlags_})
+    flags->Reset();
 }
 
 MessagePageFlags& CBaseMode::FlagsOf(Kind kind) {
   switch (kind) {
-    case Kind::Rtcm3: return rtcm3Flags_;
-    case Kind::Rtcm2: return rtcm2Flags_;
-    case Kind::Cmr: return cmrFlags_;
-    case Kind::FileLogging: return fileFlags_;
+    case Kind::Rtcm3:
+      return rtcm3Flags_;
+    case Kind::Rtcm2:
+      return rtcm2Flags_;
+    case Kind::Cmr:
+      return cmrFlags_;
+    case Kind::FileLogging:
+      return fileFlags_;
   }
   return fileFlags_;
 }
@@ -168,7 +196,7 @@ void CBaseMode::OnBnClickedReadRefresh() {
 void CBaseMode::OnBnClickedConfigSave() {
   BaseSaveForm form;
   form.type = static_cast<PositionInputType>(std::max(type_->GetSelection(), 0));
-  form.source = useFix_->GetValue()    ? BasePositionSource::Fixed
+  form.source = useFix_->GetValue()     ? BasePositionSource::Fixed
                 : posaveOn_->GetValue() ? BasePositionSource::Averaging
                                         : BasePositionSource::None;
   form.latitude = Text(latitude_);
@@ -259,4 +287,6 @@ void CBaseMode::OnDetail(int portIndex) {
     OnKindRadio(portIndex, Kind::Cmr);
 }
 
-void CBaseMode::OnRecordingDetail() { RunPage(Kind::FileLogging, 0); }
+void CBaseMode::OnRecordingDetail() {
+  RunPage(Kind::FileLogging, 0);
+}

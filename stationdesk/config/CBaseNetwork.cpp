@@ -35,9 +35,12 @@ enum BaseNetworkControl : int {
   IDC_SELECT_ALL = 1120,
 };
 
-constexpr int kBusyControls[] = {IDC_MODIFY, IDC_SELECT_ALL, IDC_REFRESH, IDC_ADD, IDC_DELETE, IDC_MARK};
+constexpr int kBusyControls[] = {IDC_MODIFY, IDC_SELECT_ALL, IDC_REFRESH,
+                                 IDC_ADD,    IDC_DELETE,     IDC_MARK};
 
-std::string Cell(wxListCtrl& list, long row, int column) { return list.GetItemText(row, column).utf8_string(); }
+std::string Cell(wxListCtrl& list, long row, int column) {
+  return list.GetItemText(row, column).utf8_string();
+}
 
 }  // namespace
 
@@ -45,7 +48,8 @@ CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
     : wxDialog(parent, 5012, "Auto Base Station List", wxDefaultPosition, wxSize(720, 460),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       context_(context) {
-  list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(680, 260), wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+  list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(680, 260),
+                         wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
   list_->EnableCheckBoxes();
   int width = list_->GetClientSize().GetWidth();
   list_->AppendColumn("LAT", wxLIST_FORMAT_LEFT, width / 4);
@@ -53,7 +57,8 @@ CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
   list_->AppendColumn("HEIGHT(Ellipsoidal)", wxLIST_FORMAT_LEFT, width / 4);
   list_->AppendColumn("MarkID", wxLIST_FORMAT_LEFT, width / 5);
   range_ = new wxTextCtrl(this, IDC_RANGE);
-  posaveOn_ = new wxRadioButton(this, IDC_POSAVE_ON, "PosAve On", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  posaveOn_ = new wxRadioButton(this, IDC_POSAVE_ON, "PosAve On", wxDefaultPosition, wxDefaultSize,
+                                wxRB_GROUP);
   posaveOff_ = new wxRadioButton(this, IDC_POSAVE_OFF, "PosAve Off");
   timeout_ = new wxTextCtrl(this, IDC_TIMEOUT);
   timeout_->Hide();
@@ -68,8 +73,11 @@ CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(selectAll_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   buttons->AddStretchSpacer();
-  for (auto [id, label] : {std::pair<int, const char*>{IDC_REFRESH, "Refresh"}, {IDC_ADD, "Add"}, {IDC_DELETE, "Delete"},
-                           {IDC_MARK, "Mark In Map"}, {IDC_MODIFY, "Modify"}})
+  for (auto [id, label] : {std::pair<int, const char*>{IDC_REFRESH, "Refresh"},
+                           {IDC_ADD, "Add"},
+                           {IDC_DELETE, "Delete"},
+                           {IDC_MARK, "Mark In Map"},
+                           {IDC_MODIFY, "Modify"}})
     buttons->Add(new wxButton(this, id, label), 0, wxLEFT, 6);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(list_, 1, wxEXPAND | wxALL, 8);
@@ -81,7 +89,8 @@ CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_FIXPOS_ENTRY, [this](platform::Message& message) -> intptr_t {
     if (LinkMessage* link = LinkMessageOf(message))
-      if (const FixedPositionEntry* entry = link->PayloadAs<FixedPositionEntry>()) OnFixPosEntry(*entry);
+      if (const FixedPositionEntry* entry = link->PayloadAs<FixedPositionEntry>())
+        OnFixPosEntry(*entry);
     return 0;
   });
   bridge_->Register(WM_UNDULATION_REPLY, [this](platform::Message& message) -> intptr_t {
@@ -95,14 +104,22 @@ CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
   });
   context_.sink.SetTarget(LinkTarget::BaseNetwork, bridge_->GetTarget());
 
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedRefresh(); }, IDC_REFRESH);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAdd(); }, IDC_ADD);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDelete(); }, IDC_DELETE);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedApplyRange(); }, IDC_MODIFY);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedMarkInMap(); }, IDC_MARK);
-  Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedSelectAll(); }, IDC_SELECT_ALL);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(true); }, IDC_POSAVE_ON);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(false); }, IDC_POSAVE_OFF);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedRefresh(); }, IDC_REFRESH);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedAdd(); }, IDC_ADD);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDelete(); }, IDC_DELETE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedApplyRange(); }, IDC_MODIFY);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedMarkInMap(); }, IDC_MARK);
+  Bind(
+      wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedSelectAll(); }, IDC_SELECT_ALL);
+  Bind(
+      wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(true); }, IDC_POSAVE_ON);
+  Bind(
+      wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(false); }, IDC_POSAVE_OFF);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 }
 
@@ -118,21 +135,27 @@ void CBaseNetwork::OnBnClickedRefresh() {
   selectAll_->SetValue(false);
 }
 
-void CBaseNetwork::OnBnClickedAdd() { platform::RunModal(*add_); }
+void CBaseNetwork::OnBnClickedAdd() {
+  platform::RunModal(*add_);
+}
 
 void CBaseNetwork::OnFixPosEntry(const FixedPositionEntry& entry) {
   std::vector<int> ids;
-  for (long row = 0; row < list_->GetItemCount(); ++row) ids.push_back(std::atoi(Cell(*list_, row, 3).c_str()));
+  for (long row = 0; row < list_->GetItemCount(); ++row)
+    ids.push_back(std::atoi(Cell(*list_, row, 3).c_str()));
   RowPlacement placement = PlaceFixedPositionRow(ids, entry.id);
   if (placement.clearFirst) list_->DeleteAllItems();
-  long row = list_->InsertItem(static_cast<long>(placement.position), wxString::FromUTF8(entry.latitude));
+  long row =
+      list_->InsertItem(static_cast<long>(placement.position), wxString::FromUTF8(entry.latitude));
   list_->SetItem(row, 1, wxString::FromUTF8(entry.longitude));
   list_->SetItem(row, 2, wxString::FromUTF8(entry.height));
   list_->SetItem(row, 3, wxString::Format("%d", entry.id));
   if (add_->IsShown()) add_->OnRowArrived();
 }
 
-void CBaseNetwork::OnRangeReply(int metres) { range_->ChangeValue(wxString::Format("%d", metres)); }
+void CBaseNetwork::OnRangeReply(int metres) {
+  range_->ChangeValue(wxString::Format("%d", metres));
+}
 
 void CBaseNetwork::OnPosaveReply(const PosaveRecord& record) {
   posaveOn_->SetValue(record.on != 0);
@@ -150,12 +173,13 @@ void CBaseNetwork::OnPosaveSwitch(bool on) {
 }
 
 void CBaseNetwork::OnBnClickedSelectAll() {
-  for (long row = 0; row < list_->GetItemCount(); ++row) list_->CheckItem(row, selectAll_->GetValue());
+  for (long row = 0; row < list_->GetItemCount(); ++row)
+    list_->CheckItem(row, selectAll_->GetValue());
 }
 
 void CBaseNetwork::OnBnClickedDelete() {
-  int answer = platform::MessageBox(this, "Are you confirm to delete selected point?", "Warning to delete point",
-                                    platform::MB_YESNO);
+  int answer = platform::MessageBox(this, "Are you confirm to delete selected point?",
+                                    "Warning to delete point", platform::MB_YESNO);
   if (answer != platform::IDYES || !context_.sender.LinkOpen()) return;
   std::vector<std::string> ids;
   for (long row = 0; row < list_->GetItemCount(); ++row)
@@ -165,7 +189,9 @@ void CBaseNetwork::OnBnClickedDelete() {
   OnDeleteDone(false);
   deleter_.Start(
       std::move(ids), context_.sender, context_.state.delFixPosEchoEvent,
-      [this](int total, int done) { CallAfter([this, total, done] { OnDeleteProgress(total, done); }); },
+      [this](int total, int done) {
+        CallAfter([this, total, done] { OnDeleteProgress(total, done); });
+      },
       [this] { CallAfter([this] { OnDeleteDone(true); }); });
 }
 
@@ -189,12 +215,12 @@ void CBaseNetwork::OnBnClickedApplyRange() {
   int range = std::atoi(range_->GetValue().utf8_string().c_str());
   bool on = posaveOn_->GetValue();
   if (!on && range > 0 &&
-      platform::MessageBox(this, "Posave off will make this function invalid, Are you continue?", "Warning",
-                           platform::MB_YESNO) != platform::IDYES)
+      platform::MessageBox(this, "Posave off will make this function invalid, Are you continue?",
+                           "Warning", platform::MB_YESNO) != platform::IDYES)
     return;
   if (on && range <= 0 &&
-      platform::MessageBox(this, "Posrange is disable, Are you continue?", "Warning", platform::MB_YESNO) !=
-          platform::IDYES)
+      platform::MessageBox(this, "Posrange is disable, Are you continue?", "Warning",
+                           platform::MB_YESNO) != platform::IDYES)
     return;
   RangeCommand command = BuildRangeCommand(on, range, timeout_->GetValue().utf8_string());
   if (!command.refusal.empty()) {
@@ -222,7 +248,8 @@ void CBaseNetwork::OnBnClickedMarkInMap() {
     ++marked;
   }
   if (marked == 0) {
-    platform::MessageBox(this, "No basestaion is selected, please select items.", "", platform::MB_OK);
+    platform::MessageBox(this, "No basestaion is selected, please select items.", "",
+                         platform::MB_OK);
     return;
   }
   context_.sink.SendForResult(MakeLinkMessage(LinkTarget::MapView, WM_MAP_MARK_POINT, -1));

@@ -15,10 +15,13 @@ enum WizardControl : int { IDC_SETS = 1084, IDC_LINES = 1085, IDC_APPLY = 2080 }
 
 }  // namespace
 
-CCmdWizard::CCmdWizard(wxWindow* parent, ConfigDialogContext& context, CPosAve& averaging, std::string settingsPath)
+CCmdWizard::CCmdWizard(wxWindow* parent, ConfigDialogContext& context, CPosAve& averaging,
+                       std::string settingsPath)
     : wxDialog(parent, 313, "Command Wizard", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      context_(context), averaging_(averaging), settingsPath_(std::move(settingsPath)) {
+      context_(context),
+      averaging_(averaging),
+      settingsPath_(std::move(settingsPath)) {
   sets_ = new CMyListBox(this, IDC_SETS);
   lines_ = new CCmdListBox(this, IDC_LINES);
   auto* lists = new wxBoxSizer(wxHORIZONTAL);
@@ -37,9 +40,11 @@ CCmdWizard::CCmdWizard(wxWindow* parent, ConfigDialogContext& context, CPosAve& 
   for (const WizardSet& set : BuiltInWizardSets()) sets_->AddItem(set.name, set.tip);
   lines_->EnableNewAndDelete(false);
   sets_->SetSelectionHandler([this](long set) { OnSetSelected(set); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedApply(); }, IDC_APPLY);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedApply(); }, IDC_APPLY);
   // Escape and the close box only hide it.
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 }
 
@@ -68,7 +73,8 @@ void CCmdWizard::OnBnClickedApply() {
     }
     std::string command = WizardCommandText(line);
     if (command.empty()) {
-      platform::MessageBox(this, "The input must not hold line breaks or control characters.", "", platform::MB_OK);
+      platform::MessageBox(this, "The input must not hold line breaks or control characters.", "",
+                           platform::MB_OK);
       return;
     }
     context_.sender.SendText(command);

@@ -14,7 +14,8 @@ class CPosAve;
 
 class CCmdWizard : public wxDialog {
  public:
-  CCmdWizard(wxWindow* parent, ConfigDialogContext& context, CPosAve& averaging, std::string settingsPath);
+  CCmdWizard(wxWindow* parent, ConfigDialogContext& context, CPosAve& averaging,
+             std::string settingsPath);
 
   void OnBnClickedApply();
   void OnSetSelected(long set);

@@ -27,10 +27,14 @@ bool RunOptions(wxWindow* parent, std::string& detail, Extra&&... extra) {
 
 }  // namespace
 
-CConnectionSettings::CConnectionSettings(wxWindow* parent, int kind, uint8_t type, uint8_t format, std::string detail,
-                                         std::string settingsPath)
-    : wxDialog(parent, 318, "Connection Settings"), kind_(kind), type_(type), format_(format),
-      detail_(std::move(detail)), settingsPath_(std::move(settingsPath)) {
+CConnectionSettings::CConnectionSettings(wxWindow* parent, int kind, uint8_t type, uint8_t format,
+                                         std::string detail, std::string settingsPath)
+    : wxDialog(parent, 318, "Connection Settings"),
+      kind_(kind),
+      type_(type),
+      format_(format),
+      detail_(std::move(detail)),
+      settingsPath_(std::move(settingsPath)) {
   types_ = new wxChoice(this, IDC_TYPE, wxDefaultPosition, wxSize(160, -1));
   formats_ = new wxChoice(this, IDC_FORMAT, wxDefaultPosition, wxSize(160, -1));
   auto* grid = new wxFlexGridSizer(3, 4, 8);
@@ -44,9 +48,12 @@ CConnectionSettings::CConnectionSettings(wxWindow* parent, int kind, uint8_t typ
   column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(column);
   Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { Fill(); });
-  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnCbnSelchangeStreamType(); }, IDC_TYPE);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDetail(); }, IDC_DETAIL);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+  Bind(
+      wxEVT_CHOICE, [this](wxCommandEvent&) { OnCbnSelchangeStreamType(); }, IDC_TYPE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDetail(); }, IDC_DETAIL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
 }
 
 void CConnectionSettings::Fill() {
@@ -75,17 +82,26 @@ void CConnectionSettings::OnCbnSelchangeStreamType() {
 
 void CConnectionSettings::OnBnClickedDetail() {
   switch (OptionsFor(kind_, types_->GetSelection())) {
-    case StreamOptions::Serial: RunOptions<CSerialOptions>(this, detail_); break;
-    case StreamOptions::TcpClient: RunOptions<CTCPClientOptions>(this, detail_, settingsPath_); break;
-    case StreamOptions::TcpServer: RunOptions<CTCPSOPDialog>(this, detail_); break;
-    case StreamOptions::NtripClient: RunOptions<CNtripClientOptions>(this, detail_, settingsPath_); break;
-    case StreamOptions::None: break;
+    case StreamOptions::Serial:
+      RunOptions<CSerialOptions>(this, detail_);
+      break;
+    case StreamOptions::TcpClient:
+      RunOptions<CTCPClientOptions>(this, detail_, settingsPath_);
+      break;
+    case StreamOptions::TcpServer:
+      RunOptions<CTCPSOPDialog>(this, detail_);
+      break;
+    case StreamOptions::NtripClient:
+      RunOptions<CNtripClientOptions>(this, detail_, settingsPath_);
+      break;
+    case StreamOptions::None:
+      break;
   }
 }
 
 void CConnectionSettings::OnOK() {
-  StreamAccept accepted = AcceptStreamSettings(kind_, types_->GetSelection(), formats_->GetSelection() != wxNOT_FOUND,
-                                               format_, detail_);
+  StreamAccept accepted = AcceptStreamSettings(
+      kind_, types_->GetSelection(), formats_->GetSelection() != wxNOT_FOUND, format_, detail_);
   if (!accepted.refusal.empty()) {
     platform::MessageBox(this, accepted.refusal, "", platform::MB_OK);
     return;

@@ -15,7 +15,8 @@ enum InputwordControl : int { IDC_SSID = 1057, IDC_PASSWORD = 3053 };
 CInputwordDialog::CInputwordDialog(wxWindow* parent, const std::string& ssid)
     : wxDialog(parent, 338, "Input Password"), ssid_(ssid) {
   ssidText_ = new wxTextCtrl(this, IDC_SSID, "", wxDefaultPosition, wxSize(220, -1), wxTE_READONLY);
-  passwordEdit_ = new wxTextCtrl(this, IDC_PASSWORD, "", wxDefaultPosition, wxSize(220, -1), wxTE_PASSWORD);
+  passwordEdit_ =
+      new wxTextCtrl(this, IDC_PASSWORD, "", wxDefaultPosition, wxSize(220, -1), wxTE_PASSWORD);
   auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
   grid->Add(new wxStaticText(this, wxID_ANY, "SSID:"), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(ssidText_, 1, wxEXPAND);
@@ -29,7 +30,8 @@ CInputwordDialog::CInputwordDialog(wxWindow* parent, const std::string& ssid)
     OnInitDialog();
     event.Skip();
   });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
 }
 
 void CInputwordDialog::OnInitDialog() {

@@ -32,7 +32,9 @@ void CListCtrl_ToolTipCtrl::DeleteAllRows() {
   tips_.clear();
 }
 
-std::string CListCtrl_ToolTipCtrl::RowText(long row) const { return GetItemText(row).utf8_string(); }
+std::string CListCtrl_ToolTipCtrl::RowText(long row) const {
+  return GetItemText(row).utf8_string();
+}
 
 wxString CListCtrl_ToolTipCtrl::TipAt(long row) const {
   if (row < 0 || row >= GetItemCount()) return {};

@@ -24,15 +24,22 @@ constexpr MarkControls kMarks[4] = {
 
 enum MarkSettingControl : int { IDC_FIRST_POINT = 1118, IDC_SAVE = 1105 };
 
-std::string Text(const wxTextCtrl* edit) { return edit->GetValue().utf8_string(); }
+std::string Text(const wxTextCtrl* edit) {
+  return edit->GetValue().utf8_string();
+}
 
 }  // namespace
 
-CMarkSetting::CMarkSetting(wxWindow* parent, const std::string& settingsFilePath, MarksChanged onChange)
-    : wxDialog(parent, 352, "Mark Setting"), file_(settingsFilePath), onChange_(std::move(onChange)) {
+CMarkSetting::CMarkSetting(wxWindow* parent, const std::string& settingsFilePath,
+                           MarksChanged onChange)
+    : wxDialog(parent, 352, "Mark Setting"),
+      file_(settingsFilePath),
+      onChange_(std::move(onChange)) {
   // The five centre radios first and together: they are one group.
-  centres_[0] = new wxRadioButton(this, IDC_FIRST_POINT, "First Point", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-  for (size_t i = 0; i < 4; ++i) centres_[i + 1] = new wxRadioButton(this, kMarks[i].centre, kMarks[i].centreLabel);
+  centres_[0] = new wxRadioButton(this, IDC_FIRST_POINT, "First Point", wxDefaultPosition,
+                                  wxDefaultSize, wxRB_GROUP);
+  for (size_t i = 0; i < 4; ++i)
+    centres_[i + 1] = new wxRadioButton(this, kMarks[i].centre, kMarks[i].centreLabel);
   auto* grid = new wxFlexGridSizer(5, 4, 8);
   for (const char* heading : {"", "LAT", "LNG", "HEIGHT(Ellipsoidal)", "Center"})
     grid->Add(new wxStaticText(this, wxID_ANY, heading));
@@ -44,9 +51,10 @@ CMarkSetting::CMarkSetting(wxWindow* parent, const std::string& settingsFilePath
     row.latitude = new wxTextCtrl(this, c.latitude);
     row.longitude = new wxTextCtrl(this, c.longitude);
     row.height = new wxTextCtrl(this, c.height);
-    for (wxWindow* control : {static_cast<wxWindow*>(row.enable), static_cast<wxWindow*>(row.latitude),
-                              static_cast<wxWindow*>(row.longitude), static_cast<wxWindow*>(row.height),
-                              static_cast<wxWindow*>(centres_[i + 1])})
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(row.enable), static_cast<wxWindow*>(row.latitude),
+          static_cast<wxWindow*>(row.longitude), static_cast<wxWindow*>(row.height),
+          static_cast<wxWindow*>(centres_[i + 1])})
       grid->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND);
   }
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -58,8 +66,10 @@ CMarkSetting::CMarkSetting(wxWindow* parent, const std::string& settingsFilePath
   column->Add(grid, 0, wxEXPAND | wxALL, 8);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(column);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveMarks(); }, IDC_SAVE);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveMarks(); }, IDC_SAVE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
   OnInitDialog();
 }
@@ -84,7 +94,8 @@ MarkForm CMarkSetting::ReadForm() const {
   MarkForm form;
   for (size_t i = 0; i < 4; ++i) {
     const Row& row = rows_[i];
-    form.rows[i] = {Text(row.latitude), Text(row.longitude), Text(row.height), row.enable->GetValue()};
+    form.rows[i] = {Text(row.latitude), Text(row.longitude), Text(row.height),
+                    row.enable->GetValue()};
   }
   for (size_t choice = 0; choice < centres_.size(); ++choice)
     if (centres_[choice]->GetValue()) form.centre = static_cast<int>(choice);
@@ -94,8 +105,10 @@ MarkForm CMarkSetting::ReadForm() const {
 void CMarkSetting::OnSaveMarks() {
   MarkSaveResult result = file_.Save(ReadForm());
   if (onChange_) onChange_(file_, result.centreChanged);
-  if (result.positionMissing) platform::MessageBox(this, "Please input lan and long!", "", platform::MB_OK);
+  if (result.positionMissing)
+    platform::MessageBox(this, "Please input lan and long!", "", platform::MB_OK);
   if (!result.written)
-    platform::MessageBox(this, "Save Failed: " + file_.Path() + " could not be written.", "", platform::MB_OK);
+    platform::MessageBox(this, "Save Failed: " + file_.Path() + " could not be written.", "",
+                         platform::MB_OK);
   Hide();
 }

@@ -57,6 +57,7 @@ void CMyPic::OnPaint(wxPaintEvent&) {
   dc.Clear();
   int width = GetClientSize().GetWidth();
   if (width <= 0) return;
-  wxImage image = drawing_.ConvertToImage().Scale(width, std::max(1, width * kHeight / kWidth), wxIMAGE_QUALITY_HIGH);
+  wxImage image = drawing_.ConvertToImage().Scale(width, std::max(1, width * kHeight / kWidth),
+                                                  wxIMAGE_QUALITY_HIGH);
   dc.DrawBitmap(wxBitmap(image), 0, 0);
 }

@@ -39,12 +39,16 @@ constexpr const char* kNoDevice = "Please Connect the zelmor dev and try again."
 // The status reply's values: the connection state, a number, the signal, a number.
 constexpr size_t kStateValue = 0, kSignalValue = 2;
 
-wxString FromReceiver(const std::string& bytes) { return wxString::FromUTF8(Latin1ToUtf8(bytes)); }
+wxString FromReceiver(const std::string& bytes) {
+  return wxString::FromUTF8(Latin1ToUtf8(bytes));
+}
 
 }  // namespace
 
-CPageNetwork::CPageNetwork(wxWindow* parent, ReceiverPagesContext& context) : wxPanel(parent, 1134), context_(context) {
-  list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(-1, 240), wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
+CPageNetwork::CPageNetwork(wxWindow* parent, ReceiverPagesContext& context)
+    : wxPanel(parent, 1134), context_(context) {
+  list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(-1, 240),
+                         wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
   auto* status = new wxFlexGridSizer(2, wxSize(8, 4));
   auto row = [&](const char* caption, int id) {
     status->Add(new wxStaticText(this, wxID_ANY, caption));
@@ -59,7 +63,9 @@ CPageNetwork::CPageNetwork(wxWindow* parent, ReceiverPagesContext& context) : wx
   accessPoint_ = row("Access Point", IDC_ACCESS_POINT);
   status->AddGrowableCol(1);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  for (auto [id, text] : {std::pair<int, const char*>{IDC_SCAN, "Scan"}, {IDC_CONNECT, "Connect"}, {IDC_DISCONNECT, "Disconnect"}})
+  for (auto [id, text] : {std::pair<int, const char*>{IDC_SCAN, "Scan"},
+                          {IDC_CONNECT, "Connect"},
+                          {IDC_DISCONNECT, "Disconnect"}})
     buttons->Add(new wxButton(this, id, text), 0, wxRIGHT, 6);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(list_, 1, wxEXPAND | wxALL, 8);
@@ -68,22 +74,29 @@ CPageNetwork::CPageNetwork(wxWindow* parent, ReceiverPagesContext& context) : wx
   SetSizer(column);
   OnInitDialog();
 
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnScan(); }, IDC_SCAN);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConnectWifi(); }, IDC_CONNECT);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDisconnectWifi(); }, IDC_DISCONNECT);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnScan(); }, IDC_SCAN);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnConnectWifi(); }, IDC_CONNECT);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnDisconnectWifi(); }, IDC_DISCONNECT);
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_BINARY_REPLY_DATA, [this](platform::Message& message) -> intptr_t {
-    if (LinkMessage* link = LinkMessageOf(message)) OnWifiData(static_cast<uint16_t>(link->wParam), link->lParam);
+    if (LinkMessage* link = LinkMessageOf(message))
+      OnWifiData(static_cast<uint16_t>(link->wParam), link->lParam);
     return 0;
   });
   bridge_->Register(WM_BINARY_REPLY_RESULT, [this](platform::Message& message) -> intptr_t {
-    if (LinkMessage* link = LinkMessageOf(message)) OnCommandResult(static_cast<uint16_t>(link->wParam), link->lParam == 0);
+    if (LinkMessage* link = LinkMessageOf(message))
+      OnCommandResult(static_cast<uint16_t>(link->wParam), link->lParam == 0);
     return 0;
   });
   context_.sink.SetTarget(LinkTarget::PageNetwork, bridge_->GetTarget());
 }
 
-CPageNetwork::~CPageNetwork() { context_.sink.RemoveTarget(LinkTarget::PageNetwork); }
+CPageNetwork::~CPageNetwork() {
+  context_.sink.RemoveTarget(LinkTarget::PageNetwork);
+}
 
 void CPageNetwork::OnInitDialog() {
   list_->ClearAll();
@@ -184,7 +197,8 @@ void CPageNetwork::OnCommandResult(uint16_t id, bool success) {
     case WifiConnect:
     case WifiDisconnect:
       wait_.Answer(id);
-      if (!success) platform::MessageBox(this, "Faild to connect/disconnect.", kCaption, platform::MB_OK);
+      if (!success)
+        platform::MessageBox(this, "Faild to connect/disconnect.", kCaption, platform::MB_OK);
       break;
     case WifiStatus:
       if (!success) {
@@ -240,7 +254,8 @@ void CPageNetwork::ShowStatus() {
   // The float is the receiver's: one that fits no int shows as 0.
   int dbm = std::isfinite(signal) && std::fabs(signal) < 1e6f ? static_cast<int>(signal) : 0;
   signal_->SetLabel(wxString::FromUTF8(SignalText(dbm)));
-  bool allZero = record.values[0] == 0 && record.values[1] == 0 && record.values[2] == 0 && record.values[3] == 0;
+  bool allZero = record.values[0] == 0 && record.values[1] == 0 && record.values[2] == 0 &&
+                 record.values[3] == 0;
   FindWindow(IDC_CONNECT)->Enable(allZero);
   FindWindow(IDC_DISCONNECT)->Enable(!allZero);
 }

@@ -11,15 +11,23 @@
 
 namespace {
 
-enum PosAddControl : int { IDC_DEGREE = 2074, IDC_DDMM = 2075, IDC_DMS = 4076, IDC_LAT = 1106, IDC_LNG = 1107,
-                           IDC_HEIGHT = 1109, IDC_ADD = 1105 };
+enum PosAddControl : int {
+  IDC_DEGREE = 2074,
+  IDC_DDMM = 2075,
+  IDC_DMS = 4076,
+  IDC_LAT = 1106,
+  IDC_LNG = 1107,
+  IDC_HEIGHT = 1109,
+  IDC_ADD = 1105
+};
 
 }  // namespace
 
 CPosAdd::CPosAdd(wxWindow* parent, ConfigDialogContext& context)
     : wxDialog(parent, wxID_ANY, "Add Position Network"), context_(context) {
   auto* types = new wxBoxSizer(wxHORIZONTAL);
-  degree_ = new wxRadioButton(this, IDC_DEGREE, "Degree", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  degree_ =
+      new wxRadioButton(this, IDC_DEGREE, "Degree", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   ddmm_ = new wxRadioButton(this, IDC_DDMM, "DDmm.mm");
   types->Add(degree_, 0, wxRIGHT, 6);
   types->Add(ddmm_, 0, wxRIGHT, 6);
@@ -28,7 +36,8 @@ CPosAdd::CPosAdd(wxWindow* parent, ConfigDialogContext& context)
   latitude_ = new wxTextCtrl(this, IDC_LAT);
   longitude_ = new wxTextCtrl(this, IDC_LNG);
   height_ = new wxTextCtrl(this, IDC_HEIGHT);
-  for (auto [label, control] : {std::pair<const char*, wxWindow*>{"LAT", latitude_}, {"LNG", longitude_},
+  for (auto [label, control] : {std::pair<const char*, wxWindow*>{"LAT", latitude_},
+                                {"LNG", longitude_},
                                 {"HEIGHT(Ellipsoidal)", height_}}) {
     grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(control, 1, wxEXPAND);
@@ -43,8 +52,10 @@ CPosAdd::CPosAdd(wxWindow* parent, ConfigDialogContext& context)
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(column);
   Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { degree_->SetValue(true); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_ADD);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSavePosition(); }, wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_ADD);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnSavePosition(); }, wxID_CANCEL);
 }
 
 void CPosAdd::OnAdd() {
@@ -52,7 +63,8 @@ void CPosAdd::OnAdd() {
                            : ddmm_->GetValue() ? PositionInputType::Ddmm
                                                : PositionInputType::Dms;
   RangeCommand command = BuildAddPositionCommand(type, latitude_->GetValue().utf8_string(),
-                                                 longitude_->GetValue().utf8_string(), height_->GetValue().utf8_string());
+                                                 longitude_->GetValue().utf8_string(),
+                                                 height_->GetValue().utf8_string());
   if (!command.refusal.empty()) {
     platform::MessageBox(this, command.refusal, "", platform::MB_OK);
     return;
@@ -70,7 +82,8 @@ void CPosAdd::OnSavePosition() {
     context_.sender.SendText(kSavePositions);
     FindWindow(IDC_ADD)->Enable(false);
   } else {
-    platform::MessageBox(this, "Failed to saveconfig, please connect zelmor dev and try again.", "", platform::MB_OK);
+    platform::MessageBox(this, "Failed to saveconfig, please connect zelmor dev and try again.", "",
+                         platform::MB_OK);
   }
   platform::EndDialog(*this, wxID_CANCEL);
 }

@@ -30,22 +30,26 @@ enum PosAveControl : int {
 
 std::string ClockText(const char* prefix) {
   wxDateTime now = wxDateTime::Now();
-  return platform::Format("%s%02d:%02d:%02d", prefix, now.GetHour(), now.GetMinute(), now.GetSecond());
+  return platform::Format("%s%02d:%02d:%02d", prefix, now.GetHour(), now.GetMinute(),
+                          now.GetSecond());
 }
 
 }  // namespace
 
 CPosAve::CPosAve(wxWindow* parent, ConfigDialogContext& context)
-    : wxDialog(parent, 312, "Position averaging for base stations"), context_(context),
+    : wxDialog(parent, 312, "Position averaging for base stations"),
+      context_(context),
       averager_(context.state.averagingRequested) {
   auto* grid = new wxFlexGridSizer(2, 4, 8);
   samples_ = new wxChoice(this, IDC_SAMPLES);
   for (const char* count : {"100", "500", "1000", "3000", "6000", "10000"}) samples_->Append(count);
   samples_->SetSelection(3);
   deviation_ = new wxTextCtrl(this, IDC_DEVIATION, "3");
-  grid->Add(new wxStaticText(this, wxID_ANY, "Min Sampler Number(100~10000)"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(this, wxID_ANY, "Min Sampler Number(100~10000)"), 0,
+            wxALIGN_CENTER_VERTICAL);
   grid->Add(samples_);
-  grid->Add(new wxStaticText(this, wxID_ANY, "Max distance deviation(1~10m)"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(new wxStaticText(this, wxID_ANY, "Max distance deviation(1~10m)"), 0,
+            wxALIGN_CENTER_VERTICAL);
   grid->Add(deviation_);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, IDC_START, "Start"), 0, wxRIGHT, 6);
@@ -56,7 +60,9 @@ CPosAve::CPosAve(wxWindow* parent, ConfigDialogContext& context)
   end_ = new wxStaticText(this, IDC_END, "End:");
   output_ = new wxTextCtrl(this, IDC_OUTPUT, "", wxDefaultPosition, wxSize(420, -1), wxTE_READONLY);
   auto* formats = new wxBoxSizer(wxHORIZONTAL);
-  formats->Add(new wxRadioButton(this, IDC_DEGREE, "Degree", wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0, wxRIGHT, 6);
+  formats->Add(
+      new wxRadioButton(this, IDC_DEGREE, "Degree", wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
+      0, wxRIGHT, 6);
   formats->Add(new wxRadioButton(this, IDC_DDMM, "DDmm.mm"), 0, wxRIGHT, 6);
   formats->Add(new wxRadioButton(this, IDC_DMS, "DD\xC2\xB0mm\xE2\x80\x99ss\""), 0, wxRIGHT, 6);
   formats->Add(new wxButton(this, IDC_FIX_POSITION, "fix position"), 0, wxLEFT, 12);
@@ -69,17 +75,26 @@ CPosAve::CPosAve(wxWindow* parent, ConfigDialogContext& context)
   column->Add(formats, 0, wxALL, 8);
   SetSizerAndFit(column);
 
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStartStop(); }, IDC_START);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedStop(); }, IDC_STOP);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFixPosition(); }, IDC_FIX_POSITION);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnFormat(0); }, IDC_DEGREE);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnFormat(1); }, IDC_DDMM);
-  Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnFormat(2); }, IDC_DMS);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnStartStop(); }, IDC_START);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedStop(); }, IDC_STOP);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnFixPosition(); }, IDC_FIX_POSITION);
+  Bind(
+      wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnFormat(0); }, IDC_DEGREE);
+  Bind(
+      wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnFormat(1); }, IDC_DDMM);
+  Bind(
+      wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnFormat(2); }, IDC_DMS);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 }
 
-CPosAve::~CPosAve() { averager_.Join(); }
+CPosAve::~CPosAve() {
+  averager_.Join();
+}
 
 void CPosAve::OnStartStop() {
   int target = std::atoi(samples_->GetStringSelection().utf8_string().c_str());
@@ -116,7 +131,8 @@ void CPosAve::OnPositionFix(double latitude, double longitude, double height, do
   PositionAverager::FixOutcome outcome = averager_.AddFix(latitude, longitude, height, undulation);
   // The samples are the window thread's only while they are being collected: a running worker
   // owns and empties them.
-  if (outcome == PositionAverager::FixOutcome::Collected && progressTarget_ && averager_.Target() > 0) {
+  if (outcome == PositionAverager::FixOutcome::Collected && progressTarget_ &&
+      averager_.Target() > 0) {
     size_t count = averager_.SampleCount();
     if (count % 10 == 0)
       progressTarget_(static_cast<int>(count * 1000 / static_cast<size_t>(averager_.Target())));
@@ -141,7 +157,9 @@ void CPosAve::OnAverageDone(const AveragedPosition& result) {
   end_->SetLabel(wxString::FromUTF8(ClockText("End: ")));
 }
 
-void CPosAve::ShowResult() { output_->ChangeValue(wxString::FromUTF8(AveragedPositionText(format_, result_))); }
+void CPosAve::ShowResult() {
+  output_->ChangeValue(wxString::FromUTF8(AveragedPositionText(format_, result_)));
+}
 
 void CPosAve::OnFormat(int format) {
   format_ = format;

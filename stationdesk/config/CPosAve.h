@@ -25,7 +25,9 @@ class CPosAve : public wxDialog {
   // A fix of the position handler while the run is armed.
   void OnPositionFix(double latitude, double longitude, double height, double undulation);
   // The wizard's position dialog takes the result instead while it is open.
-  void SetResultTarget(std::function<void(const AveragedPosition&)> target) { resultTarget_ = std::move(target); }
+  void SetResultTarget(std::function<void(const AveragedPosition&)> target) {
+    resultTarget_ = std::move(target);
+  }
   // And its progress bar: every tenth sample, as a share of 1000 of the target.
   void SetProgressTarget(std::function<void(int)> target) { progressTarget_ = std::move(target); }
 

@@ -9,14 +9,18 @@ CRovelTabLog::CRovelTabLog(wxWindow* parent) : wxPanel(parent) {
   for (std::string_view item : kFormatItems) forms.Add(wxString::FromUTF8(std::string(item)));
   for (const RoverLog& log : RoverLogs()) {
     wxArrayString choices;
-    for (std::string_view choice : log.choices) choices.Add(wxString::FromUTF8(std::string(choice)));
-    grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(std::string(log.label))), 0, wxALIGN_CENTER_VERTICAL);
-    auto* trigger = new wxComboBox(this, log.triggerBox, wxEmptyString, wxDefaultPosition, wxSize(110, -1), choices);
+    for (std::string_view choice : log.choices)
+      choices.Add(wxString::FromUTF8(std::string(choice)));
+    grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(std::string(log.label))), 0,
+              wxALIGN_CENTER_VERTICAL);
+    auto* trigger = new wxComboBox(this, log.triggerBox, wxEmptyString, wxDefaultPosition,
+                                   wxSize(110, -1), choices);
     grid->Add(trigger);
     triggers_.push_back(trigger);
     wxComboBox* format = nullptr;
     if (log.formatBox != 0) {
-      format = new wxComboBox(this, log.formatBox, wxEmptyString, wxDefaultPosition, wxSize(100, -1), forms);
+      format = new wxComboBox(this, log.formatBox, wxEmptyString, wxDefaultPosition,
+                              wxSize(100, -1), forms);
       grid->Add(format);
     } else {
       grid->AddSpacer(1);
@@ -32,7 +36,8 @@ RoverPage CRovelTabLog::Boxes() const {
     RoverBoxes boxes;
     boxes.trigger = triggers_[i]->GetValue().utf8_string();
     // A format box whose text was typed over has no selection.
-    if (formats_[i]) boxes.format = formats_[i]->GetSelection() == wxNOT_FOUND ? -1 : formats_[i]->GetSelection();
+    if (formats_[i])
+      boxes.format = formats_[i]->GetSelection() == wxNOT_FOUND ? -1 : formats_[i]->GetSelection();
     page.push_back(std::move(boxes));
   }
   return page;

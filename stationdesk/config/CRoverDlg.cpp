@@ -34,7 +34,8 @@ CRoverDlg::CRoverDlg(wxWindow* parent, ConfigDialogContext& context)
     tabs_->AddPage(pages_[i], kTabNames[i]);
   }
   auto* log = new wxStaticBoxSizer(wxHORIZONTAL, this, "Log Config");
-  recordAuto_ = new wxRadioButton(log->GetStaticBox(), IDC_AUTO, "AUTO", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  recordAuto_ = new wxRadioButton(log->GetStaticBox(), IDC_AUTO, "AUTO", wxDefaultPosition,
+                                  wxDefaultSize, wxRB_GROUP);
   recordManual_ = new wxRadioButton(log->GetStaticBox(), IDC_MANUAL, "MANUAL");
   log->Add(recordAuto_, 0, wxALL, 4);
   log->Add(recordManual_, 0, wxALL, 4);
@@ -55,16 +56,24 @@ CRoverDlg::CRoverDlg(wxWindow* parent, ConfigDialogContext& context)
     return 0;
   });
   context_.sink.SetTarget(LinkTarget::RoverDlg, bridge_->GetTarget());
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedReadRefresh(); }, IDC_READ_REFRESH);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedConfigSave(); }, IDC_CONFIG_SAVE);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDefault(); }, IDC_DEFAULT);
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndWait(); }, readbackTimer_.GetId());
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedReadRefresh(); }, IDC_READ_REFRESH);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedConfigSave(); }, IDC_CONFIG_SAVE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDefault(); }, IDC_DEFAULT);
+  Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { EndWait(); }, readbackTimer_.GetId());
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 }
 
-CRoverDlg::~CRoverDlg() { context_.sink.RemoveTarget(LinkTarget::RoverDlg); }
+CRoverDlg::~CRoverDlg() {
+  context_.sink.RemoveTarget(LinkTarget::RoverDlg);
+}
 
-void CRoverDlg::OnBnClickedReadRefresh() { StartReadback(ConfigDialog::Rover, context_.state, context_.sender); }
+void CRoverDlg::OnBnClickedReadRefresh() {
+  StartReadback(ConfigDialog::Rover, context_.state, context_.sender);
+}
 
 void CRoverDlg::OnBnClickedDefault() {
   int tab = tabs_->GetSelection();
@@ -106,7 +115,8 @@ void CRoverDlg::OnLogListChanged() {
   SetTitle(wxString::FromUTF8("Rover Mode(" + received.logListText + ")"));
   if (tabSelect_) {
     for (int tab = 0; tab < 3; ++tab)
-      if (platform::EqualsNoCase(received.logListText, tab == 2 ? "usb" : kTabNames[tab])) tabs_->ChangeSelection(static_cast<size_t>(tab));
+      if (platform::EqualsNoCase(received.logListText, tab == 2 ? "usb" : kTabNames[tab]))
+        tabs_->ChangeSelection(static_cast<size_t>(tab));
   }
   for (size_t p = 0; p < pages_.size(); ++p) {
     RoverPage page = pages_[p]->Boxes();

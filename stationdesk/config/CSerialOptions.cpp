@@ -19,7 +19,8 @@ CSerialOptions::CSerialOptions(wxWindow* parent, std::string detail)
   port_ = new wxChoice(this, IDC_PORT);
   port_->Append("COM2");
   rate_ = new wxChoice(this, IDC_RATE);
-  for (std::string_view rate : kBitRates) rate_->Append(wxString::FromUTF8(rate.data(), rate.size()));
+  for (std::string_view rate : kBitRates)
+    rate_->Append(wxString::FromUTF8(rate.data(), rate.size()));
   auto* grid = new wxFlexGridSizer(2, 4, 8);
   grid->Add(new wxStaticText(this, wxID_ANY, "Port"), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(port_, 1, wxEXPAND);
@@ -30,7 +31,8 @@ CSerialOptions::CSerialOptions(wxWindow* parent, std::string detail)
   column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(column);
   Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { Fill(); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
 }
 
 void CSerialOptions::Fill() {

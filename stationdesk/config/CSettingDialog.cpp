@@ -60,8 +60,12 @@ constexpr const char* kCaption = "Stationdesk";
 constexpr const char* kBusy = "Programe is busy, Please wait some times.";
 constexpr const char* kNoDevice = "Please Connect the zelmor dev and try again.";
 
-std::string Text(const wxTextCtrl* control) { return control->GetValue().utf8_string(); }
-void SetText(wxTextCtrl* control, const std::string& text) { control->ChangeValue(wxString::FromUTF8(text)); }
+std::string Text(const wxTextCtrl* control) {
+  return control->GetValue().utf8_string();
+}
+void SetText(wxTextCtrl* control, const std::string& text) {
+  control->ChangeValue(wxString::FromUTF8(text));
+}
 
 }  // namespace
 
@@ -69,15 +73,19 @@ CSettingDialog::CSettingDialog(wxWindow* parent, ReceiverPagesContext& context)
     : wxPanel(parent, 315), context_(context), replyTimer_(this) {
   Build();
   BindHandlers();
-  streamEditor_ = [this](int kind, const StreamSetting& current) { return RunConnectionSettings(kind, current); };
+  streamEditor_ = [this](int kind, const StreamSetting& current) {
+    return RunConnectionSettings(kind, current);
+  };
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_BINARY_REPLY_DATA, [this](platform::Message& message) -> intptr_t {
     if (LinkMessage* link = LinkMessageOf(message))
-      OnBinaryReplyData(static_cast<uint16_t>(link->wParam), static_cast<const ConfigReplyBlock*>(link->shared));
+      OnBinaryReplyData(static_cast<uint16_t>(link->wParam),
+                        static_cast<const ConfigReplyBlock*>(link->shared));
     return 0;
   });
   bridge_->Register(WM_BINARY_REPLY_RESULT, [this](platform::Message& message) -> intptr_t {
-    if (LinkMessage* link = LinkMessageOf(message)) OnCommandResult(static_cast<uint16_t>(link->wParam), link->lParam == 0);
+    if (LinkMessage* link = LinkMessageOf(message))
+      OnCommandResult(static_cast<uint16_t>(link->wParam), link->lParam == 0);
     return 0;
   });
   context_.sink.SetTarget(LinkTarget::SettingDialog, bridge_->GetTarget());
@@ -90,7 +98,9 @@ CSettingDialog::~CSettingDialog() {
 
 void CSettingDialog::Build() {
   auto* grid = new wxFlexGridSizer(4, wxSize(8, 4));
-  auto label = [&](const char* text) { grid->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL); };
+  auto label = [&](const char* text) {
+    grid->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL);
+  };
   auto edit = [&](int id, long style = 0) {
     auto* control = new wxTextCtrl(this, id, "", wxDefaultPosition, wxDefaultSize, style);
     grid->Add(control, 1, wxEXPAND);
@@ -114,7 +124,8 @@ void CSettingDialog::Build() {
   grid->Add(systems);
   label("Position Setting");
   setting_ = new wxChoice(this, IDC_SETTING);
-  for (const char* entry : {"Lat/Lon/Height (deg/m)", "Lat/Lon/Height (dms/m)", "X/Y/Z-ECEF (m)", "RTCM Antenna Position"})
+  for (const char* entry : {"Lat/Lon/Height (deg/m)", "Lat/Lon/Height (dms/m)", "X/Y/Z-ECEF (m)",
+                            "RTCM Antenna Position"})
     setting_->Append(entry);
   grid->Add(setting_, 1, wxEXPAND);
 
@@ -140,7 +151,8 @@ void CSettingDialog::Build() {
   auto* logs = new wxBoxSizer(wxHORIZONTAL);
   logs->Add(new wxStaticText(this, wxID_ANY, "Log File"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   for (size_t i = 0; i < 3; ++i) {
-    logOptions_[i] = new wxRadioButton(this, kLogIds[i], kLogLabels[i], wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
+    logOptions_[i] = new wxRadioButton(this, kLogIds[i], kLogLabels[i], wxDefaultPosition,
+                                       wxDefaultSize, wxRB_SINGLE);
     logs->Add(logOptions_[i], 0, wxRIGHT, 8);
   }
 
@@ -153,8 +165,10 @@ void CSettingDialog::Build() {
   }
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  for (auto [id, text] : {std::pair<int, const char*>{IDC_FACTORY_RESET, "Factory Reset"}, {IDC_REFRESH, "Refresh"},
-                          {IDC_SAVE, "Save"}, {IDC_RESTART, "Restart"}})
+  for (auto [id, text] : {std::pair<int, const char*>{IDC_FACTORY_RESET, "Factory Reset"},
+                          {IDC_REFRESH, "Refresh"},
+                          {IDC_SAVE, "Save"},
+                          {IDC_RESTART, "Restart"}})
     buttons->Add(new wxButton(this, id, text), 0, wxRIGHT, 6);
 
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -168,22 +182,33 @@ void CSettingDialog::Build() {
 }
 
 void CSettingDialog::BindHandlers() {
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, IDC_REFRESH);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetFactory(); }, IDC_FACTORY_RESET);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, IDC_SAVE);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRestart(); }, IDC_RESTART);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedInputConnection(); }, IDC_INPUT_EDIT);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSolutionOutput(); }, IDC_OUTPUT_EDIT);
-  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnPositionModeChanged(); }, IDC_MODE);
-  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnPositionSettingChanged(); }, IDC_SETTING);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); }, IDC_REFRESH);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetFactory(); }, IDC_FACTORY_RESET);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, IDC_SAVE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnRestart(); }, IDC_RESTART);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedInputConnection(); }, IDC_INPUT_EDIT);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedSolutionOutput(); }, IDC_OUTPUT_EDIT);
+  Bind(
+      wxEVT_CHOICE, [this](wxCommandEvent&) { OnPositionModeChanged(); }, IDC_MODE);
+  Bind(
+      wxEVT_CHOICE, [this](wxCommandEvent&) { OnPositionSettingChanged(); }, IDC_SETTING);
   for (wxTextCtrl* edit : position_)
     edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
       OnPositionKillFocus();
       event.Skip();
     });
   for (size_t i = 0; i < 3; ++i)
-    Bind(wxEVT_RADIOBUTTON, [this, i](wxCommandEvent&) { CheckLogOption(static_cast<int>(i)); }, kLogIds[i]);
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, replyTimer_.GetId());
+    Bind(
+        wxEVT_RADIOBUTTON, [this, i](wxCommandEvent&) { CheckLogOption(static_cast<int>(i)); },
+        kLogIds[i]);
+  Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, replyTimer_.GetId());
 }
 
 void CSettingDialog::EnableButtons(bool enable) {
@@ -203,7 +228,8 @@ void CSettingDialog::SendAwaited(uint16_t id, const std::vector<uint8_t>& payloa
   }
   // A running replay is no link: a frame written into the recording would corrupt it.
   if (ChooseFrameRoute(context_.serial.IsOpen()) != FrameRoute::Serial) {
-    platform::MessageBox(this, id == SetConfig ? "Failed to connect!" : kNoDevice, "", platform::MB_OK);
+    platform::MessageBox(this, id == SetConfig ? "Failed to connect!" : kNoDevice, "",
+                         platform::MB_OK);
     return;
   }
   wait_.Start(id);
@@ -212,9 +238,13 @@ void CSettingDialog::SendAwaited(uint16_t id, const std::vector<uint8_t>& payloa
   SendFrame(id, payload);
 }
 
-void CSettingDialog::OnRefresh() { SendAwaited(GetConfig, {}); }
+void CSettingDialog::OnRefresh() {
+  SendAwaited(GetConfig, {});
+}
 
-void CSettingDialog::OnResetFactory() { SendAwaited(FactoryReset, {}); }
+void CSettingDialog::OnResetFactory() {
+  SendAwaited(FactoryReset, {});
+}
 
 void CSettingDialog::OnRestart() {
   if (wait_.Busy()) {
@@ -227,7 +257,8 @@ void CSettingDialog::OnRestart() {
     return;
   }
   SendFrame(Restart, {});
-  platform::MessageBox(this, "Please reconnect the board and refresh after some minute.", "", platform::MB_OK);
+  platform::MessageBox(this, "Please reconnect the board and refresh after some minute.", "",
+                       platform::MB_OK);
 }
 
 void CSettingDialog::OnApply() {
@@ -328,7 +359,8 @@ void CSettingDialog::OnPositionModeChanged() {
 void CSettingDialog::OnPositionSettingChanged() {
   int setting = setting_->GetSelection();
   if (PositionTextsFilled(PositionEditTexts()))
-    if (std::optional<PositionTexts> texts = PositionTextsFor(setting, storedPosition_)) SetPositionEdits(*texts);
+    if (std::optional<PositionTexts> texts = PositionTextsFor(setting, storedPosition_))
+      SetPositionEdits(*texts);
   EnablePositionEdits(setting != SettingFromRtcm);
 }
 
@@ -370,14 +402,16 @@ RtkPageEntry CSettingDialog::Entry() {
   return entry;
 }
 
-std::optional<StreamSetting> CSettingDialog::RunConnectionSettings(int kind, const StreamSetting& current) {
-  CConnectionSettings settings(this, kind, current.type, current.format, current.detail, context_.settingsFilePath);
+std::optional<StreamSetting> CSettingDialog::RunConnectionSettings(int kind,
+                                                                   const StreamSetting& current) {
+  CConnectionSettings settings(this, kind, current.type, current.format, current.detail,
+                               context_.settingsFilePath);
   if (platform::RunModal(settings) != wxID_OK) return std::nullopt;
   return StreamSetting{settings.Type(), settings.Format(), settings.Detail()};
 }
 
-void CSettingDialog::EditStream(int kind, StreamSetting& stream, wxTextCtrl* text, wxTextCtrl* format,
-                                bool solution) {
+void CSettingDialog::EditStream(int kind, StreamSetting& stream, wxTextCtrl* text,
+                                wxTextCtrl* format, bool solution) {
   if (!streamEditor_) return;
   std::optional<StreamSetting> edited = streamEditor_(kind, stream);
   if (!edited) return;

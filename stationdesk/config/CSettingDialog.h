@@ -28,7 +28,8 @@ class CSettingDialog : public wxPanel {
   // Runs the connection settings of a stream kind (0 base input, 1 base output, 2 solution
   // output) on the current setting; nothing when the user cancels. CConnectionSettings unless
   // replaced.
-  using StreamEditor = std::function<std::optional<StreamSetting>(int kind, const StreamSetting& current)>;
+  using StreamEditor =
+      std::function<std::optional<StreamSetting>(int kind, const StreamSetting& current)>;
 
   CSettingDialog(wxWindow* parent, ReceiverPagesContext& context);
   ~CSettingDialog() override;
@@ -68,7 +69,8 @@ class CSettingDialog : public wxPanel {
   int CheckedLogOption() const;
   void CheckLogOption(int option);
   RtkPageEntry Entry();
-  void EditStream(int kind, StreamSetting& stream, wxTextCtrl* text, wxTextCtrl* format, bool solution);
+  void EditStream(int kind, StreamSetting& stream, wxTextCtrl* text, wxTextCtrl* format,
+                  bool solution);
 
   ReceiverPagesContext& context_;
   std::unique_ptr<platform::MessageBridge> bridge_;

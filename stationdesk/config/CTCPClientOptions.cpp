@@ -17,7 +17,9 @@ constexpr const char* kSection = "TCP CLIENT OPTIONS";
 }  // namespace
 
 CTCPClientOptions::CTCPClientOptions(wxWindow* parent, std::string detail, std::string settingsPath)
-    : wxDialog(parent, 323, "TCP Client Options"), detail_(std::move(detail)), settingsPath_(std::move(settingsPath)) {
+    : wxDialog(parent, 323, "TCP Client Options"),
+      detail_(std::move(detail)),
+      settingsPath_(std::move(settingsPath)) {
   address_ = new wxComboBox(this, IDC_ADDRESS, "", wxDefaultPosition, wxSize(220, -1));
   port_ = new wxTextCtrl(this, IDC_PORT);
   auto* grid = new wxFlexGridSizer(2, 4, 8);
@@ -30,7 +32,8 @@ CTCPClientOptions::CTCPClientOptions(wxWindow* parent, std::string detail, std::
   column->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(column);
   Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { Fill(); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
 }
 
 void CTCPClientOptions::Fill() {
@@ -44,13 +47,15 @@ void CTCPClientOptions::Fill() {
 }
 
 void CTCPClientOptions::OnOK() {
-  DetailResult built = TcpClientDetailText(address_->GetValue().utf8_string(), port_->GetValue().utf8_string());
+  DetailResult built =
+      TcpClientDetailText(address_->GetValue().utf8_string(), port_->GetValue().utf8_string());
   if (built.refusal.empty()) built.refusal = DetailLengthRefusal(built.text);
   if (!built.refusal.empty()) {
     platform::MessageBox(this, built.refusal, "", platform::MB_OK);
     return;
   }
   detail_ = built.text;
-  platform::WritePrivateProfileString(kSection, "HOST", address_->GetValue().utf8_string(), settingsPath_);
+  platform::WritePrivateProfileString(kSection, "HOST", address_->GetValue().utf8_string(),
+                                      settingsPath_);
   platform::EndDialog(*this, wxID_OK);
 }

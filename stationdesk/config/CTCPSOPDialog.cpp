@@ -27,7 +27,8 @@ CTCPSOPDialog::CTCPSOPDialog(wxWindow* parent, std::string detail)
   Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) {
     if (!detail_.empty()) port_->SetValue(wxString::FromUTF8(ParseTcpServerPort(detail_)));
   });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
 }
 
 void CTCPSOPDialog::OnOK() {

@@ -20,25 +20,39 @@
 
 namespace {
 
-enum PositionControl : int { IDC_RECENT = 1087, IDC_LAT = 1088, IDC_LNG = 1089, IDC_HEIGHT = 5010,
-                             IDC_ANTENNA = 1095, IDC_SAMPLES = 2070, IDC_DEVIATION = 2066, IDC_AVERAGE = 1090,
-                             IDC_PROGRESS = 2092, IDC_SAVE = 3 };
+enum PositionControl : int {
+  IDC_RECENT = 1087,
+  IDC_LAT = 1088,
+  IDC_LNG = 1089,
+  IDC_HEIGHT = 5010,
+  IDC_ANTENNA = 1095,
+  IDC_SAMPLES = 2070,
+  IDC_DEVIATION = 2066,
+  IDC_AVERAGE = 1090,
+  IDC_PROGRESS = 2092,
+  IDC_SAVE = 3
+};
 
 constexpr int kProgressRange = 1000;
-constexpr const char* kAveragingBusy = "Position averaging have been running in [Position averaging] dialog!";
+constexpr const char* kAveragingBusy =
+    "Position averaging have been running in [Position averaging] dialog!";
 constexpr const char* kAskGga =
     "Are you sure to valid [log gpgga]  for position averaging?[Yes] to continue, [No] to quit.";
 
 PositionHistory::Stamp Now() {
   wxDateTime now = wxDateTime::Now();
-  return {now.GetYear(), static_cast<int>(now.GetMonth()) + 1, now.GetDay(), now.GetHour(), now.GetMinute(),
-          now.GetSecond()};
+  return {now.GetYear(),   static_cast<int>(now.GetMonth()) + 1,
+          now.GetDay(),    now.GetHour(),
+          now.GetMinute(), now.GetSecond()};
 }
 
 }  // namespace
 
-CWZProperty::CWZProperty(wxWindow* parent, ConfigDialogContext& context, CPosAve& averaging, std::string settingsPath)
-    : wxDialog(parent, 314, "Position "), context_(context), averaging_(averaging),
+CWZProperty::CWZProperty(wxWindow* parent, ConfigDialogContext& context, CPosAve& averaging,
+                         std::string settingsPath)
+    : wxDialog(parent, 314, "Position "),
+      context_(context),
+      averaging_(averaging),
       settingsPath_(std::move(settingsPath)) {
   recent_ = new wxChoice(this, IDC_RECENT, wxDefaultPosition, wxSize(360, -1));
   latitude_ = new wxTextCtrl(this, IDC_LAT);
@@ -50,10 +64,12 @@ CWZProperty::CWZProperty(wxWindow* parent, ConfigDialogContext& context, CPosAve
   progress_ = new wxGauge(this, IDC_PROGRESS, kProgressRange);
   auto* grid = new wxFlexGridSizer(2, 4, 8);
   grid->AddGrowableCol(1);
-  for (auto [label, control] :
-       {std::pair<const char*, wxWindow*>{"Recent Position", recent_}, {"Latitude:", latitude_},
-        {"Longitude:", longitude_}, {"Ellipsoidal Height:", height_},
-        {"Min Sampler Number(100~10000)", samples_}, {"Max distance deviation(1~10m)", deviation_}}) {
+  for (auto [label, control] : {std::pair<const char*, wxWindow*>{"Recent Position", recent_},
+                                {"Latitude:", latitude_},
+                                {"Longitude:", longitude_},
+                                {"Ellipsoidal Height:", height_},
+                                {"Min Sampler Number(100~10000)", samples_},
+                                {"Max distance deviation(1~10m)", deviation_}}) {
     grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(control, 1, wxEXPAND);
   }
@@ -72,13 +88,19 @@ CWZProperty::CWZProperty(wxWindow* parent, ConfigDialogContext& context, CPosAve
   SetSizerAndFit(column);
 
   Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { Fill(); });
-  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnHistorySelected(); }, IDC_RECENT);
+  Bind(
+      wxEVT_CHOICE, [this](wxCommandEvent&) { OnHistorySelected(); }, IDC_RECENT);
   for (wxTextCtrl* edit : {latitude_, longitude_, height_})
     edit->Bind(wxEVT_TEXT, [this, edit](wxCommandEvent&) { KeepNumber(*edit); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveHistory(); }, IDC_SAVE);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { platform::EndDialog(*this, wxID_CANCEL); }, wxID_CANCEL);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAveragePosition(); }, IDC_AVERAGE);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAntennaHeightFix(); }, IDC_ANTENNA);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveHistory(); }, IDC_SAVE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { platform::EndDialog(*this, wxID_CANCEL); },
+      wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnAveragePosition(); }, IDC_AVERAGE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnAntennaHeightFix(); }, IDC_ANTENNA);
 
   // While this dialog is open the averaging reports here, and so does the GGA watchdog.
   averaging_.SetResultTarget([this](const AveragedPosition& result) {
@@ -88,7 +110,8 @@ CWZProperty::CWZProperty(wxWindow* parent, ConfigDialogContext& context, CPosAve
     FindWindow(IDC_AVERAGE)->Enable(true);
     progress_->SetValue(999);
   });
-  averaging_.SetProgressTarget([this](int value) { progress_->SetValue(std::min(value, kProgressRange)); });
+  averaging_.SetProgressTarget(
+      [this](int value) { progress_->SetValue(std::min(value, kProgressRange)); });
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_ASK_ENABLE_GGA, [this](platform::Message&) -> intptr_t {
     OnAskEnableGga();
@@ -113,7 +136,8 @@ void CWZProperty::Fill() {
 }
 
 WizardPosition CWZProperty::Typed() const {
-  return {latitude_->GetValue().utf8_string(), longitude_->GetValue().utf8_string(), height_->GetValue().utf8_string()};
+  return {latitude_->GetValue().utf8_string(), longitude_->GetValue().utf8_string(),
+          height_->GetValue().utf8_string()};
 }
 
 void CWZProperty::KeepNumber(wxTextCtrl& edit) {
@@ -127,7 +151,8 @@ void CWZProperty::KeepNumber(wxTextCtrl& edit) {
 }
 
 void CWZProperty::OnHistorySelected() {
-  std::optional<WizardPosition> position = PositionHistory::PositionOf(recent_->GetStringSelection().utf8_string());
+  std::optional<WizardPosition> position =
+      PositionHistory::PositionOf(recent_->GetStringSelection().utf8_string());
   if (!position) return;
   latitude_->SetValue(wxString::FromUTF8(position->latitude));
   longitude_->SetValue(wxString::FromUTF8(position->longitude));
@@ -177,6 +202,7 @@ void CWZProperty::OnAntennaHeightFix() {
     platform::MessageBox(this, "Please inut the data.", "", platform::MB_OK);
     return;
   }
-  CAntennSet antenna(this, LeadingDouble(kept_.latitude), LeadingDouble(kept_.longitude), LeadingDouble(kept_.height));
+  CAntennSet antenna(this, LeadingDouble(kept_.latitude), LeadingDouble(kept_.longitude),
+                     LeadingDouble(kept_.height));
   platform::RunModal(antenna);
 }

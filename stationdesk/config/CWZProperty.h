@@ -18,7 +18,8 @@ class CPosAve;
 
 class CWZProperty : public wxDialog {
  public:
-  CWZProperty(wxWindow* parent, ConfigDialogContext& context, CPosAve& averaging, std::string settingsPath);
+  CWZProperty(wxWindow* parent, ConfigDialogContext& context, CPosAve& averaging,
+              std::string settingsPath);
   ~CWZProperty() override;
 
   void OnHistorySelected();

@@ -6,7 +6,8 @@
 #include "platform/MessageBox.h"
 #include "stationdesk/config/WizardCommands.h"
 
-CWizardListBox::CWizardListBox(wxWindow* parent, int id, const wxString& caption) : wxPanel(parent, wxID_ANY) {
+CWizardListBox::CWizardListBox(wxWindow* parent, int id, const wxString& caption)
+    : wxPanel(parent, wxID_ANY) {
   list_ = new CListCtrl_ToolTipCtrl(this, id);
   new_ = new wxButton(this, wxID_ANY, "New");
   delete_ = new wxButton(this, wxID_ANY, "Delete");
@@ -21,13 +22,17 @@ CWizardListBox::CWizardListBox(wxWindow* parent, int id, const wxString& caption
   new_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnNewItem(); });
   delete_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteItem(); });
   list_->Bind(wxEVT_LIST_END_LABEL_EDIT, &CWizardListBox::OnLabelEdited, this);
-  list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) { OnSelectionChanged(event.GetIndex()); });
+  list_->Bind(wxEVT_LIST_ITEM_SELECTED,
+              [this](wxListEvent& event) { OnSelectionChanged(event.GetIndex()); });
 }
 
-long CWizardListBox::Selected() const { return list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
+long CWizardListBox::Selected() const {
+  return list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
 
 void CWizardListBox::Select(long row) {
-  list_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  list_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
 void CWizardListBox::SetItems(const std::vector<std::string>& texts) {
@@ -40,7 +45,9 @@ void CWizardListBox::EnableNewAndDelete(bool enable) {
   delete_->Enable(enable);
 }
 
-bool CWizardListBox::RowGuarded(long row) const { return WizardRowProtected(row); }
+bool CWizardListBox::RowGuarded(long row) const {
+  return WizardRowProtected(row);
+}
 
 bool CWizardListBox::OnEndEditLabel(long row, const std::string& text) {
   if (RowGuarded(row)) {
@@ -79,7 +86,8 @@ void CWizardListBox::OnLabelEdited(wxListEvent& event) {
 
 // A new row that got no text goes again.
 void CWizardListBox::DropIfEmpty(long row) {
-  if (row >= 0 && row < Count() && Text(row).empty()) CallAfter([this, row] {
+  if (row >= 0 && row < Count() && Text(row).empty())
+    CallAfter([this, row] {
       if (row < Count() && Text(row).empty()) list_->DeleteRow(row);
     });
 }

@@ -19,7 +19,9 @@ class CWizardListBox : public wxPanel {
   long Selected() const;
   void Select(long row);
   void SetItems(const std::vector<std::string>& texts);
-  long AddItem(const std::string& text, const std::string& tip = "") { return list_->AppendRow(text, tip); }
+  long AddItem(const std::string& text, const std::string& tip = "") {
+    return list_->AppendRow(text, tip);
+  }
   // New and Delete may be used.
   void EnableNewAndDelete(bool enable);
 

@@ -11,7 +11,8 @@ inline constexpr std::string_view kBuiltInModel = "230";
 inline constexpr std::string_view kConfigTabsModel = "210";
 
 bool ConfigTabsBuilt(std::string_view builtInModel);
-// The receiver's model text (compared on an upper-cased copy) must name a KR210, over a serial link.
+// The receiver's model text (compared on an upper-cased copy) must name a KR210, over a serial
+// link.
 bool ConfigTabAllowed(bool serialLinkUp, std::string_view receiverModel);
 inline constexpr const char* kConfigTabRefused = "This Feature is reserved for Zelmor KR210!";
 
@@ -47,8 +48,8 @@ class CommandWait {
   uint16_t pending_ = 0;
 };
 
-inline constexpr int kRtkReplyTicks = 11;   // of 200 ms
-inline constexpr int kWifiReplyTicks = 4;   // of 1000 ms
+inline constexpr int kRtkReplyTicks = 11;  // of 200 ms
+inline constexpr int kWifiReplyTicks = 4;  // of 1000 ms
 inline constexpr const char* kNoResponse = "No response ,check connection and try again";
 
 // What the RTK page makes of a result reply: the text to show (may be empty) and whether the

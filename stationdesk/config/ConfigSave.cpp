@@ -9,7 +9,8 @@ ConfigSaveResult SendWithTail(ConfigDialog dialog, std::vector<std::string> comm
                               ReceiverState& state, PortLogMaps& edited, IConfigSender& sender) {
   {
     platform::ReaderWriterLock::Shared lock(state.receiverStateLock);
-    std::vector<std::string> diff = DiffLogConfig(dialog, state.receivedLogConfig.portLogMaps, edited);
+    std::vector<std::string> diff =
+        DiffLogConfig(dialog, state.receivedLogConfig.portLogMaps, edited);
     commands.insert(commands.end(), diff.begin(), diff.end());
   }
   bool base = dialog == ConfigDialog::Base;

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool StartsNegative(std::string_view text) {
   text = TrimBlanks(text);
@@ -30,7 +32,9 @@ double LeadingDouble(std::string_view text) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
-double DdmmTextToDegrees(std::string_view text) { return DdmmToDegrees(LeadingDouble(text)); }
+double DdmmTextToDegrees(std::string_view text) {
+  return DdmmToDegrees(LeadingDouble(text));
+}
 
 std::optional<double> DmsTextToDegrees(std::string_view text) {
   std::string copy(text);
@@ -52,8 +56,8 @@ std::string DegreesToDmsText(double degrees) {
   int whole = 0, minutes = 0;
   double seconds = 0;
   DegreesToDms(std::fabs(degrees), whole, minutes, seconds);
-  return platform::Format("%s%d\xC2\xB0%d\xE2\x80\x99%.5f\"", std::signbit(degrees) ? "-" : "", whole,
-                          minutes, seconds);
+  return platform::Format("%s%d\xC2\xB0%d\xE2\x80\x99%.5f\"", std::signbit(degrees) ? "-" : "",
+                          whole, minutes, seconds);
 }
 
 bool HasControlCharacter(std::string_view text) {

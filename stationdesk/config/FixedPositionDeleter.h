@@ -24,8 +24,9 @@ class FixedPositionDeleter {
 
   // progress(total, done) after each point and done() at the end run on the worker; the window
   // posts them to itself. False while a run is still going.
-  bool Start(std::vector<std::string> markIds, IConfigSender& sender, platform::ManualResetEvent& echo,
-             std::function<void(int total, int done)> progress, std::function<void()> done);
+  bool Start(std::vector<std::string> markIds, IConfigSender& sender,
+             platform::ManualResetEvent& echo, std::function<void(int total, int done)> progress,
+             std::function<void()> done);
   bool Running() const { return running_.load(); }
   // The frame's close waits for a run, so no worker outlives the link it sends on.
   void Join();

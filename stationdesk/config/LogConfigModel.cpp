@@ -16,7 +16,9 @@ bool SameTrigger(const LogConfigEntry& a, const LogConfigEntry& b) {
   return platform::EqualsNoCase(a.trigger, b.trigger);
 }
 
-bool IsOff(const LogConfigEntry& entry) { return platform::EqualsNoCase(entry.trigger, "OFF"); }
+bool IsOff(const LogConfigEntry& entry) {
+  return platform::EqualsNoCase(entry.trigger, "OFF");
+}
 
 std::string LogCommand(ConfigDialog dialog, const char* port, const std::string& name,
                        const LogConfigEntry& entry, bool filePort) {
@@ -41,10 +43,14 @@ bool Owns(ConfigDialog dialog, std::string_view name) {
 
 int KindOfFamily(unsigned family) {
   switch (family) {
-    case FamilyRtcm2: return KindRtcm2;
-    case FamilyRtcm3: return KindRtcm3;
-    case FamilyCmr: return KindCmr;
-    default: return KindReceived;
+    case FamilyRtcm2:
+      return KindRtcm2;
+    case FamilyRtcm3:
+      return KindRtcm3;
+    case FamilyCmr:
+      return KindCmr;
+    default:
+      return KindReceived;
   }
 }
 
@@ -92,14 +98,16 @@ std::string FamilyWarningText(unsigned families) {
   if (count < 2) return {};
   unsigned highest = HighestFamily(families);
   for (const auto& [family, label] : kLabels)
-    if (family == highest) text.append(" founded, ").append(label).append("have the higher priorty");
+    if (family == highest)
+      text.append(" founded, ").append(label).append("have the higher priorty");
   return text;
 }
 
 bool IsRoverLogName(std::string_view name) {
   const auto& rows = RoverLogTable();
-  return std::any_of(rows.begin(), rows.end(),
-                     [name](const RoverLogRow& row) { return platform::EqualsNoCase(row.name, name); });
+  return std::any_of(rows.begin(), rows.end(), [name](const RoverLogRow& row) {
+    return platform::EqualsNoCase(row.name, name);
+  });
 }
 
 bool IsBaseOwnedName(std::string_view name) {

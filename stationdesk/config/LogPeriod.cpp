@@ -20,7 +20,8 @@ float LeadingFloat(std::string_view text) {
 
 std::string PeriodText(float period) {
   int tenths = static_cast<int>(period * 10.0f);
-  if (static_cast<float>(tenths / 10) == period) return platform::Format("ontime %d", static_cast<int>(period));
+  if (static_cast<float>(tenths / 10) == period)
+    return platform::Format("ontime %d", static_cast<int>(period));
   return platform::Format("ontime %.2f", static_cast<double>(period));
 }
 
@@ -30,7 +31,8 @@ int PeriodMilliseconds(float period) {
 }
 
 std::optional<float> ParseOntimeText(std::string_view text) {
-  if (text.size() < kOntime.size() || !platform::StartsWithNoCase(text, kOntime)) return std::nullopt;
+  if (text.size() < kOntime.size() || !platform::StartsWithNoCase(text, kOntime))
+    return std::nullopt;
   float period = LeadingFloat(text.substr(kOntime.size()));
   if (!(period >= 0.0f) || period > 1e6f) return std::nullopt;  // negative, NaN or absurd
   int ms = PeriodMilliseconds(period);
@@ -39,4 +41,6 @@ std::optional<float> ParseOntimeText(std::string_view text) {
   return period;
 }
 
-bool IsOffText(std::string_view text) { return text.empty() || platform::EqualsNoCase(text, "OFF"); }
+bool IsOffText(std::string_view text) {
+  return text.empty() || platform::EqualsNoCase(text, "OFF");
+}

@@ -9,11 +9,14 @@ namespace {
 constexpr std::size_t kBuffer = 260;
 constexpr const char* kCentreSection = "CENTERPOINT";
 
-std::string Section(std::size_t index) { return platform::Format("MARKS%zu", index + 1); }
+std::string Section(std::size_t index) {
+  return platform::Format("MARKS%zu", index + 1);
+}
 
 }  // namespace
 
-MarkSettingsFile::MarkSettingsFile(std::string settingsFilePath) : path_(std::move(settingsFilePath)) {}
+MarkSettingsFile::MarkSettingsFile(std::string settingsFilePath)
+    : path_(std::move(settingsFilePath)) {}
 
 MarkForm MarkSettingsFile::Load() {
   MarkForm form;
@@ -28,11 +31,14 @@ MarkForm MarkSettingsFile::Load() {
     if (!row.latitude.empty()) mark.latitude = LeadingDouble(row.latitude);
     if (!row.longitude.empty()) mark.longitude = LeadingDouble(row.longitude);
     mark.height = row.height.empty() ? 0 : LeadingDouble(row.height);
-    row.enabled = platform::GetPrivateProfileString(section, "ENABLE", "FALSE", kBuffer, path_) == "TRUE";
+    row.enabled =
+        platform::GetPrivateProfileString(section, "ENABLE", "FALSE", kBuffer, path_) == "TRUE";
     mark.enabled = row.enabled;
   }
-  const std::string type = platform::GetPrivateProfileString(kCentreSection, "TYPE", "0", kBuffer, path_);
-  if (std::optional<int64_t> choice = platform::ParseInteger(type, 0, 4); choice && type.size() == 1) {
+  const std::string type =
+      platform::GetPrivateProfileString(kCentreSection, "TYPE", "0", kBuffer, path_);
+  if (std::optional<int64_t> choice = platform::ParseInteger(type, 0, 4);
+      choice && type.size() == 1) {
     form.centre = static_cast<int>(*choice);
     centreType_ = form.centre;
   }
@@ -43,7 +49,8 @@ MarkSaveResult MarkSettingsFile::Save(const MarkForm& form) {
   MarkSaveResult result;
   const int before = centreType_;
   auto write = [&](const std::string& section, const char* key, const std::string& value) {
-    result.written = platform::WritePrivateProfileString(section, key, value, path_) && result.written;
+    result.written =
+        platform::WritePrivateProfileString(section, key, value, path_) && result.written;
   };
   if (form.centre == 0) {
     centreType_ = 0;

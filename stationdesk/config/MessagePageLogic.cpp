@@ -35,8 +35,8 @@ struct Choice {
 };
 
 bool IsHighRateLog(std::string_view name) {
-  for (std::string_view limited : {"RANGE", "RANGECMP", "SATVIS", "TRACKSTAT", "RANGEA", "RANGECMPA",
-                                   "SATVISA", "TRACKSTATA"})
+  for (std::string_view limited :
+       {"RANGE", "RANGECMP", "SATVIS", "TRACKSTAT", "RANGEA", "RANGECMPA", "SATVISA", "TRACKSTATA"})
     if (platform::EqualsNoCase(limited, name)) return true;
   return false;
 }
@@ -143,7 +143,7 @@ void FillRoverPage(PortLogMap& received, RoverPage& page) {
       boxes.trigger = "OFF";
     } else {
       boxes.trigger = platform::EqualsNoCase(entry->trigger, "ONTIME") ? PeriodText(entry->period)
-                                                                        : entry->trigger;
+                                                                       : entry->trigger;
       if (hasFormat) boxes.format = row.form;
     }
   }
@@ -152,7 +152,8 @@ void FillRoverPage(PortLogMap& received, RoverPage& page) {
 RoverPage DefaultRoverPage() {
   RoverPage page;
   for (const RoverLog& log : RoverLogs()) {
-    bool on = log.name == "GPGGA" || log.name == "GPGSV" || log.name == "GPVTG" || log.name == "RANGE";
+    bool on =
+        log.name == "GPGGA" || log.name == "GPGSV" || log.name == "GPVTG" || log.name == "RANGE";
     page.push_back({on ? "ontime 1" : "OFF", log.formatBox != 0 ? kFormatBinary : -1});
   }
   return page;

@@ -5,11 +5,11 @@
 
 namespace {
 
-
 constexpr std::string_view kStation[] = {"OFF", "ontime 10"};
 constexpr std::string_view kEphemerides[] = {"OFF", "ontime 30"};
 constexpr std::string_view kObservables[] = {"OFF", "ontime 1"};
-constexpr std::string_view kFileRate[] = {"OFF", "ontime 1", "ontime 0.2", "ontime 0.1", "ontime 30"};
+constexpr std::string_view kFileRate[] = {"OFF", "ontime 1", "ontime 0.2", "ontime 0.1",
+                                          "ontime 30"};
 constexpr std::string_view kFileEphemeris[] = {"OFF", "ontime 30", "ONCHANGED"};
 constexpr std::string_view kFileMark[] = {"OFF", "ONMARK"};
 
@@ -115,11 +115,21 @@ constexpr RoverLog kRoverLogs[] = {
 
 }  // namespace
 
-std::span<const MessageRow> Rtcm3Messages() { return kRtcm3; }
-std::span<const MessageRow> Rtcm2Messages() { return kRtcm2; }
-std::span<const MessageRow> CmrMessages() { return kCmr; }
-std::span<const MessageRow> FileLogMessages() { return kFileLogs; }
-std::span<const RoverLog> RoverLogs() { return kRoverLogs; }
+std::span<const MessageRow> Rtcm3Messages() {
+  return kRtcm3;
+}
+std::span<const MessageRow> Rtcm2Messages() {
+  return kRtcm2;
+}
+std::span<const MessageRow> CmrMessages() {
+  return kCmr;
+}
+std::span<const MessageRow> FileLogMessages() {
+  return kFileLogs;
+}
+std::span<const RoverLog> RoverLogs() {
+  return kRoverLogs;
+}
 
 const std::vector<RoverLogRow>& RoverLogTable() {
   static const std::vector<RoverLogRow> rows = [] {

@@ -41,7 +41,8 @@ class Window {
   // belongs. False when the new one is farther than the limit and not nearer than the oldest.
   bool Step(size_t v, double limit) {
     double g = samples_[v].squaredDistance;
-    size_t j = static_cast<size_t>(std::find(order_.begin(), order_.end(), arrival_.front()) - order_.begin());
+    size_t j = static_cast<size_t>(std::find(order_.begin(), order_.end(), arrival_.front()) -
+                                   order_.begin());
     double d = Distance(j);
     if (g >= d && g > limit) return false;
     arrival_.pop_front();
@@ -87,7 +88,8 @@ AveragedPosition ComputeAverage(std::vector<PositionSample>& samples, double max
   Mean mean;
   for (size_t i = 0; i < samples.size(); ++i) {
     PositionSample& s = samples[i];
-    GeodeticToEcef(s.latitude * kRadians, s.longitude * kRadians, s.height + s.undulation, s.x, s.y, s.z);
+    GeodeticToEcef(s.latitude * kRadians, s.longitude * kRadians, s.height + s.undulation, s.x, s.y,
+                   s.z);
     s.index = static_cast<int>(i);
     mean.x += s.x;
     mean.y += s.y;
@@ -134,9 +136,11 @@ AveragedPosition ComputeAverage(std::vector<PositionSample>& samples, double max
 
 std::string AveragedPositionText(int format, const AveragedPosition& p) {
   if (format == 1)
-    return platform::Format("%.12f %.12f %.3f", DegreesToDdmm(p.latitude), DegreesToDdmm(p.longitude), p.height);
+    return platform::Format("%.12f %.12f %.3f", DegreesToDdmm(p.latitude),
+                            DegreesToDdmm(p.longitude), p.height);
   if (format == 2)
-    return DegreesToDmsText(p.latitude) + " " + DegreesToDmsText(p.longitude) + platform::Format(" %.3f", p.height);
+    return DegreesToDmsText(p.latitude) + " " + DegreesToDmsText(p.longitude) +
+           platform::Format(" %.3f", p.height);
   return platform::Format("%.12f %.12f %.3f", p.latitude, p.longitude, p.height);
 }
 

@@ -22,7 +22,7 @@ struct AveragedPosition {
   double longitude = 0;  // degrees
   double height = 0;     // above the geoid, as the fixes give it
   bool windowed = false;
-  size_t centres = 0;    // window centres averaged (0 on the direct path)
+  size_t centres = 0;  // window centres averaged (0 on the direct path)
 };
 
 inline constexpr size_t kAveragingWindow = 100;

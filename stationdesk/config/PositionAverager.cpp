@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-PositionAverager::~PositionAverager() { Join(); }
+PositionAverager::~PositionAverager() {
+  Join();
+}
 
 bool PositionAverager::Arm(int target, double maxDeviation) {
   if (workerRunning_) return false;
@@ -20,8 +22,8 @@ void PositionAverager::Stop() {
   if (!workerRunning_) samples_.clear();
 }
 
-PositionAverager::FixOutcome PositionAverager::AddFix(double latitude, double longitude, double height,
-                                                      double undulation) {
+PositionAverager::FixOutcome PositionAverager::AddFix(double latitude, double longitude,
+                                                      double height, double undulation) {
   if (!armed_ || workerRunning_) return FixOutcome::NotArmed;
   if (fixCounter_++ < kIgnoredFixes) return FixOutcome::Ignored;
   if (samples_.size() < static_cast<size_t>(std::max(target_.load(), 0))) {
@@ -32,7 +34,8 @@ PositionAverager::FixOutcome PositionAverager::AddFix(double latitude, double lo
     sample.undulation = undulation;
     samples_.push_back(sample);
   }
-  if (samples_.size() < static_cast<size_t>(std::max(target_.load(), 1))) return FixOutcome::Collected;
+  if (samples_.size() < static_cast<size_t>(std::max(target_.load(), 1)))
+    return FixOutcome::Collected;
   armed_ = false;
   return FixOutcome::Complete;
 }

@@ -11,22 +11,27 @@ namespace {
 
 constexpr const char* kSection = "Position History";
 
-std::string KeyOf(size_t slot) { return platform::Format("T%d", static_cast<int>(slot)); }
+std::string KeyOf(size_t slot) {
+  return platform::Format("T%d", static_cast<int>(slot));
+}
 
 std::string_view PositionPart(std::string_view entry) {
-  return entry.size() > PositionHistory::kStampChars ? entry.substr(PositionHistory::kStampChars) : std::string_view{};
+  return entry.size() > PositionHistory::kStampChars ? entry.substr(PositionHistory::kStampChars)
+                                                     : std::string_view{};
 }
 
 bool SameWithoutCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
 
 void PositionHistory::Load(const std::string& settingsPath) {
   for (size_t slot = 0; slot < kSlots; ++slot)
-    slots_[slot] = platform::GetPrivateProfileString(kSection, KeyOf(slot), "", kSlotChars + 1, settingsPath);
+    slots_[slot] =
+        platform::GetPrivateProfileString(kSection, KeyOf(slot), "", kSlotChars + 1, settingsPath);
   Sort();
 }
 
@@ -34,7 +39,9 @@ bool PositionHistory::Save(const std::string& settingsPath) const {
   bool written = true;
   for (size_t slot = 0; slot < kSlots; ++slot)
     if (!slots_[slot].empty())
-      written = platform::WritePrivateProfileString(kSection, KeyOf(slot), slots_[slot], settingsPath) && written;
+      written =
+          platform::WritePrivateProfileString(kSection, KeyOf(slot), slots_[slot], settingsPath) &&
+          written;
   return written;
 }
 
@@ -46,15 +53,18 @@ std::vector<std::string> PositionHistory::Entries() const {
 }
 
 std::string PositionHistory::EntryText(const Stamp& s, const WizardPosition& p) {
-  return platform::Format("%02d/%02d/%02d %02d:%02d:%02d %s %s %s", s.year, s.month, s.day, s.hour, s.minute,
-                          s.second, p.latitude.c_str(), p.longitude.c_str(), p.height.c_str());
+  return platform::Format("%02d/%02d/%02d %02d:%02d:%02d %s %s %s", s.year, s.month, s.day, s.hour,
+                          s.minute, s.second, p.latitude.c_str(), p.longitude.c_str(),
+                          p.height.c_str());
 }
 
 bool PositionHistory::Put(const Stamp& stamp, const WizardPosition& position) {
   std::string entry = EntryText(stamp, position);
   if (entry.size() > kSlotChars) return false;
   std::string_view part = PositionPart(entry);
-  auto slot = std::find_if(slots_.begin(), slots_.end(), [&](const std::string& s) { return !s.empty() && SameWithoutCase(PositionPart(s), part); });
+  auto slot = std::find_if(slots_.begin(), slots_.end(), [&](const std::string& s) {
+    return !s.empty() && SameWithoutCase(PositionPart(s), part);
+  });
   if (slot == slots_.end()) slot = std::find(slots_.begin(), slots_.end(), std::string());
   if (slot == slots_.end()) slot = slots_.end() - 1;
   *slot = entry;
@@ -78,11 +88,14 @@ std::optional<WizardPosition> PositionHistory::PositionOf(std::string_view entry
   return position;
 }
 
-void PositionHistory::Sort() { std::sort(slots_.begin(), slots_.end(), std::greater<std::string>()); }
+void PositionHistory::Sort() {
+  std::sort(slots_.begin(), slots_.end(), std::greater<std::string>());
+}
 
 std::string PositionEntryRefusal(const WizardPosition& p) {
   if (p.latitude.empty() || p.longitude.empty() || p.height.empty()) return "Invalid input.";
-  if (HasControlCharacter(p.latitude) || HasControlCharacter(p.longitude) || HasControlCharacter(p.height))
+  if (HasControlCharacter(p.latitude) || HasControlCharacter(p.longitude) ||
+      HasControlCharacter(p.height))
     return "The input must not hold line breaks or control characters.";
   return {};
 }

@@ -20,7 +20,9 @@ constexpr size_t kDetailField = 64;
 void PutLe(std::vector<uint8_t>& out, uint64_t value, size_t count) {
   for (size_t i = 0; i < count; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
-void PutDouble(std::vector<uint8_t>& out, double value) { PutLe(out, std::bit_cast<uint64_t>(value), 8); }
+void PutDouble(std::vector<uint8_t>& out, double value) {
+  PutLe(out, std::bit_cast<uint64_t>(value), 8);
+}
 
 void PutStream(std::vector<uint8_t>& out, const StreamSetting& stream) {
   out.push_back(stream.type);
@@ -102,7 +104,8 @@ bool UnpackConfigReply(const BinaryFrame& frame, ConfigReplyBlock& block) {
   StoreLe(out, 8, frame.MessageLength(), 2);
   PayloadCursor cursor(*payload);
   bool withPosition = (*payload)[0] < kPositionFromRtcm;
-  bool whole = cursor.Copy(out, kBlockMode, 6) && (!withPosition || cursor.Copy(out, kBlockPosition, 24)) &&
+  bool whole = cursor.Copy(out, kBlockMode, 6) &&
+               (!withPosition || cursor.Copy(out, kBlockPosition, 24)) &&
                cursor.Copy(out, kBlockDelta, 24) && cursor.Copy(out, kBlockLog, 3) &&
                cursor.Text(out, kBlockInputDetail) && cursor.Copy(out, kBlockOutput, 2) &&
                cursor.Text(out, kBlockOutputDetail) && cursor.Copy(out, kBlockPeriods, 14);
@@ -115,14 +118,16 @@ RtkConfig ReadConfigBlock(const ConfigReplyBlock& block) {
   RtkConfig config;
   config.positionMode = block[kBlockMode];
   config.constellationMask = block[kBlockMask];
-  config.elevationMask = std::bit_cast<float>(static_cast<uint32_t>(LoadLe(block, kBlockElevation, 4)));
+  config.elevationMask =
+      std::bit_cast<float>(static_cast<uint32_t>(LoadLe(block, kBlockElevation, 4)));
   for (size_t i = 0; i < 3; ++i) {
     config.position[i] = std::bit_cast<double>(LoadLe(block, kBlockPosition + 8 * i, 8));
     config.delta[i] = std::bit_cast<double>(LoadLe(block, kBlockDelta + 8 * i, 8));
   }
   config.logFileOption = block[kBlockLog];
   config.input = {block[kBlockInput], block[kBlockInput + 1], BlockText(block, kBlockInputDetail)};
-  config.output = {block[kBlockOutput], block[kBlockOutput + 1], BlockText(block, kBlockOutputDetail)};
+  config.output = {block[kBlockOutput], block[kBlockOutput + 1],
+                   BlockText(block, kBlockOutputDetail)};
   for (size_t i = 0; i < 7; ++i)
     config.nmeaPeriods[i] = static_cast<uint16_t>(LoadLe(block, kBlockPeriods + 2 * i, 2));
   static_assert(kBlockOutputDetail + kDetailField == 197);

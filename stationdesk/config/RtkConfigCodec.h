@@ -14,7 +14,13 @@
 class BinaryFrame;
 
 // StreamTypeCode and StreamFormatCode.
-enum StreamTypeCode : uint8_t { StreamNone = 0, StreamSerial = 1, StreamTcpServer = 3, StreamTcpClient = 4, StreamNtripClient = 7 };
+enum StreamTypeCode : uint8_t {
+  StreamNone = 0,
+  StreamSerial = 1,
+  StreamTcpServer = 3,
+  StreamTcpClient = 4,
+  StreamNtripClient = 7
+};
 enum StreamFormatCode : uint8_t { FormatRtcm3 = 1, FormatNmea = 3 };
 
 struct StreamSetting {

@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-std::string Fixed4(double value) { return platform::Format("%.4f", value); }
+std::string Fixed4(double value) {
+  return platform::Format("%.4f", value);
+}
 
 PositionTexts Fixed4All(const std::array<double, 3>& values) {
   return {Fixed4(values[0]), Fixed4(values[1]), Fixed4(values[2])};
@@ -26,7 +28,8 @@ EcefPosition EcefOf(double latitudeDeg, double longitudeDeg, double height) {
 
 StreamShown Shown(const StreamSetting& stream, uint8_t formatCode, const char* formatText) {
   if (stream.type == StreamNone) return {"Off", ""};
-  return {ShownDetailText(stream.type, stream.detail), stream.format == formatCode ? formatText : ""};
+  return {ShownDetailText(stream.type, stream.detail),
+          stream.format == formatCode ? formatText : ""};
 }
 
 // The Save checks, each with its refusal; the first that fails is shown.
@@ -41,13 +44,15 @@ std::string CheckMode(const RtkPageEntry& e, RtkConfig& c) {
 }
 
 std::string CheckSetting(const RtkPageEntry& e, RtkConfig& c) {
-  if (e.positionSetting < SettingDegrees || e.positionSetting > SettingFromRtcm) return "Please select Position Setting!";
+  if (e.positionSetting < SettingDegrees || e.positionSetting > SettingFromRtcm)
+    return "Please select Position Setting!";
   if (e.positionSetting == SettingFromRtcm) {
     if (c.positionMode == 1) return "Do not select RTCM when the position mode is base!";
     c.positionMode = static_cast<uint8_t>(c.positionMode + kPositionFromRtcm);
     return {};
   }
-  static constexpr const char* kMissing[] = {"Must input the position data-X!", "Must input the position data-Y!",
+  static constexpr const char* kMissing[] = {"Must input the position data-X!",
+                                             "Must input the position data-Y!",
                                              "Must input the position data-Z!"};
   for (size_t i = 0; i < 3; ++i)
     if (TrimBlanks(e.position[i]).empty()) return kMissing[i];
@@ -56,7 +61,8 @@ std::string CheckSetting(const RtkPageEntry& e, RtkConfig& c) {
 }
 
 std::string CheckDelta(const RtkPageEntry& e, RtkConfig& c) {
-  static constexpr const char* kMissing[] = {"Must input the delta data-E!", "Must input the delta data-N!",
+  static constexpr const char* kMissing[] = {"Must input the delta data-E!",
+                                             "Must input the delta data-N!",
                                              "Must input the delta data-U!"};
   for (size_t i = 0; i < 3; ++i) {
     if (TrimBlanks(e.delta[i]).empty()) return kMissing[i];
@@ -101,8 +107,9 @@ std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
   return {};
 }
 
-constexpr SaveStep kSaveSteps[] = {{CheckMode},           {CheckSetting},   {CheckDelta},     {CheckConstellations},
-                                   {CheckElevation},      {CheckStreams},   {CheckLogOption}, {CheckNmea}};
+constexpr SaveStep kSaveSteps[] = {{CheckMode},           {CheckSetting},   {CheckDelta},
+                                   {CheckConstellations}, {CheckElevation}, {CheckStreams},
+                                   {CheckLogOption},      {CheckNmea}};
 
 }  // namespace
 
@@ -117,7 +124,8 @@ std::string DegreesToSpacedDmsText(double degrees) {
   double whole = std::floor(magnitude);
   double minutes = std::floor((magnitude - whole) * 60.0);
   double seconds = (magnitude - whole - minutes / 60.0) * 3600.0;
-  return platform::Format("%s%.0f %02.0f %09.6f", std::signbit(degrees) ? "-" : "", whole, minutes, seconds);
+  return platform::Format("%s%.0f %02.0f %09.6f", std::signbit(degrees) ? "-" : "", whole, minutes,
+                          seconds);
 }
 
 std::optional<PositionTexts> PositionTextsFor(int setting, const EcefPosition& ecef) {
@@ -128,8 +136,10 @@ std::optional<PositionTexts> PositionTextsFor(int setting, const EcefPosition& e
   latitude /= kDegree;
   longitude /= kDegree;
   if (setting == SettingDegrees)
-    return PositionTexts{platform::Format("%.9f", latitude), platform::Format("%.9f", longitude), Fixed4(height)};
-  return PositionTexts{DegreesToSpacedDmsText(latitude), DegreesToSpacedDmsText(longitude), Fixed4(height)};
+    return PositionTexts{platform::Format("%.9f", latitude), platform::Format("%.9f", longitude),
+                         Fixed4(height)};
+  return PositionTexts{DegreesToSpacedDmsText(latitude), DegreesToSpacedDmsText(longitude),
+                       Fixed4(height)};
 }
 
 std::optional<EcefPosition> EcefFromPositionTexts(int setting, const PositionTexts& texts) {
@@ -144,14 +154,19 @@ std::optional<EcefPosition> EcefFromPositionTexts(int setting, const PositionTex
       return EcefOf(*latitude, *longitude, LeadingDouble(texts[2]));
     }
     case SettingEcef:
-      return EcefPosition{LeadingDouble(texts[0]), LeadingDouble(texts[1]), LeadingDouble(texts[2])};
+      return EcefPosition{LeadingDouble(texts[0]), LeadingDouble(texts[1]),
+                          LeadingDouble(texts[2])};
     default:
       return std::nullopt;
   }
 }
 
-StreamShown ShownInputStream(const StreamSetting& stream) { return Shown(stream, FormatRtcm3, "RTCM3"); }
-StreamShown ShownSolutionOutput(const StreamSetting& stream) { return Shown(stream, FormatNmea, "nmea"); }
+StreamShown ShownInputStream(const StreamSetting& stream) {
+  return Shown(stream, FormatRtcm3, "RTCM3");
+}
+StreamShown ShownSolutionOutput(const StreamSetting& stream) {
+  return Shown(stream, FormatNmea, "nmea");
+}
 
 RtkShownConfig ShowRtkConfig(const RtkConfig& config) {
   RtkShownConfig shown;
@@ -165,7 +180,8 @@ RtkShownConfig ShowRtkConfig(const RtkConfig& config) {
   shown.delta = Fixed4All(config.delta);
   shown.elevation = platform::Format("%d", static_cast<int>(config.elevationMask + 0.5f));
   shown.logOption = config.logFileOption <= 2 ? config.logFileOption : -1;
-  for (size_t i = 0; i < config.nmeaPeriods.size(); ++i) shown.nmeaRates[i] = NmeaRateText(config.nmeaPeriods[i]);
+  for (size_t i = 0; i < config.nmeaPeriods.size(); ++i)
+    shown.nmeaRates[i] = NmeaRateText(config.nmeaPeriods[i]);
   shown.input = ShownInputStream(config.input);
   shown.output = ShownSolutionOutput(config.output);
   return shown;
@@ -180,4 +196,6 @@ RtkSaveCheck CheckRtkSave(const RtkPageEntry& entry) {
   return result;
 }
 
-bool DetailFits(std::string_view detail) { return detail.size() <= kMaxDetailLength; }
+bool DetailFits(std::string_view detail) {
+  return detail.size() <= kMaxDetailLength;
+}

@@ -11,7 +11,12 @@
 #include "stationdesk/config/RtkConfigCodec.h"
 
 // The position setting list.
-enum PositionSetting : int { SettingDegrees = 0, SettingDms = 1, SettingEcef = 2, SettingFromRtcm = 3 };
+enum PositionSetting : int {
+  SettingDegrees = 0,
+  SettingDms = 1,
+  SettingEcef = 2,
+  SettingFromRtcm = 3
+};
 
 using PositionTexts = std::array<std::string, 3>;
 using EcefPosition = std::array<double, 3>;

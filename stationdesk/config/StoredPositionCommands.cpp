@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr const char* kControlCharacter = "The input must not hold line breaks or control characters.";
+constexpr const char* kControlCharacter =
+    "The input must not hold line breaks or control characters.";
 
 }  // namespace
 
@@ -22,7 +23,8 @@ RowPlacement PlaceFixedPositionRow(const std::vector<int>& ids, int n) {
 
 std::string PosaveText(const PosaveRecord& record) {
   double time = record.averagingTime, h = record.horizontalLimit, v = record.verticalLimit;
-  std::string text = h == 0 && v == 0 ? platform::Format("%.4f", time) : platform::Format("%.4f %.4f %.4f", time, h, v);
+  std::string text = h == 0 && v == 0 ? platform::Format("%.4f", time)
+                                      : platform::Format("%.4f %.4f %.4f", time, h, v);
   if (record.rtk) text += " RTK";
   return text;
 }
@@ -32,12 +34,15 @@ std::string DeleteFixedPositionCommand(const std::string& markId) {
 }
 
 RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& timeout) {
-  if (!posaveOn) return {{}, platform::Format("posave off\r\nfixposrange %d 0\r\nsaveconfig\r\n", range)};
+  if (!posaveOn)
+    return {{}, platform::Format("posave off\r\nfixposrange %d 0\r\nsaveconfig\r\n", range)};
   std::string_view t = TrimBlanks(timeout);
   if (HasControlCharacter(t)) return {kControlCharacter, {}};
   if (t.empty() || LeadingDouble(t) < 0.0001)
     return {"MaxTimeOut by hour must be inputed. Try input 0.01", {}};
-  return {{}, platform::Format("posave on %s\r\nfixposrange %d 0\r\nsaveconfig\r\n", std::string(t).c_str(), range)};
+  return {{},
+          platform::Format("posave on %s\r\nfixposrange %d 0\r\nsaveconfig\r\n",
+                           std::string(t).c_str(), range)};
 }
 
 RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& latitude,
@@ -47,7 +52,9 @@ RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& 
   if (HasControlCharacter(lat) || HasControlCharacter(lng) || HasControlCharacter(h))
     return {kControlCharacter, {}};
   if (type == PositionInputType::Degree)
-    return {{}, platform::Format("addfixpos %s %s %s\r\nlistfixpos\r\n", lat.c_str(), lng.c_str(), h.c_str())};
+    return {{},
+            platform::Format("addfixpos %s %s %s\r\nlistfixpos\r\n", lat.c_str(), lng.c_str(),
+                             h.c_str())};
   double latDegrees = 0, lngDegrees = 0;
   if (type == PositionInputType::Ddmm) {
     latDegrees = DdmmTextToDegrees(lat);
@@ -60,5 +67,7 @@ RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& 
     latDegrees = *a;
     lngDegrees = *b;
   }
-  return {{}, platform::Format("addfixpos %.12f %.12f %s\r\nlistfixpos\r\n", latDegrees, lngDegrees, h.c_str())};
+  return {{},
+          platform::Format("addfixpos %.12f %.12f %s\r\nlistfixpos\r\n", latDegrees, lngDegrees,
+                           h.c_str())};
 }

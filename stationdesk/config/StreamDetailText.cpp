@@ -6,9 +6,12 @@
 
 namespace {
 
-constexpr const char* kControlCharacter = "The input must not hold line breaks or control characters.";
+constexpr const char* kControlCharacter =
+    "The input must not hold line breaks or control characters.";
 
-std::string_view Before(std::string_view text, char divider) { return text.substr(0, text.find(divider)); }
+std::string_view Before(std::string_view text, char divider) {
+  return text.substr(0, text.find(divider));
+}
 
 std::string_view After(std::string_view text, char divider) {
   size_t at = text.find(divider);
@@ -24,25 +27,36 @@ bool Holds(std::string_view text, std::string_view characters) {
 const StreamKindInfo* StreamKindOf(int kind) {
   static const std::array<StreamKindInfo, 3> kKinds = {{
       {"Base Input Connection Settings",
-       {{"---", StreamNone}, {"Serial", StreamSerial}, {"TCP Client", StreamTcpClient}, {"NTRIP Client", StreamNtripClient}},
-       "RTCM3", FormatRtcm3},
+       {{"---", StreamNone},
+        {"Serial", StreamSerial},
+        {"TCP Client", StreamTcpClient},
+        {"NTRIP Client", StreamNtripClient}},
+       "RTCM3",
+       FormatRtcm3},
       {"Base Output Connection Settings",
        {{"---", StreamNone}, {"Serial", StreamSerial}, {"TCP Server", StreamTcpServer}},
-       "RTCM3", FormatRtcm3},
-      {"Solution Connection Settings", {{"---", StreamNone}, {"TCP Server", StreamTcpServer}}, "nmea", FormatNmea},
+       "RTCM3",
+       FormatRtcm3},
+      {"Solution Connection Settings",
+       {{"---", StreamNone}, {"TCP Server", StreamTcpServer}},
+       "nmea",
+       FormatNmea},
   }};
   return kind >= 0 && kind < 3 ? &kKinds[static_cast<size_t>(kind)] : nullptr;
 }
 
 std::string DetailLengthRefusal(std::string_view detail) {
-  return detail.size() > kDetailTextMax ? "The settings are too long: at most 1023 characters." : "";
+  return detail.size() > kDetailTextMax ? "The settings are too long: at most 1023 characters."
+                                        : "";
 }
 
 std::string SerialDetailText(std::string_view bitRate) {
   return std::string(kReceiverSerialDevice) + ":" + std::string(bitRate);
 }
 
-std::string SerialDetailRate(std::string_view detail) { return std::string(After(detail, ':')); }
+std::string SerialDetailRate(std::string_view detail) {
+  return std::string(After(detail, ':'));
+}
 
 DetailResult TcpClientDetailText(std::string_view address, std::string_view port) {
   if (address.empty()) return {"Please input address!", {}};
@@ -62,7 +76,9 @@ DetailResult TcpServerDetailText(std::string_view port) {
   return {{}, ":" + std::string(port)};
 }
 
-std::string ParseTcpServerPort(std::string_view detail) { return std::string(Before(After(detail, ':'), ':')); }
+std::string ParseTcpServerPort(std::string_view detail) {
+  return std::string(Before(After(detail, ':'), ':'));
+}
 
 DetailResult NtripDetailText(const NtripFields& f) {
   if (f.host.empty()) return {"Please input caster host!", {}};
@@ -105,17 +121,22 @@ std::string ShownDetailText(uint8_t type, std::string_view detail) {
 
 StreamOptions OptionsFor(int kind, int typeIndex) {
   switch (typeIndex) {
-    case 1: return kind == KindSolutionOutput ? StreamOptions::TcpServer : StreamOptions::Serial;
-    case 2: return kind == KindBaseInput ? StreamOptions::TcpClient : StreamOptions::TcpServer;
-    case 3: return StreamOptions::NtripClient;
-    default: return StreamOptions::None;
+    case 1:
+      return kind == KindSolutionOutput ? StreamOptions::TcpServer : StreamOptions::Serial;
+    case 2:
+      return kind == KindBaseInput ? StreamOptions::TcpClient : StreamOptions::TcpServer;
+    case 3:
+      return StreamOptions::NtripClient;
+    default:
+      return StreamOptions::None;
   }
 }
 
-StreamAccept AcceptStreamSettings(int kind, int typeIndex, bool formatSelected, uint8_t currentFormat,
-                                  std::string_view detail) {
+StreamAccept AcceptStreamSettings(int kind, int typeIndex, bool formatSelected,
+                                  uint8_t currentFormat, std::string_view detail) {
   const StreamKindInfo* info = StreamKindOf(kind);
-  if (!info || typeIndex < 0 || typeIndex >= static_cast<int>(info->types.size())) return {"Invalid Stream Type"};
+  if (!info || typeIndex < 0 || typeIndex >= static_cast<int>(info->types.size()))
+    return {"Invalid Stream Type"};
   StreamAccept result;
   result.type = info->types[static_cast<size_t>(typeIndex)].type;
   result.format = currentFormat;

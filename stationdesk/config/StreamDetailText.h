@@ -35,12 +35,12 @@ struct StreamAccept {
   uint8_t type = StreamNone;
   uint8_t format = 0;
 };
-StreamAccept AcceptStreamSettings(int kind, int typeIndex, bool formatSelected, uint8_t currentFormat,
-                                  std::string_view detail);
+StreamAccept AcceptStreamSettings(int kind, int typeIndex, bool formatSelected,
+                                  uint8_t currentFormat, std::string_view detail);
 
 inline constexpr const char* kReceiverSerialDevice = "ttyS6";
-inline constexpr std::string_view kBitRates[] = {"300",   "600",   "1200",  "2400",   "4800",  "9600",
-                                                 "19200", "38400", "57600", "115200", "230400"};
+inline constexpr std::string_view kBitRates[] = {
+    "300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "230400"};
 
 // The detail buffer's size: an option dialog refuses a text longer than that rather than cut it.
 inline constexpr size_t kDetailTextMax = 1023;

@@ -9,7 +9,8 @@
 namespace {
 
 constexpr std::array<std::string_view, 4> kCiphers = {"NONE", "AES", "TKIP", "AESTKIP"};
-constexpr std::array<std::string_view, 5> kSecurities = {"DISABLE", "WEP", "WPA", "WPA2", "WPAWPA2"};
+constexpr std::array<std::string_view, 5> kSecurities = {"DISABLE", "WEP", "WPA", "WPA2",
+                                                         "WPAWPA2"};
 
 template <size_t N>
 uint8_t CodeOf(const std::array<std::string_view, N>& names, std::string_view text) {
@@ -27,11 +28,13 @@ std::span<const uint8_t> Payload(const BinaryFrame& frame) {
   ByteReader reader = frame.Reader();
   size_t header = frame.HeaderLength();
   size_t available = reader.Size() > header ? reader.Size() - header : 0;
-  return reader.Bytes(header, std::min<size_t>(frame.MessageLength(), available)).value_or(std::span<const uint8_t>{});
+  return reader.Bytes(header, std::min<size_t>(frame.MessageLength(), available))
+      .value_or(std::span<const uint8_t>{});
 }
 
 // count bytes at offset, cut to the payload and to a field of fieldSize (one byte for the zero).
-std::string FieldText(std::span<const uint8_t> payload, size_t offset, size_t count, size_t fieldSize) {
+std::string FieldText(std::span<const uint8_t> payload, size_t offset, size_t count,
+                      size_t fieldSize) {
   if (offset >= payload.size()) return {};
   count = std::min({count, payload.size() - offset, fieldSize - 1});
   std::string text(reinterpret_cast<const char*>(payload.data() + offset), count);
@@ -40,10 +43,18 @@ std::string FieldText(std::span<const uint8_t> payload, size_t offset, size_t co
 
 }  // namespace
 
-uint8_t CipherCode(std::string_view text) { return CodeOf(kCiphers, text); }
-uint8_t SecurityCode(std::string_view text) { return CodeOf(kSecurities, text); }
-std::string CipherText(uint8_t code) { return TextOf(kCiphers, code); }
-std::string SecurityText(uint8_t code) { return TextOf(kSecurities, code); }
+uint8_t CipherCode(std::string_view text) {
+  return CodeOf(kCiphers, text);
+}
+uint8_t SecurityCode(std::string_view text) {
+  return CodeOf(kSecurities, text);
+}
+std::string CipherText(uint8_t code) {
+  return TextOf(kCiphers, code);
+}
+std::string SecurityText(uint8_t code) {
+  return TextOf(kSecurities, code);
+}
 
 std::string SignalText(int dbm) {
   const char* level = dbm < -79 ? "WEEK" : dbm < -39 ? "NORMAL" : "STRONG";
@@ -51,7 +62,8 @@ std::string SignalText(int dbm) {
 }
 
 std::string ConnectionStateText(int32_t state) {
-  static constexpr std::array<const char*, 5> kStates = {"NO ANY WIFI DEVIDE", "ON", "OFF", "CONNECTED", "OVER MAX"};
+  static constexpr std::array<const char*, 5> kStates = {"NO ANY WIFI DEVIDE", "ON", "OFF",
+                                                         "CONNECTED", "OVER MAX"};
   return state >= 0 && state < 5 ? kStates[static_cast<size_t>(state)] : "UNKNOWN";
 }
 
@@ -59,7 +71,11 @@ std::vector<uint8_t> PackWifiConnect(const WifiApEntry& record) {
   std::string_view ssid = std::string_view(record.ssid).substr(0, kWifiSsidSendLimit);
   std::string_view password = std::string_view(record.second).substr(0, kWifiPasswordSendLimit);
   std::vector<uint8_t> payload(6, 0);
-  const uint8_t leading[6] = {0, 0, record.cipher, record.security, static_cast<uint8_t>(ssid.size()),
+  const uint8_t leading[6] = {0,
+                              0,
+                              record.cipher,
+                              record.security,
+                              static_cast<uint8_t>(ssid.size()),
                               static_cast<uint8_t>(password.size())};
   for (unsigned i = 0; i < 6; ++i) SetBits(payload.data(), 8 * i, 8, leading[i]);
   payload.insert(payload.end(), ssid.begin(), ssid.end());

@@ -5,7 +5,9 @@
 const std::vector<WizardSet>& BuiltInWizardSets() {
   static const std::vector<WizardSet> kSets = {
       {"Working Mode(Rover)", "For receiver", {"fix none", "interfacemode auto"}},
-      {"Working Mode(Base)", "For Base Station", {"fix position {Latitude} {Longitude} {Ellipsoidal Height}"}},
+      {"Working Mode(Base)",
+       "For Base Station",
+       {"fix position {Latitude} {Longitude} {Ellipsoidal Height}"}},
   };
   return kSets;
 }
@@ -17,7 +19,9 @@ std::vector<std::string> WizardSetLines(int setIndex) {
   return {lines.begin(), lines.end()};
 }
 
-bool WizardRowProtected(long row) { return row == 0 || row == 1; }
+bool WizardRowProtected(long row) {
+  return row == 0 || row == 1;
+}
 
 bool WizardLineNeedsPosition(std::string_view line) {
   for (std::string_view placeholder : {"{Latitude}", "{Longitude}", "{Ellipsoidal Height}"})
@@ -28,7 +32,8 @@ bool WizardLineNeedsPosition(std::string_view line) {
 namespace {
 
 void ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
-  for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+  for (size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at + value.size()))
     text.replace(at, placeholder.size(), value);
 }
 

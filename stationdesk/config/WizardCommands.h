@@ -18,7 +18,8 @@ std::vector<std::string> WizardSetLines(int setIndex);
 // The first two entries of every wizard list are the system's and keep their text.
 bool WizardRowProtected(long row);
 
-inline constexpr const char* kWizardEditRefused = "You can custom a new item, dont't modify the system setting.";
+inline constexpr const char* kWizardEditRefused =
+    "You can custom a new item, dont't modify the system setting.";
 inline constexpr const char* kWizardRemoveRefused = "Dont't modify the system setting.";
 inline constexpr const char* kWizardCanceled = "The action was canceled because no setting.";
 inline constexpr const char* kWizardOffline = "Faied to apply, Please check the connection.";

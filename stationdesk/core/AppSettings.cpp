@@ -14,26 +14,23 @@ constexpr std::size_t kValueBuffer = 260;
 constexpr std::size_t kColourBuffer = 32;
 
 struct NumberKey {
-    std::string_view section;
-    std::string_view key;
-    int defaultValue;
-    int AppSettings::*member;
+  std::string_view section;
+  std::string_view key;
+  int defaultValue;
+  int AppSettings::*member;
 };
 
 struct TextKey {
-    std::string_view section;
-    std::string_view key;
-    std::string defaultText;
-    void (*store)(AppSettings& settings, const std::string& value);
+  std::string_view section;
+  std::string_view key;
+  std::string defaultText;
+  void (*store)(AppSettings& settings, const std::string& value);
 };
 
-int Gcj02Mode(std::string_view value)
-{
-    if (value == "0")
-        return 0;
-    if (value == "1")
-        return 1;
-    return 2;
+int Gcj02Mode(std::string_view value) {
+  if (value == "0") return 0;
+  if (value == "1") return 1;
+  return 2;
 }
 
 const NumberKey kNumberKeys[] = {
@@ -43,9 +40,9 @@ const NumberKey kNumberKeys[] = {
 // The limits are held to what the preferences accept: a hand-edited 0 or a huge value would
 // erase the track at every point or overflow the hour arithmetic.
 struct LimitKey {
-    std::string_view key;
-    const LimitRange& range;
-    int AppSettings::*member;
+  std::string_view key;
+  const LimitRange& range;
+  int AppSettings::*member;
 };
 
 const LimitKey kLimitKeys[] = {
@@ -55,73 +52,73 @@ const LimitKey kLimitKeys[] = {
 };
 
 // Built per call: the default of OUTPUT depends on where the data folder is.
-std::vector<TextKey> TextKeys()
-{
-    return {
-        {kOptionsSection, "OUTPUT", platform::DataFolder() + "/",
-         [](AppSettings& s, const std::string& v) { s.outputFolder = v; }},
-        {kOptionsSection, "DL", "",
-         [](AppSettings& s, const std::string& v) {
-             if (!v.empty())
-                 s.downloadFolder = v;
-         }},
-        {kEnvironmentSection, "GOOGLEURL", std::string(kMapDomainInternational),
-         [](AppSettings& s, const std::string& v) { s.internationalMap = platform::EqualsNoCase(v, kMapDomainChina) ? 0 : 1; }},
-        {kEnvironmentSection, "BAIDUOPT", "false",
-         [](AppSettings& s, const std::string& v) { s.baiduOption = platform::EqualsNoCase(v, "true"); }},
-        {kEnvironmentSection, "GCJ02OPT", "0",
-         [](AppSettings& s, const std::string& v) { s.gcj02Mode = Gcj02Mode(v); }},
-    };
+std::vector<TextKey> TextKeys() {
+  return {
+      {kOptionsSection, "OUTPUT", platform::DataFolder() + "/",
+       [](AppSettings& s, const std::string& v) { s.outputFolder = v; }},
+      {kOptionsSection, "DL", "",
+       [](AppSettings& s, const std::string& v) {
+         if (!v.empty()) s.downloadFolder = v;
+       }},
+      {kEnvironmentSection, "GOOGLEURL", std::string(kMapDomainInternational),
+       [](AppSettings& s, const std::string& v) {
+         s.internationalMap = platform::EqualsNoCase(v, kMapDomainChina) ? 0 : 1;
+       }},
+      {kEnvironmentSection, "BAIDUOPT", "false",
+       [](AppSettings& s, const std::string& v) {
+         s.baiduOption = platform::EqualsNoCase(v, "true");
+       }},
+      {kEnvironmentSection, "GCJ02OPT", "0",
+       [](AppSettings& s, const std::string& v) { s.gcj02Mode = Gcj02Mode(v); }},
+  };
 }
 
 // One "%2X": leading blanks skipped, then one or two hexadecimal digits.
-bool ScanHexPart(std::string_view& text, int& value)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    int digits = 0;
-    value = 0;
-    while (digits < 2 && !text.empty() && platform::HexDigitValue(text.front()) >= 0) {
-        value = value * 16 + platform::HexDigitValue(text.front());
-        text.remove_prefix(1);
-        ++digits;
-    }
-    return digits > 0;
+bool ScanHexPart(std::string_view& text, int& value) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  int digits = 0;
+  value = 0;
+  while (digits < 2 && !text.empty() && platform::HexDigitValue(text.front()) >= 0) {
+    value = value * 16 + platform::HexDigitValue(text.front());
+    text.remove_prefix(1);
+    ++digits;
+  }
+  return digits > 0;
 }
 
 }  // namespace
 
-ColourRgba ScanColour(std::string_view text, double alpha)
-{
-    int parts[3] = {0, 0, 0};
-    if (!text.empty() && text.front() == '#') {
-        text.remove_prefix(1);
-        for (int& part : parts)
-            if (!ScanHexPart(text, part))
-                break;
-    }
-    return {parts[0] / 255.0, parts[1] / 255.0, parts[2] / 255.0, alpha};
+ColourRgba ScanColour(std::string_view text, double alpha) {
+  int parts[3] = {0, 0, 0};
+  if (!text.empty() && text.front() == '#') {
+    text.remove_prefix(1);
+    for (int& part : parts)
+      if (!ScanHexPart(text, part)) break;
+  }
+  return {parts[0] / 255.0, parts[1] / 255.0, parts[2] / 255.0, alpha};
 }
 
-AppSettings LoadAppSettings(const std::string& settingsFilePath)
-{
-    AppSettings settings;
-    for (const NumberKey& row : kNumberKeys)
-        settings.*row.member =
-            platform::GetPrivateProfileInt(row.section, row.key, row.defaultValue, settingsFilePath);
-    for (const LimitKey& row : kLimitKeys)
-        settings.*row.member = ClampedLimit(
-            platform::GetPrivateProfileString(kOptionsSection, row.key, std::to_string(row.range.fallback),
-                                              kValueBuffer, settingsFilePath),
-            row.range);
-    for (const TextKey& row : TextKeys())
-        row.store(settings, platform::GetPrivateProfileString(row.section, row.key, row.defaultText,
-                                                              kValueBuffer, settingsFilePath));
-    for (std::size_t i = 0; i < kColourKeys.size(); ++i) {
-        const ColourKey& row = kColourKeys[i];
-        settings.colours[i] = ScanColour(platform::GetPrivateProfileString(kEnvironmentSection, row.key, row.defaultText,
-                                                                           kColourBuffer, settingsFilePath),
-                                         row.alpha);
-    }
-    return settings;
+AppSettings LoadAppSettings(const std::string& settingsFilePath) {
+  AppSettings settings;
+  for (const NumberKey& row : kNumberKeys)
+    settings.*row.member =
+        platform::GetPrivateProfileInt(row.section, row.key, row.defaultValue, settingsFilePath);
+  for (const LimitKey& row : kLimitKeys)
+    settings.*row.member =
+        ClampedLimit(platform::GetPrivateProfileString(kOptionsSection, row.key,
+                                                       std::to_string(row.range.fallback),
+                                                       kValueBuffer, settingsFilePath),
+                     row.range);
+  for (const TextKey& row : TextKeys())
+    row.store(settings, platform::GetPrivateProfileString(row.section, row.key, row.defaultText,
+                                                          kValueBuffer, settingsFilePath));
+  for (std::size_t i = 0; i < kColourKeys.size(); ++i) {
+    const ColourKey& row = kColourKeys[i];
+    settings.colours[i] =
+        ScanColour(platform::GetPrivateProfileString(kEnvironmentSection, row.key, row.defaultText,
+                                                     kColourBuffer, settingsFilePath),
+                   row.alpha);
+  }
+  return settings;
 }

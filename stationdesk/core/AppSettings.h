@@ -17,10 +17,10 @@ inline constexpr std::string_view kOptionsSection = "OPTIONS";
 inline constexpr std::string_view kEnvironmentSection = "ENVIROMENT";  // as the file spells it
 
 struct ColourRgba {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-    double alpha = 1;
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+  double alpha = 1;
 };
 
 inline constexpr int kColourCount = 15;
@@ -28,9 +28,9 @@ using ColourTable = std::array<ColourRgba, kColourCount>;
 
 // The colour keys in table order: the index of a row is the colour's index in ColourTable.
 struct ColourKey {
-    std::string_view key;
-    std::string_view defaultText;
-    double alpha;  // not stored: the satellite background colours 0 to 4 are translucent
+  std::string_view key;
+  std::string_view defaultText;
+  double alpha;  // not stored: the satellite background colours 0 to 4 are translucent
 };
 
 inline constexpr std::array<ColourKey, kColourCount> kColourKeys = {{
@@ -52,16 +52,16 @@ inline constexpr std::array<ColourKey, kColourCount> kColourKeys = {{
 }};
 
 struct AppSettings {
-    std::string outputFolder;                   // OUTPUT: root of the PC recordings
-    int outputType = 0;                         // OUTPUT_TYPE: RecordKind bit mask
-    std::optional<std::string> downloadFolder;  // DL; none: the download dialog's dated default
-    int outputLimit = 0;                        // OUTPUTLIMIT: lines before an output tab is cleared
-    int trajectoryLimit = 0;                    // TRACLIMIT: hours of trajectory kept
-    int fileLimit = 0;                          // FILELIMIT: hours before a new recorded file
-    int internationalMap = 1;                   // GOOGLEURL: 1 international map service, 0 China
-    bool baiduOption = false;                   // BAIDUOPT
-    int gcj02Mode = 0;                          // GCJ02OPT: 0, 1 or 2
-    ColourTable colours{};
+  std::string outputFolder;                   // OUTPUT: root of the PC recordings
+  int outputType = 0;                         // OUTPUT_TYPE: RecordKind bit mask
+  std::optional<std::string> downloadFolder;  // DL; none: the download dialog's dated default
+  int outputLimit = 0;                        // OUTPUTLIMIT: lines before an output tab is cleared
+  int trajectoryLimit = 0;                    // TRACLIMIT: hours of trajectory kept
+  int fileLimit = 0;                          // FILELIMIT: hours before a new recorded file
+  int internationalMap = 1;                   // GOOGLEURL: 1 international map service, 0 China
+  bool baiduOption = false;                   // BAIDUOPT
+  int gcj02Mode = 0;                          // GCJ02OPT: 0, 1 or 2
+  ColourTable colours{};
 };
 
 // "#RRGGBB" read as "#%2X%2X%2X" would read it, each part divided by 255. A part that does not

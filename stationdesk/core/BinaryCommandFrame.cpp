@@ -23,4 +23,6 @@ std::vector<uint8_t> BuildCommandFrame(uint16_t messageId, std::span<const uint8
   return frame;
 }
 
-std::vector<uint8_t> IdentityRequestFrame() { return BuildCommandFrame(LinkHello, {}); }
+std::vector<uint8_t> IdentityRequestFrame() {
+  return BuildCommandFrame(LinkHello, {});
+}

@@ -23,7 +23,9 @@ constexpr size_t kBinaryHeaderMinimum = 10;
 constexpr int kBinaryTotalLimit = 32768;
 constexpr std::string_view kCutLineEnd = "...\r\n";
 
-bool IsSixOfEight(uint8_t byte) { return (byte & 0xC0) == 0x40; }
+bool IsSixOfEight(uint8_t byte) {
+  return (byte & 0xC0) == 0x40;
+}
 
 }  // namespace
 
@@ -94,9 +96,10 @@ size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
   size_t count = buffer_.size() - frameStart_;
   if (first == kCmrStx || count + 1 >= frameSize) return 0;
   size_t take = std::min(bytes.size(), frameSize - count - 1);
-  size_t searchFrom = std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEchoLine.size()
-                                                    ? buffer_.size() - kStopDownloadEchoLine.size() + 1
-                                                    : size_t{0});
+  size_t searchFrom =
+      std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEchoLine.size()
+                                    ? buffer_.size() - kStopDownloadEchoLine.size() + 1
+                                    : size_t{0});
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
   std::string_view appended(reinterpret_cast<const char*>(buffer_.data()) + searchFrom,
                             buffer_.size() - searchFrom);

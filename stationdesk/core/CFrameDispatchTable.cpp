@@ -4,13 +4,13 @@
 
 CFrameDispatchTable::CFrameDispatchTable(std::vector<FrameDispatchEntry> rows)
     : rows_(std::move(rows)) {
-  std::sort(rows_.begin(), rows_.end(),
-            [](const auto& a, const auto& b) { return a.id < b.id; });
+  std::sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
 }
 
 const FrameDispatchEntry* CFrameDispatchTable::Find(uint16_t id) const {
-  auto it = std::lower_bound(rows_.begin(), rows_.end(), id,
-                             [](const FrameDispatchEntry& row, uint16_t key) { return row.id < key; });
+  auto it =
+      std::lower_bound(rows_.begin(), rows_.end(), id,
+                       [](const FrameDispatchEntry& row, uint16_t key) { return row.id < key; });
   return it != rows_.end() && it->id == id ? &*it : nullptr;
 }
 

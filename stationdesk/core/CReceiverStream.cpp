@@ -1,7 +1,7 @@
 #include "stationdesk/core/CReceiverStream.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/Clock.h"
@@ -43,7 +43,9 @@ int CmrType(std::span<const uint8_t> frame) {
 }
 
 // The pause of the replay after every speed bytes: (14400 - speed) * 900 / 14400 ms.
-int ReplayPauseMs(int speed) { return (kMaxReplaySpeed - speed) * 900 / kMaxReplaySpeed; }
+int ReplayPauseMs(int speed) {
+  return (kMaxReplaySpeed - speed) * 900 / kMaxReplaySpeed;
+}
 
 }  // namespace
 
@@ -135,13 +137,11 @@ void CReceiverStream::DispatchBinaryFrame(const BinaryFrame& frame) {
   if (context_.frameTable && context_.sink && context_.state && context_.recording) {
     ReplyCodecs noCodecs;
     FrameHandlerContext handlerContext{*context_.sink, *context_.state, *context_.recording,
-                                       context_.codecs ? *context_.codecs : noCodecs,
-                                       configReply_};
+                                       context_.codecs ? *context_.codecs : noCodecs, configReply_};
     context_.frameTable->Dispatch(frame, handlerContext);
   }
   std::string text = DescribeBinaryFrame(frame);
-  if (frame.MessageId() == kTimingLogId && context_.showFrameTexts && context_.sink)
-    Report(text);
+  if (frame.MessageId() == kTimingLogId && context_.showFrameTexts && context_.sink) Report(text);
   PostFrameText(std::move(text));
 }
 
@@ -167,8 +167,7 @@ std::string CReceiverStream::DescribeBinaryFrame(const BinaryFrame& frame) {
 void CReceiverStream::PostFrameText(std::string text) {
   if (!context_.showFrameTexts || !context_.sink) return;
   bool throttled = replaying_ && context_.replay && context_.clock && context_.replay->Fast();
-  if (throttled &&
-      !frameTexts_.Admit(static_cast<int64_t>(context_.clock->SteadyMilliseconds())))
+  if (throttled && !frameTexts_.Admit(static_cast<int64_t>(context_.clock->SteadyMilliseconds())))
     return;
   if (frameTexts_.TakeSkipped())
     context_.sink->Post(MakeLinkMessage(LinkTarget::MainFrame, WM_OUTPUT_TEXT,
@@ -218,7 +217,9 @@ std::string CReceiverStream::TimeOfDay() const {
   return Format("%02d:%02d:%02d", time.hour, time.minute, time.second);
 }
 
-bool CReceiverStream::WorkerRunning() const { return !workerDone_.IsSet(); }
+bool CReceiverStream::WorkerRunning() const {
+  return !workerDone_.IsSet();
+}
 
 bool CReceiverStream::WaitForWorker(int timeoutMs) {
   std::lock_guard lock(workerMutex_);
@@ -269,8 +270,8 @@ bool CReceiverStream::OpenReplay() {
   open_ = true;
   stopEvent_.Reset();
   int counter = openCounter_++;
-  SetStatusText(Format("[Demo FileName]%s, [Time]%s, [NO]%d", path.c_str(), TimeOfDay().c_str(),
-                       counter));
+  SetStatusText(
+      Format("[Demo FileName]%s, [Time]%s, [NO]%d", path.c_str(), TimeOfDay().c_str(), counter));
   if (context_.connection) context_.connection->Set("DEMO", counter);
   StartWorker([this, file] { ReplayThreadProc(file); });
   return true;

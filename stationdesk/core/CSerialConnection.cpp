@@ -19,7 +19,8 @@ constexpr size_t kShortRead = 1024;
 constexpr int kWriteTimeoutMs = 1000;
 constexpr int kFailureRetryMs = 100;
 constexpr size_t kReadChunk = 4096;
-constexpr const char* kInterruptedText = "The serial connection was interuppted, please try reconnect";
+constexpr const char* kInterruptedText =
+    "The serial connection was interuppted, please try reconnect";
 
 }  // namespace
 
@@ -185,8 +186,8 @@ void CSerialConnection::SerialThreadProc() {
         failures = 0;
         break;
       case platform::SerialPort::Status::HungUp:
-        Report("ReadFile()", port_.LastError().empty() ? platform::ErrorText(EIO)
-                                                       : port_.LastError());
+        Report("ReadFile()",
+               port_.LastError().empty() ? platform::ErrorText(EIO) : port_.LastError());
         deviceGone = true;
         break;
       case platform::SerialPort::Status::Failed:

@@ -39,7 +39,6 @@ uint32_t Crc24q(const uint8_t* data, size_t count) {
     const uint32_t x = crc ^ (uint32_t{data[i]} << 16 | uint32_t{data[i + 1]} << 8 | data[i + 2]);
     crc = t[2][x >> 16] ^ t[1][(x >> 8) & 0xFF] ^ t[0][x & 0xFF];
   }
-  for (; i < count; ++i)
-    crc = ((crc << 8) & 0xFFFFFF) ^ t[0][((crc >> 16) ^ data[i]) & 0xFF];
+  for (; i < count; ++i) crc = ((crc << 8) & 0xFFFFFF) ^ t[0][((crc >> 16) ^ data[i]) & 0xFF];
   return crc;
 }

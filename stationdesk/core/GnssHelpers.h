@@ -31,9 +31,11 @@ uint32_t Crc32(std::string_view text);
 inline constexpr double kWgs84A = 6378137.0;
 inline constexpr double kWgs84E2 = 0.0066943799901413165;
 
-void GeodeticToEcef(double latitude, double longitude, double height, double& x, double& y, double& z);
+void GeodeticToEcef(double latitude, double longitude, double height, double& x, double& y,
+                    double& z);
 // False (outputs NaN) for non-finite input or when the iteration does not settle.
-bool EcefToGeodetic(double x, double y, double z, double& latitude, double& longitude, double& height);
+bool EcefToGeodetic(double x, double y, double z, double& latitude, double& longitude,
+                    double& height);
 
 // out = a * op(M) * v + b * out, M nine doubles column by column; op is the transpose when
 // transposition starts with 'T'. With b == 0 the old contents of out are not read.

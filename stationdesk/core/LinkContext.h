@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "stationdesk/core/LinkMessages.h"

@@ -9,5 +9,5 @@ inline constexpr int kPumpingWaitTotalMs = 10000;
 inline constexpr int kPumpingWaitQuietMs = 5000;
 
 // True when the event was set in time.
-bool WaitPumpingMessages(const platform::ManualResetEvent& event,
-                         int totalMs = kPumpingWaitTotalMs, int quietMs = kPumpingWaitQuietMs);
+bool WaitPumpingMessages(const platform::ManualResetEvent& event, int totalMs = kPumpingWaitTotalMs,
+                         int quietMs = kPumpingWaitQuietMs);

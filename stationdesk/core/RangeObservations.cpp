@@ -34,10 +34,18 @@ struct TrackedSystem {
 constexpr std::array<TrackedSystem, 5> kTrackedSystems = {{
     {GnssSystem::Gps, SystemGps, true, {{{0, 0}, {5, 1}, {9, 1}, {17, 1}, {14, 2}}}, 5, 0},
     {GnssSystem::Glonass, SystemGlonass, true, {{{0, 0}, {1, 1}, {5, 1}}}, 3, 27},
-    {GnssSystem::Galileo, SystemGalileo, false, {{{1, 0}, {2, 0}, {12, 1}, {17, 1}, {20, 2}}}, 5,
+    {GnssSystem::Galileo,
+     SystemGalileo,
+     false,
+     {{{1, 0}, {2, 0}, {12, 1}, {17, 1}, {20, 2}}},
+     5,
      250},
-    {GnssSystem::Beidou, SystemBeidou, true, {{{0, 0}, {4, 0}, {1, 1}, {5, 1}, {17, 1}, {21, 2}}},
-     6, 160},
+    {GnssSystem::Beidou,
+     SystemBeidou,
+     true,
+     {{{0, 0}, {4, 0}, {1, 1}, {5, 1}, {17, 1}, {21, 2}}},
+     6,
+     160},
     {GnssSystem::Qzss, SystemQzss, false, {{{0, 0}, {17, 1}, {14, 2}}}, 3, 500},
 }};
 

@@ -9,4 +9,6 @@ char SatelliteSystemLetter(int n) {
   return 0;
 }
 
-void ClearSatelliteTable(SatelliteTable& table) { table = SatelliteTable{}; }
+void ClearSatelliteTable(SatelliteTable& table) {
+  table = SatelliteTable{};
+}

@@ -9,8 +9,8 @@ struct LimitRange {
   long high;
   long fallback;
 };
-inline constexpr LimitRange kTrackLimitRange{1, 240, 8};     // TRACLIMIT, hours
-inline constexpr LimitRange kFileLimitRange{1, 240, 8};      // FILELIMIT, hours
+inline constexpr LimitRange kTrackLimitRange{1, 240, 8};  // TRACLIMIT, hours
+inline constexpr LimitRange kFileLimitRange{1, 240, 8};   // FILELIMIT, hours
 // Above 50000 the preferences only warn, so a larger count stays; the bound keeps it an int.
 inline constexpr LimitRange kOutputLimitRange{1, 10000000, 50000};  // OUTPUTLIMIT, lines
 

@@ -9,7 +9,9 @@ constexpr std::array<std::optional<GnssSystem>, 8> kSystemField = {
     GnssSystem::Beidou, GnssSystem::Qzss,    std::nullopt, std::nullopt,
 };
 
-bool Bit(uint32_t status, int bit) { return (status >> bit) & 1u; }
+bool Bit(uint32_t status, int bit) {
+  return (status >> bit) & 1u;
+}
 
 }  // namespace
 

@@ -61,7 +61,9 @@ bool WxLinkSink::Post(LinkMessage message) {
   return bridge.Post(id, wParam, platform::MakePayload<LinkMessage>(std::move(message)));
 }
 
-void WxLinkSink::Send(LinkMessage message) { SendForResult(std::move(message)); }
+void WxLinkSink::Send(LinkMessage message) {
+  SendForResult(std::move(message));
+}
 
 std::optional<intptr_t> WxLinkSink::SendForResult(LinkMessage message) {
   if (message.target == LinkTarget::Writer) {
@@ -72,7 +74,8 @@ std::optional<intptr_t> WxLinkSink::SendForResult(LinkMessage message) {
   if (!FindTarget(message.target, bridge)) return std::nullopt;
   uint32_t id = message.id;
   auto wParam = static_cast<uintptr_t>(message.wParam);
-  return bridge.Send(id, wParam, platform::MakePayload<LinkMessage>(std::move(message)), kSendTimeoutMs);
+  return bridge.Send(id, wParam, platform::MakePayload<LinkMessage>(std::move(message)),
+                     kSendTimeoutMs);
 }
 
 bool WxLinkSink::WindowExists(LinkTarget target) const {
@@ -122,5 +125,6 @@ void WxLinkSink::UpdatePositionSummary(const NmeaSolution& solution) {
     std::lock_guard lock(mutex_);
     bridge = positionSummary_;
   }
-  if (bridge) bridge->Post(kPositionSummaryMessage, 0, platform::MakePayload<NmeaSolution>(solution));
+  if (bridge)
+    bridge->Post(kPositionSummaryMessage, 0, platform::MakePayload<NmeaSolution>(solution));
 }

@@ -22,7 +22,9 @@ CBaseWatchView::CBaseWatchView(wxWindow* parent, const WatchPaneContext& context
   context_.sink.SetPaneTarget(pane_, bridge_.GetTarget());
 }
 
-CBaseWatchView::~CBaseWatchView() { context_.sink.RemovePaneTarget(pane_); }
+CBaseWatchView::~CBaseWatchView() {
+  context_.sink.RemovePaneTarget(pane_);
+}
 
 void CBaseWatchView::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);

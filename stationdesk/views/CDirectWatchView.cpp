@@ -3,9 +3,10 @@
 #include "stationdesk/views/PaneDrawing.h"
 
 CDirectWatchView::CDirectWatchView(wxWindow* parent, WatchPaneContext& context)
-    : CBaseWatchView(parent, context, WatchPane::Heading,
-                     {{&context.state.arrivals.headinga, "log headinga ontime 1\r\n", "unlog headinga\r\n"},
-                      {&context.state.arrivals.headingb, "log headingb ontime 1\r\n", "unlog headingb\r\n"}}),
+    : CBaseWatchView(
+          parent, context, WatchPane::Heading,
+          {{&context.state.arrivals.headinga, "log headinga ontime 1\r\n", "unlog headinga\r\n"},
+           {&context.state.arrivals.headingb, "log headingb ontime 1\r\n", "unlog headingb\r\n"}}),
       sizes_(WatchDialSizes::ForScale(context.screenScale)) {}
 
 double CDirectWatchView::Value() {

@@ -15,11 +15,15 @@
 namespace {
 
 // Control numbers of the colour buttons, in ColourTable order.
-constexpr std::array<int, kColourCount> kColourIds = {1063, 1069, 1071, 1077, 1079, 1064, 1070, 1072,
-                                                       1078, 1081, 1066, 1073, 1074, 1075, 2076};
+constexpr std::array<int, kColourCount> kColourIds = {
+    1063, 1069, 1071, 1077, 1079, 1064, 1070, 1072, 1078, 1081, 1066, 1073, 1074, 1075, 2076};
 
-wxColour ToWx(const ColourBytes& c) { return wxColour(c.red, c.green, c.blue); }
-ColourBytes FromWx(const wxColour& c) { return {c.Red(), c.Green(), c.Blue()}; }
+wxColour ToWx(const ColourBytes& c) {
+  return wxColour(c.red, c.green, c.blue);
+}
+ColourBytes FromWx(const wxColour& c) {
+  return {c.Red(), c.Green(), c.Blue()};
+}
 
 }  // namespace
 
@@ -43,14 +47,16 @@ void CEnvionment::CreateControls() {
   auto* google = group("Google Map URL", wxVERTICAL);
   chinaDomain_ = new wxRadioButton(google->GetStaticBox(), 1061, std::string(kMapDomainChina),
                                    wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-  internationalDomain_ = new wxRadioButton(google->GetStaticBox(), 1062, std::string(kMapDomainInternational));
+  internationalDomain_ =
+      new wxRadioButton(google->GetStaticBox(), 1062, std::string(kMapDomainInternational));
   google->Add(chinaDomain_);
   google->Add(internationalDomain_);
   auto* baidu = group("Baidu Map Option", wxVERTICAL);
   disableBd09_ = new wxCheckBox(baidu->GetStaticBox(), 1120, "Disable BD09 Convert");
   baidu->Add(disableBd09_);
   auto* gcj = group("GCJ-02 Coverter(Map Option)", wxVERTICAL);
-  gcj02_[0] = new wxRadioButton(gcj->GetStaticBox(), 1175, "Auto", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  gcj02_[0] = new wxRadioButton(gcj->GetStaticBox(), 1175, "Auto", wxDefaultPosition, wxDefaultSize,
+                                wxRB_GROUP);
   gcj02_[1] = new wxRadioButton(gcj->GetStaticBox(), 1176, "Disable");
   gcj02_[2] = new wxRadioButton(gcj->GetStaticBox(), 1138, "Enable");
   for (auto* radio : gcj02_) gcj->Add(radio);
@@ -64,7 +70,8 @@ void CEnvionment::CreateControls() {
     auto* box = group(caption, wxVERTICAL);
     auto* grid = new wxFlexGridSizer(static_cast<int>(columns.size()) + 1, 4, 8);
     grid->AddSpacer(1);
-    for (const char* column : columns) grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, column));
+    for (const char* column : columns)
+      grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, column));
     for (auto [label, first] : rows) {
       grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
       for (size_t c = 0; c < columns.size(); ++c) {
@@ -89,7 +96,8 @@ void CEnvionment::CreateControls() {
   auto* limits = group("Limit", wxVERTICAL);
   auto* grid = new wxFlexGridSizer(2, 4, 8);
   auto edit = [&](const char* label, int id) {
-    grid->Add(new wxStaticText(limits->GetStaticBox(), wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(limits->GetStaticBox(), wxID_ANY, label), 0,
+              wxALIGN_CENTER_VERTICAL);
     auto* text = new wxTextCtrl(limits->GetStaticBox(), id);
     grid->Add(text);
     return text;
@@ -121,7 +129,8 @@ void CEnvionment::ShowValues() {
   internationalDomain_->SetValue(!values_.chinaDomain);
   disableBd09_->SetValue(values_.disableBd09);
   gcj02_[static_cast<size_t>(std::clamp(values_.gcj02Mode, 0, 2))]->SetValue(true);
-  for (size_t i = 0; i < colourButtons_.size(); ++i) colourButtons_[i]->SetColour(ToWx(values_.colours[i]));
+  for (size_t i = 0; i < colourButtons_.size(); ++i)
+    colourButtons_[i]->SetColour(ToWx(values_.colours[i]));
   trackLimit_->ChangeValue(wxString::FromUTF8(values_.trackLimit));
   fileLimit_->ChangeValue(wxString::FromUTF8(values_.fileLimit));
   outputLimit_->ChangeValue(wxString::FromUTF8(values_.outputLimit));
@@ -132,7 +141,8 @@ PreferenceValues CEnvionment::TakeValues() const {
   v.chinaDomain = chinaDomain_->GetValue();
   v.disableBd09 = disableBd09_->GetValue();
   v.gcj02Mode = gcj02_[0]->GetValue() ? 0 : gcj02_[1]->GetValue() ? 1 : 2;
-  for (size_t i = 0; i < colourButtons_.size(); ++i) v.colours[i] = FromWx(colourButtons_[i]->GetColour());
+  for (size_t i = 0; i < colourButtons_.size(); ++i)
+    v.colours[i] = FromWx(colourButtons_[i]->GetColour());
   v.trackLimit = trackLimit_->GetValue().ToStdString(wxConvUTF8);
   v.fileLimit = fileLimit_->GetValue().ToStdString(wxConvUTF8);
   v.outputLimit = outputLimit_->GetValue().ToStdString(wxConvUTF8);

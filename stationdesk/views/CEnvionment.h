@@ -24,7 +24,9 @@ class CEnvionment : public wxDialog {
   void OnResetTrackColours();
 
   wxTextCtrl& TrackLimitEdit() { return *trackLimit_; }
-  wxColourPickerCtrl& ColourButton(int index) { return *colourButtons_[static_cast<size_t>(index)]; }
+  wxColourPickerCtrl& ColourButton(int index) {
+    return *colourButtons_[static_cast<size_t>(index)];
+  }
 
  private:
   void CreateControls();

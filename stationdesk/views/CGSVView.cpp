@@ -1,8 +1,9 @@
 #include "stationdesk/views/CGSVView.h"
 
 CGSVView::CGSVView(wxWindow* parent, WatchPaneContext& context)
-    : CBaseWatchView(parent, context, WatchPane::SkyPlot,
-                     {{&context.state.arrivals.gpgsv, "log gpgsv ontime 1\r\n", "unlog gpgsv\r\n"}}),
+    : CBaseWatchView(
+          parent, context, WatchPane::SkyPlot,
+          {{&context.state.arrivals.gpgsv, "log gpgsv ontime 1\r\n", "unlog gpgsv\r\n"}}),
       sizes_(SkyPlotSizes::ForScale(context.screenScale)) {
   bridge_.Register(WM_SATELLITES_UPDATE, [this](platform::Message& message) -> intptr_t {
     if (LinkMessage* link = LinkMessageOf(message))
@@ -13,7 +14,9 @@ CGSVView::CGSVView(wxWindow* parent, WatchPaneContext& context)
   context_.sink.SetTarget(LinkTarget::SkyView, bridge_.GetTarget());
 }
 
-CGSVView::~CGSVView() { context_.sink.RemoveTarget(LinkTarget::SkyView); }
+CGSVView::~CGSVView() {
+  context_.sink.RemoveTarget(LinkTarget::SkyView);
+}
 
 void CGSVView::OnSatellitesUpdate(int system, const SatelliteTable* table) {
   state_.CopySatelliteTable(system, table, context_.Tick());

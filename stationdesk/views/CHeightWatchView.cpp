@@ -3,8 +3,9 @@
 #include "stationdesk/views/PaneDrawing.h"
 
 CHeightWatchView::CHeightWatchView(wxWindow* parent, WatchPaneContext& context)
-    : CBaseWatchView(parent, context, WatchPane::Altitude,
-                     {{&context.state.arrivals.gpgga, "log gpgga ontime 1\r\n", "unlog gpgga\r\n"}}),
+    : CBaseWatchView(
+          parent, context, WatchPane::Altitude,
+          {{&context.state.arrivals.gpgga, "log gpgga ontime 1\r\n", "unlog gpgga\r\n"}}),
       sizes_(WatchDialSizes::ForScale(context.screenScale)) {}
 
 double CHeightWatchView::Value() {

@@ -29,15 +29,18 @@ CPagePosition::CPagePosition(wxWindow* parent, WxLinkSink& sink)
   outer->AddSpacer(45);
   SetSizer(outer);
   // The data thread's copies arrive here and change the list on this thread.
-  bridge_.Register(WxLinkSink::kPositionSummaryMessage, [this](platform::Message& message) -> intptr_t {
-    if (auto* solution = platform::PayloadValue<NmeaSolution>(message.payload.get()))
-      UpdatePosition(*solution);
-    return 0;
-  });
+  bridge_.Register(
+      WxLinkSink::kPositionSummaryMessage, [this](platform::Message& message) -> intptr_t {
+        if (auto* solution = platform::PayloadValue<NmeaSolution>(message.payload.get()))
+          UpdatePosition(*solution);
+        return 0;
+      });
   sink_.SetPositionSummaryTarget(&bridge_.GetTarget());
 }
 
-CPagePosition::~CPagePosition() { sink_.SetPositionSummaryTarget(nullptr); }
+CPagePosition::~CPagePosition() {
+  sink_.SetPositionSummaryTarget(nullptr);
+}
 
 void CPagePosition::UpdatePosition(const NmeaSolution& solution) {
   const auto rows = PositionSummaryRows(solution);

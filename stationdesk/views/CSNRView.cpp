@@ -1,9 +1,10 @@
 #include "stationdesk/views/CSNRView.h"
 
 CSNRView::CSNRView(wxWindow* parent, WatchPaneContext& context)
-    : CBaseWatchView(parent, context, WatchPane::SignalStrength,
-                     {{&context.state.arrivals.gpgsv, "log gpgsv ontime 1\r\n", "unlog gpgsv\r\n"},
-                      {&context.state.arrivals.rangeb, "log rangeb ontime 1\r\n", "unlog rangeb\r\n"}}),
+    : CBaseWatchView(
+          parent, context, WatchPane::SignalStrength,
+          {{&context.state.arrivals.gpgsv, "log gpgsv ontime 1\r\n", "unlog gpgsv\r\n"},
+           {&context.state.arrivals.rangeb, "log rangeb ontime 1\r\n", "unlog rangeb\r\n"}}),
       sizes_(SignalStrengthSizes::ForScale(context.screenScale)) {
   bridge_.Register(WM_SNR_GSV_UPDATE, [this](platform::Message& message) -> intptr_t {
     if (LinkMessage* link = LinkMessageOf(message))
@@ -27,13 +28,17 @@ CSNRView::CSNRView(wxWindow* parent, WatchPaneContext& context)
   context_.sink.SetTarget(LinkTarget::SignalView, bridge_.GetTarget());
 }
 
-CSNRView::~CSNRView() { context_.sink.RemoveTarget(LinkTarget::SignalView); }
+CSNRView::~CSNRView() {
+  context_.sink.RemoveTarget(LinkTarget::SignalView);
+}
 
 void CSNRView::OnGsvUpdate(int system, const SatelliteTable* table) {
   if (table) rows_.CopyGsvRow(system, *table, context_.Tick());
 }
 
-void CSNRView::OnReset(int mode) { rows_.Reset(mode, context_.Tick()); }
+void CSNRView::OnReset(int mode) {
+  rows_.Reset(mode, context_.Tick());
+}
 
 void CSNRView::OnSignal(int64_t system, const SignalObservation* observation) {
   if (system == kAllSignalsDone) {

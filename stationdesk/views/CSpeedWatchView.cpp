@@ -3,8 +3,9 @@
 #include "stationdesk/views/PaneDrawing.h"
 
 CSpeedWatchView::CSpeedWatchView(wxWindow* parent, WatchPaneContext& context)
-    : CBaseWatchView(parent, context, WatchPane::Speed,
-                     {{&context.state.arrivals.gpvtg, "log gpvtg ontime 1\r\n", "unlog gpvtg\r\n"}}),
+    : CBaseWatchView(
+          parent, context, WatchPane::Speed,
+          {{&context.state.arrivals.gpvtg, "log gpvtg ontime 1\r\n", "unlog gpvtg\r\n"}}),
       sizes_(WatchDialSizes::ForScale(context.screenScale)) {}
 
 double CSpeedWatchView::Value() {

@@ -3,8 +3,9 @@
 #include "stationdesk/views/PaneDrawing.h"
 
 CTimeWatchView::CTimeWatchView(wxWindow* parent, WatchPaneContext& context)
-    : CBaseWatchView(parent, context, WatchPane::Clock,
-                     {{&context.state.arrivals.gpgga, "log gpgga ontime 1\r\n", "unlog gpgga\r\n"}}),
+    : CBaseWatchView(
+          parent, context, WatchPane::Clock,
+          {{&context.state.arrivals.gpgga, "log gpgga ontime 1\r\n", "unlog gpgga\r\n"}}),
       sizes_(WatchDialSizes::ForScale(context.screenScale)) {}
 
 double CTimeWatchView::Value() {

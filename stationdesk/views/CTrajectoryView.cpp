@@ -15,7 +15,8 @@ struct ToolRow {
 };
 
 const ToolRow kTools[] = {
-    {CTrajectoryView::kErase, "Erase", "Clear the trac point both in trajectory and map.", false, true},
+    {CTrajectoryView::kErase, "Erase", "Clear the trac point both in trajectory and map.", false,
+     true},
     {CTrajectoryView::kUnitTenthSecond, "0.1\"", "0.1\"/0.1m", true, true},
     {CTrajectoryView::kUnitSecond, "1\"", "1\"/10m", true, true},
     {CTrajectoryView::kUnitMinute, "1'", "1'/1000m", true, true},
@@ -55,16 +56,19 @@ constexpr UnitRow kUnits[] = {{CTrajectoryView::kUnitTenthSecond, 36000},
 
 CTrajectoryView::CTrajectoryView(wxWindow* parent, WatchPaneContext& context,
                                  const std::string& settingsFilePath)
-    : CBaseWatchView(parent, context, WatchPane::Trajectory,
-                     {{&context.state.arrivals.gpgga, "log gpgga ontime 1\r\n", "unlog gpgga\r\n"}}),
+    : CBaseWatchView(
+          parent, context, WatchPane::Trajectory,
+          {{&context.state.arrivals.gpgga, "log gpgga ontime 1\r\n", "unlog gpgga\r\n"}}),
       sizes_(TrajectorySizes::ForScale(context.screenScale)) {
   CreateToolBar();
-  markSetting_ = new CMarkSetting(this, settingsFilePath, [this](const MarkSettingsFile& marks, bool centreChanged) {
-    OnMarksChanged(marks, centreChanged);
-  });
+  markSetting_ = new CMarkSetting(this, settingsFilePath,
+                                  [this](const MarkSettingsFile& marks, bool centreChanged) {
+                                    OnMarksChanged(marks, centreChanged);
+                                  });
   bridge_.Register(WM_TRACK_POINT, [this](platform::Message& message) -> intptr_t {
     LinkMessage* link = LinkMessageOf(message);
-    if (const MapTrackData* fix = link ? link->PayloadAs<MapTrackData>() : nullptr) OnTrackPoint(*fix);
+    if (const MapTrackData* fix = link ? link->PayloadAs<MapTrackData>() : nullptr)
+      OnTrackPoint(*fix);
     return 0;
   });
   bridge_.Register(WM_TRACK_CLEAR, [this](platform::Message&) -> intptr_t {
@@ -87,7 +91,9 @@ CTrajectoryView::CTrajectoryView(wxWindow* parent, WatchPaneContext& context,
   context_.sink.SetTarget(LinkTarget::TrajectoryView, bridge_.GetTarget());
 }
 
-CTrajectoryView::~CTrajectoryView() { context_.sink.RemoveTarget(LinkTarget::TrajectoryView); }
+CTrajectoryView::~CTrajectoryView() {
+  context_.sink.RemoveTarget(LinkTarget::TrajectoryView);
+}
 
 void CTrajectoryView::CreateToolBar() {
   toolbar_ = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -106,7 +112,9 @@ void CTrajectoryView::CreateToolBar() {
   toolbar_->Bind(wxEVT_UPDATE_UI, &CTrajectoryView::OnUpdateTool, this);
 }
 
-int CTrajectoryView::PictureTop() const { return toolbar_ ? toolbar_->GetSize().GetHeight() : 0; }
+int CTrajectoryView::PictureTop() const {
+  return toolbar_ ? toolbar_->GetSize().GetHeight() : 0;
+}
 
 void CTrajectoryView::OnUpdateTool(wxUpdateUIEvent& event) {
   for (const ToolRow& row : kTools) {
@@ -132,20 +140,28 @@ void CTrajectoryView::RunCommand(int command) {
   for (const FilterRow& f : kFilters)
     if (f.command == command) return model_.ToggleFilter(f.bit);
   switch (command) {
-    case kErase: return OnEraseTrajectory();
-    case kZoomIn: model_.ZoomIn(); break;
-    case kZoomOut: model_.ZoomOut(); break;
+    case kErase:
+      return OnEraseTrajectory();
+    case kZoomIn:
+      model_.ZoomIn();
+      break;
+    case kZoomOut:
+      model_.ZoomOut();
+      break;
     case kDrag:
       model_.ToggleDrag();
       SetCursor(model_.DragMode() ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
       return;
-    case kStatistics: return model_.ToggleStatistics();
-    case kMetres: return model_.ToggleMetreMode();
+    case kStatistics:
+      return model_.ToggleStatistics();
+    case kMetres:
+      return model_.ToggleMetreMode();
     case kMarks:
       markSetting_->Show();
       markSetting_->Raise();
       return;
-    default: return;
+    default:
+      return;
   }
   Refresh(false);
 }

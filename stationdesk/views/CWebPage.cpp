@@ -31,17 +31,25 @@ bool CWebPage::SetDocument(IScriptHost* document) {
   return true;
 }
 
-void CWebPage::ReleaseDocument() { document_ = nullptr; }
+void CWebPage::ReleaseDocument() {
+  document_ = nullptr;
+}
 
-void CWebPage::SetError(const std::string& text) { shared_->lastError = kErrorPrefix + text; }
+void CWebPage::SetError(const std::string& text) {
+  shared_->lastError = kErrorPrefix + text;
+}
 
-std::string CWebPage::LastError() const { return shared_->lastError; }
+std::string CWebPage::LastError() const {
+  return shared_->lastError;
+}
 
 void CWebPage::SetFailureHandler(std::function<void(const std::string& name)> handler) {
   shared_->failureHandler = std::move(handler);
 }
 
-bool CWebPage::CallScriptFunction(const std::string& name) { return CallScriptFunction(name, {}); }
+bool CWebPage::CallScriptFunction(const std::string& name) {
+  return CallScriptFunction(name, {});
+}
 
 bool CWebPage::CallScriptFunction(const std::string& name, const std::vector<std::string>& args,
                                   CallDone done) {
@@ -56,26 +64,26 @@ bool CWebPage::CallScriptFunction(const std::string& name, const std::vector<std
     return false;
   }
   std::weak_ptr<Shared> weak = shared_;
-  document_->RunScriptAsync(*script, [weak, name, done = std::move(done)](bool ok,
-                                                                          const std::string& text) {
-    std::string result;
-    std::string error;
-    bool failed = true;
-    if (!ok) {
-      error = text;
-    } else if (StartsWith(text, kScriptOkPrefix)) {
-      result = text.substr(kScriptOkPrefix.size());
-      failed = false;
-    } else if (StartsWith(text, kScriptErrorPrefix)) {
-      error = text.substr(kScriptErrorPrefix.size());
-    } else {
-      error = "Unexpected script result.";
-    }
-    if (std::shared_ptr<Shared> shared = weak.lock(); shared && failed) {
-      shared->lastError = kErrorPrefix + error;
-      if (shared->failureHandler) shared->failureHandler(name);
-    }
-    if (done) done(!failed, result);
-  });
+  document_->RunScriptAsync(*script,
+                            [weak, name, done = std::move(done)](bool ok, const std::string& text) {
+                              std::string result;
+                              std::string error;
+                              bool failed = true;
+                              if (!ok) {
+                                error = text;
+                              } else if (StartsWith(text, kScriptOkPrefix)) {
+                                result = text.substr(kScriptOkPrefix.size());
+                                failed = false;
+                              } else if (StartsWith(text, kScriptErrorPrefix)) {
+                                error = text.substr(kScriptErrorPrefix.size());
+                              } else {
+                                error = "Unexpected script result.";
+                              }
+                              if (std::shared_ptr<Shared> shared = weak.lock(); shared && failed) {
+                                shared->lastError = kErrorPrefix + error;
+                                if (shared->failureHandler) shared->failureHandler(name);
+                              }
+                              if (done) done(!failed, result);
+                            });
   return true;
 }

@@ -37,7 +37,8 @@ bool ChinaRegion::Contains(int32_t x, int32_t y) const {
     const Vertex& b = kVertices[j];
     // Half-open in y, so a vertex on the ray is counted once.
     if ((a.y > y) == (b.y > y)) continue;
-    // The edge's x at height y, compared without division: x < a.x + (y - a.y)(b.x - a.x)/(b.y - a.y).
+    // The edge's x at height y, compared without division: x < a.x + (y - a.y)(b.x - a.x)/(b.y -
+    // a.y).
     int64_t dy = static_cast<int64_t>(b.y) - a.y;
     int64_t lhs = (static_cast<int64_t>(x) - a.x) * dy;
     int64_t rhs = (static_cast<int64_t>(y) - a.y) * (static_cast<int64_t>(b.x) - a.x);
@@ -53,6 +54,10 @@ std::atomic<const ChinaRegion*> theRegionHandle{nullptr};
 
 }  // namespace
 
-void CreateChinaRegion() { theRegionHandle.store(&theRegion); }
+void CreateChinaRegion() {
+  theRegionHandle.store(&theRegion);
+}
 
-const ChinaRegion* TheChinaRegion() { return theRegionHandle.load(); }
+const ChinaRegion* TheChinaRegion() {
+  return theRegionHandle.load();
+}

@@ -56,18 +56,18 @@ bool CtestDoc::FitTheCurrent(double latitude, double longitude) {
 bool CtestDoc::AddDot(double longitude, double latitude, int quality) {
   double lon = 0, lat = 0;
   ForPage(latitude, longitude, lon, lat);
-  return page.CallScriptFunction("addDot", {platform::Format("%.12f", lon),
-                                            platform::Format("%.12f", lat),
-                                            platform::Format("%d", quality)});
+  return page.CallScriptFunction("addDot",
+                                 {platform::Format("%.12f", lon), platform::Format("%.12f", lat),
+                                  platform::Format("%d", quality)});
 }
 
 bool CtestDoc::MarkSelectPoint(double latitude, double longitude, int id) {
   if (id < 0) return page.CallScriptFunction("finishMarkPos");
   double lon = 0, lat = 0;
   ForPage(latitude, longitude, lon, lat);
-  return page.CallScriptFunction("markSelectPoint", {platform::Format("%.12f", lon),
-                                                     platform::Format("%.12f", lat),
-                                                     platform::Format("%d", id)});
+  return page.CallScriptFunction(
+      "markSelectPoint",
+      {platform::Format("%.12f", lon), platform::Format("%.12f", lat), platform::Format("%d", id)});
 }
 
 bool CtestDoc::ClearDots() {

@@ -22,14 +22,16 @@ constexpr const char* kGooglePageInternational = "googlestandard.html";
 constexpr const char* kGooglePageChina = "anothergoogle.html";
 
 void PostOutput(WxLinkSink& sink, OutputKind kind, std::string text) {
-  LinkMessage message = MakeLinkMessage(LinkTarget::MainFrame, WM_OUTPUT_TEXT,
-                                        static_cast<int64_t>(kind));
+  LinkMessage message =
+      MakeLinkMessage(LinkTarget::MainFrame, WM_OUTPUT_TEXT, static_cast<int64_t>(kind));
   message.payload = MakePayload(std::move(text));
   sink.Post(std::move(message));
 }
 
 // Unescaped, so the engine's spelling of a URL compares with ours.
-wxString Comparable(const wxString& url) { return wxURI::Unescape(url); }
+wxString Comparable(const wxString& url) {
+  return wxURI::Unescape(url);
+}
 
 }  // namespace
 
@@ -80,7 +82,9 @@ void CtestView::RegisterMessages() {
   sink_.SetTarget(LinkTarget::MapView, bridge_->GetTarget());
 }
 
-void CtestView::OnInitialUpdate() { Navigate(kStartPage); }
+void CtestView::OnInitialUpdate() {
+  Navigate(kStartPage);
+}
 
 // Each navigation gets its own query, so the page is read afresh and never from the cache.
 void CtestView::Navigate(const char* page) {
@@ -110,11 +114,13 @@ void CtestView::ChooseMap(MapKind kind, const char* page) {
 }
 
 void CtestView::OnGoogleMap() {
-  ChooseMap(MapGoogle, options_.internationalMap.load() == 1 ? kGooglePageInternational
-                                                             : kGooglePageChina);
+  ChooseMap(MapGoogle,
+            options_.internationalMap.load() == 1 ? kGooglePageInternational : kGooglePageChina);
 }
 
-void CtestView::OnBaiduMap() { ChooseMap(MapBaidu, kBaiduPage); }
+void CtestView::OnBaiduMap() {
+  ChooseMap(MapBaidu, kBaiduPage);
+}
 
 void CtestView::OnDocumentComplete(wxWebViewEvent& event) {
   // The engine also reports earlier loads that a newer one replaced.
@@ -143,8 +149,9 @@ void CtestView::OnLoadError(wxWebViewEvent& event) {
 
 intptr_t CtestView::OnPositionUpdate(const MapTrackData& record) {
   if (fixHandler_) fixHandler_(record);
-  PostOutput(sink_, OutputKind::TrackInfo,
-             platform::Format("%.12f %.12f %.3f", record.latitude, record.longitude, record.height));
+  PostOutput(
+      sink_, OutputKind::TrackInfo,
+      platform::Format("%.12f %.12f %.3f", record.latitude, record.longitude, record.height));
   if (kind_ == MapNone || !doc_.pageLoaded) return 0;
   MapTrackData copy = record;
   doc_.AddTrackPoint(copy);

@@ -31,7 +31,9 @@ class CtestView : public wxPanel {
   bool GoogleChecked() const { return googleChecked_; }
   bool BaiduChecked() const { return baiduChecked_; }
   // Every valid fix goes here first, for the position averaging.
-  void SetPositionFixHandler(std::function<void(const MapTrackData&)> handler) { fixHandler_ = std::move(handler); }
+  void SetPositionFixHandler(std::function<void(const MapTrackData&)> handler) {
+    fixHandler_ = std::move(handler);
+  }
 
   // The window messages.
   intptr_t OnPositionUpdate(const MapTrackData& record);

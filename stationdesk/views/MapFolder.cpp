@@ -53,7 +53,9 @@ std::string CopyReplacing(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-std::string MapFolder() { return platform::JoinPath(platform::DataFolder(), "map"); }
+std::string MapFolder() {
+  return platform::JoinPath(platform::DataFolder(), "map");
+}
 
 MapFolderFill FillMapFolder(const std::string& shipped, const std::string& target) {
   MapFolderFill fill;
@@ -74,8 +76,7 @@ MapFolderFill FillMapFolder(const std::string& shipped, const std::string& targe
     fs::path relative = fs::relative(it->path(), shipped, kind);
     if (kind) continue;
     fs::path destination = fs::path(target) / relative;
-    if (UserFile(relative) ? fs::exists(destination, kind)
-                           : SameContents(it->path(), destination))
+    if (UserFile(relative) ? fs::exists(destination, kind) : SameContents(it->path(), destination))
       continue;
     std::string why = CopyReplacing(it->path(), destination);
     if (why.empty())

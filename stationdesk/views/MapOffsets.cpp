@@ -51,9 +51,13 @@ Gcj02Mode Gcj02ModeFromText(std::string_view text) {
   return Gcj02Always;
 }
 
-void SetGcj02Mode(Gcj02Mode mode) { theGcj02Mode.store(mode); }
+void SetGcj02Mode(Gcj02Mode mode) {
+  theGcj02Mode.store(mode);
+}
 
-Gcj02Mode CurrentGcj02Mode() { return static_cast<Gcj02Mode>(theGcj02Mode.load()); }
+Gcj02Mode CurrentGcj02Mode() {
+  return static_cast<Gcj02Mode>(theGcj02Mode.load());
+}
 
 double Gcj02TransformLat(double x, double y) {
   return -100 + 2 * x + 3 * y + 0.2 * y * y + 0.1 * x * y + 0.2 * std::sqrt(std::fabs(x)) +
@@ -85,8 +89,7 @@ void WgsToGcj02(Gcj02Mode mode, const ChinaRegion* region, double latitude, doub
 }
 
 void WgsToGcj02(double latitude, double longitude, double& outLatitude, double& outLongitude) {
-  WgsToGcj02(CurrentGcj02Mode(), TheChinaRegion(), latitude, longitude, outLatitude,
-             outLongitude);
+  WgsToGcj02(CurrentGcj02Mode(), TheChinaRegion(), latitude, longitude, outLatitude, outLongitude);
 }
 
 void Gcj02ToBd09(bool skipBd09, double latitude, double longitude, double& outLongitude,

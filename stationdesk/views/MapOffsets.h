@@ -8,7 +8,7 @@ class ChinaRegion;
 
 // GCJ02OPT.
 enum Gcj02Mode : int {
-  Gcj02Auto = 0,    // shift only inside the China region
+  Gcj02Auto = 0,  // shift only inside the China region
   Gcj02Never = 1,
   Gcj02Always = 2,
 };

@@ -45,11 +45,16 @@ bool WriteImages(const ColourTable& colours, const std::string& folder, bool onl
 
 int MarkerColourIndex(int quality) {
   switch (quality) {
-    case 1: return 10;
-    case 2: return 11;
-    case 4: return 12;
-    case 5: return 13;
-    default: return 14;
+    case 1:
+      return 10;
+    case 2:
+      return 11;
+    case 4:
+      return 12;
+    case 5:
+      return 13;
+    default:
+      return 14;
   }
 }
 

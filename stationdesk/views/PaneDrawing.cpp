@@ -5,7 +5,9 @@
 
 namespace pane_drawing {
 
-int Scaled(double s, double constant) { return static_cast<int>(s * constant); }
+int Scaled(double s, double constant) {
+  return static_cast<int>(s * constant);
+}
 
 int ScaledAtLeast(double s, double constant, double bound) {
   return static_cast<int>(std::max(bound, s * constant));
@@ -86,8 +88,8 @@ SatelliteLabel LabelOf(int n) {
     int offset;
   };
   static constexpr Range kRanges[] = {
-      {1, 32, 0, 'G', 0},          {65, 96, 1, 'R', 64},     {161, 197, 2, 'B', 160},
-      {250, 499, 3, 'E', 250},     {500, 1 << 30, 4, 'J', 500},
+      {1, 32, 0, 'G', 0},      {65, 96, 1, 'R', 64},        {161, 197, 2, 'B', 160},
+      {250, 499, 3, 'E', 250}, {500, 1 << 30, 4, 'J', 500},
   };
   for (const Range& r : kRanges)
     if (n >= r.first && n <= r.last) return {r.system, r.letter, n - r.offset};

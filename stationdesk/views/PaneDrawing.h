@@ -11,7 +11,9 @@
 namespace pane_drawing {
 
 // s = primary screen height / 2000.
-inline double ScreenScale(int screenHeight) { return screenHeight / 2000.0; }
+inline double ScreenScale(int screenHeight) {
+  return screenHeight / 2000.0;
+}
 // trunc(s * constant), and with a lower bound applied before the truncation.
 int Scaled(double s, double constant);
 int ScaledAtLeast(double s, double constant, double bound);

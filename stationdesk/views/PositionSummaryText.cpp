@@ -38,7 +38,8 @@ std::string SummaryAngle(double v) {
   const int degrees = static_cast<int>(a / 100);
   const int minutes = static_cast<int>(a - degrees * 100);
   const double seconds = (a - degrees * 100 - minutes) * 60;
-  return Printf(v < 0 ? "-%d\xC2\xB0%02d\xE2\x80\xB2%.5f\xE2\x80\xB3" : "%d\xC2\xB0%02d\xE2\x80\xB2%.5f\xE2\x80\xB3",
+  return Printf(v < 0 ? "-%d\xC2\xB0%02d\xE2\x80\xB2%.5f\xE2\x80\xB3"
+                      : "%d\xC2\xB0%02d\xE2\x80\xB2%.5f\xE2\x80\xB3",
                 degrees, minutes, seconds);
 }
 

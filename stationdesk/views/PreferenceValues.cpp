@@ -37,7 +37,9 @@ ColourBytes ColourBytesOf(std::string_view text) {
 
 ColourBytes ToBytes(const ColourRgba& c) {
   // Rounded: the live values are the stored bytes divided by 255.
-  auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  auto byte = [](double v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+  };
   return {byte(c.red), byte(c.green), byte(c.blue)};
 }
 
@@ -58,10 +60,12 @@ LimitCheck CheckLimits(const PreferenceValues& values) {
     return check;
   };
   if (check.track > 8)
-    check.messages.push_back("Notice: The trac limit is larger than default 8h, maybe lower GUI performance.");
+    check.messages.push_back(
+        "Notice: The trac limit is larger than default 8h, maybe lower GUI performance.");
   if (check.track < 1) return stop("The trac limit cannot be 0h.");
   if (check.file > 8)
-    check.messages.push_back("Notice: The file limit is larger than default 8h, confirm the size not over 4G.");
+    check.messages.push_back(
+        "Notice: The file limit is larger than default 8h, confirm the size not over 4G.");
   if (check.file < 1) return stop("The file limit cannot be 0h.");
   if (check.track > 240 || check.file > 240) return stop("The limit cannot over 10 Day.");
   if (check.output > 50000)
@@ -76,17 +80,21 @@ LimitCheck CheckLimits(const PreferenceValues& values) {
 PreferenceValues ReadPreferences(const std::string& file) {
   using platform::GetPrivateProfileString;
   PreferenceValues v;
-  v.chinaDomain = platform::EqualsNoCase(
-      GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL", kMapDomainInternational, kValueBuffer, file),
-      kMapDomainChina);
+  v.chinaDomain =
+      platform::EqualsNoCase(GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL",
+                                                     kMapDomainInternational, kValueBuffer, file),
+                             kMapDomainChina);
   v.disableBd09 = platform::EqualsNoCase(
-      GetPrivateProfileString(kEnvironmentSection, "BAIDUOPT", "false", kValueBuffer, file), "true");
-  const std::string gcj = GetPrivateProfileString(kEnvironmentSection, "GCJ02OPT", "0", kValueBuffer, file);
+      GetPrivateProfileString(kEnvironmentSection, "BAIDUOPT", "false", kValueBuffer, file),
+      "true");
+  const std::string gcj =
+      GetPrivateProfileString(kEnvironmentSection, "GCJ02OPT", "0", kValueBuffer, file);
   v.gcj02Mode = gcj == "0" ? 0 : gcj == "1" ? 1 : 2;
   for (size_t i = 0; i < kColourKeys.size(); ++i)
     v.colours[i] = ColourBytesOf(GetPrivateProfileString(
         kEnvironmentSection, kColourKeys[i].key, kColourKeys[i].defaultText, kColourBuffer, file));
-  v.outputLimit = GetPrivateProfileString(kOptionsSection, "OUTPUTLIMIT", "50000", kValueBuffer, file);
+  v.outputLimit =
+      GetPrivateProfileString(kOptionsSection, "OUTPUTLIMIT", "50000", kValueBuffer, file);
   v.trackLimit = GetPrivateProfileString(kOptionsSection, "TRACLIMIT", "8", kValueBuffer, file);
   v.fileLimit = GetPrivateProfileString(kOptionsSection, "FILELIMIT", "8", kValueBuffer, file);
   return v;
@@ -104,7 +112,8 @@ bool StorePreferences(const PreferenceValues& v, const LimitCheck& limits, AppSe
   WritePrivateProfileString(kEnvironmentSection, "GOOGLEURL",
                             v.chinaDomain ? kMapDomainChina : kMapDomainInternational, file);
   live.internationalMap = v.chinaDomain ? 0 : 1;
-  WritePrivateProfileString(kEnvironmentSection, "BAIDUOPT", v.disableBd09 ? "true" : "false", file);
+  WritePrivateProfileString(kEnvironmentSection, "BAIDUOPT", v.disableBd09 ? "true" : "false",
+                            file);
   live.baiduOption = v.disableBd09;
   live.gcj02Mode = std::clamp(v.gcj02Mode, 0, 2);
   WritePrivateProfileString(kEnvironmentSection, "GCJ02OPT", std::to_string(live.gcj02Mode), file);

@@ -40,8 +40,8 @@ ColourBytes ToBytes(const ColourRgba& colour);
 
 // Apply after accepted limits: the settings file and the live settings. True when a trajectory
 // colour changed, so the marker images must be rewritten.
-bool StorePreferences(const PreferenceValues& values, const LimitCheck& limits,
-                      AppSettings& live, const std::string& settingsFile);
+bool StorePreferences(const PreferenceValues& values, const LimitCheck& limits, AppSettings& live,
+                      const std::string& settingsFile);
 // A reset button: the default colours of indices first..last into values, live and the file.
 // True when one of them changed.
 bool ResetColours(PreferenceValues& values, int first, int last, AppSettings& live,

@@ -19,7 +19,9 @@ SignalStrengthSizes SignalStrengthSizes::ForScale(double s) {
 
 namespace {
 
-bool ValidSystem(int system) { return system >= 0 && system < 5; }
+bool ValidSystem(int system) {
+  return system >= 0 && system < 5;
+}
 
 // A full row takes no new satellite, so what is stored never exceeds what is drawn from.
 void InsertSorted(std::vector<SatelliteEntry>& entries, const SatelliteEntry& entry) {
@@ -89,7 +91,8 @@ struct ChartLayout {
   int colWidth = 0;
 };
 
-void DrawRowAxes(cairo_t* cr, int width, int a, const ChartLayout& l, const SignalStrengthSizes& m) {
+void DrawRowAxes(cairo_t* cr, int width, int a, const ChartLayout& l,
+                 const SignalStrengthSizes& m) {
   const int y0 = a * l.rowHeight - m.bottomMargin;
   const int top = (a - 1) * l.rowHeight + m.topMargin;
   cairo_new_path(cr);

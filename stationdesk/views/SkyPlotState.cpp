@@ -51,7 +51,8 @@ void DrawGrid(cairo_t* cr, int cx, int cy, int R) {
   for (int k = 0; k < 8; ++k) {
     double a = k * 45.0 * M_PI / 180.0;
     cairo_move_to(cr, cx + 0.5, cy + 0.5);
-    cairo_line_to(cr, cx + std::trunc(std::sin(a) * R) + 0.5, cy + std::trunc(std::cos(a) * R) + 0.5);
+    cairo_line_to(cr, cx + std::trunc(std::sin(a) * R) + 0.5,
+                  cy + std::trunc(std::cos(a) * R) + 0.5);
   }
   cairo_stroke(cr);
 }
@@ -72,8 +73,8 @@ void DrawSatellite(cairo_t* cr, int cx, int cy, int R, const SatelliteEntry& ent
   cairo_set_source_rgba(cr, 0, 0, 0, 1);
   cairo_stroke_preserve(cr);
   const ColourRgba& bg = colours[static_cast<size_t>(label.system)];
-  cairo_pattern_t* fill = cairo_pattern_create_radial(x - d / 2, y - d / 2, d / 3, x - d / 2,
-                                                      y - d / 2, (4 * d) / 3);
+  cairo_pattern_t* fill =
+      cairo_pattern_create_radial(x - d / 2, y - d / 2, d / 3, x - d / 2, y - d / 2, (4 * d) / 3);
   cairo_pattern_add_color_stop_rgba(fill, 0, bg.red, bg.green, bg.blue, bg.alpha);
   cairo_pattern_add_color_stop_rgba(fill, 1, bg.red / 3, bg.green / 3, bg.blue / 3, bg.alpha);
   cairo_set_source(cr, fill);

@@ -90,11 +90,16 @@ DmsLabel FormatDms(int64_t value, int unitsPerDegree) {
 
 bool TrajectoryModel::IsQualityVisible(int filter, int quality) {
   switch (quality) {
-    case 1: return filter & 0x1;
-    case 2: return filter & 0x2;
-    case 4: return filter & 0x4;
-    case 5: return filter & 0x8;
-    default: return filter & 0x10;
+    case 1:
+      return filter & 0x1;
+    case 2:
+      return filter & 0x2;
+    case 4:
+      return filter & 0x4;
+    case 5:
+      return filter & 0x8;
+    default:
+      return filter & 0x10;
   }
 }
 
@@ -264,7 +269,8 @@ void TrajectoryModel::Drag(int startX, int startY, int x, int y) {
 std::array<double, 3> TrajectoryModel::EnuOf(double latitude, double longitude,
                                              double ellipsoidalHeight) const {
   std::array<double, 3> xyz = EcefOf(latitude, longitude, ellipsoidalHeight);
-  const double diff[3] = {xyz[0] - originEcef_[0], xyz[1] - originEcef_[1], xyz[2] - originEcef_[2]};
+  const double diff[3] = {xyz[0] - originEcef_[0], xyz[1] - originEcef_[1],
+                          xyz[2] - originEcef_[2]};
   std::array<double, 3> enu{};
   EcefToEnu(latitude * kRad, longitude * kRad, diff, enu.data());
   return enu;
@@ -375,7 +381,8 @@ void TrajectoryModel::DrawPoints(cairo_t* cr, const ColourTable& colours, double
     if (!where(p, x, y) || !Inside(x, y, halfW, halfH)) continue;
     const int q = p.data.quality;
     auto& list = dots[q >= 0 && q <= 9 ? kColourOf[q] : 14];
-    if (!list.empty() && std::fabs(list.back().first - x) < 0.5 && std::fabs(list.back().second - y) < 0.5)
+    if (!list.empty() && std::fabs(list.back().first - x) < 0.5 &&
+        std::fabs(list.back().second - y) < 0.5)
       continue;
     list.emplace_back(x, y);
   }
@@ -422,15 +429,13 @@ void TrajectoryModel::DrawTexts(cairo_t* cr, double halfW, double halfH,
     TextBox first = MeasureText(cr, lines[0]);
     cairo_set_source_rgba(cr, 1, 0, 0, 1);
     for (int k = 0; k < 3; ++k)
-      ShowTextAt(cr, halfW - first.width - first.xBearing, top + (k + 1) * first.height,
-                 lines[k]);
+      ShowTextAt(cr, halfW - first.width - first.xBearing, top + (k + 1) * first.height, lines[k]);
   }
   cairo_set_source_rgba(cr, 1, 1, 0, 1);
   if (showStatistics_ && total_ != 0) {
     const double t = static_cast<double>(total_);
-    const std::string stats =
-        Printf(" SIN:%.1f%% FIX:%.1f%% FLT:%.1f%%", single_ * 100 / t, fixed_ * 100 / t,
-               floating_ * 100 / t);
+    const std::string stats = Printf(" SIN:%.1f%% FIX:%.1f%% FLT:%.1f%%", single_ * 100 / t,
+                                     fixed_ * 100 / t, floating_ * 100 / t);
     ShowTextAt(cr, -halfW, top + MeasureText(cr, stats).height, stats);
   }
   std::string scale;

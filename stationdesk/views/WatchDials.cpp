@@ -73,7 +73,9 @@ SpeedText FormatSpeed(double speedKmh) {
   return {speedKmh, Format("%.2f", speedKmh), " Km/h"};
 }
 
-int AltitudeBase(double height) { return static_cast<int>(std::trunc(height / 10)) * 10; }
+int AltitudeBase(double height) {
+  return static_cast<int>(std::trunc(height / 10)) * 10;
+}
 
 std::string AltitudeLabel(double height, int i) {
   return std::to_string(AltitudeBase(height) + 20 - 5 * i);
@@ -149,7 +151,8 @@ void DrawSpeedDial(cairo_t* cr, int width, int height, double speedKmh,
     const double x = d.cx + std::trunc(std::sin(l) * rr), y = d.cy - std::trunc(std::cos(l) * rr);
     TextBox box = MeasureText(cr, label);
     if (box.height < 2.0 * (d.R - d.r))
-      ShowTextAt(cr, x - (box.width / 2 + box.xBearing), y - (box.height / 2 + box.yBearing), label);
+      ShowTextAt(cr, x - (box.width / 2 + box.xBearing), y - (box.height / 2 + box.yBearing),
+                 label);
   }
   FillInnerBlack(cr, d);
   const double t = std::sin(45 * kDegree);
@@ -254,8 +257,9 @@ void DrawClock(cairo_t* cr, int width, int height, double utcTime, const WatchDi
     double angle;
     double length;
   };
-  const Hand hands[] = {{minutes * 2 * M_PI / 60, static_cast<double>(d.r)},
-                        {(minutes / 60 + t.hours) / 12 * 2 * M_PI, static_cast<double>(d.r * 3 / 5)}};
+  const Hand hands[] = {
+      {minutes * 2 * M_PI / 60, static_cast<double>(d.r)},
+      {(minutes / 60 + t.hours) / 12 * 2 * M_PI, static_cast<double>(d.r * 3 / 5)}};
   cairo_set_line_width(cr, 0.5);
   for (const Hand& hand : hands) {
     cairo_save(cr);

@@ -56,8 +56,10 @@ std::string AltitudeLabel(double height, int i);
 // "%02d:%02d:%02d" of the time of day hhmmss.ss.
 std::string ClockText(double utcTime);
 
-void DrawHeadingDial(cairo_t* cr, int width, int height, double heading, const WatchDialSizes& sizes);
-void DrawSpeedDial(cairo_t* cr, int width, int height, double speedKmh, const WatchDialSizes& sizes);
+void DrawHeadingDial(cairo_t* cr, int width, int height, double heading,
+                     const WatchDialSizes& sizes);
+void DrawSpeedDial(cairo_t* cr, int width, int height, double speedKmh,
+                   const WatchDialSizes& sizes);
 void DrawAltitudeTape(cairo_t* cr, int width, int height, double altitude,
                       const WatchDialSizes& sizes);
 void DrawClock(cairo_t* cr, int width, int height, double utcTime, const WatchDialSizes& sizes);

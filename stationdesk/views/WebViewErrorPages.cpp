@@ -7,7 +7,9 @@ namespace {
 
 // WebKit's "load-failed": true ends the signal before the engine's default handler, which shows
 // the error page; the window library's own handler, connected first, has already reported it.
-gboolean KeepErrorPageAway(GObject*, int, char*, GError*, gpointer) { return TRUE; }
+gboolean KeepErrorPageAway(GObject*, int, char*, GError*, gpointer) {
+  return TRUE;
+}
 
 }  // namespace
 

@@ -12,32 +12,30 @@
 #include <functional>
 
 inline bool Pump(const std::function<bool()>& done,
-                 std::chrono::milliseconds limit = std::chrono::seconds(60))
-{
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        loop.DispatchTimeout(10);
-        wxTheApp->ProcessPendingEvents();
-    }
-    return done();
+                 std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  wxGUIEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    loop.DispatchTimeout(10);
+    wxTheApp->ProcessPendingEvents();
+  }
+  return done();
 }
 
 // For a stream of results whose pace depends on the machine: pumps until count() reaches target,
 // failing only when no new result comes for a whole limit.
-inline bool PumpUntilCount(const std::function<size_t()>& count, size_t target,
-                           std::chrono::milliseconds limitWithoutProgress = std::chrono::seconds(60))
-{
-    for (size_t seen = count(); seen < target; seen = count())
-        if (!Pump([&] { return count() != seen; }, limitWithoutProgress)) return false;
-    return count() == target;
+inline bool PumpUntilCount(
+    const std::function<size_t()>& count, size_t target,
+    std::chrono::milliseconds limitWithoutProgress = std::chrono::seconds(60)) {
+  for (size_t seen = count(); seen < target; seen = count())
+    if (!Pump([&] { return count() != seen; }, limitWithoutProgress)) return false;
+  return count() == target;
 }
 
 // Closes a top-level window and lets the application delete it, as it does when next idle.
-inline void CloseAndDelete(wxWindow& window)
-{
-    window.Close();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
+inline void CloseAndDelete(wxWindow& window) {
+  window.Close();
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
 }

@@ -9,12 +9,11 @@
 #include <cstddef>
 #include <string>
 
-inline std::size_t BytesWaitingAt(const std::string& terminal)
-{
-    const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return 0;
-    int count = 0;
-    if (::ioctl(fd, FIONREAD, &count) != 0) count = 0;
-    ::close(fd);
-    return static_cast<std::size_t>(count);
+inline std::size_t BytesWaitingAt(const std::string& terminal) {
+  const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  int count = 0;
+  if (::ioctl(fd, FIONREAD, &count) != 0) count = 0;
+  ::close(fd);
+  return static_cast<std::size_t>(count);
 }

@@ -9,9 +9,9 @@
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/GnssHelpers.h"
+#include "tests/common/TempFolder.h"
 #include "tests/epochfit/GgaFixtureWriter.h"
 #include "tests/epochfit/RinexFixtureWriter.h"
-#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ std::string Quoted(const std::string& path) {
 }
 
 class Batch : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     for (int k = 0; k <= 5; ++k) {
-      gga_ += fixture::GgaSentence({36000.0 + k, 22.5 + 1e-4 * k, 113.25 + 2e-4 * k, 50.0 + 0.1 * k,
-                                    4, 10 + k, 0.5 * k});
+      gga_ += fixture::GgaSentence(
+          {36000.0 + k, 22.5 + 1e-4 * k, 113.25 + 2e-4 * k, 50.0 + 0.1 * k, 4, 10 + k, 0.5 * k});
     }
     // Marks at UTC 10:00:01.5 and 10:00:03.25 of 2017-06-12 (GPS time 18 s later).
     rinex_ = fixture::V2Header(8) + fixture::V2EventEpoch({2017, 6, 12, 10, 0, 19.5}, 1) +
@@ -47,9 +47,9 @@ protected:
 
   // Phototagger's list file: rover, base with a position, navigation files, results, options.
   std::string ListFile() const {
-    return Quoted(roverPath_) + "\"" + folder_.File("base.17o") + "\" 22.50000000 113.25000000 50.00000000\r\n" +
-           Quoted(folder_.File("rover.17n")) + Quoted(ggaPath_) + Quoted(outputPath_) +
-           "[set]\r\n37\r\n2\r\n3\r\n0\r\n1\r\n";
+    return Quoted(roverPath_) + "\"" + folder_.File("base.17o") +
+           "\" 22.50000000 113.25000000 50.00000000\r\n" + Quoted(folder_.File("rover.17n")) +
+           Quoted(ggaPath_) + Quoted(outputPath_) + "[set]\r\n37\r\n2\r\n3\r\n0\r\n1\r\n";
   }
 
   TempFolder folder_;
@@ -77,10 +77,11 @@ TEST_F(Batch, PhototaggersListFileGivesTheMergedResult) {
       kinds.push_back("GGA");
     }
   }
-  const std::vector<std::string> expected = {"GGA", "GGA", "#MARKPOSA", "#MARKTIMEA", "GGA", "GGA",
-                                             "#MARKPOSA", "#MARKTIMEA", "GGA", "GGA"};
+  const std::vector<std::string> expected = {"GGA", "GGA",       "#MARKPOSA",  "#MARKTIMEA", "GGA",
+                                             "GGA", "#MARKPOSA", "#MARKTIMEA", "GGA",        "GGA"};
   EXPECT_EQ(kinds, expected);
-  EXPECT_NE(result.find(";SOL_COMPUTED,NARROW_INT,22.50015000000,113.25030000000,52.1500,"), std::string::npos);
+  EXPECT_NE(result.find(";SOL_COMPUTED,NARROW_INT,22.50015000000,113.25030000000,52.1500,"),
+            std::string::npos);
   EXPECT_NE(result.find(";1953,122421.250000,0,0,-18,VALID*"), std::string::npos);
 }
 
@@ -94,12 +95,15 @@ TEST_F(Batch, ExitCodes) {
   } cases[] = {
       {"observation file not first", nmea + Quoted(roverPath_) + ppk, 1},
       {"no observation file", nmea + ppk, 1},
-      {"upper-case extension", Quoted(roverPath_) + Quoted(folder_.Write("track.NMEA", gga_)) + ppk, 1},
+      {"upper-case extension", Quoted(roverPath_) + Quoted(folder_.Write("track.NMEA", gga_)) + ppk,
+       1},
       {"missing GGA file", Quoted(roverPath_) + Quoted(folder_.File("none.nmea")) + ppk, 1},
-      {"GGA file without GGA", Quoted(roverPath_) + Quoted(folder_.Write("empty.nmea", "$GPGSV\n")) + ppk, 1},
+      {"GGA file without GGA",
+       Quoted(roverPath_) + Quoted(folder_.Write("empty.nmea", "$GPGSV\n")) + ppk, 1},
       {"missing RINEX file", Quoted(folder_.File("none.17o")) + nmea + ppk, 1},
       {"RINEX file without header", Quoted(folder_.Write("bad.17o", gga_)) + nmea + ppk, 1},
-      {"output in a missing folder", Quoted(roverPath_) + nmea + Quoted(folder_.File("no/result.ppk")), 1},
+      {"output in a missing folder",
+       Quoted(roverPath_) + nmea + Quoted(folder_.File("no/result.ppk")), 1},
       {"over-long path", Quoted(roverPath_) + nmea + Quoted(std::string(5000, 'a') + ".ppk"), 1},
       {"LF line ends", "\"" + roverPath_ + "\"\n\"" + ggaPath_ + "\"\n\"" + outputPath_ + "\"", 0},
   };
@@ -133,12 +137,13 @@ TEST(ListFile, CountedLinesAndPaths) {
   } cases[] = {
       {"\"a.o\"\n\"b.nmea\"\n\"c.ppk\"\n", 3, "a.o", "b.nmea", "c.ppk"},
       {"\"a.o\"\r\n\"b.nmea\"\r\n\"c.ppk\"\r\n", 3, "a.o", "b.nmea", "c.ppk"},
-      {"\"abo\"\n", 1, "abo", "", ""},           // 6 characters with the line end: counted
+      {"\"abo\"\n", 1, "abo", "", ""},              // 6 characters with the line end: counted
       {"\"ab\"\n\"x.ppk\"\n", 1, "", "", "x.ppk"},  // 5 are not
       {"\"a.o\" 1.0 2.0\n", 0, "", "", ""},  // a position after the quote loses its last character
       {"\"a.o\"\n\"b.nmea\"\n\"b2.nmea\"\n", 3, "a.o", "b2.nmea", ""},
       {"[set]\n\"a.o\"\n", 1, "a.o", "", ""},
-      {"\"a1.tx\"\n\"a2.tx\"\n\"a3.tx\"\n\"a4.tx\"\n\"a5.tx\"\n\"a6.tx\"\n\"a7.tx\"\n\"x.nmea\"\n", 0, "", "", ""},
+      {"\"a1.tx\"\n\"a2.tx\"\n\"a3.tx\"\n\"a4.tx\"\n\"a5.tx\"\n\"a6.tx\"\n\"a7.tx\"\n\"x.nmea\"\n",
+       0, "", "", ""},
       {"\"a.o\"\n\"b.abcdefghijnmea\"\n", 1, "a.o", "", ""},
   };
   for (const auto& c : cases) {

@@ -6,25 +6,26 @@
 
 #include "epochfit/CEpochfitDlg.h"
 #include "platform/DialogScript.h"
+#include "tests/common/TempFolder.h"
 #include "tests/epochfit/GgaFixtureWriter.h"
 #include "tests/epochfit/RinexFixtureWriter.h"
-#include "tests/common/TempFolder.h"
 
 namespace {
 
 using platform::DialogScript;
 
 class Dialog : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::string gga;
     for (int k = 0; k <= 5; ++k) {
-      gga += fixture::GgaSentence({36000.0 + k, 22.5 + 1e-4 * k, 113.25 + 2e-4 * k, 50.0 + 0.1 * k});
+      gga +=
+          fixture::GgaSentence({36000.0 + k, 22.5 + 1e-4 * k, 113.25 + 2e-4 * k, 50.0 + 0.1 * k});
     }
     gga_ = gga;
     ggaPath_ = folder_.Write("track.nmea", gga);
-    rinexPath_ = folder_.Write("rover.17o", fixture::V2Header(8) +
-                                                fixture::V2EventEpoch({2017, 6, 12, 10, 0, 19.5}, 1));
+    rinexPath_ = folder_.Write(
+        "rover.17o", fixture::V2Header(8) + fixture::V2EventEpoch({2017, 6, 12, 10, 0, 19.5}, 1));
   }
 
   void Click(int id) {

@@ -35,8 +35,8 @@ inline std::string GgaSentence(const GgaEpoch& e, const char* lineEnd = "\r\n") 
   ddmm(e.latitude, latDeg, latMin);
   ddmm(e.longitude, lonDeg, lonMin);
   const std::string body = platform::Format(
-      "GPGGA,%02d%02d%05.2f,%02d%010.7f,%c,%03d%010.7f,%c,%d,%02d,0.9,%.4f,M,%.3f,M,%.1f,0000", hours,
-      minutes, seconds, latDeg, latMin, e.latitude < 0 ? 'S' : 'N', lonDeg, lonMin,
+      "GPGGA,%02d%02d%05.2f,%02d%010.7f,%c,%03d%010.7f,%c,%d,%02d,0.9,%.4f,M,%.3f,M,%.1f,0000",
+      hours, minutes, seconds, latDeg, latMin, e.latitude < 0 ? 'S' : 'N', lonDeg, lonMin,
       e.longitude < 0 ? 'W' : 'E', e.quality, e.satellites, e.altitude, e.undulation, e.age);
   unsigned checksum = 0;
   for (const char c : body) {

@@ -83,7 +83,8 @@ TEST(GpsTime, ShiftsRollOnceAndCompare) {
     double shift;
     int week;
     double seconds;
-  } cases[] = {{604800.0, 11, 0.0}, {-1.0, 9, 604799.0}, {2 * 604800.0, 11, 604800.0}, {0.5, 10, 0.5}};
+  } cases[] = {
+      {604800.0, 11, 0.0}, {-1.0, 9, 604799.0}, {2 * 604800.0, 11, 604800.0}, {0.5, 10, 0.5}};
   for (const auto& c : cases) {
     const CPowerGpsTime shifted = start + c.shift;
     EXPECT_EQ(shifted.GetWeek(), c.week) << c.shift;
@@ -157,10 +158,12 @@ TEST(GpsTime, FileTimesWithAndWithoutLeapSeconds) {
   time.InitgGpsTime(2017, 1, 1, 0, 0, 18.0);
   FILETIME fileTime;
   ASSERT_EQ(time.GetFILETIMEInUTC(fileTime, 18.0), 1);
-  const uint64_t ticks = (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
+  const uint64_t ticks =
+      (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
   EXPECT_EQ(ticks, 131277024000000000ULL);  // 2017-01-01 00:00:00 in 100-ns units from 1601
   ASSERT_EQ(time.GetFILETIME(fileTime), 1);
-  const uint64_t gpsTicks = (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
+  const uint64_t gpsTicks =
+      (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
   EXPECT_EQ(gpsTicks - ticks, 180000000ULL);
 
   SYSTEMTIME st;

@@ -34,7 +34,8 @@ long double Determinant3(const std::array<std::array<long double, 3>, 3>& m) {
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
-double IndependentFit(const std::vector<EpochRecord>& epochs, double mark, double EpochRecord::*value) {
+double IndependentFit(const std::vector<EpochRecord>& epochs, double mark,
+                      double EpochRecord::*value) {
   std::array<std::array<long double, 3>, 3> n{};
   std::array<long double, 3> b{};
   for (const EpochRecord& e : epochs) {
@@ -76,7 +77,8 @@ TEST(MarkFit, ExactPolynomialsThroughThreeAndTwoEpochs) {
   EXPECT_EQ(fit.solutionClass, kNarrowInt);
 
   // Linear through two epochs.
-  std::vector<EpochRecord> two = {Epoch(100.0, 10.0, 20.0, 5.0, 1), Epoch(101.0, 10.001, 20.002, 7.0, 1)};
+  std::vector<EpochRecord> two = {Epoch(100.0, 10.0, 20.0, 5.0, 1),
+                                  Epoch(101.0, 10.001, 20.002, 7.0, 1)};
   fit = FitMark(two, 100.25);
   ASSERT_TRUE(fit.computed);
   EXPECT_NEAR(fit.latitude, 10.00025, kDegrees);
@@ -116,16 +118,15 @@ TEST(MarkFit, SolutionClassAndMiddleEpoch) {
     std::vector<int> qualities;
     int expected;
   } cases[] = {
-      {{4, 4}, kNarrowInt},
-      {{4, 5}, kNarrowInt},  // a tie goes to the later class
-      {{1, 1, 1, 4, 4}, kSingle},
-      {{2, 5, 2}, kPsrDiff},
+      {{4, 4}, kNarrowInt},       {{4, 5}, kNarrowInt},  // a tie goes to the later class
+      {{1, 1, 1, 4, 4}, kSingle}, {{2, 5, 2}, kPsrDiff},
       {{6, 6, 6}, kSingle},  // no counted quality
   };
   for (const auto& c : cases) {
     std::vector<EpochRecord> window;
     for (size_t i = 0; i < c.qualities.size(); ++i) {
-      window.push_back(Epoch(100.0 + i, 30.0, 40.0, 1.0, c.qualities[i], static_cast<int>(10 + i), 0.5 * i));
+      window.push_back(
+          Epoch(100.0 + i, 30.0, 40.0, 1.0, c.qualities[i], static_cast<int>(10 + i), 0.5 * i));
     }
     const FitOutcome fit = FitMark(window, 100.5);
     ASSERT_TRUE(fit.computed);
@@ -137,7 +138,8 @@ TEST(MarkFit, SolutionClassAndMiddleEpoch) {
 // Two epochs at one time (a GPGGA and a GNGGA of the same epoch, or times rounded to tenths)
 // used to make the normal matrix singular, or nearly, and give positions far off.
 TEST(MarkFit, DuplicateEpochsAreOneEpoch) {
-  std::vector<EpochRecord> linear = {Epoch(100.0, 22.0, 113.0, 10.0, 1), Epoch(100.0, 22.0, 113.0, 10.0, 4),
+  std::vector<EpochRecord> linear = {Epoch(100.0, 22.0, 113.0, 10.0, 1),
+                                     Epoch(100.0, 22.0, 113.0, 10.0, 4),
                                      Epoch(101.0, 23.0, 114.0, 12.0, 4)};
   FitOutcome fit = FitMark(linear, 100.5);
   ASSERT_TRUE(fit.computed);
@@ -146,15 +148,17 @@ TEST(MarkFit, DuplicateEpochsAreOneEpoch) {
   EXPECT_NEAR(fit.height, 11.0, kMetres);
   EXPECT_EQ(fit.solutionClass, kNarrowInt);  // the fixed copy was kept
 
-  std::vector<EpochRecord> quadratic = {Epoch(99.0, 21.0, 113.0, 9.0), Epoch(100.0, 22.0, 113.0, 10.0),
-                                        Epoch(100.0004, 22.0, 113.0, 10.0), Epoch(101.0, 23.0, 113.0, 12.0)};
+  std::vector<EpochRecord> quadratic = {
+      Epoch(99.0, 21.0, 113.0, 9.0), Epoch(100.0, 22.0, 113.0, 10.0),
+      Epoch(100.0004, 22.0, 113.0, 10.0), Epoch(101.0, 23.0, 113.0, 12.0)};
   fit = FitMark(quadratic, 100.5);
   ASSERT_TRUE(fit.computed);
   EXPECT_NEAR(fit.latitude, 22.5, 1e-6);
 }
 
 TEST(MarkFit, MarkOnAnEpochTakesThatEpoch) {
-  std::vector<EpochRecord> window = {Epoch(99.0, 21.0, 113.0, 9.0, 4), Epoch(100.0, 22.0, 114.0, 10.0, 5, 7, 2.5),
+  std::vector<EpochRecord> window = {Epoch(99.0, 21.0, 113.0, 9.0, 4),
+                                     Epoch(100.0, 22.0, 114.0, 10.0, 5, 7, 2.5),
                                      Epoch(101.0, 23.0, 115.0, 12.0, 4)};
   for (double offset : {0.0, 5e-7, -5e-7}) {
     const FitOutcome fit = FitMark(window, 100.0 + offset);
@@ -172,16 +176,16 @@ TEST(MarkFit, MarkOnAnEpochTakesThatEpoch) {
 }
 
 TEST(MarkFit, MarksAwayFromTheTrackGetNoPosition) {
-  const std::vector<EpochRecord> gap = {Epoch(98.0, 1, 1, 1), Epoch(99.0, 1, 1, 1), Epoch(100.0, 1, 1, 1),
-                                        Epoch(400.0, 2, 2, 2)};
+  const std::vector<EpochRecord> gap = {Epoch(98.0, 1, 1, 1), Epoch(99.0, 1, 1, 1),
+                                        Epoch(100.0, 1, 1, 1), Epoch(400.0, 2, 2, 2)};
   const struct {
     std::vector<EpochRecord> window;
     double mark;
   } cases[] = {
       {gap, 250.0},                                                   // inside a gap in the track
-      {{Epoch(100.0, 1, 1, 1), Epoch(101.0, 1, 1, 1)}, 98.5},          // before the first epoch
-      {{Epoch(100.0, 1, 1, 1), Epoch(101.0, 1, 1, 1)}, 101.5},         // after the last epoch
-      {{Epoch(100.0, 1, 1, 1, 0), Epoch(101.0, 1, 1, 1, 0)}, 100.5},   // only quality 0
+      {{Epoch(100.0, 1, 1, 1), Epoch(101.0, 1, 1, 1)}, 98.5},         // before the first epoch
+      {{Epoch(100.0, 1, 1, 1), Epoch(101.0, 1, 1, 1)}, 101.5},        // after the last epoch
+      {{Epoch(100.0, 1, 1, 1, 0), Epoch(101.0, 1, 1, 1, 0)}, 100.5},  // only quality 0
       {{Epoch(100.0, 1, 1, 1, 0), Epoch(101.0, 1, 1, 1), Epoch(102.0, 1, 1, 1)}, 100.5},
       {{}, 100.0},
   };
@@ -189,12 +193,14 @@ TEST(MarkFit, MarksAwayFromTheTrackGetNoPosition) {
     EXPECT_FALSE(FitMark(c.window, c.mark).computed) << c.mark;
   }
   // The far epochs before a gap take no part in the fit after it.
-  const std::vector<EpochRecord> afterGap = {Epoch(100.0, 50, 50, 50), Epoch(400.0, 2, 2, 2), Epoch(401.0, 3, 3, 4)};
+  const std::vector<EpochRecord> afterGap = {Epoch(100.0, 50, 50, 50), Epoch(400.0, 2, 2, 2),
+                                             Epoch(401.0, 3, 3, 4)};
   const FitOutcome fit = FitMark(afterGap, 400.5);
   ASSERT_TRUE(fit.computed);
   EXPECT_NEAR(fit.latitude, 2.5, kDegrees);
   // A slow track keeps its marks.
-  const FitOutcome slow = FitMark({Epoch(0.0, 1, 1, 1), Epoch(15.0, 2, 2, 2), Epoch(30.0, 3, 3, 3)}, 20.0);
+  const FitOutcome slow =
+      FitMark({Epoch(0.0, 1, 1, 1), Epoch(15.0, 2, 2, 2), Epoch(30.0, 3, 3, 3)}, 20.0);
   ASSERT_TRUE(slow.computed);
   EXPECT_NEAR(slow.latitude, 1.0 + 20.0 / 15.0, kDegrees);
 }
@@ -206,7 +212,8 @@ TEST(MarkFit, WindowsAcrossTheEquatorAndTheDateLine) {
   ASSERT_TRUE(fit.computed);
   EXPECT_NEAR(fit.latitude, -0.000015, kDegrees);
 
-  std::vector<EpochRecord> dateLine = {Epoch(0.0, 10.0, 179.99998, 1.0), Epoch(1.0, 10.0, -180.0, 1.0),
+  std::vector<EpochRecord> dateLine = {Epoch(0.0, 10.0, 179.99998, 1.0),
+                                       Epoch(1.0, 10.0, -180.0, 1.0),
                                        Epoch(2.0, 10.0, -179.99998, 1.0)};
   fit = FitMark(dateLine, 1.5);
   ASSERT_TRUE(fit.computed);
@@ -228,8 +235,8 @@ TEST(GgaSentence, ReadsRealSentencesWithTheirOwnHemispheres) {
   EXPECT_EQ(south->undulation, 1.8);
   EXPECT_EQ(south->age, 0.0);  // empty age field
 
-  const std::optional<GgaFix> west =
-      ParseGgaLine("noise $GPGGA,235959.60,2230.0000,N,11315.0000,W,4,20,0.9,5.0,M,-2.5,M,1.2,0000");
+  const std::optional<GgaFix> west = ParseGgaLine(
+      "noise $GPGGA,235959.60,2230.0000,N,11315.0000,W,4,20,0.9,5.0,M,-2.5,M,1.2,0000");
   ASSERT_TRUE(west);
   EXPECT_NEAR(west->utcDaySeconds, 86399.6, 1e-12);
   EXPECT_NEAR(west->longitude, -113.25, kDegrees);
@@ -243,23 +250,23 @@ TEST(GgaSentence, ReadsRealSentencesWithTheirOwnHemispheres) {
 
 TEST(GgaSentence, UnusableSentences) {
   const char* cases[] = {
-      "$GPGGA,053229.438,,,,,0,00,,,M,0.0,M,,0000*56",                                    // no position
-      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,*57",          // wrong checksum
-      "$GNGGA,003956.00,4552.65403,,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",               // no letter
-      "$GNGGA,003956.00,4552.65403,X,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // bad letter
-      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,,M,,",                 // no separation
-      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1",                                      // cut short
-      "$GNRMC,003956.00,A,4552.65403,S,17030.00668,E,0.0,,GGA",                            // not a GGA sentence
-      "GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",               // no '$'
-      "$GNGGA,869047.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // hour 86
-      "$GNGGA,006000.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // minute 60
-      "$GNGGA,003961.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // second 61
-      "$GNGGA,003956.1e5,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",             // exponent
-      "$GNGGA,-03956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // sign
-      "$GNGGA,003956.00,9130.00000,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // 91 degrees
-      "$GNGGA,003956.00,4552.65403,S,18030.00668,E,1,12,0.64,14.2,M,1.8,M,,",              // 180.5 degrees
-      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,nan,M,1.8,M,,",               // NaN height
-      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,inf,M,,",              // endless separation
+      "$GPGGA,053229.438,,,,,0,00,,,M,0.0,M,,0000*56",                            // no position
+      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,*57",  // wrong checksum
+      "$GNGGA,003956.00,4552.65403,,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",      // no letter
+      "$GNGGA,003956.00,4552.65403,X,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",     // bad letter
+      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,,M,,",        // no separation
+      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1",                            // cut short
+      "$GNRMC,003956.00,A,4552.65403,S,17030.00668,E,0.0,,GGA",                // not a GGA sentence
+      "GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",   // no '$'
+      "$GNGGA,869047.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",  // hour 86
+      "$GNGGA,006000.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",  // minute 60
+      "$GNGGA,003961.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",  // second 61
+      "$GNGGA,003956.1e5,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",  // exponent
+      "$GNGGA,-03956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",   // sign
+      "$GNGGA,003956.00,9130.00000,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",   // 91 degrees
+      "$GNGGA,003956.00,4552.65403,S,18030.00668,E,1,12,0.64,14.2,M,1.8,M,,",   // 180.5 degrees
+      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,nan,M,1.8,M,,",    // NaN height
+      "$GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,inf,M,,",  // endless separation
   };
   for (const char* line : cases) {
     EXPECT_FALSE(ParseGgaLine(line)) << line;

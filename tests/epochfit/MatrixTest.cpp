@@ -65,7 +65,7 @@ TEST(Matrix, RandomInversesGiveTheIdentity) {
 }
 
 TEST(Matrix, ProductsTransposesAndSizes) {
-  const double a[] = {1, 2, 3, 4, 5, 6};  // 2 x 3
+  const double a[] = {1, 2, 3, 4, 5, 6};     // 2 x 3
   const double b[] = {7, 8, 9, 10, 11, 12};  // 3 x 2
   const CPowerMatrix ma(a, 2, 3);
   const CPowerMatrix mb(b, 3, 2);

@@ -29,10 +29,11 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
       epoch.Clear();
       epoch.week = week;
       epoch.time = 345600.0 + second;
-      const int satellites[] = {SystemPrnToSatellite(kSysGps, 3), SystemPrnToSatellite(kSysGlonass, 4),
-                                SystemPrnToSatellite(kSysGps, 7), SystemPrnToSatellite(kSysGlonass, 9),
-                                SystemPrnToSatellite(kSysBds, 11), SystemPrnToSatellite(kSysGalileo, 12),
-                                SystemPrnToSatellite(kSysGlonass, 15)};
+      const int satellites[] = {
+          SystemPrnToSatellite(kSysGps, 3),     SystemPrnToSatellite(kSysGlonass, 4),
+          SystemPrnToSatellite(kSysGps, 7),     SystemPrnToSatellite(kSysGlonass, 9),
+          SystemPrnToSatellite(kSysBds, 11),    SystemPrnToSatellite(kSysGalileo, 12),
+          SystemPrnToSatellite(kSysGlonass, 15)};
       for (int satellite : satellites) {
         const int index = FindOrAddSatellite(epoch, satellite, epoch.time);
         ASSERT_GE(index, 0);
@@ -45,7 +46,8 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
           const char* const codes[kSlotCount] = {"1C", "2C", "5Q"};
           int band = 0;
           if (SatelliteToSystem(satellite) != kSysGlonass || slot < 2)
-            epoch.records[index].code[slot] = static_cast<uint8_t>(ObsCodeFromText(codes[slot], band));
+            epoch.records[index].code[slot] =
+                static_cast<uint8_t>(ObsCodeFromText(codes[slot], band));
         }
       }
       writer.WriteEpoch(epoch, week);

@@ -8,7 +8,8 @@
 
 namespace {
 
-MarkResult Mark(double latitude, double longitude, double daySeconds = 36000.0, int cls = kNarrowInt) {
+MarkResult Mark(double latitude, double longitude, double daySeconds = 36000.0,
+                int cls = kNarrowInt) {
   MarkResult mark;
   mark.markNumber = 4;
   mark.utcDaySeconds = daySeconds;
@@ -46,11 +47,14 @@ TEST(OutputForms, HemispheresAndClasses) {
     int cls;
     const char* name;
     char quality;
-  } classes[] = {{kSingle, "SINGLE", '1'}, {kPsrDiff, "PSRDIFF", '2'}, {kNarrowFloat, "NARROW_FLOAT", '5'},
+  } classes[] = {{kSingle, "SINGLE", '1'},
+                 {kPsrDiff, "PSRDIFF", '2'},
+                 {kNarrowFloat, "NARROW_FLOAT", '5'},
                  {kNarrowInt, "NARROW_INT", '4'}};
   for (const auto& c : classes) {
     const MarkResult mark = Mark(22.5, 113.25, 36000.0, c.cls);
-    EXPECT_NE(FormatMarkPos(mark).find(std::string(",") + c.name + ","), std::string::npos) << c.name;
+    EXPECT_NE(FormatMarkPos(mark).find(std::string(",") + c.name + ","), std::string::npos)
+        << c.name;
     EXPECT_NE(FormatResultLine(kFormatGga, mark).find(std::string(",E,") + c.quality + ",9,"),
               std::string::npos);
   }
@@ -62,9 +66,13 @@ TEST(OutputForms, RoundingCarriesInsteadOfPrintingSixty) {
   const struct {
     double daySeconds;
     const char* time;
-  } times[] = {{36059.996, "100100.00"}, {86399.999, "000000.00"}, {36059.994, "100059.99"}, {0.004, "000000.00"}};
+  } times[] = {{36059.996, "100100.00"},
+               {86399.999, "000000.00"},
+               {36059.994, "100059.99"},
+               {0.004, "000000.00"}};
   for (const auto& t : times) {
-    EXPECT_EQ(FormatResultLine(kFormatLlh, Mark(1, 1, t.daySeconds)).substr(6, 9), t.time) << t.daySeconds;
+    EXPECT_EQ(FormatResultLine(kFormatLlh, Mark(1, 1, t.daySeconds)).substr(6, 9), t.time)
+        << t.daySeconds;
   }
   const std::string gga = FormatResultLine(kFormatGga, Mark(22.99999999999, 113.999999999999));
   EXPECT_NE(gga.find(",2300.0000000,N,11400.0000000,E,"), std::string::npos) << gga;

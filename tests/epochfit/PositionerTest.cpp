@@ -32,7 +32,8 @@ std::string MarkAt(double utcDaySeconds, int number, int version = 2) {
 // A straight track: 1e-4 degree north and 2e-4 degree east per second from 22.5, 113.25.
 fixture::GgaEpoch Straight(double t, double start = 36000.0) {
   const double s = t - start;
-  return {t, 22.5 + 1e-4 * s, 113.25 + 2e-4 * s, 50.0 + 0.1 * s, 4, 10 + static_cast<int>(s), 0.5 * s};
+  return {t,      22.5 + 1e-4 * s, 113.25 + 2e-4 * s, 50.0 + 0.1 * s, 4, 10 + static_cast<int>(s),
+          0.5 * s};
 }
 
 std::string Track(double from, double to, double step, fixture::GgaEpoch (*epoch)(double, double),
@@ -87,7 +88,8 @@ std::string RecordBody(const std::string& line) {
   if (star == std::string::npos) {
     return line;
   }
-  const std::string crc = platform::Format("%08X", Crc32(std::string_view(line).substr(1, star - 1)));
+  const std::string crc =
+      platform::Format("%08X", Crc32(std::string_view(line).substr(1, star - 1)));
   EXPECT_EQ(line.substr(star + 1), crc + "\r\n") << line;
   return line.substr(0, star);
 }
@@ -98,11 +100,12 @@ double LatitudeOfLine(const std::string& line) {
 }
 
 class SmallCase : public testing::Test {
-protected:
+ protected:
   // GGA at 10:00:00 to 10:00:05; marks at 10:00:01.5 and 10:00:01.7 (between the same two
   // epochs) and at 10:00:10, after the track.
   std::string gga_ = Track(36000.0, 36005.0, 1.0, Straight, 36000.0);
-  std::string rinex_ = fixture::V2Header(8) + MarkAt(36001.5, 1) + MarkAt(36001.7, 2) + MarkAt(36010.0, 3);
+  std::string rinex_ =
+      fixture::V2Header(8) + MarkAt(36001.5, 1) + MarkAt(36001.7, 2) + MarkAt(36010.0, 3);
 };
 
 TEST_F(SmallCase, DialogFormsByteForByte) {
@@ -131,12 +134,14 @@ TEST_F(SmallCase, MergedStreamKeepsEveryMarkInOrder) {
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], input[0]);
   EXPECT_EQ(lines[1], input[1]);
-  EXPECT_EQ(RecordBody(lines[2]),
-            "#MARKPOSA,COM2,0,0.0,FREEWHEELING,1953,122419.500,00000000,0,1;SOL_COMPUTED,NARROW_INT,"
-            "22.50015000000,113.25030000000,52.1500,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,"
-            "12,12,12,12,0,0,0,0");
+  EXPECT_EQ(
+      RecordBody(lines[2]),
+      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,1953,122419.500,00000000,0,1;SOL_COMPUTED,NARROW_INT,"
+      "22.50015000000,113.25030000000,52.1500,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,"
+      "12,12,12,12,0,0,0,0");
   EXPECT_EQ(RecordBody(lines[3]),
-            "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,1953,122419.500,00000000,0,1;1953,122419.500000,0,0,-18,VALID");
+            "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,1953,122419.500,00000000,0,1;1953,122419.500000,0,"
+            "0,-18,VALID");
   EXPECT_EQ(RecordBody(lines[4]).substr(0, 82),
             "#MARKPOSA,COM2,0,0.0,FREEWHEELING,1953,122419.700,00000000,0,1;SOL_COMPUTED,NARROW");
   EXPECT_NE(lines[4].find("22.50017000000,113.25034000000,52.1700"), std::string::npos);
@@ -151,7 +156,8 @@ TEST_F(SmallCase, MergedStreamKeepsEveryMarkInOrder) {
             "0.00000000000,0.00000000000,0.0000,0.0000,WGS84,0.0000,0.0000,0.0000,\"0000\",0.000,0,"
             "0,0,0,0,0,0,0,0");
   EXPECT_EQ(RecordBody(lines[11]),
-            "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,1953,122428.000,00000000,0,1;1953,122428.000000,0,0,-18,VALID");
+            "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,1953,122428.000,00000000,0,1;1953,122428.000000,0,"
+            "0,-18,VALID");
   EXPECT_TRUE(run.summary.headerFound);
 }
 
@@ -187,11 +193,12 @@ TEST(Positioner, WindowsOfTheDialogAndTheBatch) {
 // on both sides of midnight, take the epochs of their own time.
 TEST(Positioner, LongRecordingsAcrossTwelveHoursAndMidnight) {
   auto drifting = [](double t, double) {
-    return fixture::GgaEpoch{std::fmod(t, 86400.0), 10.0 + 1e-6 * t, 20.0 + 2e-6 * t, 100.0, 4, 12, 1.0};
+    return fixture::GgaEpoch{
+        std::fmod(t, 86400.0), 10.0 + 1e-6 * t, 20.0 + 2e-6 * t, 100.0, 4, 12, 1.0};
   };
   const std::string gga = Track(0.0, 93600.0, 10.0, drifting, 0.0);
-  std::string rinex = fixture::V2Header(8) +
-                      fixture::V2ObsEpoch({2017, 6, 12, 0, 0, 23.0}, {"G01"}, {2});
+  std::string rinex =
+      fixture::V2Header(8) + fixture::V2ObsEpoch({2017, 6, 12, 0, 0, 23.0}, {"G01"}, {2});
   const double marks[] = {46805.0, 86395.0, 90005.0};
   for (int i = 0; i < 3; ++i) {
     rinex += MarkAt(marks[i], i + 1);
@@ -222,7 +229,8 @@ TEST(Positioner, MarksWithoutPositionKeepTheirPlaceInTheBatch) {
   EXPECT_EQ(times, 5);
   const bool computed[] = {false, true, false, true, false};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(positions[i].find(";SOL_COMPUTED,") != std::string::npos, computed[i]) << positions[i];
+    EXPECT_EQ(positions[i].find(";SOL_COMPUTED,") != std::string::npos, computed[i])
+        << positions[i];
   }
   EXPECT_NE(positions[3].find("22.51052500000,113.27105000000"), std::string::npos) << positions[3];
   EXPECT_EQ(run.summary.positioned, 2);
@@ -242,12 +250,14 @@ TEST(Positioner, MarkOnAnEpochIsNeverNan) {
   const std::string rinex = fixture::V2Header(8) + MarkAt(36002.0, 7);
   const std::string output = RunBatch(gga, rinex).output;
   EXPECT_EQ(output.find("nan"), std::string::npos);
-  EXPECT_NE(output.find("SOL_COMPUTED,NARROW_INT,22.50020000000,113.25040000000,52.2000"), std::string::npos);
+  EXPECT_NE(output.find("SOL_COMPUTED,NARROW_INT,22.50020000000,113.25040000000,52.2000"),
+            std::string::npos);
 }
 
 // A real southern track with empty age fields; one mark in its last interval.
 TEST(Positioner, RealSouthernTrack) {
-  std::ifstream in(std::string(ZELMOR_FIXTURES) + "/epochfit/gpsd_ublox-zed-f9p-nmea.log", std::ios::binary);
+  std::ifstream in(std::string(ZELMOR_FIXTURES) + "/epochfit/gpsd_ublox-zed-f9p-nmea.log",
+                   std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   const std::string gga = text.str();

@@ -28,8 +28,8 @@ using platform::Format;
 inline std::string V2Header(int typeCount, const std::string& extra = "") {
   static const char* kTypes[] = {"C1", "L1", "D1", "S1", "P2", "L2", "D2", "S2", "C7",
                                  "L7", "D7", "S7", "C5", "L5", "D5", "S5", "C6", "L6"};
-  std::string header = HeaderLine("     2.10           OBSERVATION DATA    M (MIXED)",
-                                  "RINEX VERSION / TYPE");
+  std::string header =
+      HeaderLine("     2.10           OBSERVATION DATA    M (MIXED)", "RINEX VERSION / TYPE");
   header += HeaderLine("Fixture", "MARKER NAME");
   header += HeaderLine("  -2148744.3960  4426641.2160  4044655.8560", "APPROX POSITION XYZ");
   header += HeaderLine("     1.000", "INTERVAL");
@@ -86,7 +86,8 @@ inline std::string V2EventEpoch(const Epoch& t, int markNumber) {
 
 // A special event (flags 2 to 4) without a date, followed by its records.
 inline std::string V2SpecialEvent(int flag, const std::vector<std::string>& records) {
-  std::string text = std::string(28, ' ') + Format("%d%3d\n", flag, static_cast<int>(records.size()));
+  std::string text =
+      std::string(28, ' ') + Format("%d%3d\n", flag, static_cast<int>(records.size()));
   for (const std::string& record : records) {
     text += record;
   }
@@ -94,21 +95,24 @@ inline std::string V2SpecialEvent(int flag, const std::vector<std::string>& reco
 }
 
 inline std::string V3Header() {
-  std::string header = HeaderLine("     3.02           OBSERVATION DATA    M (MIXED)",
-                                  "RINEX VERSION / TYPE");
+  std::string header =
+      HeaderLine("     3.02           OBSERVATION DATA    M (MIXED)", "RINEX VERSION / TYPE");
   header += HeaderLine("Fixture", "MARKER NAME");
-  header += HeaderLine("G   12 C1C L1C D1C S1C C2W L2W D2W S2W C5Q L5Q D5Q S5Q", "SYS / # / OBS TYPES");
+  header +=
+      HeaderLine("G   12 C1C L1C D1C S1C C2W L2W D2W S2W C5Q L5Q D5Q S5Q", "SYS / # / OBS TYPES");
   header += HeaderLine("R    8 C1C L1C D1C S1C C2C L2C D2C S2C", "SYS / # / OBS TYPES");
   header += HeaderLine("     1.000", "INTERVAL");
   header += HeaderLine("", "END OF HEADER");
   return header;
 }
 
-// fieldsPerSatellite observation fields on each satellite line (20 fields make a 323-character line).
+// fieldsPerSatellite observation fields on each satellite line (20 fields make a 323-character
+// line).
 inline std::string V3ObsEpoch(const Epoch& t, const std::vector<std::string>& satellites,
                               int fieldsPerSatellite, int flag = 0) {
-  std::string text = Format("> %04d %02d %02d %02d %02d%11.7f  %d%3d%21s\n", t.year, t.month, t.day,
-                            t.hour, t.minute, t.seconds, flag, static_cast<int>(satellites.size()), "");
+  std::string text =
+      Format("> %04d %02d %02d %02d %02d%11.7f  %d%3d%21s\n", t.year, t.month, t.day, t.hour,
+             t.minute, t.seconds, flag, static_cast<int>(satellites.size()), "");
   for (size_t i = 0; i < satellites.size(); ++i) {
     std::string line = ObsLine(fieldsPerSatellite, 21000000.0 + static_cast<double>(i));
     text += satellites[i] + line;

@@ -99,11 +99,13 @@ TEST(RinexReader, Version2EpochsWithMoreThan36SatellitesAndOtherEvents) {
   for (const std::string& id : Satellites("E", 10)) satellites.push_back(id);
   const std::vector<int> lines(satellites.size(), 2);
   std::string text = fixture::V2Header(7);
-  text += fixture::V2SpecialEvent(3, {fixture::HeaderLine("NEW SITE", "MARKER NAME"),
-                                      fixture::HeaderLine("  0.0  0.0  0.0", "APPROX POSITION XYZ")});
+  text +=
+      fixture::V2SpecialEvent(3, {fixture::HeaderLine("NEW SITE", "MARKER NAME"),
+                                  fixture::HeaderLine("  0.0  0.0  0.0", "APPROX POSITION XYZ")});
   text += fixture::V2ObsEpoch({2017, 6, 12, 3, 0, 0.0}, satellites, lines);
   text += fixture::V2EventEpoch({2017, 6, 12, 3, 0, 0.25}, 1);
-  text += fixture::V2SpecialEvent(4, {fixture::HeaderLine(" 17 06 12 03 00  1.0000000  0  1", "COMMENT")});
+  text += fixture::V2SpecialEvent(
+      4, {fixture::HeaderLine(" 17 06 12 03 00  1.0000000  0  1", "COMMENT")});
   text += fixture::V2ObsEpoch({2017, 6, 12, 3, 0, 1.0}, satellites, lines, 1);
   text += fixture::V2EventEpoch({2017, 6, 12, 3, 0, 1.75}, 2);
   const std::vector<ReadOutcome> outcomes = ReadAll(text);
@@ -144,10 +146,10 @@ TEST(RinexReader, YearsAndHeaderCorners) {
   EXPECT_EQ(outcomes[1].week, 0);
 
   // "END OF HEAD" inside a comment does not end the header.
-  std::istringstream commented(fixture::HeaderLine("     2.10           OBSERVATION DATA", "RINEX VERSION / TYPE") +
-                               fixture::HeaderLine("the END OF HEADER follows", "COMMENT") +
-                               fixture::HeaderLine("     1.000", "INTERVAL") +
-                               fixture::HeaderLine("", "END OF HEADER"));
+  std::istringstream commented(
+      fixture::HeaderLine("     2.10           OBSERVATION DATA", "RINEX VERSION / TYPE") +
+      fixture::HeaderLine("the END OF HEADER follows", "COMMENT") +
+      fixture::HeaderLine("     1.000", "INTERVAL") + fixture::HeaderLine("", "END OF HEADER"));
   CPowerRinex reader;
   RinexObsHeader header;
   ASSERT_EQ(reader.ReadHeader(commented, header), 1);
@@ -157,13 +159,14 @@ TEST(RinexReader, YearsAndHeaderCorners) {
 
 TEST(RinexReader, NotRinexAndOtherVersionsGiveNoEpochs) {
   int headerResult = 0;
-  std::istringstream gga("$GPGGA,053232.438,3114.8789,N,12135.2442,E,1,06,1.2,153.8,M,8.3,M,,0000*6A\n");
+  std::istringstream gga(
+      "$GPGGA,053232.438,3114.8789,N,12135.2442,E,1,06,1.2,153.8,M,8.3,M,,0000*6A\n");
   EXPECT_TRUE(ReadAll(gga, headerResult).empty());
   EXPECT_EQ(headerResult, 0);
 
-  std::istringstream version4(fixture::HeaderLine("     4.00           OBSERVATION DATA", "RINEX VERSION / TYPE") +
-                              fixture::HeaderLine("", "END OF HEADER") +
-                              fixture::V3EventEpoch(kMarkTime, 1));
+  std::istringstream version4(
+      fixture::HeaderLine("     4.00           OBSERVATION DATA", "RINEX VERSION / TYPE") +
+      fixture::HeaderLine("", "END OF HEADER") + fixture::V3EventEpoch(kMarkTime, 1));
   EXPECT_TRUE(ReadAll(version4, headerResult).empty());
   EXPECT_EQ(headerResult, 1);
 }

@@ -4,42 +4,43 @@
 // exits, and on a pseudo-terminal of its own it lost its last ACK now and then; on pipes it
 // does not, and the relay keeps the master open until it is destroyed.
 
+#include <sys/types.h>
 #include <atomic>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
 namespace flashloader::testing {
 
 class RxRelay {
-public:
-    RxRelay();
-    ~RxRelay();
-    RxRelay(const RxRelay&) = delete;
-    RxRelay& operator=(const RxRelay&) = delete;
+ public:
+  RxRelay();
+  ~RxRelay();
+  RxRelay(const RxRelay&) = delete;
+  RxRelay& operator=(const RxRelay&) = delete;
 
-    bool Ready() const { return master_ >= 0; }
-    const std::string& SlavePath() const { return slavePath_; }
+  bool Ready() const { return master_ >= 0; }
+  const std::string& SlavePath() const { return slavePath_; }
 
-    // Starts rx with these options (after "rx") in `folder`, receiving into `fileName`.
-    bool StartRx(const std::vector<std::string>& options, const std::string& folder, const std::string& fileName);
-    // rx's exit code, waiting at most timeoutMs; -1 when it has not ended.
-    int WaitRx(int timeoutMs);
-    // Puts bytes on the port as if rx had sent them (before rx runs).
-    bool Inject(const std::string& bytes);
+  // Starts rx with these options (after "rx") in `folder`, receiving into `fileName`.
+  bool StartRx(const std::vector<std::string>& options, const std::string& folder,
+               const std::string& fileName);
+  // rx's exit code, waiting at most timeoutMs; -1 when it has not ended.
+  int WaitRx(int timeoutMs);
+  // Puts bytes on the port as if rx had sent them (before rx runs).
+  bool Inject(const std::string& bytes);
 
-private:
-    void Relay();
+ private:
+  void Relay();
 
-    int master_ = -1;
-    std::string slavePath_;
-    pid_t pid_ = -1;
-    int exitCode_ = -1;
-    int toRx_ = -1;
-    int fromRx_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread relay_;
+  int master_ = -1;
+  std::string slavePath_;
+  pid_t pid_ = -1;
+  int exitCode_ = -1;
+  int toRx_ = -1;
+  int fromRx_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread relay_;
 };
 
 }  // namespace flashloader::testing

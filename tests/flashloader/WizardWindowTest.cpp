@@ -34,91 +34,86 @@ using namespace std::chrono_literals;
 namespace {
 
 template <typename T>
-T* Control(wxWindow* page, int id)
-{
-    return dynamic_cast<T*>(page->FindWindow(id));
+T* Control(wxWindow* page, int id) {
+  return dynamic_cast<T*>(page->FindWindow(id));
 }
 
-void Click(wxWindow* dialog, int id)
-{
-    auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(id));
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
+void Click(wxWindow* dialog, int id) {
+  auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(id));
+  ASSERT_NE(button, nullptr);
+  wxCommandEvent event(wxEVT_BUTTON, id);
+  event.SetEventObject(button);
+  button->ProcessWindowEvent(event);
 }
 
 class WizardWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-    }
+ protected:
+  void SetUp() override {}
 
-    TempFolder temp_;
-    fs::path folder_{temp_.Path()};
-    platform::DialogScript script;
-    CReplyMatcher matcher;
-    RecordingLog log;
-    UpdateSession session;
+  TempFolder temp_;
+  fs::path folder_{temp_.Path()};
+  platform::DialogScript script;
+  CReplyMatcher matcher;
+  RecordingLog log;
+  UpdateSession session;
 };
 
 }  // namespace
 
-TEST_F(WizardWindowTest, CommandLinePortShowsAndBadFileIsRefused)
-{
-    FakeSerialEngine engine;
-    WizardContext context{engine, matcher, log, session, ParseCommandLine({"COM7", "460800"})};
-    EXPECT_EQ(context.commandLine.firstScanIndex, 2);
-    auto* wizard = new CWizardPages(nullptr, context);
-    auto& page = wizard->PageOne();
-    EXPECT_EQ(Control<wxComboBox>(&page, CSelectFile::IDC_PORT)->GetValue(), "COM7");
-    EXPECT_EQ(Control<wxComboBox>(&page, CSelectFile::IDC_BAUD)->GetSelection(), 3);
-    EXPECT_EQ(Control<wxTextCtrl>(&page, CSelectFile::IDC_STATUS)->GetValue(), "");
+TEST_F(WizardWindowTest, CommandLinePortShowsAndBadFileIsRefused) {
+  FakeSerialEngine engine;
+  WizardContext context{engine, matcher, log, session, ParseCommandLine({"COM7", "460800"})};
+  EXPECT_EQ(context.commandLine.firstScanIndex, 2);
+  auto* wizard = new CWizardPages(nullptr, context);
+  auto& page = wizard->PageOne();
+  EXPECT_EQ(Control<wxComboBox>(&page, CSelectFile::IDC_PORT)->GetValue(), "COM7");
+  EXPECT_EQ(Control<wxComboBox>(&page, CSelectFile::IDC_BAUD)->GetSelection(), 3);
+  EXPECT_EQ(Control<wxTextCtrl>(&page, CSelectFile::IDC_STATUS)->GetValue(), "");
 
-    Control<wxTextCtrl>(&page, CSelectFile::IDC_UPDATE_FILE)->SetValue((folder_ / "none.bin").string());
-    Click(wizard, wxID_FORWARD);
-    ASSERT_EQ(script.Boxes().size(), 1u);
-    EXPECT_EQ(script.Boxes()[0].text, "Invalidate Update File");
-    EXPECT_TRUE(engine.opens.empty());
-    EXPECT_TRUE(wizard->FindWindow(wxID_FORWARD)->IsEnabled());
+  Control<wxTextCtrl>(&page, CSelectFile::IDC_UPDATE_FILE)
+      ->SetValue((folder_ / "none.bin").string());
+  Click(wizard, wxID_FORWARD);
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].text, "Invalidate Update File");
+  EXPECT_TRUE(engine.opens.empty());
+  EXPECT_TRUE(wizard->FindWindow(wxID_FORWARD)->IsEnabled());
 
-    Click(wizard, wxID_CANCEL);  // during the scan phase: no question
-    EXPECT_EQ(script.Boxes().size(), 1u);
-    wizard->Destroy();
+  Click(wizard, wxID_CANCEL);  // during the scan phase: no question
+  EXPECT_EQ(script.Boxes().size(), 1u);
+  wizard->Destroy();
 }
 
-TEST_F(WizardWindowTest, WholeUpdateThroughTheWindows)
-{
-    simulator::BootLoaderMode::Options options;
-    options.normalBaud = 115200;
-    auto bootLoader = std::make_shared<simulator::BootLoaderMode>(options);
-    simulator::ReceiverSimulator sim;
-    sim.AddHandler(bootLoader);
-    bootLoader->Install(sim);
-    sim.SetRequireMatchingBaud(true);
-    ASSERT_TRUE(sim.Start());
-    const fs::path file = folder_ / "update.bin";
-    std::ofstream(file, std::ios::binary) << std::string(5000, '\x5A');
+TEST_F(WizardWindowTest, WholeUpdateThroughTheWindows) {
+  simulator::BootLoaderMode::Options options;
+  options.normalBaud = 115200;
+  auto bootLoader = std::make_shared<simulator::BootLoaderMode>(options);
+  simulator::ReceiverSimulator sim;
+  sim.AddHandler(bootLoader);
+  bootLoader->Install(sim);
+  sim.SetRequireMatchingBaud(true);
+  ASSERT_TRUE(sim.Start());
+  const fs::path file = folder_ / "update.bin";
+  std::ofstream(file, std::ios::binary) << std::string(5000, '\x5A');
 
-    CSerialEngine engine;
-    WizardContext context{engine, matcher, log, session, ParseCommandLine({sim.SlavePath()})};
-    auto* wizard = new CWizardPages(nullptr, context);
-    auto& page = wizard->PageOne();
-    EXPECT_EQ(Control<wxComboBox>(&page, CSelectFile::IDC_PORT)->GetValue(), sim.SlavePath());
-    Control<wxTextCtrl>(&page, CSelectFile::IDC_UPDATE_FILE)->SetValue(file.string());
-    Control<wxComboBox>(&page, CSelectFile::IDC_BAUD)->SetSelection(2);
-    Click(wizard, wxID_FORWARD);
-    EXPECT_FALSE(wizard->FindWindow(wxID_FORWARD)->IsEnabled());
+  CSerialEngine engine;
+  WizardContext context{engine, matcher, log, session, ParseCommandLine({sim.SlavePath()})};
+  auto* wizard = new CWizardPages(nullptr, context);
+  auto& page = wizard->PageOne();
+  EXPECT_EQ(Control<wxComboBox>(&page, CSelectFile::IDC_PORT)->GetValue(), sim.SlavePath());
+  Control<wxTextCtrl>(&page, CSelectFile::IDC_UPDATE_FILE)->SetValue(file.string());
+  Control<wxComboBox>(&page, CSelectFile::IDC_BAUD)->SetSelection(2);
+  Click(wizard, wxID_FORWARD);
+  EXPECT_FALSE(wizard->FindWindow(wxID_FORWARD)->IsEnabled());
 
-    ASSERT_TRUE(Pump([&] { return !script.Boxes().empty(); }, 40s));
-    EXPECT_EQ(script.Boxes()[0].text, "Update Succeed!");
-    EXPECT_EQ(wizard->CurrentPage(), 1);
-    EXPECT_TRUE(wizard->FindWindow(wxID_OK)->IsShown());
-    EXPECT_EQ(bootLoader->AnnouncedBaud(), 230400);
-    EXPECT_EQ(bootLoader->ReceivedFile().substr(0, 5000), std::string(5000, '\x5A'));
-    EXPECT_TRUE(log.Has("Prepare data transfer."));
-    EXPECT_TRUE(log.Has("update finished."));
-    wizard->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    sim.Stop();
+  ASSERT_TRUE(Pump([&] { return !script.Boxes().empty(); }, 40s));
+  EXPECT_EQ(script.Boxes()[0].text, "Update Succeed!");
+  EXPECT_EQ(wizard->CurrentPage(), 1);
+  EXPECT_TRUE(wizard->FindWindow(wxID_OK)->IsShown());
+  EXPECT_EQ(bootLoader->AnnouncedBaud(), 230400);
+  EXPECT_EQ(bootLoader->ReceivedFile().substr(0, 5000), std::string(5000, '\x5A'));
+  EXPECT_TRUE(log.Has("Prepare data transfer."));
+  EXPECT_TRUE(log.Has("update finished."));
+  wizard->Destroy();
+  wxTheApp->ProcessPendingEvents();
+  sim.Stop();
 }

@@ -7,11 +7,11 @@
 #include <string>
 
 class DroppingLinkSink : public ILinkSink {
-public:
-    bool Post(LinkMessage) override { return true; }
-    void Send(LinkMessage) override {}
-    bool WindowExists(LinkTarget) const override { return true; }
-    void RepaintPane(WatchPane) override {}
-    void ShowMessageBox(const std::string&) override {}
-    void UpdatePositionSummary(const NmeaSolution&) override {}
+ public:
+  bool Post(LinkMessage) override { return true; }
+  void Send(LinkMessage) override {}
+  bool WindowExists(LinkTarget) const override { return true; }
+  void RepaintPane(WatchPane) override {}
+  void ShowMessageBox(const std::string&) override {}
+  void UpdatePositionSummary(const NmeaSolution&) override {}
 };

@@ -3,14 +3,14 @@
 // parsers behind the download hand-over.
 
 #include "platform/ManualClock.h"
-#include "stationdesk/core/link/CPaneRepaintRule.h"
-#include "stationdesk/core/link/CReplyParser.h"
-#include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/GnssHelpers.h"
-#include "stationdesk/core/download/IDownloadLineHandler.h"
-#include "stationdesk/core/link/NmeaParsers.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/ReceiverText.h"
+#include "stationdesk/core/download/DownloadReplies.h"
+#include "stationdesk/core/download/IDownloadLineHandler.h"
+#include "stationdesk/core/link/CPaneRepaintRule.h"
+#include "stationdesk/core/link/CReplyParser.h"
+#include "stationdesk/core/link/NmeaParsers.h"
 #include "tests/fuzz/DroppingLinkSink.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -22,58 +22,57 @@
 namespace {
 
 struct ParsingDownload : IDownloadLineHandler {
-    void OnTransferLine(std::string_view line) override
-    {
-        ParseEndSize(line);
-        ParseDatalogLine(line);
-    }
-    void OnEcho(std::string_view) override {}
-    void OnAttributeLine(std::string_view line) override { ParseAttributeLine(line); }
-    void OnFileListLine(std::string_view line) override { ParseFileListLine(line); }
-    void OnLineFromLink(std::string_view line) override { ParseBeginLine(line); }
-    void Watchdog() override {}
+  void OnTransferLine(std::string_view line) override {
+    ParseEndSize(line);
+    ParseDatalogLine(line);
+  }
+  void OnEcho(std::string_view) override {}
+  void OnAttributeLine(std::string_view line) override { ParseAttributeLine(line); }
+  void OnFileListLine(std::string_view line) override { ParseFileListLine(line); }
+  void OnLineFromLink(std::string_view line) override { ParseBeginLine(line); }
+  void Watchdog() override {}
 };
 
-constexpr std::string_view kTransferPrefixes[] = {"<BEGINTRANSFER ", "<ENDTRANSFER ", "<INTERRUPTTRANSFER ",
+constexpr std::string_view kTransferPrefixes[] = {"<BEGINTRANSFER ", "<ENDTRANSFER ",
+                                                  "<INTERRUPTTRANSFER ",
                                                   "<Requested file does not exist!", "<datalog "};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    DroppingLinkSink sink;
-    ReceiverState state;
-    platform::ManualClock clock;
-    CPaneRepaintRule repaints(sink, clock);
-    ParsingDownload download;
-    CReplyParser parser(sink, state, clock, repaints, &download);
-    parser.SetSerialSource(size % 2 == 0);
-    SatelliteTables tables;
-    NmeaSolution solution;
-    for (std::string_view bytes : fuzz::Lines(fuzz::Text(data, size))) {
-        clock.Advance(std::chrono::milliseconds(100));
-        if (bytes.empty()) continue;
-        download.OnLineFromLink(bytes);
-        // The parsers on their own too, whatever the checksum.
-        ParseNmeaPosition(solution, bytes, nullptr);
-        HandleGsvSentence(tables, bytes, nullptr, static_cast<int64_t>(clock.SteadyMilliseconds()));
-        const std::string line = Latin1ToUtf8(bytes);
-        if (parser.HandleMemoryDump(line)) continue;
-        bool transfer = false;
-        for (std::string_view prefix : kTransferPrefixes) {
-            if (platform::StartsWithNoCase(line, prefix)) transfer = true;
-        }
-        if (transfer) {
-            download.OnTransferLine(line);
-        } else if (platform::StartsWithNoCase(line, "Input:")) {
-            parser.HandleEcho(line);
-        } else if (line.front() == '<') {
-            parser.HandleAbbreviated(line);
-        } else if (line.front() == '#') {
-            parser.HandleAsciiLog(line);
-        } else if (CheckNmeaChecksum(bytes)) {
-            parser.HandleNmea(line);
-        }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  DroppingLinkSink sink;
+  ReceiverState state;
+  platform::ManualClock clock;
+  CPaneRepaintRule repaints(sink, clock);
+  ParsingDownload download;
+  CReplyParser parser(sink, state, clock, repaints, &download);
+  parser.SetSerialSource(size % 2 == 0);
+  SatelliteTables tables;
+  NmeaSolution solution;
+  for (std::string_view bytes : fuzz::Lines(fuzz::Text(data, size))) {
+    clock.Advance(std::chrono::milliseconds(100));
+    if (bytes.empty()) continue;
+    download.OnLineFromLink(bytes);
+    // The parsers on their own too, whatever the checksum.
+    ParseNmeaPosition(solution, bytes, nullptr);
+    HandleGsvSentence(tables, bytes, nullptr, static_cast<int64_t>(clock.SteadyMilliseconds()));
+    const std::string line = Latin1ToUtf8(bytes);
+    if (parser.HandleMemoryDump(line)) continue;
+    bool transfer = false;
+    for (std::string_view prefix : kTransferPrefixes) {
+      if (platform::StartsWithNoCase(line, prefix)) transfer = true;
     }
-    return 0;
+    if (transfer) {
+      download.OnTransferLine(line);
+    } else if (platform::StartsWithNoCase(line, "Input:")) {
+      parser.HandleEcho(line);
+    } else if (line.front() == '<') {
+      parser.HandleAbbreviated(line);
+    } else if (line.front() == '#') {
+      parser.HandleAsciiLog(line);
+    } else if (CheckNmeaChecksum(bytes)) {
+      parser.HandleNmea(line);
+    }
+  }
+  return 0;
 }

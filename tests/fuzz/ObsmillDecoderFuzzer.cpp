@@ -33,29 +33,27 @@ constexpr FrameReader kReader = ReadCmrFrame;
 #endif
 
 // One state for every input: it is large, and each run starts with a reset as a conversion does.
-InputDecoderState& State()
-{
-    static const std::unique_ptr<InputDecoderState> state = std::make_unique<InputDecoderState>();
-    return *state;
+InputDecoderState& State() {
+  static const std::unique_ptr<InputDecoderState> state = std::make_unique<InputDecoderState>();
+  return *state;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    std::vector<uint8_t> bytes(data, data + size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
 #ifdef ZELMOR_FIX_CHECKSUMS
-    kFix(bytes);
+  kFix(bytes);
 #endif
-    InputDecoderState& state = State();
-    ResetDecoderState(state);
+  InputDecoderState& state = State();
+  ResetDecoderState(state);
 #if ZELMOR_FUZZ_FORMAT == 2 || ZELMOR_FUZZ_FORMAT == 8
-    // Streams that carry only the time of week are placed in a week, as the conversion does.
-    state.currentWeek = 2280;
-    state.currentSeconds = 345600.0;
+  // Streams that carry only the time of week are placed in a week, as the conversion does.
+  state.currentWeek = 2280;
+  state.currentSeconds = 345600.0;
 #endif
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    while (kReader(state, in) != DecodeResult::kEndOfFile) {
-    }
-    return 0;
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  while (kReader(state, in) != DecodeResult::kEndOfFile) {
+  }
+  return 0;
 }

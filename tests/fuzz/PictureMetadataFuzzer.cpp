@@ -6,11 +6,10 @@
 #include <sstream>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
-    ExifInfo info;
-    CExifReader reader(&info);
-    reader.DecodeExif(file);
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
+  ExifInfo info;
+  CExifReader reader(&info);
+  reader.DecodeExif(file);
+  return 0;
 }

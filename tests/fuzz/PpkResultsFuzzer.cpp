@@ -6,9 +6,8 @@
 #include <sstream>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
-    ReadPpkResults(file);
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
+  ReadPpkResults(file);
+  return 0;
 }

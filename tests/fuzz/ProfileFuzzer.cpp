@@ -10,34 +10,34 @@
 #include <fstream>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    std::string_view text = fuzz::Text(data, size);
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return 0;
-    const std::string_view names = text.substr(0, end);
-    const size_t split = names.find('/');
-    const std::string_view section = names.substr(0, split);
-    const std::string_view key = split == std::string_view::npos ? "key" : names.substr(split + 1);
-    text.remove_prefix(end + 1);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text = fuzz::Text(data, size);
+  const size_t end = text.find('\n');
+  if (end == std::string_view::npos) return 0;
+  const std::string_view names = text.substr(0, end);
+  const size_t split = names.find('/');
+  const std::string_view section = names.substr(0, split);
+  const std::string_view key = split == std::string_view::npos ? "key" : names.substr(split + 1);
+  text.remove_prefix(end + 1);
 
-    TempFolder folder;
-    const std::string path = folder / "zelmor.ini";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-    }
-    platform::GetPrivateProfileString(section, key, "default", 256, path);
-    platform::GetPrivateProfileInt(section, key, 7, path);
-    const auto before = platform::GetPrivateProfileSection(section, path);
-    const std::string value = "written value";
-    if (!platform::WritePrivateProfileString(section, key, value, path)) return 0;
-    fuzz::Check(platform::GetPrivateProfileString(section, key, "", 4096, path) == value,
-                "a written key reads back as written");
-    for (const auto& [otherKey, otherValue] : before) {
-        if (platform::EqualsNoCase(otherKey, key)) continue;
-        fuzz::Check(platform::GetPrivateProfileString(section, otherKey, "", 1 << 20, path) == otherValue,
-                    "writing one key leaves the other keys of its section as they were");
-    }
-    return 0;
+  TempFolder folder;
+  const std::string path = folder / "zelmor.ini";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  platform::GetPrivateProfileString(section, key, "default", 256, path);
+  platform::GetPrivateProfileInt(section, key, 7, path);
+  const auto before = platform::GetPrivateProfileSection(section, path);
+  const std::string value = "written value";
+  if (!platform::WritePrivateProfileString(section, key, value, path)) return 0;
+  fuzz::Check(platform::GetPrivateProfileString(section, key, "", 4096, path) == value,
+              "a written key reads back as written");
+  for (const auto& [otherKey, otherValue] : before) {
+    if (platform::EqualsNoCase(otherKey, key)) continue;
+    fuzz::Check(
+        platform::GetPrivateProfileString(section, otherKey, "", 1 << 20, path) == otherValue,
+        "writing one key leaves the other keys of its section as they were");
+  }
+  return 0;
 }

@@ -71,7 +71,6 @@ struct FakeLink : IBringUpLink {
   void WaitForSend() override { ++sendWaits; }
 };
 
-
 class BringUpTest : public ::testing::Test {
  protected:
   BringUpTest() {
@@ -133,7 +132,9 @@ struct BringUpCase {
   int maxTicks;
 };
 
-void PrintTo(const BringUpCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BringUpCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BringUpCases : public BringUpTest, public ::testing::WithParamInterface<BringUpCase> {};
 
@@ -303,8 +304,9 @@ TEST_F(BringUpTest, ResetRefusals) {
   bringUp.ResetReceiver();
   bringUp.Start("/dev/ttyUSB0", kSelectCurrent);
   bringUp.ResetReceiver();
-  EXPECT_EQ(view.boxes, (std::vector<std::string>{"Connection is not connected, please open serial!",
-                                                  "Serial is scanning, try again when it's finish."}));
+  EXPECT_EQ(view.boxes,
+            (std::vector<std::string>{"Connection is not connected, please open serial!",
+                                      "Serial is scanning, try again when it's finish."}));
   EXPECT_EQ(Heard("reset"), 0);
 }
 

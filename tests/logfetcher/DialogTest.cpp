@@ -82,8 +82,9 @@ TEST_F(DialogTest, StartSwitchesTheSpeedAndShowsTheDownloadWindow) {
   EXPECT_FALSE(Control<wxButton>(*dialog, IDC_DOWNLOAD_START)->IsEnabled());
   ASSERT_TRUE(Pump([&] { return DownloadShown(); }, 20s));
   EXPECT_TRUE(Control<wxButton>(*dialog, IDC_DOWNLOAD_START)->IsEnabled());
-  EXPECT_TRUE(Control<wxTextCtrl>(*dialog, IDC_PROGRESS_INFO)->GetValue().StartsWith(
-      "switch baudrate 460800"));
+  EXPECT_TRUE(Control<wxTextCtrl>(*dialog, IDC_PROGRESS_INFO)
+                  ->GetValue()
+                  .StartsWith("switch baudrate 460800"));
   EXPECT_EQ(sim.Baud(), 460800);
   EXPECT_TRUE(script.Boxes().empty());
 
@@ -244,8 +245,8 @@ TEST_F(DownloadPageTest, CutLinkLeavesAPartialFileThatIsResumed) {
   simulator::ReceiverSimulator second;
   std::string error;
   ASSERT_TRUE(second.Start(&error)) << error;
-  auto secondFiles =
-      std::make_shared<simulator::DownloadProtocolHandler>(ReceiverFolder(), simulator::DownloadProtocolHandler::Options{});
+  auto secondFiles = std::make_shared<simulator::DownloadProtocolHandler>(
+      ReceiverFolder(), simulator::DownloadProtocolHandler::Options{});
   second.AddHandler(std::make_shared<simulator::BaudSwitchHandler>(115200));
   second.AddHandler(secondFiles);
   dialog->DownloadWindow()->Hide();

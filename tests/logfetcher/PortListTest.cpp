@@ -14,8 +14,8 @@ TEST(PortListTest, ListsPortsWithoutOpeningThem) {
   const std::string dev = root.File("dev");
   const std::string sys = root.File("sys");
   fs::create_directories(dev + "/serial/by-id");
-  for (const char* name : {"ttyUSB1", "ttyUSB0", "ttyUSB10", "ttyACM0", "ttyS0", "ttyS1",
-                           "ttyUSBx", "tty0", "console"}) {
+  for (const char* name : {"ttyUSB1", "ttyUSB0", "ttyUSB10", "ttyACM0", "ttyS0", "ttyS1", "ttyUSBx",
+                           "tty0", "console"}) {
     std::ofstream(dev + "/" + name).put('x');
     fs::permissions(dev + "/" + name, fs::perms::none);
   }
@@ -25,10 +25,10 @@ TEST(PortListTest, ListsPortsWithoutOpeningThem) {
     std::ofstream(sys + "/" + name + "/type") << type << "\n";
   }
 
-  EXPECT_EQ(ListSerialPorts(dev, sys),
-            (std::vector<std::string>{dev + "/serial/by-id/usb-Maker_Receiver-if00",
-                                      dev + "/ttyUSB0", dev + "/ttyUSB10", dev + "/ttyACM0",
-                                      dev + "/ttyS0"}));
+  EXPECT_EQ(
+      ListSerialPorts(dev, sys),
+      (std::vector<std::string>{dev + "/serial/by-id/usb-Maker_Receiver-if00", dev + "/ttyUSB0",
+                                dev + "/ttyUSB10", dev + "/ttyACM0", dev + "/ttyS0"}));
 }
 
 TEST(PortListTest, NoDevicesGiveAnEmptyList) {

@@ -9,252 +9,267 @@
 
 namespace {
 
-std::string Trim(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  const size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
 }
 
-std::string Label(const std::string& line)
-{
-    return line.size() > 60 ? Trim(line.substr(60)) : std::string();
+std::string Label(const std::string& line) {
+  return line.size() > 60 ? Trim(line.substr(60)) : std::string();
 }
 
 // Blanks, an optional minus, digits, a point and exactly three decimals.
-bool IsFixed3(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    if (i < text.size() && text[i] == '-') ++i;
-    const size_t digits = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == digits || i >= text.size() || text[i] != '.') return false;
-    ++i;
-    if (text.size() - i != 3) return false;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
+bool IsFixed3(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && text[i] == '-') ++i;
+  const size_t digits = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == digits || i >= text.size() || text[i] != '.') return false;
+  ++i;
+  if (text.size() - i != 3) return false;
+  for (; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
 }
 
-bool FieldOk(const std::string& field)
-{
-    if (field.find_first_not_of(' ') == std::string::npos) return true;
-    return IsFixed3(field.substr(0, 14)) && (field[14] == ' ' || std::isdigit(field[14])) &&
-           field[15] == ' ';
+bool FieldOk(const std::string& field) {
+  if (field.find_first_not_of(' ') == std::string::npos) return true;
+  return IsFixed3(field.substr(0, 14)) && (field[14] == ' ' || std::isdigit(field[14])) &&
+         field[15] == ' ';
 }
 
-void CheckFields(const std::string& data, size_t count, const std::string& where, LintReport& report)
-{
-    std::string padded = data;
-    if (padded.size() > count * 16) {
-        report.problems.push_back(where + ": more fields than declared");
-        return;
-    }
-    padded.resize(count * 16, ' ');
-    for (size_t i = 0; i < count; ++i) {
-        if (!FieldOk(padded.substr(i * 16, 16))) report.problems.push_back(where + ": bad field '" + padded.substr(i * 16, 16) + "'");
-    }
+void CheckFields(const std::string& data, size_t count, const std::string& where,
+                 LintReport& report) {
+  std::string padded = data;
+  if (padded.size() > count * 16) {
+    report.problems.push_back(where + ": more fields than declared");
+    return;
+  }
+  padded.resize(count * 16, ' ');
+  for (size_t i = 0; i < count; ++i) {
+    if (!FieldOk(padded.substr(i * 16, 16)))
+      report.problems.push_back(where + ": bad field '" + padded.substr(i * 16, 16) + "'");
+  }
 }
 
 // An event epoch: its count lines must all be comments; i moves past them.
-void CheckEventComments(const std::vector<std::string>& lines, size_t& i, int count, const std::string& where,
-                        LintReport& report)
-{
-    ++report.events;
-    for (int k = 0; k < count && i < lines.size(); ++k, ++i) {
-        if (Label(lines[i]) != "COMMENT") report.problems.push_back(where + ": event without comment");
-    }
+void CheckEventComments(const std::vector<std::string>& lines, size_t& i, int count,
+                        const std::string& where, LintReport& report) {
+  ++report.events;
+  for (int k = 0; k < count && i < lines.size(); ++k, ++i) {
+    if (Label(lines[i]) != "COMMENT") report.problems.push_back(where + ": event without comment");
+  }
 }
 
-bool Digits(const std::string& text, size_t from, size_t count)
-{
-    if (text.size() < from + count) return false;
-    for (size_t i = from; i < from + count; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
+bool Digits(const std::string& text, size_t from, size_t count) {
+  if (text.size() < from + count) return false;
+  for (size_t i = from; i < from + count; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
 }
 
 // What RINEX 3.02 asks of a header beyond the labels: the program date as "yyyymmdd hhmmss
 // zone", a phase-shift line for every system, the GLONASS slot list and code-phase biases when
 // GLONASS is there, and as many types listed per system as its count says.
-void CheckVersion3Header(const std::vector<std::string>& header, const std::map<char, int>& types, LintReport& report)
-{
-    std::set<char> phaseShift;
-    std::map<char, int> listed;
-    char system = ' ';
-    bool slots = false, biases = false;
-    int slotCount = -1, slotEntries = 0;
-    for (const std::string& line : header) {
-        const std::string label = Label(line);
-        if (label == "PGM / RUN BY / DATE") {
-            const std::string date = line.substr(40, 20);
-            if (!Digits(date, 0, 8) || date[8] != ' ' || !Digits(date, 9, 6) || date[15] != ' ' ||
-                !std::isupper(static_cast<unsigned char>(date[16]))) {
-                report.problems.push_back("PGM / RUN BY / DATE not 'yyyymmdd hhmmss zone': '" + date + "'");
-            }
-        }
-        if (label == "SYS / PHASE SHIFT") phaseShift.insert(line[0]);
-        if (label == "SYS / # / OBS TYPES") {
-            if (line[0] != ' ') system = line[0];
-            for (size_t at = 7; at + 3 <= 58 + 1 && at < 60; at += 4) {
-                if (line[at - 1] == ' ' && line[at] != ' ') ++listed[system];
-            }
-        }
-        if (label == "GLONASS SLOT / FRQ #") {
-            slots = true;
-            if (line.substr(0, 3) != "   ") slotCount = std::atoi(line.substr(0, 3).c_str());
-            for (size_t at = 4; at + 6 <= 60; at += 7) {
-                if (line[at] == 'R') ++slotEntries;
-            }
-        }
-        if (label == "GLONASS COD/PHS/BIS") biases = true;
+void CheckVersion3Header(const std::vector<std::string>& header, const std::map<char, int>& types,
+                         LintReport& report) {
+  std::set<char> phaseShift;
+  std::map<char, int> listed;
+  char system = ' ';
+  bool slots = false, biases = false;
+  int slotCount = -1, slotEntries = 0;
+  for (const std::string& line : header) {
+    const std::string label = Label(line);
+    if (label == "PGM / RUN BY / DATE") {
+      const std::string date = line.substr(40, 20);
+      if (!Digits(date, 0, 8) || date[8] != ' ' || !Digits(date, 9, 6) || date[15] != ' ' ||
+          !std::isupper(static_cast<unsigned char>(date[16]))) {
+        report.problems.push_back("PGM / RUN BY / DATE not 'yyyymmdd hhmmss zone': '" + date + "'");
+      }
     }
-    for (const auto& [letter, count] : types) {
-        if (!phaseShift.count(letter)) report.problems.push_back(std::string("no SYS / PHASE SHIFT for ") + letter);
-        if (listed[letter] != count) {
-            report.problems.push_back(std::string("SYS / # / OBS TYPES of ") + letter + " lists " +
-                                      std::to_string(listed[letter]) + " of " + std::to_string(count));
-        }
+    if (label == "SYS / PHASE SHIFT") phaseShift.insert(line[0]);
+    if (label == "SYS / # / OBS TYPES") {
+      if (line[0] != ' ') system = line[0];
+      for (size_t at = 7; at + 3 <= 58 + 1 && at < 60; at += 4) {
+        if (line[at - 1] == ' ' && line[at] != ' ') ++listed[system];
+      }
     }
-    if (types.count('R')) {
-        if (!slots) report.problems.push_back("GLONASS without GLONASS SLOT / FRQ #");
-        if (slots && slotCount != slotEntries) report.problems.push_back("GLONASS SLOT / FRQ # count differs from its list");
-        if (!biases) report.problems.push_back("GLONASS without GLONASS COD/PHS/BIS");
+    if (label == "GLONASS SLOT / FRQ #") {
+      slots = true;
+      if (line.substr(0, 3) != "   ") slotCount = std::atoi(line.substr(0, 3).c_str());
+      for (size_t at = 4; at + 6 <= 60; at += 7) {
+        if (line[at] == 'R') ++slotEntries;
+      }
     }
+    if (label == "GLONASS COD/PHS/BIS") biases = true;
+  }
+  for (const auto& [letter, count] : types) {
+    if (!phaseShift.count(letter))
+      report.problems.push_back(std::string("no SYS / PHASE SHIFT for ") + letter);
+    if (listed[letter] != count) {
+      report.problems.push_back(std::string("SYS / # / OBS TYPES of ") + letter + " lists " +
+                                std::to_string(listed[letter]) + " of " + std::to_string(count));
+    }
+  }
+  if (types.count('R')) {
+    if (!slots) report.problems.push_back("GLONASS without GLONASS SLOT / FRQ #");
+    if (slots && slotCount != slotEntries)
+      report.problems.push_back("GLONASS SLOT / FRQ # count differs from its list");
+    if (!biases) report.problems.push_back("GLONASS without GLONASS COD/PHS/BIS");
+  }
 }
 
 }  // namespace
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
 }
 
-std::vector<std::string> LintHeaderLabels(const std::string& text)
-{
-    std::vector<std::string> problems;
-    for (const std::string& line : SplitLines(text)) {
-        if (line.size() > 80) problems.push_back("line longer than 80: " + line);
-        if (line.size() < 61 || Label(line).empty()) problems.push_back("no label: " + line);
-        if (Label(line) == "END OF HEADER") break;
-    }
-    return problems;
+std::vector<std::string> LintHeaderLabels(const std::string& text) {
+  std::vector<std::string> problems;
+  for (const std::string& line : SplitLines(text)) {
+    if (line.size() > 80) problems.push_back("line longer than 80: " + line);
+    if (line.size() < 61 || Label(line).empty()) problems.push_back("no label: " + line);
+    if (Label(line) == "END OF HEADER") break;
+  }
+  return problems;
 }
 
-LintReport LintObservationFile(const std::string& text)
-{
-    static const std::set<std::string> kLabels = {
-        "RINEX VERSION / TYPE", "PGM / RUN BY / DATE", "MARKER NAME", "MARKER NUMBER", "OBSERVER / AGENCY",
-        "REC # / TYPE / VERS", "ANT # / TYPE", "APPROX POSITION XYZ", "ANTENNA: DELTA H/E/N", "INTERVAL",
-        "SYS / # / OBS TYPES", "WAVELENGTH FACT L1/2", "# / TYPES OF OBSERV", "TIME OF FIRST OBS",
-        "TIME OF LAST OBS", "END OF HEADER", "COMMENT", "SYS / PHASE SHIFT", "GLONASS SLOT / FRQ #",
-        "GLONASS COD/PHS/BIS"};
-    LintReport report;
-    const std::vector<std::string> lines = SplitLines(text);
-    size_t i = 0;
-    std::map<char, int> typesV3;
-    int typesV2 = 0;
-    bool ended = false;
-    std::vector<std::string> header;
-    for (; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.size() != 80) report.problems.push_back("header line not 80 columns: '" + line + "'");
-        const std::string label = Label(line);
-        header.push_back(line);
-        if (!kLabels.count(label)) report.problems.push_back("unknown label: '" + line + "'");
-        if (label == "RINEX VERSION / TYPE") report.version = std::atof(line.substr(0, 9).c_str());
-        if (label == "SYS / # / OBS TYPES" && line[0] != ' ') typesV3[line[0]] = std::atoi(line.substr(1, 5).c_str());
-        if (label == "# / TYPES OF OBSERV" && line.substr(0, 6) != "      ") typesV2 = std::atoi(line.substr(0, 6).c_str());
-        if (label == "END OF HEADER") {
-            ended = true;
-            ++i;
-            break;
-        }
+LintReport LintObservationFile(const std::string& text) {
+  static const std::set<std::string> kLabels = {"RINEX VERSION / TYPE",
+                                                "PGM / RUN BY / DATE",
+                                                "MARKER NAME",
+                                                "MARKER NUMBER",
+                                                "OBSERVER / AGENCY",
+                                                "REC # / TYPE / VERS",
+                                                "ANT # / TYPE",
+                                                "APPROX POSITION XYZ",
+                                                "ANTENNA: DELTA H/E/N",
+                                                "INTERVAL",
+                                                "SYS / # / OBS TYPES",
+                                                "WAVELENGTH FACT L1/2",
+                                                "# / TYPES OF OBSERV",
+                                                "TIME OF FIRST OBS",
+                                                "TIME OF LAST OBS",
+                                                "END OF HEADER",
+                                                "COMMENT",
+                                                "SYS / PHASE SHIFT",
+                                                "GLONASS SLOT / FRQ #",
+                                                "GLONASS COD/PHS/BIS"};
+  LintReport report;
+  const std::vector<std::string> lines = SplitLines(text);
+  size_t i = 0;
+  std::map<char, int> typesV3;
+  int typesV2 = 0;
+  bool ended = false;
+  std::vector<std::string> header;
+  for (; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() != 80) report.problems.push_back("header line not 80 columns: '" + line + "'");
+    const std::string label = Label(line);
+    header.push_back(line);
+    if (!kLabels.count(label)) report.problems.push_back("unknown label: '" + line + "'");
+    if (label == "RINEX VERSION / TYPE") report.version = std::atof(line.substr(0, 9).c_str());
+    if (label == "SYS / # / OBS TYPES" && line[0] != ' ')
+      typesV3[line[0]] = std::atoi(line.substr(1, 5).c_str());
+    if (label == "# / TYPES OF OBSERV" && line.substr(0, 6) != "      ")
+      typesV2 = std::atoi(line.substr(0, 6).c_str());
+    if (label == "END OF HEADER") {
+      ended = true;
+      ++i;
+      break;
     }
-    if (!ended) report.problems.push_back("no END OF HEADER");
-    const bool v3 = report.version > 3.0;
-    if (v3) CheckVersion3Header(header, typesV3, report);
-    std::string lastTime;
-    while (i < lines.size()) {
-        const std::string line = lines[i];
-        const std::string where = "line " + std::to_string(i + 1);
-        if (v3) {
-            if (line.size() < 35 || line[0] != '>') {
-                report.problems.push_back(where + ": not an epoch line: '" + line + "'");
-                ++i;
-                continue;
-            }
-            const int flag = line[31] - '0';
-            const int count = std::atoi(line.substr(32, 3).c_str());
-            ++i;
-            if (flag == 5) {
-                CheckEventComments(lines, i, count, where, report);
-                continue;
-            }
-            if (flag != 0) report.problems.push_back(where + ": flag " + std::to_string(flag));
-            const std::string time = line.substr(2, 27);
-            if (!lastTime.empty() && time <= lastTime) report.problems.push_back(where + ": epoch not after the previous");
-            lastTime = time;
-            ++report.epochs;
-            for (int k = 0; k < count; ++k, ++i) {
-                if (i >= lines.size()) {
-                    report.problems.push_back(where + ": file ends inside an epoch");
-                    break;
-                }
-                const std::string& sat = lines[i];
-                if (sat.size() < 3 || !typesV3.count(sat[0])) {
-                    report.problems.push_back("line " + std::to_string(i + 1) + ": undeclared system: '" + sat + "'");
-                    continue;
-                }
-                CheckFields(sat.substr(3), static_cast<size_t>(typesV3[sat[0]]), "line " + std::to_string(i + 1), report);
-            }
-        } else {
-            if (line.size() < 32 || line[0] != ' ' || line[28] < '0' || line[28] > '9') {
-                report.problems.push_back(where + ": not an epoch line: '" + line + "'");
-                ++i;
-                continue;
-            }
-            const int flag = line[28] - '0';
-            const int count = std::atoi(line.substr(29, 3).c_str());
-            ++i;
-            if (flag == 5) {
-                CheckEventComments(lines, i, count, where, report);
-                continue;
-            }
-            const std::string time = line.substr(1, 25);
-            if (!lastTime.empty() && time <= lastTime) report.problems.push_back(where + ": epoch not after the previous");
-            lastTime = time;
-            ++report.epochs;
-            const int idLines = (count + 11) / 12;
-            std::string ids = line.substr(32);
-            for (int k = 1; k < idLines; ++k, ++i) {
-                if (i >= lines.size() || lines[i].compare(0, 32, std::string(32, ' ')) != 0) {
-                    report.problems.push_back(where + ": bad satellite continuation line");
-                    break;
-                }
-                ids += lines[i].substr(32);
-            }
-            if (ids.size() != static_cast<size_t>(count) * 3) report.problems.push_back(where + ": satellite list length");
-            const int linesPerSat = (typesV2 + 4) / 5;
-            for (int k = 0; k < count; ++k) {
-                for (int l = 0; l < linesPerSat; ++l, ++i) {
-                    if (i >= lines.size()) {
-                        report.problems.push_back(where + ": file ends inside an epoch");
-                        return report;
-                    }
-                    const size_t fields = static_cast<size_t>(std::min(5, typesV2 - 5 * l));
-                    CheckFields(lines[i], fields, "line " + std::to_string(i + 1), report);
-                }
-            }
+  }
+  if (!ended) report.problems.push_back("no END OF HEADER");
+  const bool v3 = report.version > 3.0;
+  if (v3) CheckVersion3Header(header, typesV3, report);
+  std::string lastTime;
+  while (i < lines.size()) {
+    const std::string line = lines[i];
+    const std::string where = "line " + std::to_string(i + 1);
+    if (v3) {
+      if (line.size() < 35 || line[0] != '>') {
+        report.problems.push_back(where + ": not an epoch line: '" + line + "'");
+        ++i;
+        continue;
+      }
+      const int flag = line[31] - '0';
+      const int count = std::atoi(line.substr(32, 3).c_str());
+      ++i;
+      if (flag == 5) {
+        CheckEventComments(lines, i, count, where, report);
+        continue;
+      }
+      if (flag != 0) report.problems.push_back(where + ": flag " + std::to_string(flag));
+      const std::string time = line.substr(2, 27);
+      if (!lastTime.empty() && time <= lastTime)
+        report.problems.push_back(where + ": epoch not after the previous");
+      lastTime = time;
+      ++report.epochs;
+      for (int k = 0; k < count; ++k, ++i) {
+        if (i >= lines.size()) {
+          report.problems.push_back(where + ": file ends inside an epoch");
+          break;
         }
+        const std::string& sat = lines[i];
+        if (sat.size() < 3 || !typesV3.count(sat[0])) {
+          report.problems.push_back("line " + std::to_string(i + 1) + ": undeclared system: '" +
+                                    sat + "'");
+          continue;
+        }
+        CheckFields(sat.substr(3), static_cast<size_t>(typesV3[sat[0]]),
+                    "line " + std::to_string(i + 1), report);
+      }
+    } else {
+      if (line.size() < 32 || line[0] != ' ' || line[28] < '0' || line[28] > '9') {
+        report.problems.push_back(where + ": not an epoch line: '" + line + "'");
+        ++i;
+        continue;
+      }
+      const int flag = line[28] - '0';
+      const int count = std::atoi(line.substr(29, 3).c_str());
+      ++i;
+      if (flag == 5) {
+        CheckEventComments(lines, i, count, where, report);
+        continue;
+      }
+      const std::string time = line.substr(1, 25);
+      if (!lastTime.empty() && time <= lastTime)
+        report.problems.push_back(where + ": epoch not after the previous");
+      lastTime = time;
+      ++report.epochs;
+      const int idLines = (count + 11) / 12;
+      std::string ids = line.substr(32);
+      for (int k = 1; k < idLines; ++k, ++i) {
+        if (i >= lines.size() || lines[i].compare(0, 32, std::string(32, ' ')) != 0) {
+          report.problems.push_back(where + ": bad satellite continuation line");
+          break;
+        }
+        ids += lines[i].substr(32);
+      }
+      if (ids.size() != static_cast<size_t>(count) * 3)
+        report.problems.push_back(where + ": satellite list length");
+      const int linesPerSat = (typesV2 + 4) / 5;
+      for (int k = 0; k < count; ++k) {
+        for (int l = 0; l < linesPerSat; ++l, ++i) {
+          if (i >= lines.size()) {
+            report.problems.push_back(where + ": file ends inside an epoch");
+            return report;
+          }
+          const size_t fields = static_cast<size_t>(std::min(5, typesV2 - 5 * l));
+          CheckFields(lines[i], fields, "line " + std::to_string(i + 1), report);
+        }
+      }
     }
-    return report;
+  }
+  return report;
 }

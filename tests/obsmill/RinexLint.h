@@ -9,10 +9,10 @@
 #include <vector>
 
 struct LintReport {
-    std::vector<std::string> problems;
-    int epochs = 0;
-    int events = 0;
-    double version = 0.0;
+  std::vector<std::string> problems;
+  int epochs = 0;
+  int events = 0;
+  double version = 0.0;
 };
 
 LintReport LintObservationFile(const std::string& text);

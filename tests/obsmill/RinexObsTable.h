@@ -6,9 +6,9 @@
 #include <string>
 
 struct RinexObsValue {
-    double value = 0.0;
-    bool present = false;
-    int lli = 0;
+  double value = 0.0;
+  bool present = false;
+  int lli = 0;
 };
 
 // Epoch key "hh mm ss.sssssss" (columns 14-29 of the epoch line), satellite "G05", type "C1C".

@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <optional>
-#include <spawn.h>
+#include <set>
 #include <sstream>
-#include <sys/wait.h>
 
 extern char** environ;
 
@@ -29,379 +29,373 @@ const std::string kFixtures = std::string(ZELMOR_FIXTURES) + "/obsmill/";
 const std::string kObsmill = std::string(ZELMOR_BIN_DIR) + "/obsmill";
 
 class Conversion : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fs::create_directories(dir / "out");
-        out = (dir / "out").string();
-    }
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir / "out");
+    out = (dir / "out").string();
+  }
 
-    // Runs obsmill with an argument vector; STXID set to the value or removed.
-    int Run(const std::vector<std::string>& args, const std::optional<std::string>& stxid = std::nullopt)
-    {
-        std::vector<std::string> env;
-        // No display either: the command-line mode must never need one.
-        for (char** e = environ; *e; ++e) {
-            const std::string entry(*e);
-            if (entry.rfind("STXID=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0 &&
-                entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
-                env.push_back(entry);
-        }
-        if (stxid) env.push_back("STXID=" + *stxid);
-        std::vector<char*> argv = {const_cast<char*>(kObsmill.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, kObsmill.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Runs obsmill with an argument vector; STXID set to the value or removed.
+  int Run(const std::vector<std::string>& args,
+          const std::optional<std::string>& stxid = std::nullopt) {
+    std::vector<std::string> env;
+    // No display either: the command-line mode must never need one.
+    for (char** e = environ; *e; ++e) {
+      const std::string entry(*e);
+      if (entry.rfind("STXID=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0 &&
+          entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
+        env.push_back(entry);
     }
+    if (stxid) env.push_back("STXID=" + *stxid);
+    std::vector<char*> argv = {const_cast<char*>(kObsmill.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, kObsmill.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+      return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
 
-    std::vector<std::string> OutputNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+  std::vector<std::string> OutputNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
-    std::string Copy(const std::string& fixture, const std::string& as)
-    {
-        const fs::path to = dir / as;
-        fs::copy_file(kFixtures + fixture, to);
-        return to.string();
-    }
+  std::string Copy(const std::string& fixture, const std::string& as) {
+    const fs::path to = dir / as;
+    fs::copy_file(kFixtures + fixture, to);
+    return to.string();
+  }
 
-    TempFolder temp;
-    fs::path dir{temp.Path()};
-    std::string out;
+  TempFolder temp;
+  fs::path dir{temp.Path()};
+  std::string out;
 };
 
-std::vector<std::string> SplitCsv(const std::string& text)
-{
-    std::vector<std::string> fields;
-    std::stringstream in(text);
-    std::string field;
-    while (std::getline(in, field, ',')) fields.push_back(field);
-    return fields;
+std::vector<std::string> SplitCsv(const std::string& text) {
+  std::vector<std::string> fields;
+  std::stringstream in(text);
+  std::string field;
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  return fields;
 }
 
 struct AsciiLog {
-    std::vector<std::string> header;
-    std::vector<std::string> body;
+  std::vector<std::string> header;
+  std::vector<std::string> body;
 };
 
-std::vector<AsciiLog> ReadAsciiLogs(const std::string& path, const std::string& name)
-{
-    std::vector<AsciiLog> logs;
-    std::istringstream in(ReadFile(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("#" + name + ",", 0) != 0) continue;
-        const size_t semi = line.find(';');
-        const size_t star = line.find('*');
-        logs.push_back({SplitCsv(line.substr(1, semi - 1)), SplitCsv(line.substr(semi + 1, star - semi - 1))});
-    }
-    return logs;
+std::vector<AsciiLog> ReadAsciiLogs(const std::string& path, const std::string& name) {
+  std::vector<AsciiLog> logs;
+  std::istringstream in(ReadFile(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("#" + name + ",", 0) != 0) continue;
+    const size_t semi = line.find(';');
+    const size_t star = line.find('*');
+    logs.push_back(
+        {SplitCsv(line.substr(1, semi - 1)), SplitCsv(line.substr(semi + 1, star - semi - 1))});
+  }
+  return logs;
 }
 
 // The observation values of a RINEX 3 file by epoch seconds of day and satellite id.
 using SatelliteValues = std::map<std::string, std::string>;
-std::map<std::string, SatelliteValues> ReadRinex3Epochs(const std::string& text)
-{
-    std::map<std::string, SatelliteValues> epochs;
-    const std::vector<std::string> lines = SplitLines(text);
-    size_t i = 0;
-    while (i < lines.size() && lines[i].find("END OF HEADER") == std::string::npos) ++i;
-    for (++i; i < lines.size(); ++i) {
-        if (lines[i][0] != '>') continue;
-        const std::string key = lines[i].substr(13, 16);
-        const int count = std::atoi(lines[i].substr(32, 3).c_str());
-        for (int k = 0; k < count; ++k) {
-            const std::string& sat = lines[i + 1 + k];
-            epochs[key][sat.substr(0, 3)] = sat.substr(3);
-        }
-        i += count;
+std::map<std::string, SatelliteValues> ReadRinex3Epochs(const std::string& text) {
+  std::map<std::string, SatelliteValues> epochs;
+  const std::vector<std::string> lines = SplitLines(text);
+  size_t i = 0;
+  while (i < lines.size() && lines[i].find("END OF HEADER") == std::string::npos) ++i;
+  for (++i; i < lines.size(); ++i) {
+    if (lines[i][0] != '>') continue;
+    const std::string key = lines[i].substr(13, 16);
+    const int count = std::atoi(lines[i].substr(32, 3).c_str());
+    for (int k = 0; k < count; ++k) {
+      const std::string& sat = lines[i + 1 + k];
+      epochs[key][sat.substr(0, 3)] = sat.substr(3);
     }
-    return epochs;
+    i += count;
+  }
+  return epochs;
 }
 
-std::string Field(const std::string& data, int index)
-{
-    return data.size() >= static_cast<size_t>(index + 1) * 16 ? data.substr(index * 16, 16) : std::string(16, ' ');
+std::string Field(const std::string& data, int index) {
+  return data.size() >= static_cast<size_t>(index + 1) * 16 ? data.substr(index * 16, 16)
+                                                            : std::string(16, ' ');
 }
 
-double Value(const std::string& field)
-{
-    return std::atof(field.substr(0, 14).c_str());
+double Value(const std::string& field) {
+  return std::atof(field.substr(0, 14).c_str());
 }
 
-std::string HeaderLine(const std::string& text, const std::string& label)
-{
-    for (const std::string& line : SplitLines(text)) {
-        if (line.size() > 60 && line.substr(60).rfind(label, 0) == 0) return line;
+std::string HeaderLine(const std::string& text, const std::string& label) {
+  for (const std::string& line : SplitLines(text)) {
+    if (line.size() > 60 && line.substr(60).rfind(label, 0) == 0) return line;
+  }
+  return {};
+}
+
+TEST_F(Conversion, RealSessionMatchesTheReceiversOwnAsciiLogs) {
+  const std::string source = Copy("rcvr1_session.dat", "rcvr1_session.dat");
+  ASSERT_EQ(Run({source, out}), 0);
+  const std::vector<std::string> expectedNames = {"rcvr1_session.13n", "rcvr1_session.13o",
+                                                  "rcvr1_session.13p"};
+  EXPECT_EQ(OutputNames(), expectedNames);
+  const std::string text = ReadFile(out + "/rcvr1_session.13o");
+  const LintReport lint = LintObservationFile(text);
+  for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+  EXPECT_EQ(lint.epochs, 545);
+  EXPECT_EQ(HeaderLine(text, "MARKER NAME").substr(0, 20), "rcvr1_session       ");
+
+  const auto epochs = ReadRinex3Epochs(text);
+  int compared = 0;
+  for (const AsciiLog& log : ReadAsciiLogs(kFixtures + "rcvr1_session.ASC", "RANGEA")) {
+    const double sow = std::atof(log.header[6].c_str());
+    const double secondsOfDay = std::fmod(sow, 86400.0);
+    char key[32];
+    std::snprintf(key, sizeof key, "%02d %02d%11.7f", static_cast<int>(secondsOfDay / 3600),
+                  static_cast<int>(std::fmod(secondsOfDay, 3600) / 60),
+                  std::fmod(secondsOfDay, 60));
+    const auto epoch = epochs.find(key);
+    ASSERT_NE(epoch, epochs.end()) << key;
+    const int count = std::atoi(log.body[0].c_str());
+    for (int k = 0; k < count; ++k) {
+      const auto f = [&](int i) { return log.body[1 + k * 10 + i]; };
+      const uint32_t status = static_cast<uint32_t>(std::strtoul(f(9).c_str(), nullptr, 16));
+      const int system = status >> 16 & 7;
+      const int signal = status >> 21 & 31;
+      if (!(status >> 12 & 1)) continue;
+      int slot = -1;
+      std::string id;
+      if (system == 0 && (signal == 0 || signal == 5 || signal == 9)) {
+        slot = signal == 0 ? 0 : 1;
+        id = "G" + std::string(std::atoi(f(0).c_str()) < 10 ? "0" : "") + f(0);
+      } else if (system == 1 && (signal == 0 || signal == 5)) {
+        slot = signal == 0 ? 0 : 1;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "R%02d", std::atoi(f(0).c_str()) - 37);
+        id = buf;
+      } else {
+        continue;
+      }
+      const auto sat = epoch->second.find(id);
+      ASSERT_NE(sat, epoch->second.end()) << key << " " << id;
+      const std::string& data = sat->second;
+      EXPECT_NEAR(Value(Field(data, slot * 4)), std::atof(f(2).c_str()), 0.0015) << key << id;
+      const bool phaseValid = (status >> 10 & 1) && (status >> 11 & 1);
+      if (phaseValid) {
+        EXPECT_NEAR(Value(Field(data, slot * 4 + 1)), -std::atof(f(4).c_str()), 0.0015)
+            << key << id;
+      } else {
+        EXPECT_EQ(Field(data, slot * 4 + 1).substr(0, 14), std::string(14, ' ')) << key << id;
+      }
+      EXPECT_NEAR(Value(Field(data, slot * 4 + 2)), std::atof(f(6).c_str()), 0.0015) << key << id;
+      const double cn0 = std::atof(f(7).c_str());
+      const double strength = Value(Field(data, slot * 4 + 3));
+      EXPECT_TRUE(strength == std::floor(cn0) || strength == std::floor(cn0 - 0.05))
+          << key << id << cn0;
+      ++compared;
     }
-    return {};
+  }
+  EXPECT_GT(compared, 10000);
+  EXPECT_TRUE(fs::exists(out + "/rcvr1_session.13n"));
 }
 
-TEST_F(Conversion, RealSessionMatchesTheReceiversOwnAsciiLogs)
-{
-    const std::string source = Copy("rcvr1_session.dat", "rcvr1_session.dat");
-    ASSERT_EQ(Run({source, out}), 0);
-    const std::vector<std::string> expectedNames = {"rcvr1_session.13n", "rcvr1_session.13o", "rcvr1_session.13p"};
-    EXPECT_EQ(OutputNames(), expectedNames);
-    const std::string text = ReadFile(out + "/rcvr1_session.13o");
-    const LintReport lint = LintObservationFile(text);
-    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
-    EXPECT_EQ(lint.epochs, 545);
-    EXPECT_EQ(HeaderLine(text, "MARKER NAME").substr(0, 20), "rcvr1_session       ");
-
-    const auto epochs = ReadRinex3Epochs(text);
-    int compared = 0;
-    for (const AsciiLog& log : ReadAsciiLogs(kFixtures + "rcvr1_session.ASC", "RANGEA")) {
-        const double sow = std::atof(log.header[6].c_str());
-        const double secondsOfDay = std::fmod(sow, 86400.0);
-        char key[32];
-        std::snprintf(key, sizeof key, "%02d %02d%11.7f", static_cast<int>(secondsOfDay / 3600),
-                      static_cast<int>(std::fmod(secondsOfDay, 3600) / 60), std::fmod(secondsOfDay, 60));
-        const auto epoch = epochs.find(key);
-        ASSERT_NE(epoch, epochs.end()) << key;
-        const int count = std::atoi(log.body[0].c_str());
-        for (int k = 0; k < count; ++k) {
-            const auto f = [&](int i) { return log.body[1 + k * 10 + i]; };
-            const uint32_t status = static_cast<uint32_t>(std::strtoul(f(9).c_str(), nullptr, 16));
-            const int system = status >> 16 & 7;
-            const int signal = status >> 21 & 31;
-            if (!(status >> 12 & 1)) continue;
-            int slot = -1;
-            std::string id;
-            if (system == 0 && (signal == 0 || signal == 5 || signal == 9)) {
-                slot = signal == 0 ? 0 : 1;
-                id = "G" + std::string(std::atoi(f(0).c_str()) < 10 ? "0" : "") + f(0);
-            } else if (system == 1 && (signal == 0 || signal == 5)) {
-                slot = signal == 0 ? 0 : 1;
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "R%02d", std::atoi(f(0).c_str()) - 37);
-                id = buf;
-            } else {
-                continue;
-            }
-            const auto sat = epoch->second.find(id);
-            ASSERT_NE(sat, epoch->second.end()) << key << " " << id;
-            const std::string& data = sat->second;
-            EXPECT_NEAR(Value(Field(data, slot * 4)), std::atof(f(2).c_str()), 0.0015) << key << id;
-            const bool phaseValid = (status >> 10 & 1) && (status >> 11 & 1);
-            if (phaseValid) {
-                EXPECT_NEAR(Value(Field(data, slot * 4 + 1)), -std::atof(f(4).c_str()), 0.0015) << key << id;
-            } else {
-                EXPECT_EQ(Field(data, slot * 4 + 1).substr(0, 14), std::string(14, ' ')) << key << id;
-            }
-            EXPECT_NEAR(Value(Field(data, slot * 4 + 2)), std::atof(f(6).c_str()), 0.0015) << key << id;
-            const double cn0 = std::atof(f(7).c_str());
-            const double strength = Value(Field(data, slot * 4 + 3));
-            EXPECT_TRUE(strength == std::floor(cn0) || strength == std::floor(cn0 - 0.05)) << key << id << cn0;
-            ++compared;
-        }
+TEST_F(Conversion, NavigationRecordsMatchTheAsciiEphemerides) {
+  const std::string source = Copy("rcvr1_session.dat", "rcvr1_session.dat");
+  ASSERT_EQ(Run({source, out}), 0);
+  const std::vector<std::string> lines = SplitLines(ReadFile(out + "/rcvr1_session.13n"));
+  EXPECT_TRUE(LintHeaderLabels(ReadFile(out + "/rcvr1_session.13n")).empty());
+  // Records by PRN and toe: eight lines, four 19-character numbers from column 5.
+  std::map<std::pair<int, long>, std::vector<double>> records;
+  size_t i = 0;
+  while (lines[i].find("END OF HEADER") == std::string::npos) ++i;
+  for (++i; i + 7 < lines.size(); i += 8) {
+    std::vector<double> v;
+    v.push_back(std::atof(lines[i].substr(23, 19).c_str()));
+    for (int l = 1; l < 8; ++l) {
+      for (int n = 0; n < 4 && 4 + 19 * n + 19 <= static_cast<int>(lines[i + l].size()); ++n) {
+        v.push_back(std::atof(lines[i + l].substr(4 + 19 * n, 19).c_str()));
+      }
     }
-    EXPECT_GT(compared, 10000);
-    EXPECT_TRUE(fs::exists(out + "/rcvr1_session.13n"));
+    records[{std::atoi(lines[i].substr(1, 2).c_str()), std::lround(v[9])}] = v;
+  }
+  const auto logs = ReadAsciiLogs(kFixtures + "rcvr1_session.ASC", "GPSEPHEMA");
+  ASSERT_FALSE(logs.empty());
+  for (const AsciiLog& log : logs) {
+    const auto& b = log.body;
+    const auto d = [&](int index) { return std::atof(b[index].c_str()); };
+    const auto record = records.find({std::atoi(b[0].c_str()), std::lround(d(7))});
+    ASSERT_NE(record, records.end()) << b[0];
+    const std::vector<double>& v = record->second;
+    const auto near = [](double actual, double expected) {
+      return std::fabs(actual - expected) <= 1e-9 * std::fabs(expected) + 1e-20;
+    };
+    // The ASCII form prints the clock terms with six digits.
+    EXPECT_NEAR(v[0], d(26), 1e-5 * std::fabs(d(26))) << "af0 " << b[0];
+    EXPECT_TRUE(near(v[1], d(4))) << "IODE";
+    EXPECT_TRUE(near(v[2], d(16))) << "Crs";
+    EXPECT_TRUE(near(v[3], d(9))) << "delta n";
+    EXPECT_TRUE(near(v[4], d(10))) << "M0";
+    EXPECT_TRUE(near(v[6], d(11))) << "e";
+    EXPECT_TRUE(std::fabs(v[8] * v[8] - d(8)) < 1e-9 * d(8)) << "A";
+    EXPECT_TRUE(near(v[11], d(21))) << "Omega0";
+    EXPECT_TRUE(near(v[13], d(19))) << "i0";
+    EXPECT_TRUE(near(v[15], d(12))) << "omega";
+    EXPECT_TRUE(near(v[16], d(22))) << "Omega dot";
+    EXPECT_EQ(v[19], d(5)) << "week";
+    EXPECT_TRUE(near(v[23], d(25))) << "TGD";
+    EXPECT_EQ(v[24], d(23)) << "IODC";
+  }
 }
 
-TEST_F(Conversion, NavigationRecordsMatchTheAsciiEphemerides)
-{
-    const std::string source = Copy("rcvr1_session.dat", "rcvr1_session.dat");
-    ASSERT_EQ(Run({source, out}), 0);
-    const std::vector<std::string> lines = SplitLines(ReadFile(out + "/rcvr1_session.13n"));
-    EXPECT_TRUE(LintHeaderLabels(ReadFile(out + "/rcvr1_session.13n")).empty());
-    // Records by PRN and toe: eight lines, four 19-character numbers from column 5.
-    std::map<std::pair<int, long>, std::vector<double>> records;
-    size_t i = 0;
-    while (lines[i].find("END OF HEADER") == std::string::npos) ++i;
-    for (++i; i + 7 < lines.size(); i += 8) {
-        std::vector<double> v;
-        v.push_back(std::atof(lines[i].substr(23, 19).c_str()));
-        for (int l = 1; l < 8; ++l) {
-            for (int n = 0; n < 4 && 4 + 19 * n + 19 <= static_cast<int>(lines[i + l].size()); ++n) {
-                v.push_back(std::atof(lines[i + l].substr(4 + 19 * n, 19).c_str()));
-            }
-        }
-        records[{std::atoi(lines[i].substr(1, 2).c_str()), std::lround(v[9])}] = v;
-    }
-    const auto logs = ReadAsciiLogs(kFixtures + "rcvr1_session.ASC", "GPSEPHEMA");
-    ASSERT_FALSE(logs.empty());
-    for (const AsciiLog& log : logs) {
-        const auto& b = log.body;
-        const auto d = [&](int index) { return std::atof(b[index].c_str()); };
-        const auto record = records.find({std::atoi(b[0].c_str()), std::lround(d(7))});
-        ASSERT_NE(record, records.end()) << b[0];
-        const std::vector<double>& v = record->second;
-        const auto near = [](double actual, double expected) {
-            return std::fabs(actual - expected) <= 1e-9 * std::fabs(expected) + 1e-20;
-        };
-        // The ASCII form prints the clock terms with six digits.
-        EXPECT_NEAR(v[0], d(26), 1e-5 * std::fabs(d(26))) << "af0 " << b[0];
-        EXPECT_TRUE(near(v[1], d(4))) << "IODE";
-        EXPECT_TRUE(near(v[2], d(16))) << "Crs";
-        EXPECT_TRUE(near(v[3], d(9))) << "delta n";
-        EXPECT_TRUE(near(v[4], d(10))) << "M0";
-        EXPECT_TRUE(near(v[6], d(11))) << "e";
-        EXPECT_TRUE(std::fabs(v[8] * v[8] - d(8)) < 1e-9 * d(8)) << "A";
-        EXPECT_TRUE(near(v[11], d(21))) << "Omega0";
-        EXPECT_TRUE(near(v[13], d(19))) << "i0";
-        EXPECT_TRUE(near(v[15], d(12))) << "omega";
-        EXPECT_TRUE(near(v[16], d(22))) << "Omega dot";
-        EXPECT_EQ(v[19], d(5)) << "week";
-        EXPECT_TRUE(near(v[23], d(25))) << "TGD";
-        EXPECT_EQ(v[24], d(23)) << "IODC";
-    }
+TEST_F(Conversion, OutputNamesWithAndWithoutStationId) {
+  const std::string source = Copy("rcvr1_session.dat", "ST01_COM3_1.dat");
+  ASSERT_EQ(Run({source, out}, std::string("A12")), 0);
+  EXPECT_TRUE(fs::exists(out + "/ST01_COM3_1_A12.13o"));
+  EXPECT_EQ(HeaderLine(ReadFile(out + "/ST01_COM3_1_A12.13o"), "MARKER NAME").substr(0, 20),
+            "A12                 ");
+  ASSERT_EQ(Run({source, out}), 0);
+  EXPECT_EQ(HeaderLine(ReadFile(out + "/ST01_COM3_1.13o"), "MARKER NAME").substr(0, 20),
+            "ST01_COM3_1         ");
+  // An empty STXID counts as none.
+  fs::remove_all(out);
+  fs::create_directories(out);
+  ASSERT_EQ(Run({source, out}, std::string("")), 0);
+  EXPECT_TRUE(fs::exists(out + "/ST01_COM3_1.13o"));
 }
 
-TEST_F(Conversion, OutputNamesWithAndWithoutStationId)
-{
-    const std::string source = Copy("rcvr1_session.dat", "ST01_COM3_1.dat");
-    ASSERT_EQ(Run({source, out}, std::string("A12")), 0);
-    EXPECT_TRUE(fs::exists(out + "/ST01_COM3_1_A12.13o"));
-    EXPECT_EQ(HeaderLine(ReadFile(out + "/ST01_COM3_1_A12.13o"), "MARKER NAME").substr(0, 20),
-              "A12                 ");
-    ASSERT_EQ(Run({source, out}), 0);
-    EXPECT_EQ(HeaderLine(ReadFile(out + "/ST01_COM3_1.13o"), "MARKER NAME").substr(0, 20),
-              "ST01_COM3_1         ");
-    // An empty STXID counts as none.
-    fs::remove_all(out);
-    fs::create_directories(out);
-    ASSERT_EQ(Run({source, out}, std::string("")), 0);
-    EXPECT_TRUE(fs::exists(out + "/ST01_COM3_1.13o"));
+TEST_F(Conversion, HostileStationIdStaysInsideTheSaveFolder) {
+  const std::string source = Copy("rcvr1_session.dat", "ST01.dat");
+  ASSERT_EQ(Run({source, out}, std::string("../x")), 0);
+  const std::vector<std::string> names = OutputNames();
+  const std::vector<std::string> expected = {"ST01____x.13n", "ST01____x.13o", "ST01____x.13p"};
+  EXPECT_EQ(names, expected);
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find("x.13"), std::string::npos) << entry.path();
+  }
+  EXPECT_EQ(HeaderLine(ReadFile(out + "/ST01____x.13o"), "MARKER NAME").substr(0, 20),
+            "../x                ");
 }
 
-TEST_F(Conversion, HostileStationIdStaysInsideTheSaveFolder)
-{
-    const std::string source = Copy("rcvr1_session.dat", "ST01.dat");
-    ASSERT_EQ(Run({source, out}, std::string("../x")), 0);
-    const std::vector<std::string> names = OutputNames();
-    const std::vector<std::string> expected = {"ST01____x.13n", "ST01____x.13o", "ST01____x.13p"};
-    EXPECT_EQ(names, expected);
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        EXPECT_EQ(entry.path().filename().string().find("x.13"), std::string::npos) << entry.path();
-    }
-    EXPECT_EQ(HeaderLine(ReadFile(out + "/ST01____x.13o"), "MARKER NAME").substr(0, 20), "../x                ");
+TEST_F(Conversion, CommandLinePositionWinsOverTheRecording) {
+  const std::string source = Copy("rcvr1_session.dat", "base.dat");
+  const std::string log = Copy("rcvr1_session.dat", "rover.dat");
+  ASSERT_EQ(Run({source, out, log, "32.6", "-85.5", "200.25"}), 0);
+  double x, y, z;
+  GeodeticToEcef(32.6 * 3.141592653589793 / 180, -85.5 * 3.141592653589793 / 180, 200.25, x, y, z);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%14.4f%14.4f%14.4f", x, y, z);
+  EXPECT_EQ(HeaderLine(ReadFile(out + "/base.13o"), "APPROX POSITION XYZ").substr(0, 42), expected);
+  EXPECT_EQ(Run({source, out, log, "north", "-85.5", "200"}), 1);
 }
 
-TEST_F(Conversion, CommandLinePositionWinsOverTheRecording)
-{
-    const std::string source = Copy("rcvr1_session.dat", "base.dat");
-    const std::string log = Copy("rcvr1_session.dat", "rover.dat");
-    ASSERT_EQ(Run({source, out, log, "32.6", "-85.5", "200.25"}), 0);
-    double x, y, z;
-    GeodeticToEcef(32.6 * 3.141592653589793 / 180, -85.5 * 3.141592653589793 / 180, 200.25, x, y, z);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%14.4f%14.4f%14.4f", x, y, z);
-    EXPECT_EQ(HeaderLine(ReadFile(out + "/base.13o"), "APPROX POSITION XYZ").substr(0, 42), expected);
-    EXPECT_EQ(Run({source, out, log, "north", "-85.5", "200"}), 1);
-}
-
-TEST_F(Conversion, FailuresExitWithOne)
-{
-    // With fewer arguments the dialog opens: the dialog tests cover that mode.
-    EXPECT_EQ(Run({(dir / "missing.dat").string(), out}), 1);
-    EXPECT_EQ(Run({std::string(300, 'a'), out}), 1);
-    // A directory as the source: reading fails; the run ends instead of hanging.
-    EXPECT_EQ(Run({dir.string(), out}), 1);
-    EXPECT_TRUE(OutputNames().empty());
-    // Ephemerides but no observations: 1, and the navigation file is whole.
-    const std::string ephemerisOnly = Copy("ephemeris_only.bin", "eph.bin");
-    EXPECT_EQ(Run({ephemerisOnly, out}), 1);
-    const std::vector<std::string> expected = {"eph.12n", "eph.12p"};
-    EXPECT_EQ(OutputNames(), expected);
-    // With a receiver log the failed run is repeated as RTCM 3 with the log's week: still no epoch.
-    EXPECT_EQ(Run({ephemerisOnly, out, ephemerisOnly}), 1);
+TEST_F(Conversion, FailuresExitWithOne) {
+  // With fewer arguments the dialog opens: the dialog tests cover that mode.
+  EXPECT_EQ(Run({(dir / "missing.dat").string(), out}), 1);
+  EXPECT_EQ(Run({std::string(300, 'a'), out}), 1);
+  // A directory as the source: reading fails; the run ends instead of hanging.
+  EXPECT_EQ(Run({dir.string(), out}), 1);
+  EXPECT_TRUE(OutputNames().empty());
+  // Ephemerides but no observations: 1, and the navigation file is whole.
+  const std::string ephemerisOnly = Copy("ephemeris_only.bin", "eph.bin");
+  EXPECT_EQ(Run({ephemerisOnly, out}), 1);
+  const std::vector<std::string> expected = {"eph.12n", "eph.12p"};
+  EXPECT_EQ(OutputNames(), expected);
+  // With a receiver log the failed run is repeated as RTCM 3 with the log's week: still no epoch.
+  EXPECT_EQ(Run({ephemerisOnly, out, ephemerisOnly}), 1);
 }
 
 // Frames of a recording, split by their own lengths.
-std::vector<std::vector<uint8_t>> SplitFrames(const std::string& bytes)
-{
-    std::vector<std::vector<uint8_t>> frames;
-    size_t at = 0;
-    while ((at = bytes.find("\xAA\x44\x12", at)) != std::string::npos && at + 10 <= bytes.size()) {
-        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at);
-        const size_t length = p[3] + (p[8] | p[9] << 8) + 4;
-        if (at + length > bytes.size()) break;
-        frames.emplace_back(p, p + length);
-        at += length;
-    }
-    return frames;
+std::vector<std::vector<uint8_t>> SplitFrames(const std::string& bytes) {
+  std::vector<std::vector<uint8_t>> frames;
+  size_t at = 0;
+  while ((at = bytes.find("\xAA\x44\x12", at)) != std::string::npos && at + 10 <= bytes.size()) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+    const size_t length = p[3] + (p[8] | p[9] << 8) + 4;
+    if (at + length > bytes.size()) break;
+    frames.emplace_back(p, p + length);
+    at += length;
+  }
+  return frames;
 }
 
-TEST_F(Conversion, EventMarksBecomeFlagFiveEpochsInOrder)
-{
-    const auto frames = SplitFrames(ReadFile(kFixtures + "rcvr1_session.dat"));
-    std::vector<uint8_t> bytes;
-    // One mark before any epoch (dropped), then one after every 100th range frame.
-    Append(bytes, MarkTimeFrame(1761, 317000000, 317000.5));
-    int ranges = 0;
-    int marks = 0;
-    for (const auto& frame : frames) {
-        Append(bytes, frame);
-        const int id = frame[4] | frame[5] << 8;
-        if (id != 43 || ++ranges % 100 != 0) continue;
-        const uint32_t ms = frame[16] | frame[17] << 8 | frame[18] << 16 | static_cast<uint32_t>(frame[19]) << 24;
-        Append(bytes, MarkTimeFrame(1761, ms, ms / 1000.0 + 0.1234567));
-        ++marks;
-    }
-    // The last frame cut short: the run still ends cleanly.
-    Append(bytes, std::vector<uint8_t>(frames.back().begin(), frames.back().begin() + 20));
-    const std::string source = (dir / "marks.dat").string();
-    WriteBytes(source, bytes);
-    ASSERT_EQ(Run({source, out}), 0);
-    const std::string text = ReadFile(out + "/marks.13o");
-    const LintReport lint = LintObservationFile(text);
-    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
-    EXPECT_EQ(lint.events, marks);
-    EXPECT_EQ(lint.epochs, 545);
-    int counter = 0;
-    const std::vector<std::string> lines = SplitLines(text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind(">", 0) != 0 || lines[i][31] != '5') continue;
-        EXPECT_EQ(lines[i].substr(21, 14), ".1234567  5  1") << lines[i];
-        EXPECT_EQ(lines[i + 1].rfind("Manual Event # " + std::to_string(++counter) + " ", 0), 0u) << lines[i + 1];
-    }
+TEST_F(Conversion, EventMarksBecomeFlagFiveEpochsInOrder) {
+  const auto frames = SplitFrames(ReadFile(kFixtures + "rcvr1_session.dat"));
+  std::vector<uint8_t> bytes;
+  // One mark before any epoch (dropped), then one after every 100th range frame.
+  Append(bytes, MarkTimeFrame(1761, 317000000, 317000.5));
+  int ranges = 0;
+  int marks = 0;
+  for (const auto& frame : frames) {
+    Append(bytes, frame);
+    const int id = frame[4] | frame[5] << 8;
+    if (id != 43 || ++ranges % 100 != 0) continue;
+    const uint32_t ms =
+        frame[16] | frame[17] << 8 | frame[18] << 16 | static_cast<uint32_t>(frame[19]) << 24;
+    Append(bytes, MarkTimeFrame(1761, ms, ms / 1000.0 + 0.1234567));
+    ++marks;
+  }
+  // The last frame cut short: the run still ends cleanly.
+  Append(bytes, std::vector<uint8_t>(frames.back().begin(), frames.back().begin() + 20));
+  const std::string source = (dir / "marks.dat").string();
+  WriteBytes(source, bytes);
+  ASSERT_EQ(Run({source, out}), 0);
+  const std::string text = ReadFile(out + "/marks.13o");
+  const LintReport lint = LintObservationFile(text);
+  for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+  EXPECT_EQ(lint.events, marks);
+  EXPECT_EQ(lint.epochs, 545);
+  int counter = 0;
+  const std::vector<std::string> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(">", 0) != 0 || lines[i][31] != '5') continue;
+    EXPECT_EQ(lines[i].substr(21, 14), ".1234567  5  1") << lines[i];
+    EXPECT_EQ(lines[i + 1].rfind("Manual Event # " + std::to_string(++counter) + " ", 0), 0u)
+        << lines[i + 1];
+  }
 }
 
-TEST_F(Conversion, MultiConstellationRecording)
-{
-    const std::string source = Copy("multi_gnss_2023.bin", "multi.bin");
-    ASSERT_EQ(Run({source, out}), 0);
-    const std::vector<std::string> expected = {"multi.23c", "multi.23g", "multi.23n", "multi.23o", "multi.23p"};
-    EXPECT_EQ(OutputNames(), expected);
-    const std::string obs = ReadFile(out + "/multi.23o");
-    const LintReport lint = LintObservationFile(obs);
-    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
-    EXPECT_EQ(lint.epochs, 30);
-    EXPECT_NE(obs.find("\nC01 "), std::string::npos);
-    EXPECT_NE(obs.find("\nR"), std::string::npos);
-    // GLONASS orbits in km: |X|, |Y|, |Z| of a GLONASS orbit stay below 26000 km.
-    const std::vector<std::string> glo = SplitLines(ReadFile(out + "/multi.23g"));
-    int positions = 0;
-    for (size_t i = 0; i < glo.size(); ++i) {
-        if (glo[i].rfind("R", 0) != 0) continue;
-        for (int l = 1; l <= 3; ++l) {
-            const double km = std::atof(glo[i + l].substr(4, 19).c_str());
-            EXPECT_LT(std::fabs(km), 26000.0) << glo[i + l];
-            EXPECT_GT(std::fabs(km), 1.0) << glo[i + l];
-            ++positions;
-        }
+TEST_F(Conversion, MultiConstellationRecording) {
+  const std::string source = Copy("multi_gnss_2023.bin", "multi.bin");
+  ASSERT_EQ(Run({source, out}), 0);
+  const std::vector<std::string> expected = {"multi.23c", "multi.23g", "multi.23n", "multi.23o",
+                                             "multi.23p"};
+  EXPECT_EQ(OutputNames(), expected);
+  const std::string obs = ReadFile(out + "/multi.23o");
+  const LintReport lint = LintObservationFile(obs);
+  for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+  EXPECT_EQ(lint.epochs, 30);
+  EXPECT_NE(obs.find("\nC01 "), std::string::npos);
+  EXPECT_NE(obs.find("\nR"), std::string::npos);
+  // GLONASS orbits in km: |X|, |Y|, |Z| of a GLONASS orbit stay below 26000 km.
+  const std::vector<std::string> glo = SplitLines(ReadFile(out + "/multi.23g"));
+  int positions = 0;
+  for (size_t i = 0; i < glo.size(); ++i) {
+    if (glo[i].rfind("R", 0) != 0) continue;
+    for (int l = 1; l <= 3; ++l) {
+      const double km = std::atof(glo[i + l].substr(4, 19).c_str());
+      EXPECT_LT(std::fabs(km), 26000.0) << glo[i + l];
+      EXPECT_GT(std::fabs(km), 1.0) << glo[i + l];
+      ++positions;
     }
-    EXPECT_EQ(positions, 27);
-    // The raw subframes give GPS records of the recording's own week, not 1024 weeks early.
-    const std::string nav = ReadFile(out + "/multi.23n");
-    EXPECT_NE(nav.find("G05 2023 08 19"), std::string::npos);
-    EXPECT_NE(nav.find(" 0.227500000000E+04"), std::string::npos);
-    EXPECT_EQ(nav.find(" 0.125100000000E+04"), std::string::npos);
-    EXPECT_NE(ReadFile(out + "/multi.23p").find("     3.03           NAVIGATION DATA     M (Mixed)"),
-              std::string::npos);
+  }
+  EXPECT_EQ(positions, 27);
+  // The raw subframes give GPS records of the recording's own week, not 1024 weeks early.
+  const std::string nav = ReadFile(out + "/multi.23n");
+  EXPECT_NE(nav.find("G05 2023 08 19"), std::string::npos);
+  EXPECT_NE(nav.find(" 0.227500000000E+04"), std::string::npos);
+  EXPECT_EQ(nav.find(" 0.125100000000E+04"), std::string::npos);
+  EXPECT_NE(ReadFile(out + "/multi.23p").find("     3.03           NAVIGATION DATA     M (Mixed)"),
+            std::string::npos);
 }
 
 }  // namespace
@@ -412,52 +406,51 @@ TEST_F(Conversion, MultiConstellationRecording)
 namespace {
 
 class CountingProgress : public ConversionProgress {
-public:
-    void OnEpochsProcessed(int count) override { counts.push_back(count); }
-    std::vector<int> counts;
+ public:
+  void OnEpochsProcessed(int count) override { counts.push_back(count); }
+  std::vector<int> counts;
 };
 
-TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo)
-{
-    ConversionRequest request;
-    request.sourcePath = kFixtures + "rcvr1_session.dat";
-    request.saveFolder = out;
-    request.stationName = "site";
-    request.positionList = true;
-    request.rinexVersion = 2.10;
-    request.sourceFormat = SourceFormat::kKl490;
-    request.interval = 0.0;
-    request.gps = request.glonass = request.bds = request.galileo = false;  // none ticked: GPS
-    request.markerNumber = "M-7";
-    LeapSecondCarry leap;
-    CountingProgress progress;
-    const ConversionResult result = ConvertRecording(request, leap, &progress);
-    ASSERT_EQ(result.code, 0) << result.message;
-    EXPECT_EQ(result.epochsWritten, 545);
-    EXPECT_EQ(progress.counts, (std::vector<int>{100, 200, 300, 400, 500}));
-    const std::string obs = ReadFile(out + "/site.13o");
-    const LintReport lint = LintObservationFile(obs);
-    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
-    EXPECT_EQ(obs.find("\nR"), std::string::npos) << "GLONASS is off";
-    EXPECT_EQ(HeaderLine(obs, "MARKER NUMBER").substr(0, 4), "M-7 ");
-    EXPECT_EQ(HeaderLine(obs, "INTERVAL").substr(0, 10), "     0.000");
-    const std::vector<std::string> pos = SplitLines(ReadFile(out + "/site.13pos"));
-    EXPECT_EQ(pos.size(), 556u);
-    // The first BESTXYZA of the ASCII twin: 317643.000, 423321.7453 -5361647.0099.
-    EXPECT_EQ(pos[0].substr(0, 68), "1761 317643.000 2013 10 09 16 14  3.000    423321.7453 -5361647.0099");
-    // Version 2 has no mixed navigation file.
-    EXPECT_FALSE(fs::exists(out + "/site.13p"));
-    EXPECT_TRUE(fs::exists(out + "/site.13n"));
+TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo) {
+  ConversionRequest request;
+  request.sourcePath = kFixtures + "rcvr1_session.dat";
+  request.saveFolder = out;
+  request.stationName = "site";
+  request.positionList = true;
+  request.rinexVersion = 2.10;
+  request.sourceFormat = SourceFormat::kKl490;
+  request.interval = 0.0;
+  request.gps = request.glonass = request.bds = request.galileo = false;  // none ticked: GPS
+  request.markerNumber = "M-7";
+  LeapSecondCarry leap;
+  CountingProgress progress;
+  const ConversionResult result = ConvertRecording(request, leap, &progress);
+  ASSERT_EQ(result.code, 0) << result.message;
+  EXPECT_EQ(result.epochsWritten, 545);
+  EXPECT_EQ(progress.counts, (std::vector<int>{100, 200, 300, 400, 500}));
+  const std::string obs = ReadFile(out + "/site.13o");
+  const LintReport lint = LintObservationFile(obs);
+  for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+  EXPECT_EQ(obs.find("\nR"), std::string::npos) << "GLONASS is off";
+  EXPECT_EQ(HeaderLine(obs, "MARKER NUMBER").substr(0, 4), "M-7 ");
+  EXPECT_EQ(HeaderLine(obs, "INTERVAL").substr(0, 10), "     0.000");
+  const std::vector<std::string> pos = SplitLines(ReadFile(out + "/site.13pos"));
+  EXPECT_EQ(pos.size(), 556u);
+  // The first BESTXYZA of the ASCII twin: 317643.000, 423321.7453 -5361647.0099.
+  EXPECT_EQ(pos[0].substr(0, 68),
+            "1761 317643.000 2013 10 09 16 14  3.000    423321.7453 -5361647.0099");
+  // Version 2 has no mixed navigation file.
+  EXPECT_FALSE(fs::exists(out + "/site.13p"));
+  EXPECT_TRUE(fs::exists(out + "/site.13n"));
 }
 
-TEST_F(Conversion, StartTimeOfAReceiverLog)
-{
-    int week = 0;
-    double seconds = 0;
-    ASSERT_EQ(ReadStartTimeFromLog(kFixtures + "rcvr1_session.dat", week, seconds), 0);
-    EXPECT_EQ(week, 1761);
-    EXPECT_GT(seconds, 317000.0);
-    EXPECT_EQ(ReadStartTimeFromLog((dir / "none").string(), week, seconds), 1);
+TEST_F(Conversion, StartTimeOfAReceiverLog) {
+  int week = 0;
+  double seconds = 0;
+  ASSERT_EQ(ReadStartTimeFromLog(kFixtures + "rcvr1_session.dat", week, seconds), 0);
+  EXPECT_EQ(week, 1761);
+  EXPECT_GT(seconds, 317000.0);
+  EXPECT_EQ(ReadStartTimeFromLog((dir / "none").string(), week, seconds), 1);
 }
 
 }  // namespace
@@ -467,128 +460,131 @@ TEST_F(Conversion, StartTimeOfAReceiverLog)
 namespace {
 
 struct FormatCase {
-    SourceFormat format;
-    double version;
-    std::vector<char> systems;  // expected satellite letters in the file
+  SourceFormat format;
+  double version;
+  std::vector<char> systems;  // expected satellite letters in the file
 };
 
-class RealMultiConstellation : public Conversion, public ::testing::WithParamInterface<FormatCase> {};
+class RealMultiConstellation : public Conversion,
+                               public ::testing::WithParamInterface<FormatCase> {};
 
 // Every source format that reads receiver logs, in both versions, on the real multi-constellation
 // recording: each satellite carries the fields its header declares, and no undeclared system
 // shows up.
-TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly)
-{
-    const FormatCase& c = GetParam();
-    ConversionRequest request;
-    request.sourcePath = kFixtures + "multi_gnss_2023.bin";
-    request.saveFolder = out;
-    request.stationName = "multi";
-    request.sourceFormat = c.format;
-    request.rinexVersion = c.version;
-    LeapSecondCarry leap;
-    const ConversionResult result = ConvertRecording(request, leap, nullptr);
-    ASSERT_EQ(result.code, 0) << result.message;
-    const std::string obs = ReadFile(out + "/multi.23o");
-    const LintReport lint = LintObservationFile(obs);
-    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
-    EXPECT_EQ(lint.epochs, 30);
-    std::set<char> seen;
-    const std::vector<std::string> lines = SplitLines(obs);
-    if (c.version > 3) {
-        for (const std::string& line : lines) {
-            if (!line.empty() && std::isupper(static_cast<unsigned char>(line[0])) && line.size() > 3 &&
-                std::isdigit(static_cast<unsigned char>(line[1])) && line.find("SYS / #") == std::string::npos) {
-                seen.insert(line[0]);
-            }
-        }
-    } else {
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const std::string& line = lines[k];
-            // Epoch lines only: a data line may start with blank fields too.
-            if (line.size() <= 32 || line[28] != '0' || line[26] != ' ' || line[0] != ' ' || line[3] != ' ') continue;
-            for (size_t i = 32; i + 3 <= line.size(); i += 3) seen.insert(line[i]);
-            // Satellite lists longer than 12 continue after 32 blanks.
-            for (size_t m = k + 1; m < lines.size() && lines[m].size() > 32 &&
-                                   lines[m].compare(0, 32, std::string(32, ' ')) == 0 && std::isupper(lines[m][32]);
-                 ++m) {
-                for (size_t i = 32; i + 3 <= lines[m].size(); i += 3) seen.insert(lines[m][i]);
-            }
-        }
+TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly) {
+  const FormatCase& c = GetParam();
+  ConversionRequest request;
+  request.sourcePath = kFixtures + "multi_gnss_2023.bin";
+  request.saveFolder = out;
+  request.stationName = "multi";
+  request.sourceFormat = c.format;
+  request.rinexVersion = c.version;
+  LeapSecondCarry leap;
+  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  ASSERT_EQ(result.code, 0) << result.message;
+  const std::string obs = ReadFile(out + "/multi.23o");
+  const LintReport lint = LintObservationFile(obs);
+  for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+  EXPECT_EQ(lint.epochs, 30);
+  std::set<char> seen;
+  const std::vector<std::string> lines = SplitLines(obs);
+  if (c.version > 3) {
+    for (const std::string& line : lines) {
+      if (!line.empty() && std::isupper(static_cast<unsigned char>(line[0])) && line.size() > 3 &&
+          std::isdigit(static_cast<unsigned char>(line[1])) &&
+          line.find("SYS / #") == std::string::npos) {
+        seen.insert(line[0]);
+      }
     }
-    EXPECT_EQ(std::vector<char>(seen.begin(), seen.end()), c.systems);
-    if (c.format == SourceFormat::kKr360DualAntenna) {
-        EXPECT_TRUE(fs::exists(out + "/multi_SecAntenna.23o"));
+  } else {
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const std::string& line = lines[k];
+      // Epoch lines only: a data line may start with blank fields too.
+      if (line.size() <= 32 || line[28] != '0' || line[26] != ' ' || line[0] != ' ' ||
+          line[3] != ' ')
+        continue;
+      for (size_t i = 32; i + 3 <= line.size(); i += 3) seen.insert(line[i]);
+      // Satellite lists longer than 12 continue after 32 blanks.
+      for (size_t m = k + 1;
+           m < lines.size() && lines[m].size() > 32 &&
+           lines[m].compare(0, 32, std::string(32, ' ')) == 0 && std::isupper(lines[m][32]);
+           ++m) {
+        for (size_t i = 32; i + 3 <= lines[m].size(); i += 3) seen.insert(lines[m][i]);
+      }
     }
+  }
+  EXPECT_EQ(std::vector<char>(seen.begin(), seen.end()), c.systems);
+  if (c.format == SourceFormat::kKr360DualAntenna) {
+    EXPECT_TRUE(fs::exists(out + "/multi_SecAntenna.23o"));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RealMultiConstellation,
-                         ::testing::Values(FormatCase{SourceFormat::kKr230, 3.02, {'C', 'E', 'G', 'R'}},
-                                           FormatCase{SourceFormat::kKr260, 2.10, {'C', 'E', 'G', 'R'}},
-                                           FormatCase{SourceFormat::kKr360DualAntenna, 3.02, {'C', 'E', 'G', 'R'}},
-                                           FormatCase{SourceFormat::kKl490, 3.02, {'C', 'E', 'G', 'J', 'R'}},
-                                           FormatCase{SourceFormat::kKl490, 2.10, {'C', 'E', 'G', 'J', 'R'}},
-                                           FormatCase{SourceFormat::kMirel, 3.02, {'C', 'E', 'G', 'J', 'R'}},
-                                           FormatCase{SourceFormat::kMirel, 2.10, {'C', 'E', 'G', 'J', 'R'}}),
-                         [](const auto& info) {
-                             return "Format" + std::to_string(static_cast<int>(info.param.format)) + "V" +
-                                    std::to_string(static_cast<int>(info.param.version * 100));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RealMultiConstellation,
+    ::testing::Values(FormatCase{SourceFormat::kKr230, 3.02, {'C', 'E', 'G', 'R'}},
+                      FormatCase{SourceFormat::kKr260, 2.10, {'C', 'E', 'G', 'R'}},
+                      FormatCase{SourceFormat::kKr360DualAntenna, 3.02, {'C', 'E', 'G', 'R'}},
+                      FormatCase{SourceFormat::kKl490, 3.02, {'C', 'E', 'G', 'J', 'R'}},
+                      FormatCase{SourceFormat::kKl490, 2.10, {'C', 'E', 'G', 'J', 'R'}},
+                      FormatCase{SourceFormat::kMirel, 3.02, {'C', 'E', 'G', 'J', 'R'}},
+                      FormatCase{SourceFormat::kMirel, 2.10, {'C', 'E', 'G', 'J', 'R'}}),
+    [](const auto& info) {
+      return "Format" + std::to_string(static_cast<int>(info.param.format)) + "V" +
+             std::to_string(static_cast<int>(info.param.version * 100));
+    });
 
-TEST(OutputNamesRule, YearDigitsAndStationNames)
-{
-    EXPECT_EQ(StationNameFromPath("/data/logs.v2/ST01_COM3_1.dat"), "ST01_COM3_1");
-    EXPECT_EQ(StationNameFromPath("C:\\data\\ST02.x.dat"), "ST02.x");
-    EXPECT_EQ(StationNameFromPath("/data/logs.v2/noext"), "noext");
-    OutputNames names("/save", "ST01", "");
-    EXPECT_EQ(names.PathFor("pos"), "/save/ST01.pos");
-    names.SetYear(2005);
-    EXPECT_EQ(names.PathFor("o"), "/save/ST01.05o");
-    names.SetYear(2009);
-    EXPECT_EQ(names.PathFor("n"), "/save/ST01.09n");
-    names.SetYear(2024);
-    EXPECT_EQ(names.PathFor("o"), "/save/ST01.24o");
-    EXPECT_EQ(names.SecondAntennaPath(), "/save/ST01_SecAntenna.24o");
-    EXPECT_EQ(OutputNames("/save/", "a/b", "..\\c:d\n").PathFor("n"), "/save/a_b____c_d_.n");
-    EXPECT_EQ(SafeNameComponent(".."), "__");
-    EXPECT_EQ(SafeNameComponent("."), "_");
+TEST(OutputNamesRule, YearDigitsAndStationNames) {
+  EXPECT_EQ(StationNameFromPath("/data/logs.v2/ST01_COM3_1.dat"), "ST01_COM3_1");
+  EXPECT_EQ(StationNameFromPath("C:\\data\\ST02.x.dat"), "ST02.x");
+  EXPECT_EQ(StationNameFromPath("/data/logs.v2/noext"), "noext");
+  OutputNames names("/save", "ST01", "");
+  EXPECT_EQ(names.PathFor("pos"), "/save/ST01.pos");
+  names.SetYear(2005);
+  EXPECT_EQ(names.PathFor("o"), "/save/ST01.05o");
+  names.SetYear(2009);
+  EXPECT_EQ(names.PathFor("n"), "/save/ST01.09n");
+  names.SetYear(2024);
+  EXPECT_EQ(names.PathFor("o"), "/save/ST01.24o");
+  EXPECT_EQ(names.SecondAntennaPath(), "/save/ST01_SecAntenna.24o");
+  EXPECT_EQ(OutputNames("/save/", "a/b", "..\\c:d\n").PathFor("n"), "/save/a_b____c_d_.n");
+  EXPECT_EQ(SafeNameComponent(".."), "__");
+  EXPECT_EQ(SafeNameComponent("."), "_");
 }
 
 }  // namespace
 
 namespace {
 
-TEST_F(Conversion, EpochSpreadOverFramesIsWrittenOnceAndWhole)
-{
-    std::vector<uint8_t> bytes;
-    for (int i = 0; i < 25; ++i) {
-        const uint32_t ms = 86400000u + static_cast<uint32_t>(i) * 1000u;
-        for (uint16_t first : {1, 7}) {
-            std::vector<RangeObsSpec> obs;
-            for (uint16_t prn = first; prn < first + 6; ++prn) {
-                RangeObsSpec o;
-                o.prn = prn;
-                o.status = StatusWord(0, 0);
-                obs.push_back(o);
-            }
-            Append(bytes, RangeFrame(2300, ms, obs));
-        }
+TEST_F(Conversion, EpochSpreadOverFramesIsWrittenOnceAndWhole) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 25; ++i) {
+    const uint32_t ms = 86400000u + static_cast<uint32_t>(i) * 1000u;
+    for (uint16_t first : {1, 7}) {
+      std::vector<RangeObsSpec> obs;
+      for (uint16_t prn = first; prn < first + 6; ++prn) {
+        RangeObsSpec o;
+        o.prn = prn;
+        o.status = StatusWord(0, 0);
+        obs.push_back(o);
+      }
+      Append(bytes, RangeFrame(2300, ms, obs));
     }
-    const std::string source = (dir / "split.dat").string();
-    WriteBytes(source, bytes);
-    ASSERT_EQ(Run({source, out}), 0);
-    const std::string text = ReadFile(out + "/split.24o");
-    const LintReport lint = LintObservationFile(text);
-    EXPECT_TRUE(lint.problems.empty());
-    EXPECT_EQ(lint.epochs, 25);
-    size_t epochLines = 0;
-    for (const std::string& line : SplitLines(text)) {
-        if (line.rfind("> ", 0) == 0) {
-            ++epochLines;
-            EXPECT_EQ(line.substr(32, 3), " 12") << line;
-        }
+  }
+  const std::string source = (dir / "split.dat").string();
+  WriteBytes(source, bytes);
+  ASSERT_EQ(Run({source, out}), 0);
+  const std::string text = ReadFile(out + "/split.24o");
+  const LintReport lint = LintObservationFile(text);
+  EXPECT_TRUE(lint.problems.empty());
+  EXPECT_EQ(lint.epochs, 25);
+  size_t epochLines = 0;
+  for (const std::string& line : SplitLines(text)) {
+    if (line.rfind("> ", 0) == 0) {
+      ++epochLines;
+      EXPECT_EQ(line.substr(32, 3), " 12") << line;
     }
-    EXPECT_EQ(epochLines, 25u);
+  }
+  EXPECT_EQ(epochLines, 25u);
 }
 
 }  // namespace

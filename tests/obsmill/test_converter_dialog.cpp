@@ -20,11 +20,11 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -32,297 +32,297 @@ namespace {
 
 using platform::DialogScript;
 
-TEST(ConverterChoices, AChosenFileSetsFolderStationMarkerAndFormat)
-{
-    struct Case {
-        const char* path;
-        bool batch;
-        const char* folder;
-        const char* station;
-        const char* marker;
-        std::optional<SourceFormat> format;  // none: the list stays as it is
-    };
-    const Case cases[] = {
-        {"/data/ST01_ABC_07.UBX", false, "/data", "ST01_ABC_07", "ABC", SourceFormat::kUbx},
-        {"/data/base.rtcm", false, "/data", "base", "", SourceFormat::kRtcm3},
-        {"/data/rover_1.log", false, "/data", "rover_1", "", SourceFormat::kKr230},
-        {"/data/rover.Rtcm", false, "/data", "rover", "", std::nullopt},
-        // Only the extension makes a batch file: "ini" in a folder name does not.
-        {"/mini/a.dat", false, "/mini", "a", "", std::nullopt},
-        {"/data/Training/list.INI", true, "", "", "", std::nullopt},
-        {"/data/ZelmorConfig.ini", true, "", "", "", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const SourceChoice choice = ChooseSource(c.path);
-        EXPECT_EQ(choice.isBatch, c.batch) << c.path;
-        EXPECT_EQ(choice.savePath, c.folder) << c.path;
-        EXPECT_EQ(choice.stationName, c.station) << c.path;
-        EXPECT_EQ(choice.markerNumber, c.marker) << c.path;
-        EXPECT_EQ(choice.sourceFormat, c.format) << c.path;
-    }
+TEST(ConverterChoices, AChosenFileSetsFolderStationMarkerAndFormat) {
+  struct Case {
+    const char* path;
+    bool batch;
+    const char* folder;
+    const char* station;
+    const char* marker;
+    std::optional<SourceFormat> format;  // none: the list stays as it is
+  };
+  const Case cases[] = {
+      {"/data/ST01_ABC_07.UBX", false, "/data", "ST01_ABC_07", "ABC", SourceFormat::kUbx},
+      {"/data/base.rtcm", false, "/data", "base", "", SourceFormat::kRtcm3},
+      {"/data/rover_1.log", false, "/data", "rover_1", "", SourceFormat::kKr230},
+      {"/data/rover.Rtcm", false, "/data", "rover", "", std::nullopt},
+      // Only the extension makes a batch file: "ini" in a folder name does not.
+      {"/mini/a.dat", false, "/mini", "a", "", std::nullopt},
+      {"/data/Training/list.INI", true, "", "", "", std::nullopt},
+      {"/data/ZelmorConfig.ini", true, "", "", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const SourceChoice choice = ChooseSource(c.path);
+    EXPECT_EQ(choice.isBatch, c.batch) << c.path;
+    EXPECT_EQ(choice.savePath, c.folder) << c.path;
+    EXPECT_EQ(choice.stationName, c.station) << c.path;
+    EXPECT_EQ(choice.markerNumber, c.marker) << c.path;
+    EXPECT_EQ(choice.sourceFormat, c.format) << c.path;
+  }
 }
 
-TEST(ConverterChoices, StartTimeTextsGiveWeekAndSeconds)
-{
-    int week = 0;
-    double seconds = 0;
-    ASSERT_TRUE(ParseApproxStartTime("2024/01/01", "00:00:00", week, seconds));
-    EXPECT_EQ(week, 2295);
-    EXPECT_DOUBLE_EQ(seconds, 86400.0);
-    ASSERT_TRUE(ParseApproxStartTime("2022/12/13", "01:09:22.5", week, seconds));
-    EXPECT_EQ(week, 2240);
-    EXPECT_DOUBLE_EQ(seconds, 2 * 86400.0 + 4162.5);
-    EXPECT_FALSE(ParseApproxStartTime("2022-12-13", "01:09:22", week, seconds));
-    EXPECT_FALSE(ParseApproxStartTime("2022/13/13", "01:09:22", week, seconds));
-    EXPECT_FALSE(ParseApproxStartTime("2022/12/13", "25:09:22", week, seconds));
+TEST(ConverterChoices, StartTimeTextsGiveWeekAndSeconds) {
+  int week = 0;
+  double seconds = 0;
+  ASSERT_TRUE(ParseApproxStartTime("2024/01/01", "00:00:00", week, seconds));
+  EXPECT_EQ(week, 2295);
+  EXPECT_DOUBLE_EQ(seconds, 86400.0);
+  ASSERT_TRUE(ParseApproxStartTime("2022/12/13", "01:09:22.5", week, seconds));
+  EXPECT_EQ(week, 2240);
+  EXPECT_DOUBLE_EQ(seconds, 2 * 86400.0 + 4162.5);
+  EXPECT_FALSE(ParseApproxStartTime("2022-12-13", "01:09:22", week, seconds));
+  EXPECT_FALSE(ParseApproxStartTime("2022/13/13", "01:09:22", week, seconds));
+  EXPECT_FALSE(ParseApproxStartTime("2022/12/13", "25:09:22", week, seconds));
 }
 
 // Each field is a checked number in its range, so no year, however large, makes the calendar
 // conversion run long or the week come out as garbage.
-TEST(ConverterChoices, StartTimeFieldsOutsideTheirRangesAreRefused)
-{
-    const std::pair<const char*, const char*> refused[] = {
-        {"2147483647/01/01", "00:00:00"}, {"99999999999/01/01", "00:00:00"}, {"2101/01/01", "00:00:00"},
-        {"1980/12/31", "00:00:00"},       {"2023/02/29", "00:00:00"},        {"2024/1/1/1", "00:00:00"},
-        {"2024/01/01", "00:60:00"},       {"2024/01/01", "00:00:61"},        {"2024/01/01", "00:00:nan"},
-        {"2024/01/01", "00:00:-1"},       {"2024/01/01", "00:00:1x"},        {"2024//01", "00:00:00"},
-    };
-    int week = -1;
-    double seconds = -1;
-    for (const auto& [date, time] : refused) EXPECT_FALSE(ParseApproxStartTime(date, time, week, seconds)) << date << ' ' << time;
-    ASSERT_TRUE(ParseApproxStartTime("2100/12/31", "23:59:60.5", week, seconds));
-    const CalendarTime back = GpsWeekToCalendar(week, seconds - 1.0, CalendarRounding::kExact);
-    EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day, 21001231);
-    EXPECT_EQ(back.hour * 3600 + back.minute * 60 + back.seconds, 86399.5);
-    ASSERT_TRUE(ParseApproxStartTime(" 2024 / 2 / 29 ", "1:2:3", week, seconds));
-    EXPECT_EQ(GpsWeekToCalendar(week, seconds, CalendarRounding::kExact).day, 29);
+TEST(ConverterChoices, StartTimeFieldsOutsideTheirRangesAreRefused) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"2147483647/01/01", "00:00:00"}, {"99999999999/01/01", "00:00:00"},
+      {"2101/01/01", "00:00:00"},       {"1980/12/31", "00:00:00"},
+      {"2023/02/29", "00:00:00"},       {"2024/1/1/1", "00:00:00"},
+      {"2024/01/01", "00:60:00"},       {"2024/01/01", "00:00:61"},
+      {"2024/01/01", "00:00:nan"},      {"2024/01/01", "00:00:-1"},
+      {"2024/01/01", "00:00:1x"},       {"2024//01", "00:00:00"},
+  };
+  int week = -1;
+  double seconds = -1;
+  for (const auto& [date, time] : refused)
+    EXPECT_FALSE(ParseApproxStartTime(date, time, week, seconds)) << date << ' ' << time;
+  ASSERT_TRUE(ParseApproxStartTime("2100/12/31", "23:59:60.5", week, seconds));
+  const CalendarTime back = GpsWeekToCalendar(week, seconds - 1.0, CalendarRounding::kExact);
+  EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day, 21001231);
+  EXPECT_EQ(back.hour * 3600 + back.minute * 60 + back.seconds, 86399.5);
+  ASSERT_TRUE(ParseApproxStartTime(" 2024 / 2 / 29 ", "1:2:3", week, seconds));
+  EXPECT_EQ(GpsWeekToCalendar(week, seconds, CalendarRounding::kExact).day, 29);
 }
 
 class ConverterDialog : public testing::Test {
-protected:
-    ConverterDialog()
-    {
-        dialog.SetConverter([this](const ConversionRequest& request, LeapSecondCarry&, ConversionProgress* progress) {
-            std::lock_guard<std::mutex> lock(mutex);
-            requests.push_back(request);
-            if (progress) progress->OnEpochsProcessed(100);
-            ConversionResult result;
-            result.code = 0;
-            return result;
+ protected:
+  ConverterDialog() {
+    dialog.SetConverter(
+        [this](const ConversionRequest& request, LeapSecondCarry&, ConversionProgress* progress) {
+          std::lock_guard<std::mutex> lock(mutex);
+          requests.push_back(request);
+          if (progress) progress->OnEpochsProcessed(100);
+          ConversionResult result;
+          result.code = 0;
+          return result;
         });
-    }
+  }
 
-    void Click(int id)
-    {
-        wxWindow* control = dialog.FindWindow(id);
-        ASSERT_NE(control, nullptr) << id;
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(control);
-        control->GetEventHandler()->ProcessEvent(event);
-    }
+  void Click(int id) {
+    wxWindow* control = dialog.FindWindow(id);
+    ASSERT_NE(control, nullptr) << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+  }
 
-    void Tick(int id, bool on)
-    {
-        auto* box = static_cast<wxCheckBox*>(dialog.FindWindow(id));
-        box->SetValue(on);
-        wxCommandEvent event(wxEVT_CHECKBOX, id);
-        event.SetEventObject(box);
-        event.SetInt(on);
-        box->GetEventHandler()->ProcessEvent(event);
-    }
+  void Tick(int id, bool on) {
+    auto* box = static_cast<wxCheckBox*>(dialog.FindWindow(id));
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, id);
+    event.SetEventObject(box);
+    event.SetInt(on);
+    box->GetEventHandler()->ProcessEvent(event);
+  }
 
-    void Select(int id, int index) { static_cast<wxChoice*>(dialog.FindWindow(id))->SetSelection(index); }
-    std::string Text(int id) { return static_cast<wxTextCtrl*>(dialog.FindWindow(id))->GetValue().utf8_string(); }
-    bool ProcessEnabled() { return dialog.FindWindow(CConverterDlg::ID_PROCESS)->IsEnabled(); }
+  void Select(int id, int index) {
+    static_cast<wxChoice*>(dialog.FindWindow(id))->SetSelection(index);
+  }
+  std::string Text(int id) {
+    return static_cast<wxTextCtrl*>(dialog.FindWindow(id))->GetValue().utf8_string();
+  }
+  bool ProcessEnabled() { return dialog.FindWindow(CConverterDlg::ID_PROCESS)->IsEnabled(); }
 
-    // Pumps the window thread until the worker has finished and Process is back.
-    bool WaitForRun()
-    {
-        return Pump([this] { return !dialog.Running() && ProcessEnabled(); }, std::chrono::seconds(60));
-    }
+  // Pumps the window thread until the worker has finished and Process is back.
+  bool WaitForRun() {
+    return Pump([this] { return !dialog.Running() && ProcessEnabled(); }, std::chrono::seconds(60));
+  }
 
-    std::vector<std::string> BoxTexts()
-    {
-        std::vector<std::string> texts;
-        for (const auto& box : script.Boxes()) texts.push_back(box.text);
-        return texts;
-    }
+  std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& box : script.Boxes()) texts.push_back(box.text);
+    return texts;
+  }
 
-    std::string Touch(const std::string& name)
-    {
-        const fs::path path = dir / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
-        return path.string();
-    }
+  std::string Touch(const std::string& name) {
+    const fs::path path = dir / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+    return path.string();
+  }
 
-    DialogScript script;
-    TempFolder temp;
-    fs::path dir{temp.Path()};
-    std::mutex mutex;
-    std::vector<ConversionRequest> requests;
-    CConverterDlg dialog{nullptr};
+  DialogScript script;
+  TempFolder temp;
+  fs::path dir{temp.Path()};
+  std::mutex mutex;
+  std::vector<ConversionRequest> requests;
+  CConverterDlg dialog{nullptr};
 };
 
-TEST_F(ConverterDialog, EveryOptionReachesTheRequest)
-{
-    EXPECT_FALSE(ProcessEnabled());
-    dialog.TakeDroppedFile(Touch("ST01_ABC_07.UBX"));
-    EXPECT_TRUE(ProcessEnabled());
-    EXPECT_EQ(Text(CConverterDlg::IDC_STATION), "ST01_ABC_07");
-    EXPECT_EQ(Text(CConverterDlg::IDC_MARKER), "ABC");
-    EXPECT_EQ(Text(CConverterDlg::IDC_SAVE_PATH), dir.string());
+TEST_F(ConverterDialog, EveryOptionReachesTheRequest) {
+  EXPECT_FALSE(ProcessEnabled());
+  dialog.TakeDroppedFile(Touch("ST01_ABC_07.UBX"));
+  EXPECT_TRUE(ProcessEnabled());
+  EXPECT_EQ(Text(CConverterDlg::IDC_STATION), "ST01_ABC_07");
+  EXPECT_EQ(Text(CConverterDlg::IDC_MARKER), "ABC");
+  EXPECT_EQ(Text(CConverterDlg::IDC_SAVE_PATH), dir.string());
 
-    ConversionRequest r = dialog.RequestFromControls();
-    EXPECT_EQ(r.sourceFormat, SourceFormat::kUbx);
-    EXPECT_DOUBLE_EQ(r.rinexVersion, 3.02);
-    EXPECT_TRUE(r.gps && r.glonass && r.bds && r.galileo);
-    EXPECT_FALSE(r.positionList);
-    EXPECT_EQ(r.interval, std::nullopt);  // automatic
+  ConversionRequest r = dialog.RequestFromControls();
+  EXPECT_EQ(r.sourceFormat, SourceFormat::kUbx);
+  EXPECT_DOUBLE_EQ(r.rinexVersion, 3.02);
+  EXPECT_TRUE(r.gps && r.glonass && r.bds && r.galileo);
+  EXPECT_FALSE(r.positionList);
+  EXPECT_EQ(r.interval, std::nullopt);  // automatic
 
-    Select(CConverterDlg::IDC_VERSION, 0);
-    Tick(CConverterDlg::IDC_GLO, false);
-    Tick(CConverterDlg::IDC_GAL, false);
-    Tick(CConverterDlg::IDC_POS, true);
-    Tick(CConverterDlg::IDC_TIME_INTERVAL, true);
-    r = dialog.RequestFromControls();
-    EXPECT_DOUBLE_EQ(r.rinexVersion, 2.10);
-    EXPECT_TRUE(r.gps && !r.glonass && r.bds && !r.galileo);
-    EXPECT_TRUE(r.positionList);
-    EXPECT_EQ(r.interval, 1.0);  // ticking selects "1"
-    Select(CConverterDlg::IDC_INTERVAL, 9);
-    EXPECT_EQ(dialog.RequestFromControls().interval, 0.0);  // as recorded
-    // Unticked, the interval is automatic again.
-    Tick(CConverterDlg::IDC_TIME_INTERVAL, false);
-    EXPECT_EQ(dialog.RequestFromControls().interval, std::nullopt);
+  Select(CConverterDlg::IDC_VERSION, 0);
+  Tick(CConverterDlg::IDC_GLO, false);
+  Tick(CConverterDlg::IDC_GAL, false);
+  Tick(CConverterDlg::IDC_POS, true);
+  Tick(CConverterDlg::IDC_TIME_INTERVAL, true);
+  r = dialog.RequestFromControls();
+  EXPECT_DOUBLE_EQ(r.rinexVersion, 2.10);
+  EXPECT_TRUE(r.gps && !r.glonass && r.bds && !r.galileo);
+  EXPECT_TRUE(r.positionList);
+  EXPECT_EQ(r.interval, 1.0);  // ticking selects "1"
+  Select(CConverterDlg::IDC_INTERVAL, 9);
+  EXPECT_EQ(dialog.RequestFromControls().interval, 0.0);  // as recorded
+  // Unticked, the interval is automatic again.
+  Tick(CConverterDlg::IDC_TIME_INTERVAL, false);
+  EXPECT_EQ(dialog.RequestFromControls().interval, std::nullopt);
 }
 
-TEST_F(ConverterDialog, ProcessStaysDisabledWhileTheWorkerRuns)
-{
-    platform::ManualResetEvent release;
-    dialog.SetConverter([&](const ConversionRequest&, LeapSecondCarry&, ConversionProgress* progress) {
+TEST_F(ConverterDialog, ProcessStaysDisabledWhileTheWorkerRuns) {
+  platform::ManualResetEvent release;
+  dialog.SetConverter(
+      [&](const ConversionRequest&, LeapSecondCarry&, ConversionProgress* progress) {
         progress->OnEpochsProcessed(300);
         release.Wait();
         return ConversionResult{};
-    });
-    dialog.TakeDroppedFile(Touch("rover.dat"));
-    // No constellation ticked: GPS is converted.
-    for (int id : {CConverterDlg::IDC_GPS, CConverterDlg::IDC_GLO, CConverterDlg::IDC_BDS, CConverterDlg::IDC_GAL}) {
-        Tick(id, false);
-    }
-    Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
-    Click(CConverterDlg::ID_PROCESS);
-    // The count reaches the window by an event from the worker, which is still converting.
-    EXPECT_TRUE(Pump([this] { return Text(CConverterDlg::IDC_EPOCHS) == "300"; }));
-    EXPECT_TRUE(dialog.Running());
-    EXPECT_FALSE(ProcessEnabled());
-    Click(CConverterDlg::ID_PROCESS);  // refused while running
-    EXPECT_FALSE(ProcessEnabled());
-    release.Set();
-    ASSERT_TRUE(WaitForRun());
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Finished."});
-    EXPECT_TRUE(static_cast<wxCheckBox*>(dialog.FindWindow(CConverterDlg::IDC_GPS))->GetValue());
+      });
+  dialog.TakeDroppedFile(Touch("rover.dat"));
+  // No constellation ticked: GPS is converted.
+  for (int id : {CConverterDlg::IDC_GPS, CConverterDlg::IDC_GLO, CConverterDlg::IDC_BDS,
+                 CConverterDlg::IDC_GAL}) {
+    Tick(id, false);
+  }
+  Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
+  Click(CConverterDlg::ID_PROCESS);
+  // The count reaches the window by an event from the worker, which is still converting.
+  EXPECT_TRUE(Pump([this] { return Text(CConverterDlg::IDC_EPOCHS) == "300"; }));
+  EXPECT_TRUE(dialog.Running());
+  EXPECT_FALSE(ProcessEnabled());
+  Click(CConverterDlg::ID_PROCESS);  // refused while running
+  EXPECT_FALSE(ProcessEnabled());
+  release.Set();
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Finished."});
+  EXPECT_TRUE(static_cast<wxCheckBox*>(dialog.FindWindow(CConverterDlg::IDC_GPS))->GetValue());
 }
 
-TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecording)
-{
-    const fs::path source = dir / "base_site.rtcm";
-    fs::copy_file(std::string(ZELMOR_FIXTURES) + "/obsmill/rtcm3/qzsl6tool_20221213-010900_oem729.rtcm", source);
-    dialog.SetConverter(ConvertRecording);
-    dialog.TakeDroppedFile(source.string());
-    script.FinishNextDialog(wxID_OK, [](wxDialog& d) {
-        static_cast<wxTextCtrl*>(d.FindWindow(CApproxTimeDlg::IDC_DATE))->ChangeValue("2022/12/13");
-        static_cast<wxTextCtrl*>(d.FindWindow(CApproxTimeDlg::IDC_TIME))->ChangeValue("01:00:00");
-        static_cast<wxChoice*>(d.FindWindow(CApproxTimeDlg::IDC_BASE_TYPE))->SetSelection(2);
-        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-        d.GetEventHandler()->ProcessEvent(ok);
-    });
-    Click(CConverterDlg::ID_PROCESS);
-    ASSERT_TRUE(WaitForRun());
-    EXPECT_EQ(script.DialogsRun(), 1);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Finished."});
-    const std::string text = ReadFile((dir / "base_site.22o").string());
-    EXPECT_NE(text.find("KR260"), std::string::npos);
-    EXPECT_EQ(LintObservationFile(text).epochs, 60);
+TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecording) {
+  const fs::path source = dir / "base_site.rtcm";
+  fs::copy_file(
+      std::string(ZELMOR_FIXTURES) + "/obsmill/rtcm3/qzsl6tool_20221213-010900_oem729.rtcm",
+      source);
+  dialog.SetConverter(ConvertRecording);
+  dialog.TakeDroppedFile(source.string());
+  script.FinishNextDialog(wxID_OK, [](wxDialog& d) {
+    static_cast<wxTextCtrl*>(d.FindWindow(CApproxTimeDlg::IDC_DATE))->ChangeValue("2022/12/13");
+    static_cast<wxTextCtrl*>(d.FindWindow(CApproxTimeDlg::IDC_TIME))->ChangeValue("01:00:00");
+    static_cast<wxChoice*>(d.FindWindow(CApproxTimeDlg::IDC_BASE_TYPE))->SetSelection(2);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    d.GetEventHandler()->ProcessEvent(ok);
+  });
+  Click(CConverterDlg::ID_PROCESS);
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_EQ(script.DialogsRun(), 1);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Finished."});
+  const std::string text = ReadFile((dir / "base_site.22o").string());
+  EXPECT_NE(text.find("KR260"), std::string::npos);
+  EXPECT_EQ(LintObservationFile(text).epochs, 60);
 }
 
-TEST_F(ConverterDialog, BatchReportsBadLinesAndMissingFilesAndGoesOn)
-{
-    const std::string a = Touch("day1/a_1.bin");
-    const std::string b = Touch("day1/b_2.bin");
-    Touch("day1/c.bin2");  // the suffix must match exactly
-    const std::string single = Touch("day2/single.dat");
-    const fs::path batch = dir / "list.ini";
-    std::ofstream(batch) << "# comment\n"
-                         << (dir / "empty").string() << ";bin;\n"
-                         << "no semicolon here\n"
-                         << (dir / "day1").string() << ";bin;\n"
-                         << (dir / "nothere.dat").string() << ";\n"
-                         << single << ";\n";
-    fs::create_directories(dir / "empty");
-    dialog.TakeDroppedFile(batch.string());
-    Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
-    Click(CConverterDlg::ID_PROCESS);
-    ASSERT_TRUE(WaitForRun());
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0].sourcePath, a);
-    EXPECT_EQ(requests[0].stationName, "a_1");
-    EXPECT_EQ(requests[0].saveFolder, (dir / "day1").string());
-    EXPECT_EQ(requests[1].sourcePath, b);
-    EXPECT_EQ(requests[2].sourcePath, single);
-    const auto boxes = BoxTexts();
-    ASSERT_EQ(boxes.size(), 4u);
-    EXPECT_NE(boxes[0].find("No \"*.bin\" file"), std::string::npos);
-    EXPECT_NE(boxes[1].find("without \";\""), std::string::npos);
-    EXPECT_NE(boxes[2].find("nothere.dat"), std::string::npos);
-    EXPECT_EQ(boxes[3], "Finished.");
+TEST_F(ConverterDialog, BatchReportsBadLinesAndMissingFilesAndGoesOn) {
+  const std::string a = Touch("day1/a_1.bin");
+  const std::string b = Touch("day1/b_2.bin");
+  Touch("day1/c.bin2");  // the suffix must match exactly
+  const std::string single = Touch("day2/single.dat");
+  const fs::path batch = dir / "list.ini";
+  std::ofstream(batch) << "# comment\n"
+                       << (dir / "empty").string() << ";bin;\n"
+                       << "no semicolon here\n"
+                       << (dir / "day1").string() << ";bin;\n"
+                       << (dir / "nothere.dat").string() << ";\n"
+                       << single << ";\n";
+  fs::create_directories(dir / "empty");
+  dialog.TakeDroppedFile(batch.string());
+  Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
+  Click(CConverterDlg::ID_PROCESS);
+  ASSERT_TRUE(WaitForRun());
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].sourcePath, a);
+  EXPECT_EQ(requests[0].stationName, "a_1");
+  EXPECT_EQ(requests[0].saveFolder, (dir / "day1").string());
+  EXPECT_EQ(requests[1].sourcePath, b);
+  EXPECT_EQ(requests[2].sourcePath, single);
+  const auto boxes = BoxTexts();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_NE(boxes[0].find("No \"*.bin\" file"), std::string::npos);
+  EXPECT_NE(boxes[1].find("without \";\""), std::string::npos);
+  EXPECT_NE(boxes[2].find("nothere.dat"), std::string::npos);
+  EXPECT_EQ(boxes[3], "Finished.");
 }
 
-TEST_F(ConverterDialog, ABatchFileThatCannotBeOpenedIsReportedAndTheDialogStays)
-{
-    dialog.TakeDroppedFile((dir / "gone.ini").string());
-    Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
-    Click(CConverterDlg::ID_PROCESS);
-    ASSERT_TRUE(WaitForRun());
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Config File Path.", "Finished."}));
-    EXPECT_TRUE(requests.empty());
-    EXPECT_FALSE(dialog.IsBeingDeleted());
-    EXPECT_TRUE(ProcessEnabled());
+TEST_F(ConverterDialog, ABatchFileThatCannotBeOpenedIsReportedAndTheDialogStays) {
+  dialog.TakeDroppedFile((dir / "gone.ini").string());
+  Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
+  Click(CConverterDlg::ID_PROCESS);
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Config File Path.", "Finished."}));
+  EXPECT_TRUE(requests.empty());
+  EXPECT_FALSE(dialog.IsBeingDeleted());
+  EXPECT_TRUE(ProcessEnabled());
 }
 
-TEST_F(ConverterDialog, TheBatchTemplateIsWrittenByteForByte)
-{
-    const fs::path before = fs::current_path();
-    fs::current_path(dir);
-    Click(CConverterDlg::IDC_TEMPLATE);
-    fs::current_path(before);
-    const std::string expected =
-        "#    ----*----   usage  ----*----   #\n"
-        "#  This is the config file for batch processing,but not support RTCM format.\n"
-        "#  \n"
-        "#  Step 1: Write the file or floder path of the files to be converted;\n"
-        "#  Source log file path;\n"
-        "#  [example]  D:\\DATA\\kr260\\20170907\\20170907_COM40_202311.bin;\n"
-        "#  or\n"
-        "#  Full floder path;  Extension name;\n"
-        "#  [example]  D:\\DATA\\kr360\\20170907;bin;\n"
-        "#  Sentences started with # would be treated as comment.\n"
-        "#  \n"
-        "#  Step 2: Load this config file at Source file button and set the source format, click Process button.\n"
-        "#    ----*---- usage  end----*----  #\n#\n";
-    EXPECT_EQ(ReadFile((dir / "ZelmorConfig.ini").string()), expected);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Config.ini. file with usage has been generated in the current directory."});
-    // A folder that cannot be written gives an error instead of a crash.
-    fs::create_directories(dir / "locked");
-    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    fs::current_path(dir / "locked");
-    Click(CConverterDlg::IDC_TEMPLATE);
-    fs::current_path(before);
-    fs::permissions(dir / "locked", fs::perms::owner_all);
-    if (getuid() != 0) {
-        ASSERT_EQ(script.Boxes().size(), 2u);
-        EXPECT_NE(script.Boxes()[1].text.find("Cannot write ZelmorConfig.ini"), std::string::npos);
-    }
+TEST_F(ConverterDialog, TheBatchTemplateIsWrittenByteForByte) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  Click(CConverterDlg::IDC_TEMPLATE);
+  fs::current_path(before);
+  const std::string expected =
+      "#    ----*----   usage  ----*----   #\n"
+      "#  This is the config file for batch processing,but not support RTCM format.\n"
+      "#  \n"
+      "#  Step 1: Write the file or floder path of the files to be converted;\n"
+      "#  Source log file path;\n"
+      "#  [example]  D:\\DATA\\kr260\\20170907\\20170907_COM40_202311.bin;\n"
+      "#  or\n"
+      "#  Full floder path;  Extension name;\n"
+      "#  [example]  D:\\DATA\\kr360\\20170907;bin;\n"
+      "#  Sentences started with # would be treated as comment.\n"
+      "#  \n"
+      "#  Step 2: Load this config file at Source file button and set the source format, click "
+      "Process button.\n"
+      "#    ----*---- usage  end----*----  #\n#\n";
+  EXPECT_EQ(ReadFile((dir / "ZelmorConfig.ini").string()), expected);
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{
+                "Config.ini. file with usage has been generated in the current directory."});
+  // A folder that cannot be written gives an error instead of a crash.
+  fs::create_directories(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::current_path(dir / "locked");
+  Click(CConverterDlg::IDC_TEMPLATE);
+  fs::current_path(before);
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  if (getuid() != 0) {
+    ASSERT_EQ(script.Boxes().size(), 2u);
+    EXPECT_NE(script.Boxes()[1].text.find("Cannot write ZelmorConfig.ini"), std::string::npos);
+  }
 }
 
 }  // namespace

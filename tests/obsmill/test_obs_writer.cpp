@@ -15,408 +15,404 @@
 
 namespace {
 
-constexpr int kWeek = 2295;               // 2024-01-01 is day 1 of this week
-constexpr double kNoon = 86400.0 + 43200; // 2024-01-01 12:00:00
+constexpr int kWeek = 2295;                       // 2024-01-01 is day 1 of this week
+constexpr double kNoon = 86400.0 + 43200;         // 2024-01-01 12:00:00
 constexpr std::time_t kProgramTime = 1704110400;  // 2024-01-01 12:00:00 UTC
 
 // The codes a receiver log gives each slot of a system (GLONASS has no third).
-std::array<const char*, 3> SlotCodes(int satellite)
-{
-    switch (SatelliteToSystem(satellite)) {
-    case kSysGlonass: return {"1C", "2C", ""};
-    case kSysGalileo: return {"1B", "7Q", "5Q"};
-    case kSysBds: return {"1I", "7I", "6I"};
-    default: return {"1C", "2W", "5Q"};
-    }
+std::array<const char*, 3> SlotCodes(int satellite) {
+  switch (SatelliteToSystem(satellite)) {
+    case kSysGlonass:
+      return {"1C", "2C", ""};
+    case kSysGalileo:
+      return {"1B", "7Q", "5Q"};
+    case kSysBds:
+      return {"1I", "7I", "6I"};
+    default:
+      return {"1C", "2W", "5Q"};
+  }
 }
 
-SatObservation Observation(int satellite, int slots, double base)
-{
-    SatObservation o;
-    o.satellite = static_cast<ObsSatelliteNumber>(satellite);
-    for (int s = 0; s < slots; ++s) {
-        int band = 0;
-        o.code[s] = static_cast<uint8_t>(ObsCodeFromText(SlotCodes(satellite)[s], band));
-        if (o.code[s] == 0) continue;
-        o.pseudorange[s] = base + s * 1.25;
-        o.phase[s] = (base + s) / 0.19;
-        o.doppler[s] = static_cast<float>(-1000.5 + s);
-        o.strength[s] = 4 * (45.0 + s);
-    }
-    o.lli[0] = 1;
-    return o;
+SatObservation Observation(int satellite, int slots, double base) {
+  SatObservation o;
+  o.satellite = static_cast<ObsSatelliteNumber>(satellite);
+  for (int s = 0; s < slots; ++s) {
+    int band = 0;
+    o.code[s] = static_cast<uint8_t>(ObsCodeFromText(SlotCodes(satellite)[s], band));
+    if (o.code[s] == 0) continue;
+    o.pseudorange[s] = base + s * 1.25;
+    o.phase[s] = (base + s) / 0.19;
+    o.doppler[s] = static_cast<float>(-1000.5 + s);
+    o.strength[s] = 4 * (45.0 + s);
+  }
+  o.lli[0] = 1;
+  return o;
 }
 
 // Two GPS, one BDS, one GLONASS, one Galileo and one QZSS satellite, out of order.
-std::unique_ptr<ObsEpoch> MixedEpoch(double time, int slots)
-{
-    auto epoch = std::make_unique<ObsEpoch>();
-    epoch->time = time;
-    const int sats[] = {70, 5, 33, 12, 95, 130};
-    for (int sat : sats) epoch->records[epoch->count++] = Observation(sat, slots, 20000000.0 + sat * 1000);
-    return epoch;
+std::unique_ptr<ObsEpoch> MixedEpoch(double time, int slots) {
+  auto epoch = std::make_unique<ObsEpoch>();
+  epoch->time = time;
+  const int sats[] = {70, 5, 33, 12, 95, 130};
+  for (int sat : sats)
+    epoch->records[epoch->count++] = Observation(sat, slots, 20000000.0 + sat * 1000);
+  return epoch;
 }
 
-RinexOptions Options(double version, SourceFormat format, bool bds = true)
-{
-    RinexOptions o = InitRinexOptions();
-    o.version = version;
-    o.sourceFormat = format;
-    o.bds = bds;
-    o.markerName = "ST01";
-    o.programTime = kProgramTime;
-    return o;
+RinexOptions Options(double version, SourceFormat format, bool bds = true) {
+  RinexOptions o = InitRinexOptions();
+  o.version = version;
+  o.sourceFormat = format;
+  o.bds = bds;
+  o.markerName = "ST01";
+  o.programTime = kProgramTime;
+  return o;
 }
 
-std::string GoldenPath(const std::string& name)
-{
-    return std::string(ZELMOR_FIXTURES) + "/obsmill/golden/" + name;
+std::string GoldenPath(const std::string& name) {
+  return std::string(ZELMOR_FIXTURES) + "/obsmill/golden/" + name;
 }
 
 // Whole-line comparison against the expected file; ZELMOR_REGENERATE=1 rewrites it.
-void ExpectGolden(const std::string& name, const std::string& text)
-{
-    const std::string path = GoldenPath(name);
-    if (std::getenv("ZELMOR_REGENERATE")) {
-        std::ofstream(path, std::ios::binary) << text;
-        return;
-    }
-    const std::vector<std::string> expected = SplitLines(ReadFile(path));
-    const std::vector<std::string> actual = SplitLines(text);
-    ASSERT_FALSE(expected.empty()) << "missing golden file " << path;
-    for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-        const std::string e = i < expected.size() ? expected[i] : "<none>";
-        const std::string a = i < actual.size() ? actual[i] : "<none>";
-        EXPECT_EQ(a, e) << name << " line " << i + 1;
-    }
+void ExpectGolden(const std::string& name, const std::string& text) {
+  const std::string path = GoldenPath(name);
+  if (std::getenv("ZELMOR_REGENERATE")) {
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  const std::vector<std::string> expected = SplitLines(ReadFile(path));
+  const std::vector<std::string> actual = SplitLines(text);
+  ASSERT_FALSE(expected.empty()) << "missing golden file " << path;
+  for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+    const std::string e = i < expected.size() ? expected[i] : "<none>";
+    const std::string a = i < actual.size() ? actual[i] : "<none>";
+    EXPECT_EQ(a, e) << name << " line " << i + 1;
+  }
 }
 
 struct GoldenCase {
-    const char* name;
-    double version;
-    SourceFormat format;
-    bool bds;
-    int slots;
+  const char* name;
+  double version;
+  SourceFormat format;
+  bool bds;
+  int slots;
 };
 
 class ObsGolden : public ::testing::TestWithParam<GoldenCase> {};
 
-TEST_P(ObsGolden, HeaderAndEpochsColumnByColumn)
-{
-    const GoldenCase& c = GetParam();
-    RinexOptions options = Options(c.version, c.format, c.bds);
+TEST_P(ObsGolden, HeaderAndEpochsColumnByColumn) {
+  const GoldenCase& c = GetParam();
+  RinexOptions options = Options(c.version, c.format, c.bds);
+  std::stringstream out;
+  RinexObsWriter writer(options, 0.0);
+  writer.AttachMain(out);
+  EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(kNoon, c.slots), kWeek), 1);
+  EXPECT_EQ(writer.WriteEvent(kWeek, kNoon + 0.1234567), 1);
+  EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(kNoon + 1, c.slots), kWeek), 1);
+  writer.Flush();
+  InputDecoderState state;
+  state.station.x = 423321.6018;
+  state.station.y = -5361647.0559;
+  state.station.z = 3417282.2556;
+  state.station.receiverType = "RX";
+  PatchObsHeaderStation(out, writer.MainLayout(), state, options);
+  writer.FinishHeaders();
+  const std::string text = out.str();
+  const LintReport lint = LintObservationFile(text);
+  for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+  EXPECT_EQ(lint.epochs, 2);
+  EXPECT_EQ(lint.events, 1);
+  ExpectGolden(c.name, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ObsGolden,
+    ::testing::Values(GoldenCase{"v302_format3.rnx", 3.02, SourceFormat::kKr260, true, 2},
+                      GoldenCase{"v302_format5.rnx", 3.02, SourceFormat::kKl490, true, 2},
+                      GoldenCase{"v302_format6.rnx", 3.02, SourceFormat::kMirel, true, 3},
+                      GoldenCase{"v210_format3_bds.rnx", 2.10, SourceFormat::kKr260, true, 2},
+                      GoldenCase{"v210_format3_nobds.rnx", 2.10, SourceFormat::kKr260, false, 2},
+                      GoldenCase{"v210_format6_nobds.rnx", 2.10, SourceFormat::kMirel, false, 3},
+                      GoldenCase{"v210_format6_bds.rnx", 2.10, SourceFormat::kMirel, true, 3}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      return name.substr(0, name.find('.'));
+    });
+
+TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide) {
+  struct Case {
+    std::optional<double> argument;
+    int epochs;
+    double step;
+    const char* interval;
+  };
+  const Case cases[] = {
+      {std::nullopt, 5, 1.0, "     1.000"},   // too short for the detector
+      {std::nullopt, 40, 0.5, "     0.500"},  // decided by the detector
+      {std::nullopt, 12, 1.0, "     1.000"},
+      {0.0, 5, 1.0, "     0.000"},  // as recorded: nothing detected
+  };
+  for (const Case& c : cases) {
+    RinexOptions options = Options(3.02, SourceFormat::kKr260);
     std::stringstream out;
-    RinexObsWriter writer(options, 0.0);
+    RinexObsWriter writer(options, c.argument);
     writer.AttachMain(out);
-    EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(kNoon, c.slots), kWeek), 1);
-    EXPECT_EQ(writer.WriteEvent(kWeek, kNoon + 0.1234567), 1);
-    EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(kNoon + 1, c.slots), kWeek), 1);
+    for (int i = 0; i < c.epochs; ++i) {
+      // One gap of three steps does not outvote the rate.
+      const double t = kNoon + c.step * (i < 3 ? i : i + 2);
+      writer.WriteEpoch(*MixedEpoch(t, 2), kWeek);
+    }
     writer.Flush();
-    InputDecoderState state;
-    state.station.x = 423321.6018;
-    state.station.y = -5361647.0559;
-    state.station.z = 3417282.2556;
-    state.station.receiverType = "RX";
-    PatchObsHeaderStation(out, writer.MainLayout(), state, options);
     writer.FinishHeaders();
-    const std::string text = out.str();
-    const LintReport lint = LintObservationFile(text);
-    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
-    EXPECT_EQ(lint.epochs, 2);
-    EXPECT_EQ(lint.events, 1);
-    ExpectGolden(c.name, text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Versions, ObsGolden,
-                         ::testing::Values(GoldenCase{"v302_format3.rnx", 3.02, SourceFormat::kKr260, true, 2},
-                                           GoldenCase{"v302_format5.rnx", 3.02, SourceFormat::kKl490, true, 2},
-                                           GoldenCase{"v302_format6.rnx", 3.02, SourceFormat::kMirel, true, 3},
-                                           GoldenCase{"v210_format3_bds.rnx", 2.10, SourceFormat::kKr260, true, 2},
-                                           GoldenCase{"v210_format3_nobds.rnx", 2.10, SourceFormat::kKr260, false, 2},
-                                           GoldenCase{"v210_format6_nobds.rnx", 2.10, SourceFormat::kMirel, false, 3},
-                                           GoldenCase{"v210_format6_bds.rnx", 2.10, SourceFormat::kMirel, true, 3}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             return name.substr(0, name.find('.'));
-                         });
-
-TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide)
-{
-    struct Case {
-        std::optional<double> argument;
-        int epochs;
-        double step;
-        const char* interval;
-    };
-    const Case cases[] = {
-        {std::nullopt, 5, 1.0, "     1.000"},   // too short for the detector
-        {std::nullopt, 40, 0.5, "     0.500"},  // decided by the detector
-        {std::nullopt, 12, 1.0, "     1.000"},
-        {0.0, 5, 1.0, "     0.000"},    // as recorded: nothing detected
-    };
-    for (const Case& c : cases) {
-        RinexOptions options = Options(3.02, SourceFormat::kKr260);
-        std::stringstream out;
-        RinexObsWriter writer(options, c.argument);
-        writer.AttachMain(out);
-        for (int i = 0; i < c.epochs; ++i) {
-            // One gap of three steps does not outvote the rate.
-            const double t = kNoon + c.step * (i < 3 ? i : i + 2);
-            writer.WriteEpoch(*MixedEpoch(t, 2), kWeek);
-        }
-        writer.Flush();
-        writer.FinishHeaders();
-        EXPECT_NE(out.str().find(std::string(c.interval) + std::string(50, ' ') + "INTERVAL"), std::string::npos)
-            << c.argument.value_or(-1.0) << " " << c.epochs;
-    }
-}
-
-TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave)
-{
-    RinexOptions options = Options(3.02, SourceFormat::kKr260);
-    std::stringstream out;
-    RinexObsWriter writer(options, 0.0);
-    GloChannelTable channels;
-    channels.fill(kGloChannelUnknown);
-    for (int slot = 1; slot <= 9; ++slot) channels[static_cast<size_t>(slot)] = static_cast<int8_t>(slot - 7);
-    writer.SetGlonassChannels(&channels);
-    writer.AttachMain(out);
-    writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
-    writer.Flush();
-    const std::string text = out.str();
-    EXPECT_NE(text.find("  9 R01 -6 R02 -5 R03 -4 R04 -3 R05 -2 R06 -1 R07  0 R08  1 GLONASS SLOT / FRQ #\n"
-                        "    R09  2                                                  GLONASS SLOT / FRQ #\n"),
+    EXPECT_NE(out.str().find(std::string(c.interval) + std::string(50, ' ') + "INTERVAL"),
               std::string::npos)
-        << text;
-    for (const std::string& problem : LintObservationFile(text).problems) ADD_FAILURE() << problem;
+        << c.argument.value_or(-1.0) << " " << c.epochs;
+  }
 }
 
-TEST(ObsWriter, EventEpochLines)
-{
-    for (double version : {3.02, 2.10}) {
-        RinexOptions options = Options(version, SourceFormat::kKr260);
-        std::stringstream out;
-        RinexObsWriter writer(options, std::nullopt);
-        writer.AttachMain(out);
-        EXPECT_EQ(writer.WriteEvent(kWeek, kNoon), 0) << "no event before the first epoch";
-        writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
-        writer.WriteEvent(kWeek, kNoon + 0.1234567);
-        writer.WriteEvent(kWeek, kNoon + 0.5);
-        writer.Flush();
-        const std::vector<std::string> lines = SplitLines(out.str());
-        std::vector<std::string> events;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].find("  5  1") != std::string::npos) {
-                events.push_back(lines[i]);
-                events.push_back(lines[i + 1]);
-            }
-        }
-        ASSERT_EQ(events.size(), 4u);
-        if (version > 3) {
-            EXPECT_EQ(events[0], "> 2024 01 01 12 00  0.1234567  5  1                     ");
-        } else {
-            EXPECT_EQ(events[0], " 24 01 01 12 00  0.1234567  5  1");
-        }
-        EXPECT_EQ(events[1], "Manual Event # 1                                            COMMENT             ");
-        EXPECT_EQ(events[3], "Manual Event # 2                                            COMMENT             ");
+TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave) {
+  RinexOptions options = Options(3.02, SourceFormat::kKr260);
+  std::stringstream out;
+  RinexObsWriter writer(options, 0.0);
+  GloChannelTable channels;
+  channels.fill(kGloChannelUnknown);
+  for (int slot = 1; slot <= 9; ++slot)
+    channels[static_cast<size_t>(slot)] = static_cast<int8_t>(slot - 7);
+  writer.SetGlonassChannels(&channels);
+  writer.AttachMain(out);
+  writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
+  writer.Flush();
+  const std::string text = out.str();
+  EXPECT_NE(
+      text.find(
+          "  9 R01 -6 R02 -5 R03 -4 R04 -3 R05 -2 R06 -1 R07  0 R08  1 GLONASS SLOT / FRQ #\n"
+          "    R09  2                                                  GLONASS SLOT / FRQ #\n"),
+      std::string::npos)
+      << text;
+  for (const std::string& problem : LintObservationFile(text).problems) ADD_FAILURE() << problem;
+}
+
+TEST(ObsWriter, EventEpochLines) {
+  for (double version : {3.02, 2.10}) {
+    RinexOptions options = Options(version, SourceFormat::kKr260);
+    std::stringstream out;
+    RinexObsWriter writer(options, std::nullopt);
+    writer.AttachMain(out);
+    EXPECT_EQ(writer.WriteEvent(kWeek, kNoon), 0) << "no event before the first epoch";
+    writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
+    writer.WriteEvent(kWeek, kNoon + 0.1234567);
+    writer.WriteEvent(kWeek, kNoon + 0.5);
+    writer.Flush();
+    const std::vector<std::string> lines = SplitLines(out.str());
+    std::vector<std::string> events;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find("  5  1") != std::string::npos) {
+        events.push_back(lines[i]);
+        events.push_back(lines[i + 1]);
+      }
     }
+    ASSERT_EQ(events.size(), 4u);
+    if (version > 3) {
+      EXPECT_EQ(events[0], "> 2024 01 01 12 00  0.1234567  5  1                     ");
+    } else {
+      EXPECT_EQ(events[0], " 24 01 01 12 00  0.1234567  5  1");
+    }
+    EXPECT_EQ(events[1],
+              "Manual Event # 1                                            COMMENT             ");
+    EXPECT_EQ(events[3],
+              "Manual Event # 2                                            COMMENT             ");
+  }
 }
 
-TEST(ObsWriter, ThirteenSatellitesContinueAfterThirtyTwoBlanks)
-{
-    RinexOptions options = Options(2.10, SourceFormat::kKr260, false);
-    std::stringstream out;
-    RinexObsWriter writer(options, 0.0);
-    writer.AttachMain(out);
-    ObsEpoch epoch;
-    epoch.time = kNoon;
-    for (int sat = 1; sat <= 13; ++sat) epoch.records[epoch.count++] = Observation(sat, 2, 2e7 + sat);
-    writer.WriteEpoch(epoch, kWeek);
-    writer.Flush();
-    const std::string text = out.str();
-    EXPECT_NE(text.find(" 24 01 01 12 00  0.0000000  0 13G01G02G03G04G05G06G07G08G09G10G11G12\n"
-                        "                                G13\n"),
-              std::string::npos);
-    EXPECT_TRUE(LintObservationFile(text).problems.empty());
+TEST(ObsWriter, ThirteenSatellitesContinueAfterThirtyTwoBlanks) {
+  RinexOptions options = Options(2.10, SourceFormat::kKr260, false);
+  std::stringstream out;
+  RinexObsWriter writer(options, 0.0);
+  writer.AttachMain(out);
+  ObsEpoch epoch;
+  epoch.time = kNoon;
+  for (int sat = 1; sat <= 13; ++sat) epoch.records[epoch.count++] = Observation(sat, 2, 2e7 + sat);
+  writer.WriteEpoch(epoch, kWeek);
+  writer.Flush();
+  const std::string text = out.str();
+  EXPECT_NE(text.find(" 24 01 01 12 00  0.0000000  0 13G01G02G03G04G05G06G07G08G09G10G11G12\n"
+                      "                                G13\n"),
+            std::string::npos);
+  EXPECT_TRUE(LintObservationFile(text).problems.empty());
 }
 
-TEST(ObsWriter, EpochSecondsNeverReadSixty)
-{
-    RinexOptions options = Options(3.02, SourceFormat::kKr260);
-    std::stringstream out;
-    RinexObsWriter writer(options, 0.0);
-    writer.AttachMain(out);
-    writer.WriteEpoch(*MixedEpoch(kNoon + 59.99999996, 2), kWeek);
-    writer.WriteEpoch(*MixedEpoch(kNoon + 60.999, 2), kWeek);
-    writer.Flush();
-    EXPECT_NE(out.str().find("> 2024 01 01 12 01  0.0000000"), std::string::npos);
-    EXPECT_NE(out.str().find("> 2024 01 01 12 01  0.9990000"), std::string::npos);
+TEST(ObsWriter, EpochSecondsNeverReadSixty) {
+  RinexOptions options = Options(3.02, SourceFormat::kKr260);
+  std::stringstream out;
+  RinexObsWriter writer(options, 0.0);
+  writer.AttachMain(out);
+  writer.WriteEpoch(*MixedEpoch(kNoon + 59.99999996, 2), kWeek);
+  writer.WriteEpoch(*MixedEpoch(kNoon + 60.999, 2), kWeek);
+  writer.Flush();
+  EXPECT_NE(out.str().find("> 2024 01 01 12 01  0.0000000"), std::string::npos);
+  EXPECT_NE(out.str().find("> 2024 01 01 12 01  0.9990000"), std::string::npos);
 }
 
-TEST(ObsWriter, OlderAndEqualEpochsAreRefusedAcrossWeeks)
-{
-    RinexOptions options = Options(3.02, SourceFormat::kKr260);
-    std::stringstream out;
-    RinexObsWriter writer(options, 0.0);
-    writer.AttachMain(out);
-    EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(100.0, 2), kWeek + 1), 1);
-    EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(100.0, 2), kWeek + 1), -1);
-    EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(50.0, 2), kWeek + 1), -1);
-    EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(604000.0, 2), kWeek), -1);
-    EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(10.0, 2), kWeek + 2), 1);
+TEST(ObsWriter, OlderAndEqualEpochsAreRefusedAcrossWeeks) {
+  RinexOptions options = Options(3.02, SourceFormat::kKr260);
+  std::stringstream out;
+  RinexObsWriter writer(options, 0.0);
+  writer.AttachMain(out);
+  EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(100.0, 2), kWeek + 1), 1);
+  EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(100.0, 2), kWeek + 1), -1);
+  EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(50.0, 2), kWeek + 1), -1);
+  EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(604000.0, 2), kWeek), -1);
+  EXPECT_EQ(writer.WriteEpoch(*MixedEpoch(10.0, 2), kWeek + 2), 1);
 }
 
 struct IntervalRun {
-    int written = 0;
-    int dropped = 0;
-    std::string text;
+  int written = 0;
+  int dropped = 0;
+  std::string text;
 };
 
-IntervalRun RunEpochs(std::optional<double> interval, double step, double offset, int count, int eventAfter = -1)
-{
-    RinexOptions options = Options(3.02, SourceFormat::kKr260);
-    std::stringstream out;
-    RinexObsWriter writer(options, interval);
-    writer.AttachMain(out);
-    IntervalRun run;
-    for (int i = 0; i < count; ++i) {
-        const int r = writer.WriteEpoch(*MixedEpoch(kNoon + offset + i * step, 2), kWeek);
-        run.written += r == 1;
-        run.dropped += r == 0;
-        if (i == eventAfter) writer.WriteEvent(kWeek, kNoon + offset + i * step + 0.3);
-    }
-    writer.Flush();
-    writer.FinishHeaders();
-    run.text = out.str();
-    return run;
+IntervalRun RunEpochs(std::optional<double> interval, double step, double offset, int count,
+                      int eventAfter = -1) {
+  RinexOptions options = Options(3.02, SourceFormat::kKr260);
+  std::stringstream out;
+  RinexObsWriter writer(options, interval);
+  writer.AttachMain(out);
+  IntervalRun run;
+  for (int i = 0; i < count; ++i) {
+    const int r = writer.WriteEpoch(*MixedEpoch(kNoon + offset + i * step, 2), kWeek);
+    run.written += r == 1;
+    run.dropped += r == 0;
+    if (i == eventAfter) writer.WriteEvent(kWeek, kNoon + offset + i * step + 0.3);
+  }
+  writer.Flush();
+  writer.FinishHeaders();
+  run.text = out.str();
+  return run;
 }
 
-std::string HeaderLine(const std::string& text, const std::string& label)
-{
-    for (const std::string& line : SplitLines(text)) {
-        if (line.size() > 60 && line.substr(60).rfind(label, 0) == 0) return line;
-    }
-    return {};
+std::string HeaderLine(const std::string& text, const std::string& label) {
+  for (const std::string& line : SplitLines(text)) {
+    if (line.size() > 60 && line.substr(60).rfind(label, 0) == 0) return line;
+  }
+  return {};
 }
 
-TEST(IntervalDetection, Cases)
-{
-    // 1 Hz, automatic: everything kept, INTERVAL 1.000.
-    IntervalRun automatic = RunEpochs(std::nullopt, 1.0, 0.0, 40);
-    EXPECT_EQ(automatic.written, 40);
-    EXPECT_EQ(HeaderLine(automatic.text, "INTERVAL").substr(0, 10), "     1.000");
-    // Epochs on half seconds with the automatic interval: detected, nothing dropped.
-    IntervalRun offGrid = RunEpochs(std::nullopt, 1.0, 0.5, 40);
-    EXPECT_EQ(offGrid.written, 40);
-    // 0.2 chosen on 1 Hz: R < S, nothing dropped.
-    IntervalRun smaller = RunEpochs(0.2, 1.0, 0.0, 40);
-    EXPECT_EQ(smaller.written, 40);
-    EXPECT_EQ(HeaderLine(smaller.text, "INTERVAL").substr(0, 10), "     1.000");
-    // As recorded: INTERVAL stays 0.
-    IntervalRun recorded = RunEpochs(0.0, 1.0, 0.0, 30);
-    EXPECT_EQ(recorded.written, 30);
-    EXPECT_EQ(HeaderLine(recorded.text, "INTERVAL").substr(0, 10), "     0.000");
-    // 5 Hz automatic: 0.2 s.
-    IntervalRun fast = RunEpochs(std::nullopt, 0.2, 0.0, 40);
-    EXPECT_EQ(fast.written, 40);
-    EXPECT_EQ(HeaderLine(fast.text, "INTERVAL").substr(0, 10), "     0.200");
+TEST(IntervalDetection, Cases) {
+  // 1 Hz, automatic: everything kept, INTERVAL 1.000.
+  IntervalRun automatic = RunEpochs(std::nullopt, 1.0, 0.0, 40);
+  EXPECT_EQ(automatic.written, 40);
+  EXPECT_EQ(HeaderLine(automatic.text, "INTERVAL").substr(0, 10), "     1.000");
+  // Epochs on half seconds with the automatic interval: detected, nothing dropped.
+  IntervalRun offGrid = RunEpochs(std::nullopt, 1.0, 0.5, 40);
+  EXPECT_EQ(offGrid.written, 40);
+  // 0.2 chosen on 1 Hz: R < S, nothing dropped.
+  IntervalRun smaller = RunEpochs(0.2, 1.0, 0.0, 40);
+  EXPECT_EQ(smaller.written, 40);
+  EXPECT_EQ(HeaderLine(smaller.text, "INTERVAL").substr(0, 10), "     1.000");
+  // As recorded: INTERVAL stays 0.
+  IntervalRun recorded = RunEpochs(0.0, 1.0, 0.0, 30);
+  EXPECT_EQ(recorded.written, 30);
+  EXPECT_EQ(HeaderLine(recorded.text, "INTERVAL").substr(0, 10), "     0.000");
+  // 5 Hz automatic: 0.2 s.
+  IntervalRun fast = RunEpochs(std::nullopt, 0.2, 0.0, 40);
+  EXPECT_EQ(fast.written, 40);
+  EXPECT_EQ(HeaderLine(fast.text, "INTERVAL").substr(0, 10), "     0.200");
 }
 
-TEST(IntervalDetection, ChosenIntervalRestartsTheFileAndKeepsItsMarks)
-{
-    IntervalRun five = RunEpochs(5.0, 1.0, 0.0, 60, 3);
-    const LintReport lint = LintObservationFile(five.text);
-    EXPECT_TRUE(lint.problems.empty());
-    // Epoch 22 (second 21) is off the grid; the first kept is second 25; then 30, ..., 55.
-    EXPECT_EQ(lint.epochs, 7);
-    EXPECT_EQ(lint.events, 1);
-    EXPECT_EQ(HeaderLine(five.text, "INTERVAL").substr(0, 10), "     5.000");
-    EXPECT_EQ(HeaderLine(five.text, "TIME OF FIRST OBS").substr(0, 43), "  2024     1     1    12     0   25.0000000");
-    EXPECT_EQ(HeaderLine(five.text, "TIME OF LAST OBS").substr(0, 43), "  2024     1     1    12     0   55.0000000");
-    EXPECT_NE(five.text.find("Manual Event # 1"), std::string::npos);
+TEST(IntervalDetection, ChosenIntervalRestartsTheFileAndKeepsItsMarks) {
+  IntervalRun five = RunEpochs(5.0, 1.0, 0.0, 60, 3);
+  const LintReport lint = LintObservationFile(five.text);
+  EXPECT_TRUE(lint.problems.empty());
+  // Epoch 22 (second 21) is off the grid; the first kept is second 25; then 30, ..., 55.
+  EXPECT_EQ(lint.epochs, 7);
+  EXPECT_EQ(lint.events, 1);
+  EXPECT_EQ(HeaderLine(five.text, "INTERVAL").substr(0, 10), "     5.000");
+  EXPECT_EQ(HeaderLine(five.text, "TIME OF FIRST OBS").substr(0, 43),
+            "  2024     1     1    12     0   25.0000000");
+  EXPECT_EQ(HeaderLine(five.text, "TIME OF LAST OBS").substr(0, 43),
+            "  2024     1     1    12     0   55.0000000");
+  EXPECT_NE(five.text.find("Manual Event # 1"), std::string::npos);
 }
 
-TEST(ObsWriter, SecondAntennaFileCarriesSlotTwo)
-{
-    RinexOptions options = Options(3.02, SourceFormat::kKr360DualAntenna);
-    std::stringstream main;
-    std::stringstream second;
-    RinexObsWriter writer(options, std::nullopt);
-    writer.AttachMain(main);
-    writer.AttachSecondAntenna(second);
-    ObsEpoch epoch;
-    epoch.time = kNoon;
-    // The second antenna tracks GPS L1 and BDS B2: each goes under its own code.
-    int band = 0;
-    SatObservation gps = Observation(5, 3, 2e7);
-    gps.pseudorange[2] = 21000000.5;
-    gps.code[2] = static_cast<uint8_t>(ObsCodeFromText("1C", band));
-    SatObservation bds = Observation(40, 3, 3e7);
-    bds.pseudorange[2] = 31000000.5;
-    bds.code[2] = static_cast<uint8_t>(ObsCodeFromText("7I", band));
-    epoch.records[epoch.count++] = gps;
-    epoch.records[epoch.count++] = bds;
-    writer.WriteEpoch(epoch, kWeek);
-    writer.Flush();
-    const std::vector<std::string> lines = SplitLines(second.str());
-    ASSERT_GE(lines.size(), 3u);
-    const std::string g05 = lines[lines.size() - 2];
-    const std::string c08 = lines[lines.size() - 1];
-    EXPECT_EQ(g05.substr(0, 19), "G05  21000000.500  ");
-    EXPECT_EQ(c08.substr(0, 3 + 64), "C08" + std::string(64, ' '));
-    EXPECT_EQ(c08.substr(67, 16), "  31000000.500  ");
-    EXPECT_TRUE(LintObservationFile(second.str()).problems.empty());
+TEST(ObsWriter, SecondAntennaFileCarriesSlotTwo) {
+  RinexOptions options = Options(3.02, SourceFormat::kKr360DualAntenna);
+  std::stringstream main;
+  std::stringstream second;
+  RinexObsWriter writer(options, std::nullopt);
+  writer.AttachMain(main);
+  writer.AttachSecondAntenna(second);
+  ObsEpoch epoch;
+  epoch.time = kNoon;
+  // The second antenna tracks GPS L1 and BDS B2: each goes under its own code.
+  int band = 0;
+  SatObservation gps = Observation(5, 3, 2e7);
+  gps.pseudorange[2] = 21000000.5;
+  gps.code[2] = static_cast<uint8_t>(ObsCodeFromText("1C", band));
+  SatObservation bds = Observation(40, 3, 3e7);
+  bds.pseudorange[2] = 31000000.5;
+  bds.code[2] = static_cast<uint8_t>(ObsCodeFromText("7I", band));
+  epoch.records[epoch.count++] = gps;
+  epoch.records[epoch.count++] = bds;
+  writer.WriteEpoch(epoch, kWeek);
+  writer.Flush();
+  const std::vector<std::string> lines = SplitLines(second.str());
+  ASSERT_GE(lines.size(), 3u);
+  const std::string g05 = lines[lines.size() - 2];
+  const std::string c08 = lines[lines.size() - 1];
+  EXPECT_EQ(g05.substr(0, 19), "G05  21000000.500  ");
+  EXPECT_EQ(c08.substr(0, 3 + 64), "C08" + std::string(64, ' '));
+  EXPECT_EQ(c08.substr(67, 16), "  31000000.500  ");
+  EXPECT_TRUE(LintObservationFile(second.str()).problems.empty());
 }
 
-TEST(ObsWriter, FieldsBlankForZeroHugeAndNonFinite)
-{
-    EXPECT_EQ(ObsValueField(0.0, 1), std::string(16, ' '));
-    EXPECT_EQ(ObsValueField(1e9, 0), std::string(16, ' '));
-    EXPECT_EQ(ObsValueField(std::nan(""), 0), std::string(16, ' '));
-    EXPECT_EQ(ObsValueField(HUGE_VAL, 0), std::string(16, ' '));
-    EXPECT_EQ(ObsValueField(-12.5, 1), "       -12.5001 ");
-    EXPECT_EQ(ObsValueField(12.5, 0), "        12.500  ");
+TEST(ObsWriter, FieldsBlankForZeroHugeAndNonFinite) {
+  EXPECT_EQ(ObsValueField(0.0, 1), std::string(16, ' '));
+  EXPECT_EQ(ObsValueField(1e9, 0), std::string(16, ' '));
+  EXPECT_EQ(ObsValueField(std::nan(""), 0), std::string(16, ' '));
+  EXPECT_EQ(ObsValueField(HUGE_VAL, 0), std::string(16, ' '));
+  EXPECT_EQ(ObsValueField(-12.5, 1), "       -12.5001 ");
+  EXPECT_EQ(ObsValueField(12.5, 0), "        12.500  ");
 }
 
-TEST(PositionList, LineAndHeaderPatch)
-{
-    InputDecoderState state;
-    state.currentWeek = kWeek;
-    state.currentSeconds = kNoon + 1.5;
-    state.station.x = 1.0;
-    std::ostringstream pos;
-    WritePosLine(pos, state);
-    EXPECT_EQ(pos.str(), "2295 129601.500 2024 01 01 12 00  1.500         1.0000        0.0000        0.0000\n");
-    // A garbage antenna height does not grow the patched line into the next one.
-    RinexOptions options = Options(3.02, SourceFormat::kKr260);
-    std::stringstream out;
-    RinexObsWriter writer(options, 0.0);
-    writer.AttachMain(out);
-    writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
-    writer.Flush();
-    state.station.antennaHeight = 3e38f;
-    state.station.antennaType = "QZVHN4603";
-    PatchObsHeaderStation(out, writer.MainLayout(), state, options);
-    writer.FinishHeaders();
-    EXPECT_TRUE(LintObservationFile(out.str()).problems.empty());
-    EXPECT_EQ(HeaderLine(out.str(), "ANT # / TYPE").substr(20, 40), "QZVHN4603           NONE                ");
+TEST(PositionList, LineAndHeaderPatch) {
+  InputDecoderState state;
+  state.currentWeek = kWeek;
+  state.currentSeconds = kNoon + 1.5;
+  state.station.x = 1.0;
+  std::ostringstream pos;
+  WritePosLine(pos, state);
+  EXPECT_EQ(pos.str(),
+            "2295 129601.500 2024 01 01 12 00  1.500         1.0000        0.0000        0.0000\n");
+  // A garbage antenna height does not grow the patched line into the next one.
+  RinexOptions options = Options(3.02, SourceFormat::kKr260);
+  std::stringstream out;
+  RinexObsWriter writer(options, 0.0);
+  writer.AttachMain(out);
+  writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
+  writer.Flush();
+  state.station.antennaHeight = 3e38f;
+  state.station.antennaType = "QZVHN4603";
+  PatchObsHeaderStation(out, writer.MainLayout(), state, options);
+  writer.FinishHeaders();
+  EXPECT_TRUE(LintObservationFile(out.str()).problems.empty());
+  EXPECT_EQ(HeaderLine(out.str(), "ANT # / TYPE").substr(20, 40),
+            "QZVHN4603           NONE                ");
 }
 
 }  // namespace
 
 namespace {
 
-TEST(RinexLintSelfCheck, CatchesASatelliteShortOfItsDeclaredFields)
-{
-    std::vector<std::string> lines = SplitLines(ReadFile(GoldenPath("v210_format6_bds.rnx")));
-    ASSERT_TRUE(LintObservationFile(ReadFile(GoldenPath("v210_format6_bds.rnx"))).problems.empty());
-    // Drop the third line of the first satellite: 8 fields where the header declares 12.
-    size_t end = 0;
-    while (lines[end].find("END OF HEADER") == std::string::npos) ++end;
-    lines.erase(lines.begin() + static_cast<long>(end) + 4);
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    EXPECT_FALSE(LintObservationFile(text).problems.empty());
+TEST(RinexLintSelfCheck, CatchesASatelliteShortOfItsDeclaredFields) {
+  std::vector<std::string> lines = SplitLines(ReadFile(GoldenPath("v210_format6_bds.rnx")));
+  ASSERT_TRUE(LintObservationFile(ReadFile(GoldenPath("v210_format6_bds.rnx"))).problems.empty());
+  // Drop the third line of the first satellite: 8 fields where the header declares 12.
+  size_t end = 0;
+  while (lines[end].find("END OF HEADER") == std::string::npos) ++end;
+  lines.erase(lines.begin() + static_cast<long>(end) + 4);
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  EXPECT_FALSE(LintObservationFile(text).problems.empty());
 }
 
 }  // namespace

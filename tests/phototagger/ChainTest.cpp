@@ -22,16 +22,19 @@ TEST(ListFile, LinesInTheirOrderWithTheTypedBasePosition) {
   list.navigationG = "/w/x.19g";
   list.trackPath = "/w/workingtemp/result.nmea";
   list.resultPath = "/w/workingtemp/result.ppk";
-  EXPECT_EQ(*FormatListFile(list),
-            "\"/w/x.19o\"\r\n\"/w/base.19o\" 22.50000000 113.25000000 50.00000000\r\n\"/w/x.19g\"\r\n"
-            "\"/w/workingtemp/result.nmea\"\r\n\"/w/workingtemp/result.ppk\"\r\n[set]\r\nnavsys=37\r\nnfreq=2\r\n"
-            "gpsmodear=3\r\nglomodear=0\r\nbdsmodear=1\r\n");
+  EXPECT_EQ(
+      *FormatListFile(list),
+      "\"/w/x.19o\"\r\n\"/w/base.19o\" 22.50000000 113.25000000 50.00000000\r\n\"/w/x.19g\"\r\n"
+      "\"/w/workingtemp/result.nmea\"\r\n\"/w/workingtemp/"
+      "result.ppk\"\r\n[set]\r\nnavsys=37\r\nnfreq=2\r\n"
+      "gpsmodear=3\r\nglomodear=0\r\nbdsmodear=1\r\n");
   list.navigationG = "/w/a\"b.19g";
   EXPECT_FALSE(FormatListFile(list));
 }
 
 TEST(ListFile, PathsThatWouldBreakTheFileAreRefused) {
-  for (const std::string& bad : std::vector<std::string>{"/w/a\"b", "/w/a\nb", "/w/a\rb", "/" + std::string(kMaxListedPathLength, 'a')})
+  for (const std::string& bad : std::vector<std::string>{
+           "/w/a\"b", "/w/a\nb", "/w/a\rb", "/" + std::string(kMaxListedPathLength, 'a')})
     EXPECT_TRUE(ListFilePathProblem(bad)) << bad;
   EXPECT_FALSE(ListFilePathProblem("/w/a b=c,d'e.dat"));
   EXPECT_FALSE(ListFilePathProblem(std::string(kMaxListedPathLength, 'a')));
@@ -92,7 +95,8 @@ class RecordingLabels : public IChainReport {
 class ChainStubs : public testing::Test {
  protected:
   std::string Stub(const std::string& name, const std::string& body) {
-    const std::string path = programs_.Write(name, "#!/bin/sh\necho \"$@\" >> " + programs_.File("calls") + "\n" + body);
+    const std::string path =
+        programs_.Write(name, "#!/bin/sh\necho \"$@\" >> " + programs_.File("calls") + "\n" + body);
     fs::permissions(path, fs::perms::owner_all);
     return path;
   }
@@ -123,15 +127,17 @@ TEST_F(ChainStubs, RecordingsRunThroughObsmillThePostProcessorAndEpochfit) {
   ASSERT_TRUE(outcome.ok) << outcome.failure;
   const std::string w = work_ / "workingtemp";
   EXPECT_EQ(Calls(), inputs_.baseFile + " " + w + "/RINEX/BASE " + inputs_.roverFile +
-                         " 22.50000000 113.25000000 50.00000000\n" + inputs_.roverFile + " " + w + "/RINEX/ROVER\n" +
-                         w + "/config.ini\n" + w + "/config.ini\n");
+                         " 22.50000000 113.25000000 50.00000000\n" + inputs_.roverFile + " " + w +
+                         "/RINEX/ROVER\n" + w + "/config.ini\n" + w + "/config.ini\n");
   EXPECT_FALSE(fs::exists(w + "/old-file"));
-  const std::string expected = "\"" + w + "/RINEX/ROVER/st.19o\"\r\n\"" + w + "/RINEX/BASE/st.19o\"\r\n\"" + w +
-                               "/RINEX/ROVER/st.19n\"\r\n\"" + w + "/RINEX/ROVER/st.19c\"\r\n\"" + w + "/result.nmea\"\r\n";
+  const std::string expected = "\"" + w + "/RINEX/ROVER/st.19o\"\r\n\"" + w +
+                               "/RINEX/BASE/st.19o\"\r\n\"" + w + "/RINEX/ROVER/st.19n\"\r\n\"" +
+                               w + "/RINEX/ROVER/st.19c\"\r\n\"" + w + "/result.nmea\"\r\n";
   EXPECT_EQ(work_.Read("workingtemp/config.ini").substr(0, expected.size()), expected);
-  EXPECT_EQ(labels_.labels, (std::vector<std::string>{"Begin Base RINEX convert", "Begin Rover RINEX convert",
-                                                      "Begin Rtklib convert", "reading", "solving",
-                                                      "Begin Epochfit convert"}));
+  EXPECT_EQ(labels_.labels,
+            (std::vector<std::string>{"Begin Base RINEX convert", "Begin Rover RINEX convert",
+                                      "Begin Rtklib convert", "reading", "solving",
+                                      "Begin Epochfit convert"}));
 }
 
 TEST_F(ChainStubs, EachFailureStopsTheChainWithItsText) {
@@ -141,15 +147,23 @@ TEST_F(ChainStubs, EachFailureStopsTheChainWithItsText) {
     const char* failure;
   };
   const Case cases[] = {
-      {"obsmill missing", [&] { programs.obsmill = programs_ / "none"; }, "Failed to start Obsmill"},
-      {"obsmill fails", [&] { programs.obsmill = Stub("obsmill-fails", "exit 1\n"); }, "Failed to Rinex convert"},
-      {"no base observation", [&] { programs.obsmill = Stub("obsmill-empty", "exit 0\n"); }, "The base data is invalid."},
-      {"post-processor missing", [&] { programs.postProcessor = programs_ / "none"; }, "Failed to start rtklib2.4.3.exe"},
-      {"post-processor fails", [&] { programs.postProcessor = Stub("rtk-fails", "printf 'x\\rno solution\\r'; exit 1\n"); },
+      {"obsmill missing", [&] { programs.obsmill = programs_ / "none"; },
+       "Failed to start Obsmill"},
+      {"obsmill fails", [&] { programs.obsmill = Stub("obsmill-fails", "exit 1\n"); },
+       "Failed to Rinex convert"},
+      {"no base observation", [&] { programs.obsmill = Stub("obsmill-empty", "exit 0\n"); },
+       "The base data is invalid."},
+      {"post-processor missing", [&] { programs.postProcessor = programs_ / "none"; },
+       "Failed to start rtklib2.4.3.exe"},
+      {"post-processor fails",
+       [&] { programs.postProcessor = Stub("rtk-fails", "printf 'x\\rno solution\\r'; exit 1\n"); },
        "no solution"},
-      {"post-processor fails silently", [&] { programs.postProcessor = Stub("rtk-silent", "exit 2\n"); }, ""},
-      {"epochfit missing", [&] { programs.epochfit = programs_ / "none"; }, "Failed to start Epochfit"},
-      {"epochfit fails", [&] { programs.epochfit = Stub("epochfit-fails", "exit 1\n"); }, "Failed to Interpolation."},
+      {"post-processor fails silently",
+       [&] { programs.postProcessor = Stub("rtk-silent", "exit 2\n"); }, ""},
+      {"epochfit missing", [&] { programs.epochfit = programs_ / "none"; },
+       "Failed to start Epochfit"},
+      {"epochfit fails", [&] { programs.epochfit = Stub("epochfit-fails", "exit 1\n"); },
+       "Failed to Interpolation."},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -171,12 +185,14 @@ TEST_F(ChainStubs, RinexRecordingsGoStraightToTheListAndOutputAfterTheMarkerIsDr
   // 256 KiB after the marker: more than a pipe holds, so a reader that stopped at the marker
   // would leave the child blocked and the chain waiting for ever.
   programs.postProcessor =
-      Stub("rtk-chatty", "printf 'Program finished\\r'\nhead -c 262144 /dev/zero | tr '\\0' 'x'\nexit 0\n");
+      Stub("rtk-chatty",
+           "printf 'Program finished\\r'\nhead -c 262144 /dev/zero | tr '\\0' 'x'\nexit 0\n");
   const ChainOutcome outcome = Run();
   ASSERT_TRUE(outcome.ok) << outcome.failure;
   const std::string list = work_.Read("workingtemp/config.ini");
   const std::string expected = "\"" + inputs_.roverFile + "\"\r\n\"" + inputs_.baseFile +
-                               "\" 22.50000000 113.25000000 50.00000000\r\n\"" + inputs_.navigationG + "\"\r\n";
+                               "\" 22.50000000 113.25000000 50.00000000\r\n\"" +
+                               inputs_.navigationG + "\"\r\n";
   EXPECT_EQ(list.substr(0, expected.size()), expected);
   EXPECT_EQ(Calls().find(inputs_.baseFile), std::string::npos);  // Obsmill was not run
 }

@@ -36,11 +36,13 @@ namespace {
 
 std::string MarkRecords(int week, double seconds, const char* type = "NARROW_INT") {
   char text[600];
-  std::snprintf(text, sizeof text,
-                "#MARKPOSA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;SOL_COMPUTED,%s,22.50833333333,"
-                "113.25000000000,50.1234,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,10,10,10,10,0,0,0,0*0\r\n"
-                "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;%d,%.6f,0,0,-18,VALID*0\r\n",
-                week, seconds, type, week, seconds, week, seconds);
+  std::snprintf(
+      text, sizeof text,
+      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;SOL_COMPUTED,%s,22.50833333333,"
+      "113.25000000000,50.1234,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,10,10,10,10,0,0,"
+      "0,0*0\r\n"
+      "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;%d,%.6f,0,0,-18,VALID*0\r\n",
+      week, seconds, type, week, seconds, week, seconds);
   return text;
 }
 
@@ -87,7 +89,8 @@ class Dialogs : public testing::Test {
       fixture::WriteFile(work_ / ("IMG_" + std::to_string(k) + ".jpg"), fixture::BuildJpeg(spec));
     }
     fs::create_directory(work_ / "workingtemp");
-    work_.Write("workingtemp/result.ppk", MarkRecords(kWeek, 18.0) + MarkRecords(kWeek, 21.0, "NARROW_FLOAT") +
+    work_.Write("workingtemp/result.ppk", MarkRecords(kWeek, 18.0) +
+                                              MarkRecords(kWeek, 21.0, "NARROW_FLOAT") +
                                               MarkRecords(kWeek, lastMarkSeconds));
     script_.ChooseNext(work_.Path());
     Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
@@ -117,7 +120,9 @@ TEST_F(Dialogs, ChoosingTheFolderListsPicturesAndEarlierMarks) {
   EXPECT_EQ(marks->GetItemText(0, 1), "N22 30 30.000000");
   EXPECT_EQ(marks->GetItemText(1, 6), "FLOAT");
   EXPECT_TRUE(marks->IsItemChecked(2));
-  EXPECT_EQ(static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_WORK_DIR))->GetValue(), work_.Path());
+  EXPECT_EQ(
+      static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_WORK_DIR))->GetValue(),
+      work_.Path());
 }
 
 TEST_F(Dialogs, ScrollingOneListScrollsTheOtherToTheSameTopRow) {
@@ -128,7 +133,8 @@ TEST_F(Dialogs, ScrollingOneListScrollsTheOtherToTheSameTopRow) {
     pictures->InsertItem(row, wxString::Format("IMG_%d.jpg", row));
     marks->InsertItem(row, wxString::Format("mark %d", row));
   }
-  ASSERT_TRUE(Pump([&] { return pictures->GetCountPerPage() > 0 && pictures->GetCountPerPage() < 60; }));
+  ASSERT_TRUE(
+      Pump([&] { return pictures->GetCountPerPage() > 0 && pictures->GetCountPerPage() < 60; }));
   wxRect row;
   ASSERT_TRUE(pictures->GetItemRect(0, row));
 
@@ -159,14 +165,16 @@ TEST_F(Dialogs, GeotagTagsCopiesAndLocksTheListsWhileItRuns) {
   EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG)->IsEnabled());
   EXPECT_TRUE(List(CPhototaggerDlg::IDC_MARKS)->IsEnabled());
   wxListCtrl* results = dialog_->ResultDialog()->List();
-  ASSERT_TRUE(Pump([&] { return results->GetItemCount() == 3 && results->GetItemText(2, 1) != ""; }));
+  ASSERT_TRUE(
+      Pump([&] { return results->GetItemCount() == 3 && results->GetItemText(2, 1) != ""; }));
   EXPECT_EQ(results->GetItemText(1, 0), "IMG_1.jpg");
   EXPECT_EQ(results->GetItemText(1, 1), "N22.50833333");
   EXPECT_EQ(results->GetItemText(1, 3), "51.623001");
   EXPECT_EQ(results->GetItemText(1, 5), "FLOAT");
   EXPECT_EQ(dialog_->ResultDialog()->Progress(), 100);
   EXPECT_TRUE(dialog_->ResultDialog()->FindWindow(CGEOTaggedList::IDC_PPK_TXT)->IsEnabled());
-  EXPECT_EQ(work_.Read("geotag/ppk.txt").substr(0, 51), "IMG_0.jpg\t22.50833333333\t113.25000000000\t51.623\tFIX");
+  EXPECT_EQ(work_.Read("geotag/ppk.txt").substr(0, 51),
+            "IMG_0.jpg\t22.50833333333\t113.25000000000\t51.623\tFIX");
 
   // Closing the result dialog after a whole run asks nothing.
   const size_t boxes = script_.Boxes().size();
@@ -192,7 +200,8 @@ TEST_F(Dialogs, IntervalWarningAndCountMismatchStopTagging) {
   List(CPhototaggerDlg::IDC_PICTURES)->CheckItem(0, false);
   Click(CPhototaggerDlg::IDC_GEOTAG);
   EXPECT_EQ(LastBox(),
-            "Picture quantity does not match with Event Mark quantity. (Selected Picture:2, Selected Event Mark:3).");
+            "Picture quantity does not match with Event Mark quantity. (Selected Picture:2, "
+            "Selected Event Mark:3).");
 }
 
 TEST_F(Dialogs, AFailedTableLeavesTheProgramRunningAndTheButtonsOn) {
@@ -200,7 +209,9 @@ TEST_F(Dialogs, AFailedTableLeavesTheProgramRunningAndTheButtonsOn) {
   fs::create_directories(work_ / "geotag/ppk.txt");  // cannot be opened as a file
   Click(CPhototaggerDlg::IDC_GEOTAG);
   ASSERT_TRUE(WaitForTagging());
-  ASSERT_TRUE(Pump([&] { return LastBox() == "Failed to Create ppk.txt File.Please check the working directory."; }));
+  ASSERT_TRUE(Pump([&] {
+    return LastBox() == "Failed to Create ppk.txt File.Please check the working directory.";
+  }));
   EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_RUN)->IsEnabled());
   EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG)->IsEnabled());
   EXPECT_TRUE(dialog_->IsBeingDeleted() == false);
@@ -224,7 +235,8 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   script_.ChooseNext(work_ / "x.19o");
   Click(CPhototaggerDlg::IDC_SELECT_ROVER);
 
-  static_cast<wxCheckBox*>(dialog_->FindWindow(CPhototaggerDlg::IDC_USE_BASE_POSITION))->SetValue(true);
+  static_cast<wxCheckBox*>(dialog_->FindWindow(CPhototaggerDlg::IDC_USE_BASE_POSITION))
+      ->SetValue(true);
   static_cast<wxRadioButton*>(dialog_->FindWindow(CPhototaggerDlg::IDC_FORM_DMS))->SetValue(true);
   Type(CPhototaggerDlg::IDC_BASE_LAT, "22,30");
   Type(CPhototaggerDlg::IDC_BASE_LON, "113,15,0");
@@ -287,49 +299,67 @@ std::string Evaluate(CWeb* map, const std::string& script) {
   return out.utf8_string();
 }
 
-#define REQUIRE_MAP(map) \
-  if (!(map)->View() || !Pump([&] { return (map)->Loaded(); })) GTEST_SKIP() << "the web engine did not load the map"
+#define REQUIRE_MAP(map)                                        \
+  if (!(map)->View() || !Pump([&] { return (map)->Loaded(); })) \
+  GTEST_SKIP() << "the web engine did not load the map"
 
 TEST_F(Dialogs, SelectingATaggedPictureShowsItOnTheMap) {
   MakeWorkingFolder();
   REQUIRE_MAP(dialog_->Map());
   Click(CPhototaggerDlg::IDC_GEOTAG);
   ASSERT_TRUE(WaitForTagging());
-  List(CPhototaggerDlg::IDC_PICTURES)->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_PICTURE_NUMBER))->GetLabel(), "PIC2");
-  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_TAGGED_LAT))->GetLabel(), "N22.50833333");
+  List(CPhototaggerDlg::IDC_PICTURES)
+      ->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_PICTURE_NUMBER))
+                ->GetLabel(),
+            "PIC2");
+  EXPECT_EQ(
+      static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_TAGGED_LAT))->GetLabel(),
+      "N22.50833333");
   // Mode 0 with the region: this position lies in China, so the page gets the shifted one.
-  ASSERT_TRUE(Pump([&] { return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") != "null"; }));
+  ASSERT_TRUE(Pump([&] {
+    return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") != "null";
+  }));
   const std::string picture = Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)");
   EXPECT_EQ(picture.rfind("{\"lng\":113.25", 0), 0u) << picture;
   EXPECT_EQ(picture.find("\"lat\":22.5083333"), std::string::npos) << picture;
 
   // A picture without a tagged copy clears the point.
   fs::remove(work_ / "geotag/IMG_0.jpg");
-  List(CPhototaggerDlg::IDC_PICTURES)->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  EXPECT_EQ(static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_TAGGED_LAT))->GetLabel(), "Not JPG/No Tag");
-  EXPECT_TRUE(Pump([&] { return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") == "null"; }));
+  List(CPhototaggerDlg::IDC_PICTURES)
+      ->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(
+      static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_TAGGED_LAT))->GetLabel(),
+      "Not JPG/No Tag");
+  EXPECT_TRUE(Pump([&] {
+    return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") == "null";
+  }));
 }
 
 TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
   MakeWorkingFolder();
   Click(CPhototaggerDlg::IDC_VIEW_PLOT);
   EXPECT_EQ(LastBox(), "rtkplot not found!");
-  const std::string plotter = programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
+  const std::string plotter =
+      programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
   fs::permissions(plotter, fs::perms::owner_all);
   Click(CPhototaggerDlg::IDC_VIEW_PLOT);
-  EXPECT_EQ(LastBox(), "Files(" + work_.File("workingtemp/result.nmea") + ") for Interpolation is not found");
+  EXPECT_EQ(LastBox(),
+            "Files(" + work_.File("workingtemp/result.nmea") + ") for Interpolation is not found");
 
-  std::string ppk = "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n"
-                    "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n" +
-                    work_.Read("workingtemp/result.ppk");
+  std::string ppk =
+      "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n"
+      "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n" +
+      work_.Read("workingtemp/result.ppk");
   work_.Write("workingtemp/result.ppk", ppk);
   work_.Write("workingtemp/result.nmea", "$GPGGA\r\n");
   script_.FinishNextDialog(wxID_OK, [&](wxDialog& dialog) {
     auto& trajectory = static_cast<CTrajectroyDialog&>(dialog);
     if (!trajectory.Map()->View() || !Pump([&] { return trajectory.Map()->Loaded(); })) return;
-    ASSERT_TRUE(Pump([&] { return trajectory.WorkerEnded() && trajectory.CallsMade() == 9; })) << trajectory.CallsMade();
-    EXPECT_EQ(Evaluate(trajectory.Map(), "String(MapPage.state().dots.length)"), "4");  // the first point only centres the map
+    ASSERT_TRUE(Pump([&] { return trajectory.WorkerEnded() && trajectory.CallsMade() == 9; }))
+        << trajectory.CallsMade();
+    EXPECT_EQ(Evaluate(trajectory.Map(), "String(MapPage.state().dots.length)"),
+              "4");  // the first point only centres the map
     EXPECT_EQ(Evaluate(trajectory.Map(), "JSON.stringify(MapPage.state().marks.map(m => m.label))"),
               R"(["PIC1","PIC2","PIC3"])");
   });
@@ -348,10 +378,12 @@ TEST_F(Dialogs, EnterOpensAPickerAndNeverClosesTheProgram) {
   });
   dialog_->Show();
   wxUIActionSimulator keys;
-  for (int id : {CPhototaggerDlg::IDC_HEIGHT_OFFSET, CPhototaggerDlg::IDC_BASE_LAT, CPhototaggerDlg::IDC_WORK_DIR}) {
+  for (int id : {CPhototaggerDlg::IDC_HEIGHT_OFFSET, CPhototaggerDlg::IDC_BASE_LAT,
+                 CPhototaggerDlg::IDC_WORK_DIR}) {
     wxWindow* edit = dialog_->FindWindow(id);
     edit->SetFocus();
-    if (!Pump([&] { return wxWindow::FindFocus() == edit; })) GTEST_SKIP() << "no keyboard focus on this display";
+    if (!Pump([&] { return wxWindow::FindFocus() == edit; }))
+      GTEST_SKIP() << "no keyboard focus on this display";
     keys.Char(WXK_RETURN);
   }
   // The keys arrive in order: once the last one has opened its picker, the others were handled.
@@ -380,11 +412,18 @@ TEST_F(Dialogs, ResultDialogAsksBeforeInterruptingAnUnfinishedRun) {
 TEST_F(Dialogs, RtkOptionsShowTheDefaultsAndStoreOnlyOnOk) {
   const std::string winIni = platform::WinIniPath();
   script_.FinishNextDialog(wxID_OK, [](wxDialog& options) {
-    const auto checked = [&](int id) { return static_cast<wxCheckBox*>(options.FindWindow(id))->GetValue(); };
-    EXPECT_TRUE(checked(CRTKOption::IDC_GPS) && checked(CRTKOption::IDC_GLONASS) && checked(CRTKOption::IDC_BDS));
+    const auto checked = [&](int id) {
+      return static_cast<wxCheckBox*>(options.FindWindow(id))->GetValue();
+    };
+    EXPECT_TRUE(checked(CRTKOption::IDC_GPS) && checked(CRTKOption::IDC_GLONASS) &&
+                checked(CRTKOption::IDC_BDS));
     EXPECT_TRUE(static_cast<wxRadioButton*>(options.FindWindow(CRTKOption::IDC_L1L2))->GetValue());
-    EXPECT_EQ(static_cast<wxChoice*>(options.FindWindow(CRTKOption::IDC_GPS_AR))->GetStringSelection(), "Fix-and-hold");
-    EXPECT_EQ(static_cast<wxChoice*>(options.FindWindow(CRTKOption::IDC_BDS_AR))->GetStringSelection(), "On(AR Mode)");
+    EXPECT_EQ(
+        static_cast<wxChoice*>(options.FindWindow(CRTKOption::IDC_GPS_AR))->GetStringSelection(),
+        "Fix-and-hold");
+    EXPECT_EQ(
+        static_cast<wxChoice*>(options.FindWindow(CRTKOption::IDC_BDS_AR))->GetStringSelection(),
+        "On(AR Mode)");
     static_cast<wxCheckBox*>(options.FindWindow(CRTKOption::IDC_GLONASS))->SetValue(false);
     static_cast<wxChoice*>(options.FindWindow(CRTKOption::IDC_GLO_AR))->SetSelection(wxNOT_FOUND);
     wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);

@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(ZELMOR_FIXTURES) + "/phototagger/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(ZELMOR_FIXTURES) + "/phototagger/" + name;
+}
 
 class NoLabels : public IChainReport {
  public:
@@ -63,8 +65,9 @@ TEST(EndToEnd, RealRecordingsWithMarksTagTheirPictures) {
   for (std::size_t k = 0; k < rows.size(); ++k) {
     ASSERT_TRUE(rows[k].hasPosition) << k;
     const std::string path = work.Write("IMG_" + std::to_string(k) + ".jpg", picture);
-    const auto set = platform::RunAndCapture({tool, "-q", "-overwrite_original",
-                                              "-DateTimeOriginal=" + rows[k].utcTime.substr(0, 19), path});
+    const auto set =
+        platform::RunAndCapture({tool, "-q", "-overwrite_original",
+                                 "-DateTimeOriginal=" + rows[k].utcTime.substr(0, 19), path});
     ASSERT_EQ(set.exitCode, 0);
   }
   const auto pictures = ListPictures(work.Path(), {});
@@ -75,7 +78,8 @@ TEST(EndToEnd, RealRecordingsWithMarksTagTheirPictures) {
   job.workingFolder = work.Path();
   job.toolPath = tool;
   job.tickedPictures = check.tickedPictures;
-  for (std::size_t k = 0; k < rows.size(); ++k) job.pairs.push_back({pictures[k].FileName, rows[k]});
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    job.pairs.push_back({pictures[k].FileName, rows[k]});
   std::filesystem::create_directory(work / "geotag");
   NoReport report;
   std::atomic<int> abort{0};
@@ -83,10 +87,12 @@ TEST(EndToEnd, RealRecordingsWithMarksTagTheirPictures) {
 
   constexpr double kMetresPerDegree = 111320.0;
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    const auto read = platform::RunAndCapture({tool, "-n", "-s3", "-GPSLatitude", "-GPSLongitude", "-GPSAltitude",
-                                               work / ("geotag/" + pictures[k].FileName)});
+    const auto read =
+        platform::RunAndCapture({tool, "-n", "-s3", "-GPSLatitude", "-GPSLongitude", "-GPSAltitude",
+                                 work / ("geotag/" + pictures[k].FileName)});
     double latitude = 0, longitude = 0, altitude = 0;
-    ASSERT_EQ(std::sscanf(read.output.c_str(), "%lf %lf %lf", &latitude, &longitude, &altitude), 3) << read.output;
+    ASSERT_EQ(std::sscanf(read.output.c_str(), "%lf %lf %lf", &latitude, &longitude, &altitude), 3)
+        << read.output;
     const double north = (latitude - std::atof(rows[k].latitude.c_str())) * kMetresPerDegree;
     const double east = (longitude - std::atof(rows[k].longitude.c_str())) * kMetresPerDegree *
                         std::cos(latitude * M_PI / 180.0);

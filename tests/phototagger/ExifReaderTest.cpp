@@ -29,7 +29,9 @@ Decoded Decode(const std::string& bytes) {
   return result;
 }
 
-std::string Fixture(const std::string& name) { return std::string(ZELMOR_FIXTURES) + "/phototagger/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(ZELMOR_FIXTURES) + "/phototagger/" + name;
+}
 
 TEST(ExifReader, BothByteOrdersGiveTheSameTimeAndGpsBlock) {
   for (bool motorola : {false, true}) {
@@ -60,7 +62,8 @@ TEST(ExifReader, LayoutsOfTheFileItself) {
   EXPECT_EQ(Decode(fixture::BuildJpeg(later)).info.dateTime, "2019:05:06 10:00:00");
 
   // Without Exif the walk still reaches the image: true, no time, no GPS.
-  const std::string plain = std::string("\xFF\xD8", 2) + fixture::Section(0xC0, std::string(15, '\x08')) +
+  const std::string plain = std::string("\xFF\xD8", 2) +
+                            fixture::Section(0xC0, std::string(15, '\x08')) +
                             fixture::Section(0xDA, std::string(10, '\0'));
   const Decoded none = Decode(plain);
   EXPECT_TRUE(none.ok);
@@ -84,7 +87,8 @@ TEST(ExifReader, RealPicturesAgreeWithThePictureTool) {
   CExifReader reader(&info);
   ASSERT_TRUE(reader.DecodeExifFile(path)) << reader.LastError();
   EXPECT_EQ(info.dateTime, "2008:10:22 16:28:39");
-  const auto tool = platform::RunAndCapture({"exiftool", "-n", "-s3", "-a", "-GPS:GPSLatitude", "-GPS:GPSLongitude", path});
+  const auto tool = platform::RunAndCapture(
+      {"exiftool", "-n", "-s3", "-a", "-GPS:GPSLatitude", "-GPS:GPSLongitude", path});
   ASSERT_TRUE(tool.started);
   double latitude = 0, longitude = 0;
   ASSERT_EQ(std::sscanf(tool.output.c_str(), "%lf %lf", &latitude, &longitude), 2) << tool.output;
@@ -120,15 +124,19 @@ TEST(ExifReader, CraftedDirectoriesAreRefusedInsideTheirSection) {
     const char* error;
   };
   const Case cases[] = {
-      {"offset + count wraps in 32 bits", put32(put32(good, exifEntry + 4, 0x10), exifEntry + 8, 0xFFFFFFF8u),
+      {"offset + count wraps in 32 bits",
+       put32(put32(good, exifEntry + 4, 0x10), exifEntry + 8, 0xFFFFFFF8u),
        "Illegal pointer offset value in EXIF."},
       {"components x size wraps in 32 bits", put32(good, latEntry + 4, 0x20000001u),
        "Illegal pointer offset value in EXIF."},
       {"directory count past the end", put16(good, gpsIfd, 0x4000), "Illegally sized directory"},
-      {"directory start at the last byte", put32(good, 8 + 2 + 12 + 8, static_cast<uint32_t>(good.size() - 1)),
+      {"directory start at the last byte",
+       put32(good, 8 + 2 + 12 + 8, static_cast<uint32_t>(good.size() - 1)),
        "Illegally sized directory"},
-      {"sub-directory outside the section", put32(good, 8 + 2 + 8, 0x7FFFFFFF), "Illegal subdirectory link"},
-      {"sub-directory pointing back to IFD0", put32(good, 8 + 2 + 8, 8), "Illegal subdirectory link"},
+      {"sub-directory outside the section", put32(good, 8 + 2 + 8, 0x7FFFFFFF),
+       "Illegal subdirectory link"},
+      {"sub-directory pointing back to IFD0", put32(good, 8 + 2 + 8, 8),
+       "Illegal subdirectory link"},
       {"format 13", put16(good, exifEntry + 2, 13), "Illegal format code in EXIF dir"},
       {"TIFF header cut short", good.substr(0, 6), "Incorrect Exif header"},
       {"no byte order", "XX" + good.substr(2), "Invalid Exif alignment marker."},
@@ -165,7 +173,8 @@ TEST(ExifReader, WholeNumberTagsStoredInOtherFormats) {
     int orientation;
     uint8_t altitudeRef;
   };
-  const uint32_t nan = 0x7FC00000u, sixAndAHalf = 0x40D00000u, threeBillion = 0x4F32D05Eu, one = 0x3F800000u;
+  const uint32_t nan = 0x7FC00000u, sixAndAHalf = 0x40D00000u, threeBillion = 0x4F32D05Eu,
+                 one = 0x3F800000u;
   const Case cases[] = {
       {"short", 3, 6, 6, 0},
       {"float", 11, one, 1, 1},
@@ -206,11 +215,14 @@ TEST(ExifReader, BrokenSectionsGiveFalse) {
       {"empty", ""},
       {"only the start", soi},
       {"length below 2", soi + std::string("\xFF\xE1\x00\x01", 4)},
-      {"section cut short", soi + std::string("\xFF\xE1\x00\x40" "Exif", 8)},
+      {"section cut short", soi + std::string("\xFF\xE1\x00\x40"
+                                              "Exif",
+                                              8)},
       {"frame header of 3 bytes", soi + fixture::Section(0xC0, "\x08\x00\x08")},
       {"seven padding bytes", soi + std::string(7, '\xFF') + "\xC0"},
       {"end of image before a scan", soi + std::string("\xFF\xD9", 2)},
-      {"too many sections", [&] {
+      {"too many sections",
+       [&] {
          std::string bytes = soi;
          for (int k = 0; k < 21; ++k) bytes += fixture::Section(0xE2, "x");
          return bytes;

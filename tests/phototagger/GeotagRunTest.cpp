@@ -34,8 +34,9 @@ class RecordingReport : public IGeotagReport {
   std::function<void(int)> onInsert;
 };
 
-MarkRow Mark(const std::string& latitudeText, const std::string& longitudeText, const std::string& latitude,
-             const std::string& longitude, const std::string& altitude, const std::string& type) {
+MarkRow Mark(const std::string& latitudeText, const std::string& longitudeText,
+             const std::string& latitude, const std::string& longitude, const std::string& altitude,
+             const std::string& type) {
   MarkRow row;
   row.utcTime = "2019:05:06 02:00:00.000";
   row.latitudeText = latitudeText;
@@ -51,14 +52,15 @@ class GeotagRunTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directory(folder_ / "geotag");
-    const std::string picture = ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/exifpy_Canon_40D_nogps.jpg");
+    const std::string picture =
+        ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/exifpy_Canon_40D_nogps.jpg");
     job_.workingFolder = folder_.Path();
     job_.toolPath = FindExiftool("/nonexistent");
     for (int k = 0; k < 3; ++k) {
       const std::string name = "p" + std::to_string(k) + ".jpg";
       folder_.Write(name, picture);
-      job_.pairs.push_back({name, Mark("S22 30 30.000000", "W0 30 0.000000", "-22.50833333", "-0.5", "-12.3450",
-                                       k == 2 ? "FLOAT" : "FIX")});
+      job_.pairs.push_back({name, Mark("S22 30 30.000000", "W0 30 0.000000", "-22.50833333", "-0.5",
+                                       "-12.3450", k == 2 ? "FLOAT" : "FIX")});
     }
     job_.tickedPictures = 3;
   }
@@ -89,13 +91,17 @@ TEST_F(GeotagRunTest, CopiesAreTaggedAndListed) {
             "p1.jpg\t-22.50833333\t-0.5\t-10.845\tFIX\r\n"
             "p2.jpg\t-22.50833333\t-0.5\t-10.845\tFLOAT\r\n");
   EXPECT_FALSE(fs::exists(folder_ / "geotag/p0.jpg_original"));
-  EXPECT_EQ(folder_.Read("p0.jpg"), ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/exifpy_Canon_40D_nogps.jpg"));
+  EXPECT_EQ(folder_.Read("p0.jpg"),
+            ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/exifpy_Canon_40D_nogps.jpg"));
 
-  const auto tool = platform::RunAndCapture({job_.toolPath, "-n", "-s3", "-GPSLatitude", "-GPSLongitude",
-                                             "-GPSAltitude", "-GPSAltitudeRef", folder_ / "geotag/p1.jpg"});
+  const auto tool =
+      platform::RunAndCapture({job_.toolPath, "-n", "-s3", "-GPSLatitude", "-GPSLongitude",
+                               "-GPSAltitude", "-GPSAltitudeRef", folder_ / "geotag/p1.jpg"});
   double latitude = 0, longitude = 0, altitude = 0;
   int ref = -1;
-  ASSERT_EQ(std::sscanf(tool.output.c_str(), "%lf %lf %lf %d", &latitude, &longitude, &altitude, &ref), 4) << tool.output;
+  ASSERT_EQ(
+      std::sscanf(tool.output.c_str(), "%lf %lf %lf %d", &latitude, &longitude, &altitude, &ref), 4)
+      << tool.output;
   EXPECT_NEAR(latitude, -22.50833333, 1e-7);
   EXPECT_NEAR(longitude, -0.5, 1e-7);
   EXPECT_NEAR(altitude, -10.845, 1e-6);  // the tool signs it by the reference
@@ -146,7 +152,8 @@ TEST_F(GeotagRunTest, AFailingToolEndsTheRunWithoutSuccess) {
   report_.messages.clear();
   EXPECT_EQ(RunGeotag(job_, report_, abort_), GeotagEnd::Failed);
   EXPECT_EQ(report_.messages,
-            std::vector<std::string>{"Failed to Create ppk.txt File.Please check the working directory."});
+            std::vector<std::string>{
+                "Failed to Create ppk.txt File.Please check the working directory."});
 }
 
 }  // namespace

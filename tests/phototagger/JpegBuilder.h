@@ -16,7 +16,7 @@ struct Rational {
 
 struct JpegSpec {
   bool motorola = false;
-  bool app0First = false;        // a JFIF section before the Exif one
+  bool app0First = false;  // a JFIF section before the Exif one
   std::string dateTime = "2019:05:06 10:00:00";
   bool gps = true;
   char latitudeRef = 'N';
@@ -33,24 +33,44 @@ class TiffWriter {
   explicit TiffWriter(bool motorola) : motorola_(motorola) {}
   void U8(uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
   void U16(uint16_t v) {
-    if (motorola_) { U8(v >> 8); U8(v & 0xFF); } else { U8(v & 0xFF); U8(v >> 8); }
+    if (motorola_) {
+      U8(v >> 8);
+      U8(v & 0xFF);
+    } else {
+      U8(v & 0xFF);
+      U8(v >> 8);
+    }
   }
   void U32(uint32_t v) {
-    if (motorola_) { U16(v >> 16); U16(v & 0xFFFF); } else { U16(v & 0xFFFF); U16(v >> 16); }
+    if (motorola_) {
+      U16(v >> 16);
+      U16(v & 0xFFFF);
+    } else {
+      U16(v & 0xFFFF);
+      U16(v >> 16);
+    }
   }
   void Entry(uint16_t tag, uint16_t format, uint32_t count, uint32_t value) {
-    U16(tag); U16(format); U32(count); U32(value);
+    U16(tag);
+    U16(format);
+    U32(count);
+    U32(value);
   }
   // A value of at most four bytes, left-aligned in the entry.
   void InlineBytes(uint16_t tag, uint16_t format, const std::string& value) {
-    U16(tag); U16(format); U32(static_cast<uint32_t>(value.size()));
+    U16(tag);
+    U16(format);
+    U32(static_cast<uint32_t>(value.size()));
     std::string padded = value;
     padded.resize(4, '\0');
     bytes_ += padded;
   }
   void Bytes(const std::string& text) { bytes_ += text; }
   void Rationals(const Rational* values, int count) {
-    for (int k = 0; k < count; ++k) { U32(static_cast<uint32_t>(values[k].numerator)); U32(static_cast<uint32_t>(values[k].denominator)); }
+    for (int k = 0; k < count; ++k) {
+      U32(static_cast<uint32_t>(values[k].numerator));
+      U32(static_cast<uint32_t>(values[k].denominator));
+    }
   }
   std::size_t Size() const { return bytes_.size(); }
   const std::string& Data() const { return bytes_; }
@@ -106,18 +126,22 @@ inline std::string TiffData(const JpegSpec& spec) {
 
 inline std::string Section(uint8_t marker, const std::string& data) {
   const std::size_t length = data.size() + 2;
-  std::string out = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)};
+  std::string out = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                     static_cast<char>(length & 0xFF)};
   return out + data;
 }
 
-inline std::string ExifSection(const std::string& tiff) { return Section(0xE1, std::string("Exif\0\0", 6) + tiff); }
+inline std::string ExifSection(const std::string& tiff) {
+  return Section(0xE1, std::string("Exif\0\0", 6) + tiff);
+}
 
 // A whole file: SOI, [APP0], APP1 Exif, SOF0 of 16 x 8 colour pixels, SOS, some scan bytes, EOI.
 inline std::string BuildJpeg(const JpegSpec& spec, const std::string* tiffOverride = nullptr) {
   std::string out = "\xFF\xD8";
   if (spec.app0First) out += Section(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
   out += ExifSection(tiffOverride ? *tiffOverride : TiffData(spec));
-  out += Section(0xC0, std::string("\x08\x00\x08\x00\x10\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 15));
+  out += Section(0xC0,
+                 std::string("\x08\x00\x08\x00\x10\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 15));
   out += Section(0xDA, std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10));
   out += std::string("\x12\x34\x56\x78", 4) + "\xFF\xD9";
   return out;

@@ -36,7 +36,8 @@ inline std::vector<FrameTime> FrameTimes(const std::string& bytes) {
     FrameTime frame;
     frame.end = end;
     frame.week = static_cast<uint16_t>(u8(at + 14) | (u8(at + 15) << 8));
-    frame.milliseconds = u8(at + 16) | (u8(at + 17) << 8) | (u8(at + 18) << 16) | (static_cast<uint32_t>(u8(at + 19)) << 24);
+    frame.milliseconds = u8(at + 16) | (u8(at + 17) << 8) | (u8(at + 18) << 16) |
+                         (static_cast<uint32_t>(u8(at + 19)) << 24);
     frames.push_back(frame);
     at = end;
   }
@@ -44,12 +45,14 @@ inline std::vector<FrameTime> FrameTimes(const std::string& bytes) {
 }
 
 // markSeconds: seconds of week of each mark, ascending.
-inline std::string WithEventMarks(const std::string& bytes, uint16_t week, const std::vector<double>& markSeconds) {
+inline std::string WithEventMarks(const std::string& bytes, uint16_t week,
+                                  const std::vector<double>& markSeconds) {
   std::string out;
   std::size_t copied = 0;
   std::size_t next = 0;
   for (const FrameTime& frame : FrameTimes(bytes)) {
-    if (next < markSeconds.size() && frame.week == week && frame.milliseconds >= markSeconds[next] * 1000.0) {
+    if (next < markSeconds.size() && frame.week == week &&
+        frame.milliseconds >= markSeconds[next] * 1000.0) {
       out += bytes.substr(copied, frame.end - copied);
       copied = frame.end;
       const auto mark = MarkTimeFrame(week, frame.milliseconds, markSeconds[next]);

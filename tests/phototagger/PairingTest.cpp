@@ -42,13 +42,19 @@ TEST(MarkTime, CalendarToGpsTimeRefusesImpossibleDates) {
 TEST(PpkResults, MarksFromPositionAndTimeRecords) {
   std::istringstream file(
       "$GPGGA,100000.00,2230.0000,S,11315.0000,W,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n"
-      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,2000,0.500,00000000,0,1;SOL_COMPUTED,NARROW_INT,-22.50833333333,"
-      "-0.50000000000,-12.3450,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,10,10,10,10,0,0,0,0*ABCDEF01\r\n"
-      "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,2000,0.500,00000000,0,1;2000,0.500000,0,0,-18,VALID*3EE1D250\r\n"
-      "#markposa,COM2,0,0.0,FREEWHEELING,2000,1.500,00000000,0,1;INSUFFICIENT_OBS,NONE,0.0,0.0,0.0,0.0,WGS84,"
+      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,2000,0.500,00000000,0,1;SOL_COMPUTED,NARROW_INT,-22."
+      "50833333333,"
+      "-0.50000000000,-12.3450,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,10,10,10,10,0,0,"
+      "0,0*ABCDEF01\r\n"
+      "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,2000,0.500,00000000,0,1;2000,0.500000,0,0,-18,VALID*"
+      "3EE1D250\r\n"
+      "#markposa,COM2,0,0.0,FREEWHEELING,2000,1.500,00000000,0,1;INSUFFICIENT_OBS,NONE,0.0,0.0,0.0,"
+      "0.0,WGS84,"
       "0.0,0.0,0.0,\"0000\",0.0,0,0,0,0,0,0,0,0,0*00000000\r\n"
-      "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,2000,1.500,00000000,0,1;2000,1.500000,0,0,-18,VALID*00000000\r\n"
-      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,2000,2.5,00000000,0,1;SOL_COMPUTED,PSRDIFF,22.5,113.25,50.1,0,WGS84*0\r\n"
+      "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,2000,1.500,00000000,0,1;2000,1.500000,0,0,-18,VALID*"
+      "00000000\r\n"
+      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,2000,2.5,00000000,0,1;SOL_COMPUTED,PSRDIFF,22.5,113.25,50."
+      "1,0,WGS84*0\r\n"
       "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,2000,2.5,00000000,0,1;2000,2.5,0,0,-18,VALID*0\r\n");
   const auto rows = ReadPpkResults(file);
   ASSERT_EQ(rows.size(), 3u);
@@ -113,7 +119,9 @@ TEST(BasePositionText, AnglesInTheThreeForms) {
   EXPECT_FALSE(ParseAngle("22,30", AngleForm::DegreesMinutesSeconds));
 }
 
-PictureItem Picture(const std::string& name, const std::string& time) { return {name, "", "", time}; }
+PictureItem Picture(const std::string& name, const std::string& time) {
+  return {name, "", "", time};
+}
 MarkRow Mark(const std::string& time) {
   MarkRow row;
   row.utcTime = time;
@@ -124,7 +132,8 @@ TEST(GeotagPlan, IntervalsThatDifferByMoreThanTwoSecondsAreListed) {
   const std::vector<PictureItem> pictures = {Picture("first", "2019:05:06 10:00:00"),
                                              Picture("second", "2019:05:06 10:00:05"),
                                              Picture("third", "2019:05:06 10:00:09")};
-  const std::vector<MarkRow> marks = {Mark("2019:05:06 02:00:00.000"), Mark("2019:05:06 02:00:04.000"),
+  const std::vector<MarkRow> marks = {Mark("2019:05:06 02:00:00.000"),
+                                      Mark("2019:05:06 02:00:04.000"),
                                       Mark("2019:05:06 02:00:10.500")};
   const GeotagCheck check = CheckGeotag(pictures, marks);
   EXPECT_EQ(check.result, -2);
@@ -135,16 +144,17 @@ TEST(GeotagPlan, IntervalsThatDifferByMoreThanTwoSecondsAreListed) {
   EXPECT_FLOAT_EQ(check.warnings[0].markInterval, 6.5f);
 
   // Exactly 2 s passes; an unknown time skips its intervals instead of counting from zero.
-  const GeotagCheck edge = CheckGeotag({Picture("a", "2019:05:06 10:00:00"), Picture("b", "2019:05:06 10:00:05"),
-                                        Picture("c", "")},
-                                       {Mark("2019:05:06 02:00:00.000"), Mark("2019:05:06 02:00:07.000"),
-                                        Mark("2019:05:06 02:00:08.000")});
+  const GeotagCheck edge = CheckGeotag(
+      {Picture("a", "2019:05:06 10:00:00"), Picture("b", "2019:05:06 10:00:05"), Picture("c", "")},
+      {Mark("2019:05:06 02:00:00.000"), Mark("2019:05:06 02:00:07.000"),
+       Mark("2019:05:06 02:00:08.000")});
   EXPECT_EQ(edge.result, 0);
 
   const GeotagCheck mismatch = CheckGeotag({Picture("a", "")}, {});
   EXPECT_EQ(mismatch.result, -1);
   EXPECT_EQ(mismatch.message,
-            "Picture quantity does not match with Event Mark quantity. (Selected Picture:1, Selected Event Mark:0).");
+            "Picture quantity does not match with Event Mark quantity. (Selected Picture:1, "
+            "Selected Event Mark:0).");
 }
 
 TEST(GeotagPlan, TagCommandCarriesTheAltitudeSignAsItsReference) {
@@ -155,12 +165,14 @@ TEST(GeotagPlan, TagCommandCarriesTheAltitudeSignAsItsReference) {
   const GeotagPair pair{"p.jpg", mark};
   EXPECT_EQ(TaggedHeightText("50.1234", 1.5), "51.623");
   EXPECT_EQ(TaggedHeightText("50.1234", 0), "50.1234");
-  const auto below = BuildTagArguments("/usr/bin/exiftool", pair, "-12.3450", "/w/geotag/p.jpg", true);
-  EXPECT_EQ(below, (std::vector<std::string>{"/usr/bin/exiftool", "-c", "%d %d %f", "-EXIF:GPSLatitudeRef=South",
-                                             "-EXIF:GPSLongitudeRef=West", "-EXIF:GPSLatitude=22 30 30.000000",
-                                             "-EXIF:GPSLongitude=0 30 0.000000", "-EXIF:GPSAltitude=12.3450",
-                                             "-EXIF:GPSAltitudeRef#=1", "-DateTimeOriginal=2019:05:06 02:00:00.000",
-                                             "/w/geotag/p.jpg"}));
+  const auto below =
+      BuildTagArguments("/usr/bin/exiftool", pair, "-12.3450", "/w/geotag/p.jpg", true);
+  EXPECT_EQ(below, (std::vector<std::string>{
+                       "/usr/bin/exiftool", "-c", "%d %d %f", "-EXIF:GPSLatitudeRef=South",
+                       "-EXIF:GPSLongitudeRef=West", "-EXIF:GPSLatitude=22 30 30.000000",
+                       "-EXIF:GPSLongitude=0 30 0.000000", "-EXIF:GPSAltitude=12.3450",
+                       "-EXIF:GPSAltitudeRef#=1", "-DateTimeOriginal=2019:05:06 02:00:00.000",
+                       "/w/geotag/p.jpg"}));
   const auto above = BuildTagArguments("t", pair, "7.5", "/c.jpg", false);
   EXPECT_EQ(above[7], "-EXIF:GPSAltitude=7.5");
   EXPECT_EQ(above[8], "-EXIF:GPSAltitudeRef#=0");

@@ -10,8 +10,10 @@
 namespace {
 
 const char* const kList =
-    "\"/w/rover.13o\"\r\n\"/w/base.13o\" 32.60548139 -85.48563167 184.27000000\r\n\"/w/rover.13n\"\r\n"
-    "\"/w/workingtemp/result.nmea\"\r\n\"/w/workingtemp/result.ppk\"\r\n[set]\r\nnavsys=33\r\nnfreq=1\r\n"
+    "\"/w/rover.13o\"\r\n\"/w/base.13o\" 32.60548139 -85.48563167 "
+    "184.27000000\r\n\"/w/rover.13n\"\r\n"
+    "\"/w/workingtemp/result.nmea\"\r\n\"/w/workingtemp/"
+    "result.ppk\"\r\n[set]\r\nnavsys=33\r\nnfreq=1\r\n"
     "gpsmodear=2\r\nglomodear=0\r\nbdsmodear=1\r\n";
 
 TEST(RtkAdapter, ListFileOptionsBecomeTheEngineOptions) {
@@ -27,14 +29,15 @@ TEST(RtkAdapter, ListFileOptionsBecomeTheEngineOptions) {
   std::string problem;
   const auto options = BuildEngineOptions(*list, problem);
   ASSERT_TRUE(options) << problem;
-  for (const char* line : {"pos1-posmode       =kinematic\n", "pos1-navsys        =33\n", "pos1-frequency     =l1\n",
-                           "pos2-armode        =instantaneous\n", "pos2-gloarmode     =off\n",
-                           "pos2-bdsarmode     =on\n", "ant2-postype       =llh\n", "ant2-pos2          =-85.485631670\n",
-                           "out-solformat      =nmea\n"})
+  for (const char* line :
+       {"pos1-posmode       =kinematic\n", "pos1-navsys        =33\n", "pos1-frequency     =l1\n",
+        "pos2-armode        =instantaneous\n", "pos2-gloarmode     =off\n",
+        "pos2-bdsarmode     =on\n", "ant2-postype       =llh\n",
+        "ant2-pos2          =-85.485631670\n", "out-solformat      =nmea\n"})
     EXPECT_NE(options->find(line), std::string::npos) << line;
   EXPECT_EQ(BuildEngineArguments("rnx2rtkp", "/w/o.conf", "/w/out.nmea", *list),
-            (std::vector<std::string>{"rnx2rtkp", "-k", "/w/o.conf", "-o", "/w/out.nmea", "/w/rover.13o",
-                                      "/w/base.13o", "/w/rover.13n"}));
+            (std::vector<std::string>{"rnx2rtkp", "-k", "/w/o.conf", "-o", "/w/out.nmea",
+                                      "/w/rover.13o", "/w/base.13o", "/w/rover.13n"}));
 
   AdapterList bad = *list;
   bad.settings["gpsmodear"] = "7";
@@ -53,22 +56,24 @@ TEST(RtkAdapter, TrackKeepsGgaSentencesWithAPositionAsGpgga) {
       "$GPGGA,160443.00,,,,,0,00,,,M,,M,,*00\n",
       kept);
   EXPECT_EQ(kept, 1);
-  EXPECT_EQ(track, "$GPGGA,160442.00,3236.3288838,N,08529.1379005,W,4,07,1.0,213.367,M,-29.097,M,0.0,0000*75\r\n");
+  EXPECT_EQ(track,
+            "$GPGGA,160442.00,3236.3288838,N,08529.1379005,W,4,07,1.0,213.367,M,-29.097,M,0.0,0000*"
+            "75\r\n");
 }
 
 TEST(RtkAdapter, WithoutAnEngineItSaysSoAndFails) {
   TempFolder folder;
   const std::string list = folder.Write("config.ini", kList);
-  const auto result = platform::RunAndCapture(
-      {std::string(ZELMOR_BIN_DIR) + "/rtklib2.4.3", list},
-      [] {
+  const auto result =
+      platform::RunAndCapture({std::string(ZELMOR_BIN_DIR) + "/rtklib2.4.3", list}, [] {
         platform::Environment environment = platform::Environment::Current();
         environment.Set("PATH", "/nonexistent");
         return environment;
       }());
   ASSERT_TRUE(result.started);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "No RTK post-processor installed: rnx2rtkp was not found (Debian package rtklib)\r");
+  EXPECT_EQ(result.output,
+            "No RTK post-processor installed: rnx2rtkp was not found (Debian package rtklib)\r");
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(ZELMOR_FIXTURES) + "/phototagger/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(ZELMOR_FIXTURES) + "/phototagger/" + name;
+}
 
 TEST(ScanJson, RecordsKeepEveryCharacterOfTheirTexts) {
-  const auto records = ParseScanJson(R"([{"FileName": "b=c.jpg", "DateTimeOriginal": "2019:01:02 03:04:05"},
+  const auto records =
+      ParseScanJson(R"([{"FileName": "b=c.jpg", "DateTimeOriginal": "2019:01:02 03:04:05"},
     {"FileName": "n\nl \"q\" \u00e9.JPG", "GPSAltitude": 12.5, "List": [1, {"x": 2}], "Empty": {}}])");
   ASSERT_TRUE(records);
   ASSERT_EQ(records->size(), 2u);
@@ -60,7 +63,8 @@ TEST(ExiftoolScan, RealToolScanKeysEveryPictureByItsWholeName) {
   EXPECT_EQ(scan.tags.at("line\nbreak.jpg").longitude, "E11.8851267");
   EXPECT_EQ(scan.tags.at("canon.JPG").gpsVersion, "2.2.0.0");
 
-  EXPECT_EQ(RunPictureScan("/nonexistent/exiftool", folder.Path()).failure, "Failed to start exiftool");
+  EXPECT_EQ(RunPictureScan("/nonexistent/exiftool", folder.Path()).failure,
+            "Failed to start exiftool");
 }
 
 TEST(ExiftoolScan, TheToolBesideTheProgramComesFirst) {
@@ -84,7 +88,8 @@ TEST(PictureListing, PicturesInCaptureOrderThenByName) {
   fixture::WriteFile(folder / "a.jpg", fixture::BuildJpeg(early));
   fixture::WriteFile(folder / "c.jpg", fixture::BuildJpeg(none));
   fixture::WriteFile(folder / "raw.nef", "not a jpeg");
-  for (const char* skipped : {"c.jpeg", "d.tiff", "side.xmp", ".hidden.jpg"}) fixture::WriteFile(folder / skipped, "x");
+  for (const char* skipped : {"c.jpeg", "d.tiff", "side.xmp", ".hidden.jpg"})
+    fixture::WriteFile(folder / skipped, "x");
   std::filesystem::create_directory(folder / "sub.jpg");
 
   PictureTagMap tags;
@@ -93,9 +98,10 @@ TEST(PictureListing, PicturesInCaptureOrderThenByName) {
   const auto items = ListPictures(folder.Path(), tags);
   std::vector<std::string> names;
   for (const auto& item : items) names.push_back(item.FileName + "@" + item.CaptureTime);
-  EXPECT_EQ(names, (std::vector<std::string>{"c.jpg@2000:01:01 00:00:00", "a.jpg@2019:05:06 10:00:01",
-                                             "b.Jpg@2019:05:06 10:00:01", "raw.nef@2019:05:06 10:00:05",
-                                             "IMG.JPG@2019:05:06 10:00:09"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"c.jpg@2000:01:01 00:00:00", "a.jpg@2019:05:06 10:00:01",
+                                      "b.Jpg@2019:05:06 10:00:01", "raw.nef@2019:05:06 10:00:05",
+                                      "IMG.JPG@2019:05:06 10:00:09"}));
   tags.clear();
   const auto untimed = ListPictures(folder.Path(), tags);
   EXPECT_EQ(untimed.back().FileName, "raw.nef");  // no time from either source: listed last

@@ -7,7 +7,8 @@
 
 namespace {
 
-std::vector<std::string> Calls(const std::string& ppk, std::atomic<bool>* cancelAfterFirst = nullptr) {
+std::vector<std::string> Calls(const std::string& ppk,
+                               std::atomic<bool>* cancelAfterFirst = nullptr) {
   std::istringstream file(ppk);
   std::vector<std::string> calls;
   std::atomic<bool> cancel{false};
@@ -16,31 +17,33 @@ std::vector<std::string> Calls(const std::string& ppk, std::atomic<bool>* cancel
     outLat = lat;
     outLon = lon;
   };
-  SendTrajectory(file, same, cancelAfterFirst ? *cancelAfterFirst : cancel, [&](const TrajectoryCall& call) {
-    std::string text = kTrajectoryFunctions[call.function];
-    for (const std::string& argument : call.arguments) text += " " + argument;
-    calls.push_back(text);
-    if (cancelAfterFirst) *cancelAfterFirst = true;
-    return true;
-  });
+  SendTrajectory(file, same, cancelAfterFirst ? *cancelAfterFirst : cancel,
+                 [&](const TrajectoryCall& call) {
+                   std::string text = kTrajectoryFunctions[call.function];
+                   for (const std::string& argument : call.arguments) text += " " + argument;
+                   calls.push_back(text);
+                   if (cancelAfterFirst) *cancelAfterFirst = true;
+                   return true;
+                 });
   return calls;
 }
 
 std::string Gga(const char* lat, char ns, const char* lon, char ew, int quality) {
-  return std::string("$GPGGA,100000.00,") + lat + "," + ns + "," + lon + "," + ew + "," + std::to_string(quality) +
-         ",10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n";
+  return std::string("$GPGGA,100000.00,") + lat + "," + ns + "," + lon + "," + ew + "," +
+         std::to_string(quality) + ",10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n";
 }
 
 std::string Mark(const char* status, const char* lat, const char* lon) {
-  return std::string("#MARKPOSA,COM2,0,0.0,FREEWHEELING,2000,1.000,00000000,0,1;") + status + ",NARROW_INT," + lat +
-         "," + lon + ",50.0,0.0,WGS84*0\r\n";
+  return std::string("#MARKPOSA,COM2,0,0.0,FREEWHEELING,2000,1.000,00000000,0,1;") + status +
+         ",NARROW_INT," + lat + "," + lon + ",50.0,0.0,WGS84*0\r\n";
 }
 
 TEST(Trajectory, PointsMarksAndTheirLabelsInFileOrder) {
-  const std::string ppk = Gga("2230.0000", 'N', "11315.0000", 'E', 1) + Gga("2230.0600", 'N', "11315.0000", 'E', 4) +
-                          Gga("2230.5000", 'S', "11315.0000", 'W', 5) + Mark("SOL_COMPUTED", "22.6", "113.3") +
-                          "$GNGGA,100001.00,2231.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n" +
-                          Gga("2231.2000", 'N', "11315.0000", 'E', 4) + Gga("", ' ', "", ' ', 0);
+  const std::string ppk =
+      Gga("2230.0000", 'N', "11315.0000", 'E', 1) + Gga("2230.0600", 'N', "11315.0000", 'E', 4) +
+      Gga("2230.5000", 'S', "11315.0000", 'W', 5) + Mark("SOL_COMPUTED", "22.6", "113.3") +
+      "$GNGGA,100001.00,2231.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n" +
+      Gga("2231.2000", 'N', "11315.0000", 'E', 4) + Gga("", ' ', "", ' ', 0);
   EXPECT_EQ(Calls(ppk), (std::vector<std::string>{
                             "fitTheCurrent 113.250000000000 22.500000000000",
                             "addDot2 113.250000000000 22.501000000000 4",
@@ -53,7 +56,8 @@ TEST(Trajectory, PointsMarksAndTheirLabelsInFileOrder) {
 }
 
 TEST(Trajectory, MarksBeforeTheFirstPointAndMarksWithoutPosition) {
-  const std::string ppk = Mark("SOL_COMPUTED", "22.6", "113.3") + Mark("INSUFFICIENT_OBS", "0.0", "0.0") +
+  const std::string ppk = Mark("SOL_COMPUTED", "22.6", "113.3") +
+                          Mark("INSUFFICIENT_OBS", "0.0", "0.0") +
                           Mark("SOL_COMPUTED", "22.7", "113.4");
   EXPECT_EQ(Calls(ppk), (std::vector<std::string>{
                             "fitTheCurrent 113.300000000000 22.600000000000",

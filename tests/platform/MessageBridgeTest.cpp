@@ -21,7 +21,8 @@ using platform::MessageBridge;
 constexpr int kWaitForever = -1;
 
 struct Counted {
-  Counted(std::atomic<int>& freed, std::vector<int> values) : freed(freed), values(std::move(values)) {}
+  Counted(std::atomic<int>& freed, std::vector<int> values)
+      : freed(freed), values(std::move(values)) {}
   ~Counted() { ++freed; }
   Counted(const Counted&) = delete;
   Counted& operator=(const Counted&) = delete;
@@ -32,7 +33,10 @@ struct Counted {
 class MessageBridgeTest : public testing::Test {
  protected:
   MessageBridgeTest() : frame(new wxFrame(nullptr, wxID_ANY, "bridge")) {}
-  ~MessageBridgeTest() override { frame->Destroy(); wxTheApp->ProcessPendingEvents(); }
+  ~MessageBridgeTest() override {
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+  }
   wxFrame* frame;
   std::atomic<int> freed{0};
 };
@@ -49,8 +53,8 @@ TEST_F(MessageBridgeTest, PostsFromAWorkerReachTheWindowThreadInOrderWithTheirPa
   });
   std::thread worker([&] {
     for (uintptr_t system = 0; system < 5; ++system) {
-      ASSERT_TRUE(bridge.GetTarget().Post(1913, system,
-                                          platform::MakePayload<Counted>(freed, std::vector<int>{int(system), 7})));
+      ASSERT_TRUE(bridge.GetTarget().Post(
+          1913, system, platform::MakePayload<Counted>(freed, std::vector<int>{int(system), 7})));
     }
     ASSERT_TRUE(bridge.Post(1913, 9));
   });
@@ -68,11 +72,13 @@ TEST_F(MessageBridgeTest, PostsFromAWorkerReachTheWindowThreadInOrderWithTheirPa
 
 TEST_F(MessageBridgeTest, SendWaitsForTheHandlersResult) {
   MessageBridge bridge(*frame);
-  bridge.Register(1917, [](Message& message) -> intptr_t { return static_cast<intptr_t>(message.wParam) * 2; });
+  bridge.Register(
+      1917, [](Message& message) -> intptr_t { return static_cast<intptr_t>(message.wParam) * 2; });
   std::optional<intptr_t> fromWorker;
   std::atomic<bool> workerDone{false};
   std::thread worker([&] {
-    fromWorker = bridge.Send(1917, 21, platform::MakePayload<Counted>(freed, std::vector<int>{}), 5000);
+    fromWorker =
+        bridge.Send(1917, 21, platform::MakePayload<Counted>(freed, std::vector<int>{}), 5000);
     workerDone = true;
   });
   ASSERT_TRUE(Pump([&] { return workerDone.load(); }));
@@ -112,7 +118,8 @@ TEST_F(MessageBridgeTest, SenderGivingUpWhileTheHandlerRunsLeavesThePayloadToThe
     return 1;
   });
   std::thread worker([&] {
-    EXPECT_FALSE(bridge.Send(1926, 0, platform::MakePayload<Counted>(freed, std::vector<int>{4, 5}), 100));
+    EXPECT_FALSE(
+        bridge.Send(1926, 0, platform::MakePayload<Counted>(freed, std::vector<int>{4, 5}), 100));
     senderGaveUp.Set();
   });
   ASSERT_TRUE(Pump([&] { return !seenByHandler.empty(); }));

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 
 // The child is a shell script only in the sense of a program that prints what it got; the
 // arguments themselves never pass through a shell.
-std::vector<std::string> ShellPrinting(const std::string& script, std::vector<std::string> arguments = {}) {
+std::vector<std::string> ShellPrinting(const std::string& script,
+                                       std::vector<std::string> arguments = {}) {
   std::vector<std::string> command{"/bin/sh", "-c", script, "sh"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
@@ -32,9 +33,21 @@ bool WaitForFile(const std::string& path) {
 TEST(Process, ArgumentsReachTheChildUnchanged) {
   TempFolder folder;
   const std::string trap = folder.File("shell-ran");
-  const std::vector<std::string> arguments{
-      "two words", "\"quoted\"", "it's", "a;b && c", "$(touch " + trap + ")", "`touch " + trap + "`",
-      "-leading", "--", "*", "", "back\\slash", "$HOME", "C:\\ZelmorData\\x y.dat", "\xc3\xbc", "|&<>"};
+  const std::vector<std::string> arguments{"two words",
+                                           "\"quoted\"",
+                                           "it's",
+                                           "a;b && c",
+                                           "$(touch " + trap + ")",
+                                           "`touch " + trap + "`",
+                                           "-leading",
+                                           "--",
+                                           "*",
+                                           "",
+                                           "back\\slash",
+                                           "$HOME",
+                                           "C:\\ZelmorData\\x y.dat",
+                                           "\xc3\xbc",
+                                           "|&<>"};
   std::string expected;
   for (const std::string& argument : arguments) expected += "[" + argument + "]";
 
@@ -55,7 +68,8 @@ TEST(Process, EnvironmentIsTheOneGiven) {
   EXPECT_FALSE(environment.Get("HOME"));
 
   platform::ProcessResult result = platform::RunAndCapture(
-      ShellPrinting("printf '%s|%s|%s' \"$STXID\" \"${HOME-unset}\" \"${PATH:+path}\""), environment);
+      ShellPrinting("printf '%s|%s|%s' \"$STXID\" \"${HOME-unset}\" \"${PATH:+path}\""),
+      environment);
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_EQ(result.output, "ST 01;$(x)|unset|path");
 
@@ -64,7 +78,8 @@ TEST(Process, EnvironmentIsTheOneGiven) {
   EXPECT_EQ(result.output, "second");
 
   setenv("ZELMOR_MARK", "ours", 1);
-  result = platform::RunAndCapture(ShellPrinting("printf '%s' \"${ZELMOR_MARK-none}\""), Environment());
+  result =
+      platform::RunAndCapture(ShellPrinting("printf '%s' \"${ZELMOR_MARK-none}\""), Environment());
   EXPECT_EQ(result.output, "none");
 }
 
@@ -107,8 +122,9 @@ TEST(Process, AMissingProgramIsAnErrorNotExitZero) {
 
 TEST(Process, OutputThroughAPipeWithOrWithoutErrors) {
   Process both;
-  ASSERT_TRUE(both.Start({.arguments = ShellPrinting("echo out; echo err >&2; printf 'Program finished\\r'"),
-                          .output = Process::Output::PipeWithErrors}));
+  ASSERT_TRUE(both.Start(
+      {.arguments = ShellPrinting("echo out; echo err >&2; printf 'Program finished\\r'"),
+       .output = Process::Output::PipeWithErrors}));
   EXPECT_EQ(both.ReadAllOutput(), "out\nerr\nProgram finished\r");
   EXPECT_EQ(both.Wait(), 0);
 
@@ -117,7 +133,8 @@ TEST(Process, OutputThroughAPipeWithOrWithoutErrors) {
                              .output = Process::Output::Pipe}));
   char byte = 0;
   std::string read;
-  while (outOnly.ReadOutput(&byte, 1) == 1) read += byte;  // byte by byte, as a progress reader does
+  while (outOnly.ReadOutput(&byte, 1) == 1)
+    read += byte;  // byte by byte, as a progress reader does
   EXPECT_EQ(read, "out\n");
   EXPECT_EQ(outOnly.Wait(), 0);
 }
@@ -142,9 +159,10 @@ TEST(Process, DetachedChildRunsOnAndIsReaped) {
   pid_t pid = -1;
   {
     Process process;
-    ASSERT_TRUE(process.Start({.arguments = ShellPrinting("ps -o sid= -p $$ > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"",
-                                             {folder.File("sid")}),
-                               .detached = true}));
+    ASSERT_TRUE(process.Start(
+        {.arguments = ShellPrinting("ps -o sid= -p $$ > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"",
+                                    {folder.File("sid")}),
+         .detached = true}));
     pid = process.Id();
   }
   ASSERT_TRUE(WaitForFile(folder.File("sid")));
@@ -155,8 +173,9 @@ TEST(Process, DetachedChildRunsOnAndIsReaped) {
 
 TEST(Process, OpenWithDesktopStartsXdgOpenWithThePath) {
   TempFolder folder;
-  folder.Write("xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened.tmp\"\n"
-                           "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
+  folder.Write("xdg-open",
+               "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened.tmp\"\n"
+               "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
   chmod(folder.File("xdg-open").c_str(), 0755);
   setenv("PATH", (folder.Path() + ":/usr/bin:/bin").c_str(), 1);
   ASSERT_TRUE(platform::OpenWithDesktop("/data/folder with blanks/a;b.html"));

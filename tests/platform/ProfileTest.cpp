@@ -54,10 +54,13 @@ const ReadCase kReadCases[] = {
     {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "", 260, "v"},
     {"BlanksAroundAskedNamesIgnored", "[S]\nk=v\n", " S ", " k ", "", 260, "v"},
     {"CutNeverSplitsACharacter", "[S]\nk=/home/j\xC3\xBCrgen\n", "S", "k", "", 9, "/home/j"},
-    {"CutAfterAWholeCharacter", "[S]\nk=/home/j\xC3\xBCrgen\n", "S", "k", "", 10, "/home/j\xC3\xBC"},
+    {"CutAfterAWholeCharacter", "[S]\nk=/home/j\xC3\xBCrgen\n", "S", "k", "", 10,
+     "/home/j\xC3\xBC"},
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ProfileRead : public testing::TestWithParam<ReadCase> {};
 
@@ -121,7 +124,9 @@ const WriteCase kWriteCases[] = {
      "[A]\nk=\"a b\" c\n"},
 };
 
-void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ProfileWrite : public testing::TestWithParam<WriteCase> {};
 
@@ -161,7 +166,8 @@ TEST(ProfileWrite, FailsWhenFolderIsMissing) {
 TEST(ProfileWrite, ReadsBackWhatItWrote) {
   TempFolder folder;
   const std::string path = folder.File("a.ini");
-  ASSERT_TRUE(WritePrivateProfileString("Position History", "T0", "2024/01/15 08:35:02 1 2 3", path));
+  ASSERT_TRUE(
+      WritePrivateProfileString("Position History", "T0", "2024/01/15 08:35:02 1 2 3", path));
   ASSERT_TRUE(WritePrivateProfileString("ENVIROMENT", "COLOR_GPS_BG", "#FD00FA", path));
   ASSERT_TRUE(WritePrivateProfileString("position history", "T1", "'quoted'", path));
   EXPECT_EQ(GetPrivateProfileString("Position History", "T0", "", 260, path),
@@ -210,12 +216,16 @@ TEST(ProfileWrite, ConcurrentWritersLoseNoKey) {
     });
   }
   for (auto& writer : writers) writer.join();
-  EXPECT_EQ(GetPrivateProfileSection("S0", path).size() + GetPrivateProfileSection("S1", path).size(), 120u);
+  EXPECT_EQ(
+      GetPrivateProfileSection("S0", path).size() + GetPrivateProfileSection("S1", path).size(),
+      120u);
 }
 
 TEST(ProfileSection, ListsKeysOnceInFileOrder) {
   TempFolder folder;
-  folder.Write("a.ini", "[MARKS1]\r\nLAT= 31.5\r\n;LNG=no\r\nLNG=\"121\"\r\nlat=dup\r\n[MARKS2]\r\nLAT=9\r\n");
+  folder.Write(
+      "a.ini",
+      "[MARKS1]\r\nLAT= 31.5\r\n;LNG=no\r\nLNG=\"121\"\r\nlat=dup\r\n[MARKS2]\r\nLAT=9\r\n");
   using Keys = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(GetPrivateProfileSection("marks1", folder.File("a.ini")),
             (Keys{{"LAT", "31.5"}, {"LNG", "121"}}));

@@ -26,7 +26,8 @@ class PseudoTerminal {
  public:
   PseudoTerminal() {
     int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0)
+      throw std::runtime_error("openpty");
     slavePath_ = ttyname(slave);
     close(slave);
   }
@@ -201,7 +202,8 @@ TEST(SerialPort, ListsOpenableDevicesByIdFirstWithoutRepeats) {
   std::filesystem::create_symlink(acm0.SlavePath(), dev.File("ttyACM0"));
   std::filesystem::create_symlink(busy.SlavePath(), dev.File("ttyS0"));
   std::filesystem::create_symlink("/dev/no-such-port", dev.File("ttyUSB2"));
-  std::filesystem::create_symlink(usb0.SlavePath(), dev.File("serial/by-id/usb-Maker_Receiver-if00"));
+  std::filesystem::create_symlink(usb0.SlavePath(),
+                                  dev.File("serial/by-id/usb-Maker_Receiver-if00"));
   dev.Write("ttyUSBx", "");
   dev.Write("console", "");
 

@@ -13,8 +13,9 @@ using namespace platform;
 TEST(MessageBoxSeam, RecordsEveryBoxAndGivesTheScriptedAnswer) {
   DialogScript script;
   script.AnswerNextBox(IDNO);
-  EXPECT_EQ(MessageBox(nullptr, "Are you confirm to delete file?", "Warning", MB_YESNO | MB_ICONWARNING),
-            IDNO);
+  EXPECT_EQ(
+      MessageBox(nullptr, "Are you confirm to delete file?", "Warning", MB_YESNO | MB_ICONWARNING),
+      IDNO);
   // Out of script: the first button.
   EXPECT_EQ(MessageBox(nullptr, "Failed to create png for map!", "", MB_OK), IDOK);
   EXPECT_EQ(MessageBox(nullptr, "Click (Y) to interrupt.", "Interrupt warning", MB_YESNO), IDYES);
@@ -31,7 +32,8 @@ TEST(MessageBoxSeam, AnswersWorkerThreadsToo) {
   DialogScript script;
   script.AnswerNextBox(IDCANCEL);
   int answer = 0;
-  std::thread worker([&] { answer = MessageBox(nullptr, "Failed to start Obsmill", "", MB_OKCANCEL); });
+  std::thread worker(
+      [&] { answer = MessageBox(nullptr, "Failed to start Obsmill", "", MB_OKCANCEL); });
   worker.join();
   EXPECT_EQ(answer, IDCANCEL);
   ASSERT_EQ(script.Boxes().size(), 1u);

@@ -11,153 +11,150 @@ namespace {
 
 // Each test gets its own data folder, so the OUTPUT default is known and nothing leaks out.
 class AppSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override { ::setenv("ZELMOR_DATA", data.Path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("ZELMOR_DATA"); }
+ protected:
+  void SetUp() override { ::setenv("ZELMOR_DATA", data.Path().c_str(), 1); }
+  void TearDown() override { ::unsetenv("ZELMOR_DATA"); }
 
-    AppSettings LoadWith(const std::string& text)
-    {
-        data.Write("zelmor.ini", text);
-        return LoadAppSettings(data.File("zelmor.ini"));
-    }
+  AppSettings LoadWith(const std::string& text) {
+    data.Write("zelmor.ini", text);
+    return LoadAppSettings(data.File("zelmor.ini"));
+  }
 
-    TempFolder data;
+  TempFolder data;
 };
 
-void ExpectColour(const ColourRgba& c, int r, int g, int b, double alpha, const std::string& what)
-{
-    EXPECT_DOUBLE_EQ(c.red, r / 255.0) << what;
-    EXPECT_DOUBLE_EQ(c.green, g / 255.0) << what;
-    EXPECT_DOUBLE_EQ(c.blue, b / 255.0) << what;
-    EXPECT_DOUBLE_EQ(c.alpha, alpha) << what;
+void ExpectColour(const ColourRgba& c, int r, int g, int b, double alpha, const std::string& what) {
+  EXPECT_DOUBLE_EQ(c.red, r / 255.0) << what;
+  EXPECT_DOUBLE_EQ(c.green, g / 255.0) << what;
+  EXPECT_DOUBLE_EQ(c.blue, b / 255.0) << what;
+  EXPECT_DOUBLE_EQ(c.alpha, alpha) << what;
 }
 
 }  // namespace
 
-TEST_F(AppSettingsTest, WithoutASettingsFileTheDefaultsApplyAndNothingIsWritten)
-{
-    const std::string path = data.File("zelmor.ini");
-    const AppSettings s = LoadAppSettings(path);
-    EXPECT_EQ(s.outputLimit, 50000);
-    EXPECT_EQ(s.trajectoryLimit, 8);
-    EXPECT_EQ(s.fileLimit, 8);
-    EXPECT_EQ(s.outputType, 9);
-    EXPECT_EQ(s.outputFolder, data.Path() + "/");
-    EXPECT_FALSE(s.downloadFolder.has_value());
-    EXPECT_EQ(s.internationalMap, 1);
-    EXPECT_FALSE(s.baiduOption);
-    EXPECT_EQ(s.gcj02Mode, 0);
-    EXPECT_FALSE(std::filesystem::exists(path));
+TEST_F(AppSettingsTest, WithoutASettingsFileTheDefaultsApplyAndNothingIsWritten) {
+  const std::string path = data.File("zelmor.ini");
+  const AppSettings s = LoadAppSettings(path);
+  EXPECT_EQ(s.outputLimit, 50000);
+  EXPECT_EQ(s.trajectoryLimit, 8);
+  EXPECT_EQ(s.fileLimit, 8);
+  EXPECT_EQ(s.outputType, 9);
+  EXPECT_EQ(s.outputFolder, data.Path() + "/");
+  EXPECT_FALSE(s.downloadFolder.has_value());
+  EXPECT_EQ(s.internationalMap, 1);
+  EXPECT_FALSE(s.baiduOption);
+  EXPECT_EQ(s.gcj02Mode, 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
 
-    // Index order is what the views rely on: satellite backgrounds, labels, trajectory qualities.
-    const int expected[kColourCount][3] = {
-        {0xFD, 0x00, 0xFA}, {0x00, 0x83, 0x22}, {0xC8, 0x88, 0x34}, {0x3F, 0x48, 0xCC},
-        {0xFF, 0xF2, 0x00}, {0xC0, 0xC0, 0xC0}, {0xC0, 0xC0, 0xC0}, {0xC0, 0xC0, 0xC0},
-        {0xC0, 0xC0, 0xC0}, {0xC0, 0xC0, 0xC0}, {0xED, 0x1C, 0x24}, {0x3F, 0x48, 0xCC},
-        {0x22, 0xB1, 0x4C}, {0xFF, 0xF2, 0x00}, {0xFF, 0xFF, 0xFF},
-    };
-    for (int i = 0; i < kColourCount; ++i)
-        ExpectColour(s.colours[i], expected[i][0], expected[i][1], expected[i][2], i < 5 ? 0.8 : 1.0,
-                     "colour " + std::to_string(i));
+  // Index order is what the views rely on: satellite backgrounds, labels, trajectory qualities.
+  const int expected[kColourCount][3] = {
+      {0xFD, 0x00, 0xFA}, {0x00, 0x83, 0x22}, {0xC8, 0x88, 0x34}, {0x3F, 0x48, 0xCC},
+      {0xFF, 0xF2, 0x00}, {0xC0, 0xC0, 0xC0}, {0xC0, 0xC0, 0xC0}, {0xC0, 0xC0, 0xC0},
+      {0xC0, 0xC0, 0xC0}, {0xC0, 0xC0, 0xC0}, {0xED, 0x1C, 0x24}, {0x3F, 0x48, 0xCC},
+      {0x22, 0xB1, 0x4C}, {0xFF, 0xF2, 0x00}, {0xFF, 0xFF, 0xFF},
+  };
+  for (int i = 0; i < kColourCount; ++i)
+    ExpectColour(s.colours[i], expected[i][0], expected[i][1], expected[i][2], i < 5 ? 0.8 : 1.0,
+                 "colour " + std::to_string(i));
 }
 
-TEST_F(AppSettingsTest, ReadsEveryKeyOfAWrittenFile)
-{
-    const AppSettings s = LoadWith("[options]\r\n"
-                                   "output=/srv/recordings/\r\n"
-                                   "OUTPUT_TYPE=31\r\n"
-                                   "DL=/srv/downloads\r\n"
-                                   "OUTPUTLIMIT=1000\r\n"
-                                   "TRACLIMIT=2\r\n"
-                                   "FILELIMIT=24\r\n"
-                                   "[ENVIROMENT]\r\n"
-                                   "GOOGLEURL=maps.googleapis.com\r\n"
-                                   "BAIDUOPT=TRUE\r\n"
-                                   "GCJ02OPT=1\r\n"
-                                   "COLOR_GPS_BG=#102030\r\n"
-                                   "color_tj_other=#0a0B0c\r\n");
-    EXPECT_EQ(s.outputFolder, "/srv/recordings/");
-    EXPECT_EQ(s.outputType, 31);
-    EXPECT_EQ(s.downloadFolder, "/srv/downloads");
-    EXPECT_EQ(s.outputLimit, 1000);
-    EXPECT_EQ(s.trajectoryLimit, 2);
-    EXPECT_EQ(s.fileLimit, 24);
-    EXPECT_EQ(s.internationalMap, 1);
-    EXPECT_TRUE(s.baiduOption);
-    EXPECT_EQ(s.gcj02Mode, 1);
-    ExpectColour(s.colours[0], 0x10, 0x20, 0x30, 0.8, "written background");
-    ExpectColour(s.colours[14], 0x0A, 0x0B, 0x0C, 1.0, "written trajectory colour");
-    ExpectColour(s.colours[1], 0x00, 0x83, 0x22, 0.8, "default beside written ones");
+TEST_F(AppSettingsTest, ReadsEveryKeyOfAWrittenFile) {
+  const AppSettings s = LoadWith(
+      "[options]\r\n"
+      "output=/srv/recordings/\r\n"
+      "OUTPUT_TYPE=31\r\n"
+      "DL=/srv/downloads\r\n"
+      "OUTPUTLIMIT=1000\r\n"
+      "TRACLIMIT=2\r\n"
+      "FILELIMIT=24\r\n"
+      "[ENVIROMENT]\r\n"
+      "GOOGLEURL=maps.googleapis.com\r\n"
+      "BAIDUOPT=TRUE\r\n"
+      "GCJ02OPT=1\r\n"
+      "COLOR_GPS_BG=#102030\r\n"
+      "color_tj_other=#0a0B0c\r\n");
+  EXPECT_EQ(s.outputFolder, "/srv/recordings/");
+  EXPECT_EQ(s.outputType, 31);
+  EXPECT_EQ(s.downloadFolder, "/srv/downloads");
+  EXPECT_EQ(s.outputLimit, 1000);
+  EXPECT_EQ(s.trajectoryLimit, 2);
+  EXPECT_EQ(s.fileLimit, 24);
+  EXPECT_EQ(s.internationalMap, 1);
+  EXPECT_TRUE(s.baiduOption);
+  EXPECT_EQ(s.gcj02Mode, 1);
+  ExpectColour(s.colours[0], 0x10, 0x20, 0x30, 0.8, "written background");
+  ExpectColour(s.colours[14], 0x0A, 0x0B, 0x0C, 1.0, "written trajectory colour");
+  ExpectColour(s.colours[1], 0x00, 0x83, 0x22, 0.8, "default beside written ones");
 }
 
-TEST_F(AppSettingsTest, MapKeysFollowTheirValues)
-{
-    struct Case {
-        const char* googleUrl;
-        int internationalMap;
-    };
-    const Case maps[] = {
-        {"MAPS.GOOGLE.CN", 0},
-        {"maps.google.cn", 0},
-        {"maps.googleapis.com", 1},
-        {"maps.google.cn.example", 1},
-        {"", 1},
-    };
-    for (const Case& c : maps)
-        EXPECT_EQ(LoadWith(std::string("[ENVIROMENT]\nGOOGLEURL=") + c.googleUrl + "\n").internationalMap,
-                  c.internationalMap)
-            << c.googleUrl;
+TEST_F(AppSettingsTest, MapKeysFollowTheirValues) {
+  struct Case {
+    const char* googleUrl;
+    int internationalMap;
+  };
+  const Case maps[] = {
+      {"MAPS.GOOGLE.CN", 0},
+      {"maps.google.cn", 0},
+      {"maps.googleapis.com", 1},
+      {"maps.google.cn.example", 1},
+      {"", 1},
+  };
+  for (const Case& c : maps)
+    EXPECT_EQ(
+        LoadWith(std::string("[ENVIROMENT]\nGOOGLEURL=") + c.googleUrl + "\n").internationalMap,
+        c.internationalMap)
+        << c.googleUrl;
 
-    const std::pair<const char*, int> gcj02[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"abc", 2}, {"01", 2}, {"", 2}};
-    for (const auto& [value, mode] : gcj02)
-        EXPECT_EQ(LoadWith(std::string("[ENVIROMENT]\nGCJ02OPT=") + value + "\n").gcj02Mode, mode) << value;
+  const std::pair<const char*, int> gcj02[] = {{"0", 0},   {"1", 1},  {"2", 2},
+                                               {"abc", 2}, {"01", 2}, {"", 2}};
+  for (const auto& [value, mode] : gcj02)
+    EXPECT_EQ(LoadWith(std::string("[ENVIROMENT]\nGCJ02OPT=") + value + "\n").gcj02Mode, mode)
+        << value;
 
-    const std::pair<const char*, bool> baidu[] = {{"true", true}, {"True", true}, {"1", false}, {"yes", false}};
-    for (const auto& [value, on] : baidu)
-        EXPECT_EQ(LoadWith(std::string("[ENVIROMENT]\nBAIDUOPT=") + value + "\n").baiduOption, on) << value;
+  const std::pair<const char*, bool> baidu[] = {
+      {"true", true}, {"True", true}, {"1", false}, {"yes", false}};
+  for (const auto& [value, on] : baidu)
+    EXPECT_EQ(LoadWith(std::string("[ENVIROMENT]\nBAIDUOPT=") + value + "\n").baiduOption, on)
+        << value;
 }
 
-TEST_F(AppSettingsTest, AnEmptyDownloadFolderCountsAsNotChosen)
-{
-    EXPECT_FALSE(LoadWith("[OPTIONS]\nDL=\n").downloadFolder.has_value());
+TEST_F(AppSettingsTest, AnEmptyDownloadFolderCountsAsNotChosen) {
+  EXPECT_FALSE(LoadWith("[OPTIONS]\nDL=\n").downloadFolder.has_value());
 }
 
-TEST(ScanColour, CountsWhatDoesNotScanAsZero)
-{
-    struct Case {
-        const char* text;
-        int r, g, b;
-    };
-    const Case cases[] = {
-        {"#FD00FA", 0xFD, 0x00, 0xFA},
-        {"#fd00fa", 0xFD, 0x00, 0xFA},
-        {"#FD00FA99", 0xFD, 0x00, 0xFA},  // anything after the third part is ignored
-        {"#FFF", 0xFF, 0x0F, 0x00},       // as "%2X" reads it: FF, F, then nothing
-        {"#12345", 0x12, 0x34, 0x05},
-        {"#12G456", 0x12, 0x00, 0x00},    // the first part that does not scan ends the scan
-        {"#-10000", 0x00, 0x00, 0x00},    // no signs: a colour part stays within 0..255
-        {"FD00FA", 0x00, 0x00, 0x00},
-        {"red", 0x00, 0x00, 0x00},
-        {"", 0x00, 0x00, 0x00},
-    };
-    for (const Case& c : cases)
-        ExpectColour(ScanColour(c.text, 0.8), c.r, c.g, c.b, 0.8, c.text);
+TEST(ScanColour, CountsWhatDoesNotScanAsZero) {
+  struct Case {
+    const char* text;
+    int r, g, b;
+  };
+  const Case cases[] = {
+      {"#FD00FA", 0xFD, 0x00, 0xFA},
+      {"#fd00fa", 0xFD, 0x00, 0xFA},
+      {"#FD00FA99", 0xFD, 0x00, 0xFA},  // anything after the third part is ignored
+      {"#FFF", 0xFF, 0x0F, 0x00},       // as "%2X" reads it: FF, F, then nothing
+      {"#12345", 0x12, 0x34, 0x05},
+      {"#12G456", 0x12, 0x00, 0x00},  // the first part that does not scan ends the scan
+      {"#-10000", 0x00, 0x00, 0x00},  // no signs: a colour part stays within 0..255
+      {"FD00FA", 0x00, 0x00, 0x00},
+      {"red", 0x00, 0x00, 0x00},
+      {"", 0x00, 0x00, 0x00},
+  };
+  for (const Case& c : cases) ExpectColour(ScanColour(c.text, 0.8), c.r, c.g, c.b, 0.8, c.text);
 }
 
-TEST_F(AppSettingsTest, AColourKeyThatDoesNotScanGivesItsZeroPartsNotTheDefault)
-{
-    const AppSettings s = LoadWith("[ENVIROMENT]\nCOLOR_TJ_FIX=green\nCOLOR_QZSS_BG=#FF\n");
-    ExpectColour(s.colours[12], 0, 0, 0, 1.0, "COLOR_TJ_FIX");
-    ExpectColour(s.colours[4], 0xFF, 0, 0, 0.8, "COLOR_QZSS_BG");
+TEST_F(AppSettingsTest, AColourKeyThatDoesNotScanGivesItsZeroPartsNotTheDefault) {
+  const AppSettings s = LoadWith("[ENVIROMENT]\nCOLOR_TJ_FIX=green\nCOLOR_QZSS_BG=#FF\n");
+  ExpectColour(s.colours[12], 0, 0, 0, 1.0, "COLOR_TJ_FIX");
+  ExpectColour(s.colours[4], 0xFF, 0, 0, 0.8, "COLOR_QZSS_BG");
 }
 
-TEST_F(AppSettingsTest, LimitsOutsideWhatThePreferencesAcceptTakeTheirDefaults)
-{
-    const AppSettings s = LoadWith("[OPTIONS]\r\n"
-                                   "OUTPUTLIMIT=-3\r\n"
-                                   "TRACLIMIT=0\r\n"
-                                   "FILELIMIT=99999999999999999999\r\n");
-    EXPECT_EQ(s.outputLimit, 50000);
-    EXPECT_EQ(s.trajectoryLimit, 8);
-    EXPECT_EQ(s.fileLimit, 8);
+TEST_F(AppSettingsTest, LimitsOutsideWhatThePreferencesAcceptTakeTheirDefaults) {
+  const AppSettings s = LoadWith(
+      "[OPTIONS]\r\n"
+      "OUTPUTLIMIT=-3\r\n"
+      "TRACLIMIT=0\r\n"
+      "FILELIMIT=99999999999999999999\r\n");
+  EXPECT_EQ(s.outputLimit, 50000);
+  EXPECT_EQ(s.trajectoryLimit, 8);
+  EXPECT_EQ(s.fileLimit, 8);
 }

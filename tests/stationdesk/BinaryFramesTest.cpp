@@ -23,7 +23,8 @@ struct StreamUnderTest : LinkTestContext {
   void Feed(const Bytes& bytes) { stream.OnBytes(bytes); }
 };
 
-Bytes IdentityBody(std::initializer_list<std::string> texts, std::initializer_list<uint8_t> lengths) {
+Bytes IdentityBody(std::initializer_list<std::string> texts,
+                   std::initializer_list<uint8_t> lengths) {
   Bytes body(lengths);
   for (auto& t : texts) body.insert(body.end(), t.begin(), t.end());
   return body;
@@ -73,8 +74,10 @@ TEST(FrameTable, EveryCommandIdHasOneRow) {
   CFrameDispatchTable table = MakeStationdeskFrameTable();
   std::set<uint16_t> ids;
   for (auto& row : table.Rows()) EXPECT_TRUE(ids.insert(row.id).second) << row.id;
-  for (uint16_t id = SetConfig; id <= WifiDisconnect; ++id) EXPECT_NE(table.Find(id), nullptr) << id;
-  for (uint16_t id : {43, 971, 233, 234, 607, 9188, 42, 83}) EXPECT_NE(table.Find(id), nullptr) << id;
+  for (uint16_t id = SetConfig; id <= WifiDisconnect; ++id)
+    EXPECT_NE(table.Find(id), nullptr) << id;
+  for (uint16_t id : {43, 971, 233, 234, 607, 9188, 42, 83})
+    EXPECT_NE(table.Find(id), nullptr) << id;
   EXPECT_NE(MakeLogfetcherFrameTable().Find(9188), nullptr);
 }
 
@@ -200,11 +203,11 @@ TEST(RangeLog, SignalsGoToTheirSlots) {
   StreamUnderTest t;
   t.state.SetIdentity({"MODEL", "", ""});
   t.Feed(BinaryLog(43, RangeBody({{5, 45.7f, Status(0, 0, true)},
-                                     {40, 38.2f, Status(1, 5)},
-                                     {12, 30.0f, Status(2, 0)},
-                                     {11, 41.0f, Status(3, 20)},
-                                     {7, 44.0f, Status(0, 30)},
-                                     {20, 39.0f, Status(4, 21, true)}})));
+                                  {40, 38.2f, Status(1, 5)},
+                                  {12, 30.0f, Status(2, 0)},
+                                  {11, 41.0f, Status(3, 20)},
+                                  {7, 44.0f, Status(0, 30)},
+                                  {20, 39.0f, Status(4, 21, true)}})));
   auto sent = t.sink.Messages();
   std::vector<std::vector<int>> signals;
   std::vector<int64_t> systems;
@@ -224,9 +227,9 @@ TEST(RangeLog, SignalsGoToTheirSlots) {
 TEST(RangeLog, CarrierToNoiseNoIntHoldsIsNoSignal) {
   StreamUnderTest t;
   t.Feed(BinaryLog(43, RangeBody({{5, std::numeric_limits<float>::quiet_NaN(), Status(0, 0)},
-                                     {6, std::numeric_limits<float>::infinity(), Status(0, 0)},
-                                     {7, -3e9f, Status(0, 0)},
-                                     {8, 42.9f, Status(0, 0)}})));
+                                  {6, std::numeric_limits<float>::infinity(), Status(0, 0)},
+                                  {7, -3e9f, Status(0, 0)},
+                                  {8, 42.9f, Status(0, 0)}})));
   std::vector<std::vector<int>> signals;
   for (auto& m : t.sink.Messages(WM_SNR_SIGNAL)) signals.push_back(m.ints);
   EXPECT_EQ(signals,
@@ -284,8 +287,8 @@ TEST(TrackingStatus, EachFieldReadsItsOwnBits) {
     TrackingStatus got = DecodeTrackingStatusWord(c.word);
     EXPECT_EQ(got.system, c.system);
     EXPECT_EQ(got.signalType, c.signalType);
-    EXPECT_EQ((std::array<bool, 5>{got.phaseLock, got.parityKnown, got.codeLocked, got.secondAntenna,
-                                   got.halfCycle}),
+    EXPECT_EQ((std::array<bool, 5>{got.phaseLock, got.parityKnown, got.codeLocked,
+                                   got.secondAntenna, got.halfCycle}),
               c.flags);
   }
 }

@@ -28,10 +28,14 @@ void AppendDouble(Bytes& out, double v) {
   std::memcpy(raw, &v, 8);  // the test machine is little-endian, as the receiver is
   out.insert(out.end(), raw, raw + 8);
 }
-void AppendText(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+void AppendText(Bytes& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 
 // A data reply frame of the 10-byte form.
-Bytes Reply(uint16_t id, const Bytes& payload) { return BuildCommandFrame(id, payload); }
+Bytes Reply(uint16_t id, const Bytes& payload) {
+  return BuildCommandFrame(id, payload);
+}
 
 // A configuration reply payload written field by field.
 Bytes ConfigPayload(uint8_t mode, std::string_view input, std::string_view output) {
@@ -116,16 +120,20 @@ TEST(RtkConfigCodec, RefusesRepliesCutShort) {
   ConfigReplyBlock block{};
   block[10] = 0x55;
   for (size_t length = 0; length < payload.size(); ++length) {
-    Bytes frame = Reply(GetConfig, Bytes(payload.begin(), payload.begin() + static_cast<long>(length)));
+    Bytes frame =
+        Reply(GetConfig, Bytes(payload.begin(), payload.begin() + static_cast<long>(length)));
     EXPECT_FALSE(UnpackConfigReply(BinaryFrame(frame), block)) << length;
   }
   EXPECT_EQ(block[10], 0x55);  // a refused reply leaves the block as it was
 }
 
 TEST(RtkConfigCodec, MasksAndRates) {
-  for (unsigned mask : {0x01u, 0x08u, 0x20u, 0x09u, 0x29u}) EXPECT_TRUE(IsSupportedConstellationMask(mask)) << mask;
-  for (unsigned mask : {0x00u, 0x02u, 0x40u, 0x21u | 0x04u}) EXPECT_FALSE(IsSupportedConstellationMask(mask)) << mask;
-  const std::pair<uint16_t, const char*> rates[] = {{0, "off"}, {200, "5"}, {1000, "1"}, {2000, "0.5"}, {100, "10"}};
+  for (unsigned mask : {0x01u, 0x08u, 0x20u, 0x09u, 0x29u})
+    EXPECT_TRUE(IsSupportedConstellationMask(mask)) << mask;
+  for (unsigned mask : {0x00u, 0x02u, 0x40u, 0x21u | 0x04u})
+    EXPECT_FALSE(IsSupportedConstellationMask(mask)) << mask;
+  const std::pair<uint16_t, const char*> rates[] = {
+      {0, "off"}, {200, "5"}, {1000, "1"}, {2000, "0.5"}, {100, "10"}};
   for (const auto& [period, text] : rates) {
     EXPECT_EQ(NmeaRateText(period), text);
     EXPECT_EQ(NmeaPeriodFromRateText(text), period) << text;  // a refresh and save keeps the rate
@@ -252,9 +260,12 @@ TEST(StreamDetailText, FormsAndTheirReading) {
       {{"u", "p", "h", "2101", ""}, "Please input mount!"},
       {{"", "p", "h", "2101", "M"}, "Please input User-ID!"},
       {{"u", "", "h", "2101", "M"}, "Please input passwd!"},
-      {{"u", "p@ss", "h", "2101", "M"}, "The User-ID and the passwd must not hold ':', '@' or '/'."},
-      {{"u", "p", "h", "2101", "M:1"}, "The caster host, port and mount must not hold ':' (nor the host '@' or '/')."},
-      {{"u", "p\r\n", "h", "2101", "M"}, "The input must not hold line breaks or control characters."},
+      {{"u", "p@ss", "h", "2101", "M"},
+       "The User-ID and the passwd must not hold ':', '@' or '/'."},
+      {{"u", "p", "h", "2101", "M:1"},
+       "The caster host, port and mount must not hold ':' (nor the host '@' or '/')."},
+      {{"u", "p\r\n", "h", "2101", "M"},
+       "The input must not hold line breaks or control characters."},
   };
   for (const auto& [fields, message] : refused) EXPECT_EQ(NtripDetailText(fields).refusal, message);
 
@@ -321,6 +332,7 @@ TEST(StreamDetailText, ConnectionSettingsChoices) {
   EXPECT_EQ(none.type, StreamNone);
   EXPECT_EQ(AcceptStreamSettings(KindSolutionOutput, 1, true, 0, ":5000").format, FormatNmea);
   EXPECT_EQ(AcceptStreamSettings(KindBaseInput, -1, false, 0, "").refusal, "Invalid Stream Type");
-  EXPECT_EQ(AcceptStreamSettings(KindBaseInput, 1, false, 0, "ttyS6:9600").refusal, "Invalid Format");
+  EXPECT_EQ(AcceptStreamSettings(KindBaseInput, 1, false, 0, "ttyS6:9600").refusal,
+            "Invalid Format");
   EXPECT_EQ(AcceptStreamSettings(KindBaseInput, 1, true, 0, "").refusal, "No detail data!");
 }

@@ -1,5 +1,6 @@
 // Base and rover configuration round trips over the real serial link against the simulated
-// receiver: read-back, edit, Config&Save, then a read-back that must show the edit and nothing else.
+// receiver: read-back, edit, Config&Save, then a read-back that must show the edit and nothing
+// else.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,9 +14,9 @@
 #include "stationdesk/config/ConfigSave.h"
 #include "stationdesk/config/FixedPositionDeleter.h"
 #include "stationdesk/config/RtkConfigCodec.h"
+#include "stationdesk/config/SerialConfigSender.h"
 #include "stationdesk/config/WifiCodec.h"
 #include "stationdesk/core/BinaryCommandFrame.h"
-#include "stationdesk/config/SerialConfigSender.h"
 #include "stationdesk/core/link/StationdeskLinks.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 #include "tools/simulator/ConfigCommandHandler.h"
@@ -64,7 +65,8 @@ class ConfigLinkTest : public ::testing::Test {
 
   // Waits for the n-th completed read-back and seeds the edited maps as the dialog does.
   void AwaitReadback(size_t n) {
-    ASSERT_TRUE(sink.WaitFor([n](auto& s) { return s.Messages(WM_CONFIG_REPLIES_PARSED).size() >= n; }, kWait));
+    ASSERT_TRUE(sink.WaitFor(
+        [n](auto& s) { return s.Messages(WM_CONFIG_REPLIES_PARSED).size() >= n; }, kWait));
     CompleteReadback(links->state, edited);
   }
 
@@ -75,7 +77,8 @@ class ConfigLinkTest : public ::testing::Test {
     platform::ReaderWriterLock::Exclusive lock(links->state.receiverStateLock);
     std::vector<std::string> texts;
     for (const MessageRow& row : rows)
-      texts.push_back(BasePageBoxText(LookUpEntry(Received().portLogMaps[port], std::string(row.name))));
+      texts.push_back(
+          BasePageBoxText(LookUpEntry(Received().portLogMaps[port], std::string(row.name))));
     return texts;
   }
 
@@ -90,7 +93,8 @@ class ConfigLinkTest : public ::testing::Test {
   platform::RealClock clock;
   RecordingLinkSink sink;
   simulator::ReceiverSimulator sim;
-  std::shared_ptr<simulator::ConfigCommandHandler> receiver = std::make_shared<simulator::ConfigCommandHandler>();
+  std::shared_ptr<simulator::ConfigCommandHandler> receiver =
+      std::make_shared<simulator::ConfigCommandHandler>();
   std::unique_ptr<StationdeskLinks> links;
   std::unique_ptr<KeepingSender> sender;
   PortLogMaps edited;
@@ -114,12 +118,15 @@ TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
   EXPECT_EQ(texts[0], "ontime 10");
   texts[0] = "ontime 5";
   ASSERT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited[PortCom1]), "");
-  BaseSaveForm form{PositionInputType::Degree, BasePositionSource::Fixed, "22.5", "113.25", "10", "", "1.5"};
+  BaseSaveForm form{
+      PositionInputType::Degree, BasePositionSource::Fixed, "22.5", "113.25", "10", "", "1.5"};
   ConfigSaveResult save = BaseConfigSave(form, links->state, edited, *sender);
   ASSERT_TRUE(save.sent);
-  EXPECT_EQ(save.text, "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n"
-                       "log com1 RTCM1005 ontime 5.00\r\n"
-                       "saveconfig\r\nlog loglist\r\nlog posavea\r\nlog fixa\r\nlog THISANTENNAA\r\nlog logfilea\r\n");
+  EXPECT_EQ(save.text,
+            "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n"
+            "log com1 RTCM1005 ontime 5.00\r\n"
+            "saveconfig\r\nlog loglist\r\nlog posavea\r\nlog fixa\r\nlog THISANTENNAA\r\nlog "
+            "logfilea\r\n");
   AwaitReadback(2);
   EXPECT_EQ(receiver->SaveCount(), 1);
   EXPECT_EQ(receiver->FixedPosition(), "POSITION 22.5 113.25 11.5000");
@@ -131,11 +138,17 @@ TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
   // stays where it is.
   std::string height = MarkerHeightText(Received().fixedHeight, Received().antenna);
   EXPECT_EQ(height, "10.0000");
-  form = {PositionInputType::Degree, BasePositionSource::Fixed, Received().fixedLatitude,
-          Received().fixedLongitude, height, "", Received().antenna};
+  form = {PositionInputType::Degree,
+          BasePositionSource::Fixed,
+          Received().fixedLatitude,
+          Received().fixedLongitude,
+          height,
+          "",
+          Received().antenna};
   save = BaseConfigSave(form, links->state, edited, *sender);
-  EXPECT_EQ(save.text, "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n" +
-                           std::string(kBaseSaveTail));
+  EXPECT_EQ(save.text,
+            "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n" +
+                std::string(kBaseSaveTail));
   AwaitReadback(3);
   EXPECT_EQ(receiver->FixedPosition(), "POSITION 22.5 113.25 11.5000");
   EXPECT_EQ(receiver->Logs("COM1").size(), 2u);
@@ -153,13 +166,15 @@ TEST_F(ConfigLinkTest, RoverSaveSwitchesAFormAndReadsItBack) {
   pages[0][14].format = 1;  // RANGE in ASCII on COM1
   ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
   ASSERT_TRUE(save.sent);
-  EXPECT_EQ(save.text, "log com1 RANGEA ontime 1.00\r\nunlog com1 RANGEB\r\n" + std::string(kRoverSaveTail));
+  EXPECT_EQ(save.text,
+            "log com1 RANGEA ontime 1.00\r\nunlog com1 RANGEB\r\n" + std::string(kRoverSaveTail));
   AwaitReadback(2);
   pages = ShownRoverPages();
   EXPECT_EQ(pages[0][14].format, 1);
   EXPECT_EQ(pages[0][14].trigger, "ontime 1");
   EXPECT_EQ(receiver->Logs("FILE").at("GPSEPHEMB").trigger, "ONCHANGED");
-  EXPECT_EQ(RoverConfigSave(pages, links->state, edited, *sender).text, std::string(kRoverSaveTail));
+  EXPECT_EQ(RoverConfigSave(pages, links->state, edited, *sender).text,
+            std::string(kRoverSaveTail));
 }
 
 TEST_F(ConfigLinkTest, ALongSaveGoesOutWholeInPieces) {
@@ -200,7 +215,8 @@ class ConfigFrameLinkTest : public ConfigLinkTest {
 
   size_t DataReplies() const { return sink.Messages(WM_BINARY_REPLY_DATA).size(); }
 
-  std::shared_ptr<simulator::ConfigFrameHandler> frames = std::make_shared<simulator::ConfigFrameHandler>();
+  std::shared_ptr<simulator::ConfigFrameHandler> frames =
+      std::make_shared<simulator::ConfigFrameHandler>();
   WifiReplyAreas wifi;
 };
 
@@ -215,8 +231,10 @@ TEST_F(ConfigFrameLinkTest, SavedRtkConfigurationReadsBack) {
   config.position = {-2418145.5, 5385997.25, 2405374.125};
   config.output = {StreamTcpServer, FormatRtcm3, ":5000"};
   config.nmeaPeriods = {1000, 0, 2000, 0, 0, 0, 200};
-  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(SetConfig, PackSetConfigPayload(config))));
-  ASSERT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_BINARY_REPLY_RESULT).empty(); }, kWait));
+  ASSERT_TRUE(
+      links->Serial().SendBytes(BuildCommandFrame(SetConfig, PackSetConfigPayload(config))));
+  ASSERT_TRUE(
+      sink.WaitFor([](auto& s) { return !s.Messages(WM_BINARY_REPLY_RESULT).empty(); }, kWait));
   EXPECT_EQ(sink.Messages(WM_BINARY_REPLY_RESULT)[0].wParam, SetConfig);
 
   ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(GetConfig, {})));
@@ -253,19 +271,21 @@ TEST_F(ConfigFrameLinkTest, OversizeWifiRepliesStayInTheirFields) {
 
 TEST_F(ConfigLinkTest, DeletesStoredPositionsOneEchoAtATime) {
   Connect();
-  for (const char* add : {"addfixpos 22.1 113.1 10\r\n", "addfixpos 22.2 113.2 10\r\n", "addfixpos 22.3 113.3 10\r\n"})
+  for (const char* add : {"addfixpos 22.1 113.1 10\r\n", "addfixpos 22.2 113.2 10\r\n",
+                          "addfixpos 22.3 113.3 10\r\n"})
     ASSERT_TRUE(sender->SendText(add));
   ASSERT_TRUE(sim.WaitForCommand("addfixpos 22.3 113.3 10", kWait));
   FixedPositionDeleter deleter;
   std::mutex mutex;
   std::vector<std::pair<int, int>> progress;
   std::atomic<bool> done{false};
-  ASSERT_TRUE(deleter.Start({"1", "3"}, *sender, links->state.delFixPosEchoEvent,
-                            [&](int total, int count) {
-                              std::lock_guard lock(mutex);
-                              progress.emplace_back(total, count);
-                            },
-                            [&] { done = true; }));
+  ASSERT_TRUE(deleter.Start(
+      {"1", "3"}, *sender, links->state.delFixPosEchoEvent,
+      [&](int total, int count) {
+        std::lock_guard lock(mutex);
+        progress.emplace_back(total, count);
+      },
+      [&] { done = true; }));
   EXPECT_FALSE(deleter.Start({"2"}, *sender, links->state.delFixPosEchoEvent, nullptr, nullptr));
   ASSERT_TRUE(sim.WaitForCommand("saveposition", kWait));
   deleter.Join();

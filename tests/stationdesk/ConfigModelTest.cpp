@@ -15,11 +15,14 @@
 
 namespace {
 
-void Put(PortLogMap& map, const std::string& name, const char* trigger, float period, int kind = 0) {
+void Put(PortLogMap& map, const std::string& name, const char* trigger, float period,
+         int kind = 0) {
   map[name] = std::make_unique<LogConfigEntry>(LogConfigEntry{trigger, period, kind});
 }
 
-std::string Joined(const std::vector<std::string>& lines) { return JoinCommands(lines, ""); }
+std::string Joined(const std::vector<std::string>& lines) {
+  return JoinCommands(lines, "");
+}
 
 class RecordingSender : public IConfigSender {
  public:
@@ -35,16 +38,17 @@ class RecordingSender : public IConfigSender {
 }  // namespace
 
 TEST(LogPeriod, TextOfAPeriod) {
-  const std::pair<float, const char*> cases[] = {
-      {10, "ontime 10"}, {1, "ontime 1"}, {30, "ontime 30"}, {0.2f, "ontime 0.20"},
-      {0.05f, "ontime 0.05"}, {0.1f, "ontime 0.10"}};
+  const std::pair<float, const char*> cases[] = {{10, "ontime 10"},      {1, "ontime 1"},
+                                                 {30, "ontime 30"},      {0.2f, "ontime 0.20"},
+                                                 {0.05f, "ontime 0.05"}, {0.1f, "ontime 0.10"}};
   for (const auto& [period, text] : cases) EXPECT_EQ(PeriodText(period), text) << period;
 }
 
 TEST(LogPeriod, RuleAcceptsOnlyTheReceiversRates) {
   const std::pair<const char*, float> accepted[] = {
-      {"ontime 0.05", 0.05f}, {"ontime 0.1", 0.1f}, {"ontime 0.2", 0.2f}, {"ontime 1", 1},
-      {"ontime 5", 5},        {"ontime 0", 0},      {"ONTIME 2", 2},     {"ontime 0.0504", 0.0504f}};
+      {"ontime 0.05", 0.05f}, {"ontime 0.1", 0.1f},      {"ontime 0.2", 0.2f},
+      {"ontime 1", 1},        {"ontime 5", 5},           {"ontime 0", 0},
+      {"ONTIME 2", 2},        {"ontime 0.0504", 0.0504f}};
   for (const auto& [text, period] : accepted) {
     auto parsed = ParseOntimeText(text);
     ASSERT_TRUE(parsed) << text;
@@ -74,21 +78,24 @@ TEST(LogConfigDiff, EdgeCasesOfOnePort) {
        "log com1 RTCM1005 ontime 5.00\r\n"},
       {"off both", ConfigDialog::Base, PortCom1, "RTCM1005", "OFF", 0, "OFF", 0, ""},
       {"off, none received", ConfigDialog::Rover, PortCom2, "GPGGA", nullptr, 0, "OFF", 0, ""},
-      {"switched off", ConfigDialog::Rover, PortUsb, "GPGGA", "ONTIME", 1, "OFF", 0, "unlog usb GPGGA\r\n"},
+      {"switched off", ConfigDialog::Rover, PortUsb, "GPGGA", "ONTIME", 1, "OFF", 0,
+       "unlog usb GPGGA\r\n"},
       {"base owns CMR", ConfigDialog::Base, PortCom2, "CMRREF", "ONTIME", 10, nullptr, 0,
        "unlog com2 CMRREF\r\n"},
       {"base leaves NMEA", ConfigDialog::Base, PortCom2, "GPGGA", "ONTIME", 1, nullptr, 0, ""},
       {"rover owns NMEA", ConfigDialog::Rover, PortCom2, "GPGGA", "ONTIME", 1, nullptr, 0,
        "unlog com2 GPGGA\r\n"},
       {"rover leaves RTCM", ConfigDialog::Rover, PortCom1, "RTCM1005", "ONTIME", 1, nullptr, 0, ""},
-      {"rover trigger as stored", ConfigDialog::Rover, PortCom1, "GPSEPHEMB", nullptr, 0, "onchanged", 0,
-       "log com1 GPSEPHEMB onchanged\r\n"},
+      {"rover trigger as stored", ConfigDialog::Rover, PortCom1, "GPSEPHEMB", nullptr, 0,
+       "onchanged", 0, "log com1 GPSEPHEMB onchanged\r\n"},
       {"base serial port keeps the trigger", ConfigDialog::Base, PortCom1, "GPSEPHEMB", "OFF", 0,
        "onchanged", 0, "log com1 GPSEPHEMB onchanged\r\n"},
       {"base file onmark", ConfigDialog::Base, PortFile, "MARKTIMEB", nullptr, 0, "ONMARK", 0,
        "log file MARKTIMEB onmark\r\n"},
-      {"base file other trigger", ConfigDialog::Base, PortFile, "MARKTIMEB", nullptr, 0, "ONNEW", 0, ""},
-      {"trigger case ignored", ConfigDialog::Rover, PortFile, "MARKPOSA", "ONMARK", 0, "onmark", 0, ""},
+      {"base file other trigger", ConfigDialog::Base, PortFile, "MARKTIMEB", nullptr, 0, "ONNEW", 0,
+       ""},
+      {"trigger case ignored", ConfigDialog::Rover, PortFile, "MARKPOSA", "ONMARK", 0, "onmark", 0,
+       ""},
   };
   for (const Case& c : cases) {
     PortLogMaps received, edited;
@@ -114,7 +121,8 @@ TEST(LogConfigDiff, WalksPortsThenNamesInOrdinalOrder) {
   Put(edited[PortUsb], "GPGGA", "OFF", 0);
   Put(edited[PortCom2], "GPGSV", "ONTIME", 1);  // not received: no command
   EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)),
-            "log com1 RTCM1004 ontime 1.00\r\nlog com1 RTCM1005 ontime 1.00\r\nlog com1 gpgga ontime 1.00\r\n"
+            "log com1 RTCM1004 ontime 1.00\r\nlog com1 RTCM1005 ontime 1.00\r\nlog com1 gpgga "
+            "ontime 1.00\r\n"
             "unlog usb GPGGA\r\nlog file RANGEB ontime 1.00\r\n");
 }
 
@@ -147,7 +155,8 @@ TEST(LogConfigFamilies, WarningAndPriority) {
   unsigned on = FamiliesOn(map);
   EXPECT_EQ(on, FamilyRtcm3 | FamilyCmr);
   EXPECT_EQ(HighestFamily(on), FamilyRtcm3);
-  EXPECT_EQ(FamilyWarningText(on), "Warning! Output config [RTCM3][CMR] founded, [RTCM3]have the higher priorty");
+  EXPECT_EQ(FamilyWarningText(on),
+            "Warning! Output config [RTCM3][CMR] founded, [RTCM3]have the higher priorty");
   EXPECT_EQ(FamilyWarningText(FamilyRtcm2), "");
   EXPECT_EQ(HighestFamily(FamilyRtcm2 | FamilyCmr), FamilyRtcm2);
 }
@@ -158,8 +167,11 @@ TEST(CoordinateText, NegativeAnglesKeepTheirSign) {
   EXPECT_NEAR(DdmmTextToDegrees("-30.5"), -0.508333333333, 1e-11);
   // Resolution of a double: a hundred-thousandth of a minute survives.
   EXPECT_NEAR(DdmmTextToDegrees("11315.123456"), 113 + 15.123456 / 60, 1e-12);
-  const std::pair<const char*, double> dms[] = {
-      {"22,30,0", 22.5}, {"-22,30,0", -22.5}, {"-0,30,0", -0.5}, {" -0,0,36", -0.01}, {"0,30,0", 0.5}};
+  const std::pair<const char*, double> dms[] = {{"22,30,0", 22.5},
+                                                {"-22,30,0", -22.5},
+                                                {"-0,30,0", -0.5},
+                                                {" -0,0,36", -0.01},
+                                                {"0,30,0", 0.5}};
   for (const auto& [text, degrees] : dms) {
     auto value = DmsTextToDegrees(text);
     ASSERT_TRUE(value) << text;
@@ -167,8 +179,14 @@ TEST(CoordinateText, NegativeAnglesKeepTheirSign) {
   }
   EXPECT_FALSE(DmsTextToDegrees("22.5"));
   EXPECT_NEAR(*DmsSpacedTextToDegrees("-0 30 0"), -0.5, 1e-12);
-  EXPECT_EQ(DegreesToDmsText(-0.5), "-0\xC2\xB0" "30\xE2\x80\x99" "0.00000\"");
-  EXPECT_EQ(DegreesToDmsText(22.5), "22\xC2\xB0" "30\xE2\x80\x99" "0.00000\"");
+  EXPECT_EQ(DegreesToDmsText(-0.5),
+            "-0\xC2\xB0"
+            "30\xE2\x80\x99"
+            "0.00000\"");
+  EXPECT_EQ(DegreesToDmsText(22.5),
+            "22\xC2\xB0"
+            "30\xE2\x80\x99"
+            "0.00000\"");
 }
 
 TEST(BaseSave, PositionAndAntennaCommands) {
@@ -181,7 +199,8 @@ TEST(BaseSave, PositionAndAntennaCommands) {
     const char* expected;  // the joined elements, or the refusal
   };
   const Case cases[] = {
-      {PositionInputType::Degree, "22.5", "113.25", "10", "", "posave off\r\nfix position 22.5 113.25 10\r\n"},
+      {PositionInputType::Degree, "22.5", "113.25", "10", "",
+       "posave off\r\nfix position 22.5 113.25 10\r\n"},
       {PositionInputType::Degree, " 22.5 ", "113.25", "10", "1.5",
        "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n"},
       {PositionInputType::Ddmm, "-2230.5", "-30.5", "10", "",
@@ -215,7 +234,8 @@ TEST(BaseSave, HeightDoesNotGrowOverSaveAndReadback) {
   // The receiver reports the fixed height it was sent; the dialog shows the marker height.
   std::string shown = "10";
   for (int round = 0; round < 3; ++round) {
-    BaseSaveForm form{PositionInputType::Degree, BasePositionSource::Fixed, "22", "113", shown, "", "1.5"};
+    BaseSaveForm form{
+        PositionInputType::Degree, BasePositionSource::Fixed, "22", "113", shown, "", "1.5"};
     BaseSaveCommands commands = BuildBaseSaveCommands(form);
     ASSERT_EQ(commands.elements.at(0), "posave off\r\nfix position 22 113 11.5000\r\n") << round;
     shown = MarkerHeightText("11.5000", "1.5");
@@ -231,7 +251,8 @@ TEST(BasePages, FinishStoresOnlyAWholeValidPage) {
   for (const MessageRow& row : Rtcm3Messages()) texts.emplace_back(row.defaultText);
   texts[1] = "ontime 5";
   texts[20] = "ontime 0.5";  // RTCM1071
-  EXPECT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited), "RTCM1071's config is not correct.");
+  EXPECT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited),
+            "RTCM1071's config is not correct.");
   EXPECT_FLOAT_EQ(edited["RTCM1006"]->period, 10);  // nothing of the refused page was kept
   EXPECT_EQ(edited.count("RTCM1005"), 0u);
 
@@ -244,7 +265,8 @@ TEST(BasePages, FinishStoresOnlyAWholeValidPage) {
   EXPECT_EQ(edited["RTCM1002"], nullptr);  // off and never on: no entry
 
   PortLogMap cmr;
-  EXPECT_EQ(FinishBasePage(CmrMessages(), {"OFF", "", "OFF", "OFF"}, KindCmr, cmr), "No valid option!");
+  EXPECT_EQ(FinishBasePage(CmrMessages(), {"OFF", "", "OFF", "OFF"}, KindCmr, cmr),
+            "No valid option!");
 }
 
 TEST(BasePages, BoxTextsAndTheFilePage) {
@@ -313,7 +335,8 @@ TEST(RoverPages, StoreChecksEveryPageBeforeStoring) {
   EXPECT_EQ(StoreRoverPages(pages, edited), "GPSEPHEMB's config is not correct.");
   pages[1][11] = {"OnChanged", -1};  // a typed-over format box: every form is chosen
   EXPECT_EQ(StoreRoverPages(pages, edited), "");
-  for (const char* name : {"GPSEPHEM", "GPSEPHEMA", "GPSEPHEMB"}) EXPECT_EQ(edited[PortCom2][name]->trigger, "onchanged");
+  for (const char* name : {"GPSEPHEM", "GPSEPHEMA", "GPSEPHEMB"})
+    EXPECT_EQ(edited[PortCom2][name]->trigger, "onchanged");
 }
 
 TEST(ConfigSend, LongTextsGoOutInPiecesAtLineEnds) {
@@ -323,9 +346,11 @@ TEST(ConfigSend, LongTextsGoOutInPiecesAtLineEnds) {
   for (const ConfigPort& port : kDiffPorts)
     for (const RoverLogRow& row : RoverLogTable()) {
       Put(received[port.port], row.name, "ONTIME", 1);
-      Put(edited[port.port], row.name, row.form == 2 ? "ONTIME" : "OFF", row.form == 2 ? 5.0f : 0.0f);
+      Put(edited[port.port], row.name, row.form == 2 ? "ONTIME" : "OFF",
+          row.form == 2 ? 5.0f : 0.0f);
     }
-  std::string text = JoinCommands(DiffLogConfig(ConfigDialog::Rover, received, edited), kRoverSaveTail);
+  std::string text =
+      JoinCommands(DiffLogConfig(ConfigDialog::Rover, received, edited), kRoverSaveTail);
   ASSERT_GT(text.size(), 4096u);
   std::vector<std::string> pieces = SplitAtLineEnds(text, 4095);
   ASSERT_GE(pieces.size(), 2u);

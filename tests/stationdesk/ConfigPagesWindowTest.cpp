@@ -47,9 +47,15 @@ void Fire(wxWindow& window, wxEventType type, int id) {
   window.GetEventHandler()->ProcessEvent(event);
 }
 
-std::string Value(wxWindow& window, int id) { return Control<wxTextCtrl>(window, id)->GetValue().utf8_string(); }
-std::string Label(wxWindow& window, int id) { return Control<wxStaticText>(window, id)->GetLabel().utf8_string(); }
-bool Enabled(wxWindow& window, int id) { return window.FindWindow(id)->IsEnabled(); }
+std::string Value(wxWindow& window, int id) {
+  return Control<wxTextCtrl>(window, id)->GetValue().utf8_string();
+}
+std::string Label(wxWindow& window, int id) {
+  return Control<wxStaticText>(window, id)->GetLabel().utf8_string();
+}
+bool Enabled(wxWindow& window, int id) {
+  return window.FindWindow(id)->IsEnabled();
+}
 
 class ConfigPagesWindowTest : public ::testing::Test {
  protected:
@@ -59,7 +65,8 @@ class ConfigPagesWindowTest : public ::testing::Test {
     EXPECT_TRUE(sim.Start());
     sim.SetPacing(false);
     sim.AddHandler(receiver);
-    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR, platform::DataFolder());
+    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR,
+                                                   platform::DataFolder());
     session->builtInModel = std::string(kConfigTabsModel);
     frame = new CMainFrame(*session);
     Control<wxRadioButton>(Dialog().PageConnect(), IDC_MODE_CONSOLE)->SetValue(true);
@@ -77,17 +84,21 @@ class ConfigPagesWindowTest : public ::testing::Test {
   void Connect() {
     session->links.serial->SetPort(sim.SlavePath(), 115200);
     session->links.serialConnectRequest.Set();
-    ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen() && session->links.state.Identity()[0] == "KR210"; }));
+    ASSERT_TRUE(Pump([&] {
+      return session->links.SerialLinkOpen() && session->links.state.Identity()[0] == "KR210";
+    }));
   }
 
   void SelectTab(int tab) {
     Dialog().Tabs().SetSelection(static_cast<size_t>(tab));
-    Pump([&] { return Dialog().CurrentTab() == tab || Dialog().Tabs().GetSelection() == 0; }, std::chrono::seconds(2));
+    Pump([&] { return Dialog().CurrentTab() == tab || Dialog().Tabs().GetSelection() == 0; },
+         std::chrono::seconds(2));
   }
 
   bool BoxShown(const std::string& text) const {
     auto boxes = dialogs.Boxes();
-    return std::any_of(boxes.begin(), boxes.end(), [&](const platform::MessageBoxCall& box) { return box.text == text; });
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const platform::MessageBoxCall& box) { return box.text == text; });
   }
 
   size_t Sent(uint16_t id) const {
@@ -102,7 +113,8 @@ class ConfigPagesWindowTest : public ::testing::Test {
   TempFolder temp;
   platform::DialogScript dialogs;
   simulator::ReceiverSimulator sim;
-  std::shared_ptr<simulator::ConfigFrameHandler> receiver = std::make_shared<simulator::ConfigFrameHandler>();
+  std::shared_ptr<simulator::ConfigFrameHandler> receiver =
+      std::make_shared<simulator::ConfigFrameHandler>();
   std::unique_ptr<StationdeskSession> session;
   CMainFrame* frame = nullptr;
 };
@@ -170,7 +182,8 @@ TEST_F(ConfigPagesWindowTest, RtkPageReadsSavesAndReadsBack) {
   ASSERT_GT(stored.size(), 60u);
   EXPECT_EQ(stored[1], 0x09);
   std::string text(stored.begin(), stored.end());
-  EXPECT_NE(text.find(std::string("\x07\x01me:secret@caster.example:2101/MNT", 36) + '\0'), std::string::npos);
+  EXPECT_NE(text.find(std::string("\x07\x01me:secret@caster.example:2101/MNT", 36) + '\0'),
+            std::string::npos);
 
   // A detail beyond the field is refused and nothing of it is taken.
   rtk.SetStreamEditor([](int, const StreamSetting&) -> std::optional<StreamSetting> {
@@ -260,7 +273,8 @@ TEST_F(ConfigPagesWindowTest, RtkFactoryResetWithoutDataEndsByTheTimeOut) {
 // A replay is the user's recording: a configuration frame must not be written into it.
 TEST_F(ConfigPagesWindowTest, RtkSaveDuringAReplayWritesNothing) {
   const std::string recording = temp / "recording.log";
-  std::filesystem::copy_file(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log", recording);
+  std::filesystem::copy_file(
+      std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log", recording);
   const auto size = std::filesystem::file_size(recording);
   session->links.replay.loop = true;
   session->links.SetChosenReplayPath(recording);
@@ -276,7 +290,8 @@ TEST_F(ConfigPagesWindowTest, RtkSaveDuringAReplayWritesNothing) {
   Control<wxTextCtrl>(rtk, 2013)->SetValue("Off");
   Control<wxTextCtrl>(rtk, 2015)->SetValue("Off");
   Control<wxRadioButton>(rtk, 1017)->SetValue(true);
-  for (int id : {1027, 1043, 1044, 1045, 1046, 1047, 1048}) Control<wxComboBox>(rtk, id)->SetValue("off");
+  for (int id : {1027, 1043, 1044, 1045, 1046, 1047, 1048})
+    Control<wxComboBox>(rtk, id)->SetValue("off");
   Fire(rtk, wxEVT_BUTTON, 1022);
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
   EXPECT_EQ(dialogs.Boxes()[0].text, "Failed to connect!");
@@ -331,7 +346,8 @@ TEST_F(ConfigPagesWindowTest, NetworkPageScansConnectsAndDisconnects) {
   // The disconnect result comes to this page and ends its wait.
   Fire(network, wxEVT_BUTTON, 1054);
   EXPECT_TRUE(network.Busy());
-  ASSERT_TRUE(Pump([&] { return !network.Busy() && Label(network, 1055) == "NO ANY WIFI DEVIDE"; }));
+  ASSERT_TRUE(
+      Pump([&] { return !network.Busy() && Label(network, 1055) == "NO ANY WIFI DEVIDE"; }));
   EXPECT_EQ(Sent(WifiDisconnect), 1u);
   EXPECT_FALSE(BoxShown("No response ,check connection and try again"));
 

@@ -3,14 +3,14 @@
 // Config&Save changes the simulated receiver.
 
 #include <gtest/gtest.h>
-#include <thread>
-#include <atomic>
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <atomic>
+#include <thread>
 
 #include <cstdlib>
 
@@ -20,10 +20,10 @@
 #include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CRoverDlg.h"
+#include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
-#include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
@@ -47,7 +47,9 @@ void Fire(wxWindow& window, wxEventType type, int id) {
   window.GetEventHandler()->ProcessEvent(event);
 }
 
-std::string Value(wxWindow& window, int id) { return Control<wxTextCtrl>(window, id)->GetValue().utf8_string(); }
+std::string Value(wxWindow& window, int id) {
+  return Control<wxTextCtrl>(window, id)->GetValue().utf8_string();
+}
 
 class ConfigWindowTest : public ::testing::Test {
  protected:
@@ -70,7 +72,8 @@ class ConfigWindowTest : public ::testing::Test {
     ASSERT_TRUE(sim.Start());
     sim.SetPacing(false);
     sim.AddHandler(receiver);
-    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR, platform::DataFolder());
+    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR,
+                                                   platform::DataFolder());
     frame = new CMainFrame(*session);
     Control<wxRadioButton>(Page(), modeRadio)->SetValue(true);
     session->StartDataThread();
@@ -84,7 +87,8 @@ class ConfigWindowTest : public ::testing::Test {
   TempFolder temp;
   platform::DialogScript dialogs;
   simulator::ReceiverSimulator sim;
-  std::shared_ptr<simulator::ConfigCommandHandler> receiver = std::make_shared<simulator::ConfigCommandHandler>();
+  std::shared_ptr<simulator::ConfigCommandHandler> receiver =
+      std::make_shared<simulator::ConfigCommandHandler>();
   std::unique_ptr<StationdeskSession> session;
   CMainFrame* frame = nullptr;
 };
@@ -192,7 +196,8 @@ TEST_F(ConfigWindowTest, AveragingShowsAndSendsTheMeanOfItsFixes) {
   Fire(averaging, wxEVT_BUTTON, 1069);
   ASSERT_TRUE(sim.WaitForCommand("fix position 22.500000000000 113.250000000000 50.000", 5s));
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
-  EXPECT_EQ(dialogs.Boxes()[0].text, "Command sended:fix position 22.500000000000 113.250000000000 50.000\r\n");
+  EXPECT_EQ(dialogs.Boxes()[0].text,
+            "Command sended:fix position 22.500000000000 113.250000000000 50.000\r\n");
 }
 
 TEST_F(ConfigWindowTest, StoredPositionsListAddAndDelete) {
@@ -211,7 +216,9 @@ TEST_F(ConfigWindowTest, StoredPositionsListAddAndDelete) {
   list.List().CheckItem(0, true);
   dialogs.AnswerNextBox(platform::IDYES);
   Fire(list, wxEVT_BUTTON, 1130);
-  ASSERT_TRUE(Pump([&] { return list.FindWindow(1130)->GetLabel() == "Delete" && list.List().GetItemCount() == 1; }));
+  ASSERT_TRUE(Pump([&] {
+    return list.FindWindow(1130)->GetLabel() == "Delete" && list.List().GetItemCount() == 1;
+  }));
   EXPECT_EQ(list.List().GetItemText(0, 3), "2");
   EXPECT_EQ(receiver->StoredPositions().count(1), 0u);
   EXPECT_TRUE(sim.WaitForCommand("saveposition", 5s));

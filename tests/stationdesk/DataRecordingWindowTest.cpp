@@ -25,13 +25,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void PumpFor(std::chrono::milliseconds time) { Pump([] { return false; }, time); }
+void PumpFor(std::chrono::milliseconds time) {
+  Pump([] { return false; }, time);
+}
 
 std::string Label(CDataRecording& page, int id) {
   return page.FindWindow(id)->GetLabel().utf8_string();
 }
 
-bool Enabled(CDataRecording& page, int id) { return page.FindWindow(id)->IsEnabled(); }
+bool Enabled(CDataRecording& page, int id) {
+  return page.FindWindow(id)->IsEnabled();
+}
 
 // A click as the user makes it: only on an enabled button.
 void Click(CDataRecording& page, int id) {

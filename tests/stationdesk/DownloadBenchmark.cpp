@@ -11,8 +11,8 @@
 #include <fstream>
 #include <random>
 
-#include "tests/stationdesk/DownloadRig.h"
 #include "tests/common/TempFolder.h"
+#include "tests/stationdesk/DownloadRig.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -50,8 +50,9 @@ Run Download(int baud, uint64_t size, std::optional<uint64_t> stallAt) {
   rig.OnWindow([](DownloadController& c) { c.OnDownloadClicked(); });
   double limit = 3.0 * static_cast<double>(size) / (baud / 10.0) + 30;
   Run run;
-  run.ok = rig.WaitFor([&] { return rig.HasStatus(DownloadStatus::Ok, downloadFolder + "/0115abc.dat"); },
-                       std::chrono::seconds(static_cast<int>(limit)));
+  run.ok = rig.WaitFor(
+      [&] { return rig.HasStatus(DownloadStatus::Ok, downloadFolder + "/0115abc.dat"); },
+      std::chrono::seconds(static_cast<int>(limit)));
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.lineBytes = sim.BytesSent() - sentBefore;
   run.ok = run.ok && ReadFile(downloadFolder + "/0115abc.dat") == data;
@@ -61,10 +62,12 @@ Run Download(int baud, uint64_t size, std::optional<uint64_t> stallAt) {
 void Report(int baud, uint64_t size, const char* what, const Run& run) {
   double lineRate = baud / 10.0;
   double fileRate = static_cast<double>(size) / run.seconds;
-  std::printf("%-7d %-16s %6.2f MB  %s  %8.1f s  %9.0f B/s file  %7.0f B/s line  %5.1f %%  line bytes / file bytes %.4f\n",
-              baud, what, static_cast<double>(size) / 1e6, run.ok ? "identical" : "FAILED   ", run.seconds,
-              fileRate, lineRate, 100.0 * fileRate / lineRate,
-              static_cast<double>(run.lineBytes) / static_cast<double>(size));
+  std::printf(
+      "%-7d %-16s %6.2f MB  %s  %8.1f s  %9.0f B/s file  %7.0f B/s line  %5.1f %%  line bytes / "
+      "file bytes %.4f\n",
+      baud, what, static_cast<double>(size) / 1e6, run.ok ? "identical" : "FAILED   ", run.seconds,
+      fileRate, lineRate, 100.0 * fileRate / lineRate,
+      static_cast<double>(run.lineBytes) / static_cast<double>(size));
 }
 
 }  // namespace
@@ -72,7 +75,9 @@ void Report(int baud, uint64_t size, const char* what, const Run& run) {
 int main(int argc, char** argv) {
   double fast = argc > 1 ? std::atof(argv[1]) : 10;
   double slow = argc > 2 ? std::atof(argv[2]) : 1;
-  std::printf("baud    run              size        result      time       file rate      line rate  share\n");
+  std::printf(
+      "baud    run              size        result      time       file rate      line rate  "
+      "share\n");
   for (auto [baud, megabytes] : {std::pair{921600, fast}, std::pair{115200, slow}}) {
     auto size = static_cast<uint64_t>(megabytes * 1e6);
     if (size == 0) continue;

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <memory>
 
-#include "tests/stationdesk/DownloadRig.h"
 #include "tests/common/TempFolder.h"
+#include "tests/stationdesk/DownloadRig.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -20,7 +20,8 @@ namespace {
 
 constexpr auto kWait = 20000ms;
 constexpr int kBaud = 921600;
-const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov";
+const std::string kRecording =
+    std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov";
 
 class DownloadLinkTest : public ::testing::Test {
  protected:
@@ -54,8 +55,9 @@ class DownloadLinkTest : public ::testing::Test {
   }
 
   bool WaitForOk(const std::string& localName) {
-    return rig->WaitFor([&] { return rig->HasStatus(DownloadStatus::Ok, downloadFolder + "/" + localName); },
-                        kWait);
+    return rig->WaitFor(
+        [&] { return rig->HasStatus(DownloadStatus::Ok, downloadFolder + "/" + localName); },
+        kWait);
   }
 
   void StopReceiver() {
@@ -90,14 +92,16 @@ TEST_F(DownloadLinkTest, DownloadsTickedFilesByteForByteUnderTheirAliasAndEndsTh
   receiver->SetAlias("0115abc.dat", "base01.dat");
   ListAndTick({"0115abc(base01).dat", "9xyz.dat", "abc.dat"}, 3);
   // The alias line may follow the list: wait for the renamed row.
-  ASSERT_TRUE(rig->WaitFor([&] {
-    bool renamed = false;
-    rig->OnWindow([&](DownloadController& c) {
-      for (DownloadRow& row : c.MutableRows())
-        if (row.fileName == "0115abc(base01).dat") renamed = row.checked = true;
-    });
-    return renamed;
-  }, kWait));
+  ASSERT_TRUE(rig->WaitFor(
+      [&] {
+        bool renamed = false;
+        rig->OnWindow([&](DownloadController& c) {
+          for (DownloadRow& row : c.MutableRows())
+            if (row.fileName == "0115abc(base01).dat") renamed = row.checked = true;
+        });
+        return renamed;
+      },
+      kWait));
   rig->OnWindow([](DownloadController& c) {
     std::vector<std::string> names;
     for (const DownloadRow& row : c.Rows()) names.push_back(row.fileName);
@@ -140,11 +144,14 @@ TEST_F(DownloadLinkTest, ALinkCutMidFileLeavesAPartialThatContinuesToTheSameByte
   sim->CutLink();
   // The worker sees the device gone; the writer keeps what it holds as name.N.
   std::string partial;
-  ASSERT_TRUE(rig->WaitFor([&] {
-    for (const auto& entry : fs::directory_iterator(downloadFolder))
-      if (entry.path().filename().string().rfind("0115abc.dat.", 0) == 0) partial = entry.path().filename();
-    return !partial.empty();
-  }, kWait));
+  ASSERT_TRUE(rig->WaitFor(
+      [&] {
+        for (const auto& entry : fs::directory_iterator(downloadFolder))
+          if (entry.path().filename().string().rfind("0115abc.dat.", 0) == 0)
+            partial = entry.path().filename();
+        return !partial.empty();
+      },
+      kWait));
   EXPECT_FALSE(fs::exists(downloadFolder + "/0115abc.dat"));
   uint64_t held = std::stoull(partial.substr(12));
   EXPECT_EQ(fs::file_size(downloadFolder + "/" + partial), held);
@@ -158,7 +165,8 @@ TEST_F(DownloadLinkTest, ALinkCutMidFileLeavesAPartialThatContinuesToTheSameByte
   rig->OnWindow([&](DownloadController& c) { EXPECT_TRUE(c.ContinueDownload({partial}, false)); });
   ASSERT_TRUE(WaitForOk("0115abc.dat"));
   EXPECT_EQ(ReadFile(downloadFolder + "/0115abc.dat"), original);
-  EXPECT_EQ(receiver->DownloadCommands().back(), "downloadfile 0115abc.dat " + std::to_string(held));
+  EXPECT_EQ(receiver->DownloadCommands().back(),
+            "downloadfile 0115abc.dat " + std::to_string(held));
   EXPECT_FALSE(fs::exists(downloadFolder + "/" + partial));
 }
 
@@ -169,9 +177,12 @@ struct FaultCase {
   std::string resumePattern;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
-class DownloadFaultTest : public DownloadLinkTest, public ::testing::WithParamInterface<FaultCase> {};
+class DownloadFaultTest : public DownloadLinkTest,
+                          public ::testing::WithParamInterface<FaultCase> {};
 
 // Each fault ends with the whole file, resumed from the bytes held, not from the start.
 TEST_P(DownloadFaultTest, RecoversTheWholeFileByResuming) {

@@ -164,8 +164,8 @@ TEST(DownloadReplies, DatalogAttributesAndTransferLines) {
 }
 
 TEST(DownloadReplies, ReceiverNamesAndStationIdsStayInsideTheirFolder) {
-  for (const char* bad : {"", ".", "..", "../x.dat", "a/b.dat", "a\\b.dat", "c:x.dat", "a b.dat",
-                          "a\r\nreset.dat"})
+  for (const char* bad :
+       {"", ".", "..", "../x.dat", "a/b.dat", "a\\b.dat", "c:x.dat", "a b.dat", "a\r\nreset.dat"})
     EXPECT_FALSE(IsSafeReceiverName(bad)) << bad;
   EXPECT_TRUE(IsSafeReceiverName("0115abc(base01).dat"));
   EXPECT_TRUE(IsSafeReceiverName("..hidden.dat"));
@@ -175,8 +175,8 @@ TEST(DownloadReplies, ReceiverNamesAndStationIdsStayInsideTheirFolder) {
 }
 
 TEST(DownloadReplies, ListOrderIsATotalOrderKeepingNumbersFirst) {
-  std::vector<std::string> names = {"abc.dat", "10abc.dat", "9xyz.dat", "2B.dat", "2a.dat",
-                                    "ABC.dat", "0115abc.dat", "0abc.dat"};
+  std::vector<std::string> names = {"abc.dat", "10abc.dat", "9xyz.dat",    "2B.dat",
+                                    "2a.dat",  "ABC.dat",   "0115abc.dat", "0abc.dat"};
   std::sort(names.begin(), names.end(), [](auto& a, auto& b) { return ListOrderLess(a, b); });
   EXPECT_EQ(names, (std::vector<std::string>{"2a.dat", "2B.dat", "9xyz.dat", "10abc.dat",
                                              "0115abc.dat", "0abc.dat", "ABC.dat", "abc.dat"}));
@@ -261,9 +261,9 @@ TEST_F(DownloadWriterTest, RetriesLowerTheThirdValueAndSendTheResumeOncePerRetry
   state.StartRun();
   std::vector<std::string> resumes;
   for (int retry = 0; retry < 7; ++retry) {
-    platform::Message begin =
-        Begin(retry == 0 ? "<BEGINTRANSFER f.dat 0 32768"
-                         : "<BEGINTRANSFER f.dat 2 " + std::to_string(writer.ResumeThirdArgument()));
+    platform::Message begin = Begin(retry == 0 ? "<BEGINTRANSFER f.dat 0 32768"
+                                               : "<BEGINTRANSFER f.dat 2 " +
+                                                     std::to_string(writer.ResumeThirdArgument()));
     writer.Handle(begin);
     if (retry == 0) {
       platform::Message block = Block(0, "ab");
@@ -328,7 +328,8 @@ class DownloadControllerTest : public ::testing::Test, protected DownloadParts {
  protected:
   void List(std::vector<std::pair<std::string, uint32_t>> files, int firstIndex = 1) {
     int index = firstIndex;
-    for (auto& [name, size] : files) controller.OnFileListEntry(index++, {name, "20240115 8:5", size});
+    for (auto& [name, size] : files)
+      controller.OnFileListEntry(index++, {name, "20240115 8:5", size});
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -347,7 +348,11 @@ class DownloadControllerTest : public ::testing::Test, protected DownloadParts {
 
 TEST_F(DownloadControllerTest, ListingSortsHidesAttrFilesAndStartsAgainOnARepeatedIndex) {
   maps.SetStationId("0115abc.dat", "base01");
-  List({{"abc.dat", 1}, {"10abc.dat", 1}, {"9xyz.dat", 1}, {"0115abc.dat.attr", 1}, {"0115abc.dat", 5}});
+  List({{"abc.dat", 1},
+        {"10abc.dat", 1},
+        {"9xyz.dat", 1},
+        {"0115abc.dat.attr", 1},
+        {"0115abc.dat", 5}});
   EXPECT_EQ(Names(), (std::vector<std::string>{"9xyz.dat", "10abc.dat", "0115abc.dat", "abc.dat"}));
   controller.OnFileAliasUpdate(0, "0115abc.dat", "base01.dat");
   controller.OnFileAliasUpdate(1, "9xyz.dat", "-");
@@ -419,12 +424,12 @@ TEST_F(DownloadControllerTest, StationIdEditsSendOnlyChangesWhileTheLinkIsUp) {
     std::string shown;
     std::string sent;  // empty: nothing
   };
-  for (const Case& c : std::vector<Case>{
-           {"", true, "[Click To Edit]", ""},
-           {"base 01", false, "base-01", ""},
-           {"base 01", true, "base-01", "filestxid 0115abc.dat base-01\r\n"},
-           {"base-01", true, "base-01", ""},
-           {"", true, "[Click To Edit]", "filestxid 0115abc.dat -\r\n"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"", true, "[Click To Edit]", ""},
+                         {"base 01", false, "base-01", ""},
+                         {"base 01", true, "base-01", "filestxid 0115abc.dat base-01\r\n"},
+                         {"base-01", true, "base-01", ""},
+                         {"", true, "[Click To Edit]", "filestxid 0115abc.dat -\r\n"}}) {
     link.up = c.linkUp;
     link.sent.clear();
     ASSERT_TRUE(controller.EndStationIdEdit("0115abc.dat", c.typed));
@@ -501,5 +506,6 @@ TEST_F(DownloadControllerTest, StopDuringADeletionCancelsItInsteadOfSendingStops
   // The console's stop always goes out.
   deleteIdle = false;
   controller.StopDownload(false);
-  EXPECT_EQ(link.sent, (std::vector<std::string>{"stopdownload\r\nstopdownload\r\nstopdownload\r\n"}));
+  EXPECT_EQ(link.sent,
+            (std::vector<std::string>{"stopdownload\r\nstopdownload\r\nstopdownload\r\n"}));
 }

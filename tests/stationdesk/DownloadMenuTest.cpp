@@ -32,8 +32,9 @@ TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplica
   std::string receiverFolder = temp / "receiver";
   std::string downloadFolder = temp / "download";
   std::filesystem::create_directories(receiverFolder);
-  std::filesystem::copy_file(std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov",
-                             receiverFolder + "/0115abc.dat");
+  std::filesystem::copy_file(
+      std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov",
+      receiverFolder + "/0115abc.dat");
   std::string original = ReadFile(receiverFolder + "/0115abc.dat");
   std::string settings = platform::SettingsFilePath();
   platform::WritePrivateProfileString(kOptionsSection, "DL", downloadFolder, settings);
@@ -46,7 +47,8 @@ TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplica
   receiver->SetStationId("0115abc.dat", "base01");
   sim.AddHandler(receiver);
   platform::DialogScript script;
-  auto session = std::make_unique<StationdeskSession>(settings, ZELMOR_BIN_DIR, platform::DataFolder());
+  auto session =
+      std::make_unique<StationdeskSession>(settings, ZELMOR_BIN_DIR, platform::DataFolder());
   auto* frame = new CMainFrame(*session);
   session->StartDataThread();
   session->links.serial->SetPort(sim.SlavePath(), 921600);
@@ -58,11 +60,18 @@ TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplica
   auto* window = dynamic_cast<CDownloadFile*>(wxWindow::FindWindowById(354, frame));
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->IsShown());
-  ASSERT_TRUE(Pump([&] { return window->List()->GetItemCount() == 1 && window->List()->Text(0, 5) == "base01"; }));
+  ASSERT_TRUE(Pump([&] {
+    return window->List()->GetItemCount() == 1 && window->List()->Text(0, 5) == "base01";
+  }));
   window->List()->CheckItem(0, true);
   // Typed on the command line, the download goes through the window's bookkeeping.
   EXPECT_EQ(window->DownloadByName("0115abc.dat\r\n"), 0);
-  ASSERT_TRUE(Pump([&] { return window->List()->Text(0, 4) == "OK" || window->List()->Text(0, 4) == "RINEX Convert NG"; }, 60s));
+  ASSERT_TRUE(Pump(
+      [&] {
+        return window->List()->Text(0, 4) == "OK" ||
+               window->List()->Text(0, 4) == "RINEX Convert NG";
+      },
+      60s));
   EXPECT_EQ(window->List()->Text(0, 4), "OK");
   EXPECT_EQ(ReadFile(downloadFolder + "/0115abc.dat"), original);
   EXPECT_TRUE(std::filesystem::exists(downloadFolder + "/RINEX/0115abc/0115abc_base01.23o"));

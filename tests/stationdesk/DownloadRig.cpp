@@ -16,8 +16,8 @@ DownloadRig::DownloadRig(std::string downloadFolder, std::string settingsFile)
   context.options.blockTexts = false;
   table_.SetHandler(LogDownloadBlock, MakeDownloadBlockHandler(context));
   downloadWriter_ = std::make_unique<CDownloadWriter>(context);
-  fileWriter_ = std::make_unique<CFileWriter>(clock, std::move(settingsFile), 8, connection_,
-                                              recording_);
+  fileWriter_ =
+      std::make_unique<CFileWriter>(clock, std::move(settingsFile), 8, connection_, recording_);
   fileWriter_->SetDownload(downloadWriter_.get());
   lines_ = std::make_unique<CDownloadLineHandler>(context);
   controller_ = std::make_unique<DownloadController>(context, view, deleteIdle);
@@ -72,7 +72,8 @@ void DownloadRig::Pump() {
     while (start < text.size()) {
       size_t end = text.find_first_of("\r\n", start);
       if (end == std::string::npos) end = text.size();
-      if (end > start) DispatchDownloadLine(std::string_view(text).substr(start, end - start), *lines_);
+      if (end > start)
+        DispatchDownloadLine(std::string_view(text).substr(start, end - start), *lines_);
       start = end + 1;
     }
     if (serial_->IsOpen()) lines_->Watchdog();
@@ -117,8 +118,7 @@ void DownloadRig::Record(std::function<void()> change) {
 
 void DownloadRig::OnWindow(std::function<void(DownloadController&)> work) {
   platform::ManualResetEvent done;
-  windowQueue_->Post(0, 0,
-                     platform::MakePayload<std::function<void()>>([&] {
+  windowQueue_->Post(0, 0, platform::MakePayload<std::function<void()>>([&] {
                        work(*controller_);
                        done.Set();
                      }));
@@ -161,7 +161,8 @@ void DownloadRig::HandleWindowMessage(platform::Message& message) {
       break;
     case WM_OUTPUT_TEXT:
       if (link->wParam == static_cast<int>(OutputKind::Log))
-        if (auto* text = link->PayloadAs<std::string>()) Record([&] { logLines_.push_back(*text); });
+        if (auto* text = link->PayloadAs<std::string>())
+          Record([&] { logLines_.push_back(*text); });
       break;
     default:
       break;

@@ -47,7 +47,8 @@ class RecordedLink : public IDownloadLink, public ILinkSink {
     if (!window) return false;
     unsigned id = message.id;
     auto wParam = static_cast<uintptr_t>(message.wParam);
-    return window->Bridge().Post(id, wParam, platform::MakePayload<LinkMessage>(std::move(message)));
+    return window->Bridge().Post(id, wParam,
+                                 platform::MakePayload<LinkMessage>(std::move(message)));
   }
   void Send(LinkMessage message) override { Post(std::move(message)); }
   bool WindowExists(LinkTarget) const override { return true; }
@@ -67,7 +68,8 @@ class DownloadWindowTest : public ::testing::Test {
   DownloadWindowTest() {
     std::filesystem::create_directories(downloadFolder);
     std::filesystem::create_directories(tmp / "bin");
-    std::filesystem::create_symlink(std::string(ZELMOR_BIN_DIR) + "/download_fake_obsmill", tmp / "bin/obsmill");
+    std::filesystem::create_symlink(std::string(ZELMOR_BIN_DIR) + "/download_fake_obsmill",
+                                    tmp / "bin/obsmill");
     platform::WritePrivateProfileString(kOptionsSection, "DL", downloadFolder, settings);
     link.echo = &unlinkEcho;
     context.sink = &link;
@@ -131,7 +133,8 @@ class DownloadWindowTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(DownloadWindowTest, RefreshFillsTheListInOrderAndDownloadRunsTheTickedRows) {
-  EXPECT_EQ(static_cast<wxTextCtrl*>(window->FindWindow(1125))->GetValue().utf8_string(), downloadFolder);
+  EXPECT_EQ(static_cast<wxTextCtrl*>(window->FindWindow(1125))->GetValue().utf8_string(),
+            downloadFolder);
   Click(window->ControlIds().refresh);
   EXPECT_EQ(link.Sent(), (std::vector<std::string>{"\r\nshowconfig datalog\r\nreadfilelist\r\n"}));
   ListEntry(1, "abc.dat", 30);
@@ -234,7 +237,8 @@ TEST_F(DownloadWindowTest, SelectWritesTheChosenFolderToTheSettings) {
   script.ChooseNext(tmp / "elsewhere");
   Click(window->ControlIds().select);
   EXPECT_EQ(window->DownloadFolder(), tmp / "elsewhere");
-  EXPECT_EQ(platform::GetPrivateProfileString(kOptionsSection, "DL", "", 1024, settings), tmp / "elsewhere");
+  EXPECT_EQ(platform::GetPrivateProfileString(kOptionsSection, "DL", "", 1024, settings),
+            tmp / "elsewhere");
   ASSERT_EQ(script.Pickers().size(), 1u);
   EXPECT_EQ(script.Pickers()[0].folder, downloadFolder);
 }

@@ -44,7 +44,6 @@ struct Converted {
   }
 };
 
-
 }  // namespace
 
 TEST(RinexConversion, StartsObsmillWithTheFilesStationIdInItsOwnEnvironment) {
@@ -60,15 +59,14 @@ TEST(RinexConversion, StartsObsmillWithTheFilesStationIdInItsOwnEnvironment) {
   Converted converted;
   {
     RinexConverter converter(
-        tmp / "bin", maps,
-        [&](const std::string& base, bool ok) { converted.Done(base, ok); },
+        tmp / "bin", maps, [&](const std::string& base, bool ok) { converted.Done(base, ok); },
         [&](const std::string& text) { converted.Failed(text); });
     converter.Convert(tmp / "0115abc(base01).dat");
     converter.Convert(tmp / "0116fail.dat");
     ASSERT_TRUE(converted.WaitForDone(2));
   }
-  EXPECT_EQ(converted.done, (std::vector<std::pair<std::string, bool>>{
-                                {"0115abc(base01)", true}, {"0116fail", false}}));
+  EXPECT_EQ(converted.done, (std::vector<std::pair<std::string, bool>>{{"0115abc(base01)", true},
+                                                                       {"0116fail", false}}));
   std::string out = tmp / "RINEX/0115abc(base01)";
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_EQ(ReadFile(out + ".args"),
@@ -87,8 +85,7 @@ TEST(RinexConversion, AConversionThatCannotStartMarksItsFileAndTheNextOneStillRu
   Converted converted;
   {
     RinexConverter converter(
-        tmp / "nowhere", maps,
-        [&](const std::string& base, bool ok) { converted.Done(base, ok); },
+        tmp / "nowhere", maps, [&](const std::string& base, bool ok) { converted.Done(base, ok); },
         [&](const std::string& text) { converted.Failed(text); });
     converter.Convert(tmp / "a.dat");
     converter.Convert(tmp / ".dat");
@@ -97,7 +94,8 @@ TEST(RinexConversion, AConversionThatCannotStartMarksItsFileAndTheNextOneStillRu
   }
   EXPECT_EQ(converted.done,
             (std::vector<std::pair<std::string, bool>>{{"a", false}, {"b", false}}));
-  EXPECT_EQ(converted.failures, (std::vector<std::string>{"Failed to start Obsmill", "Failed to start Obsmill"}));
+  EXPECT_EQ(converted.failures,
+            (std::vector<std::string>{"Failed to start Obsmill", "Failed to start Obsmill"}));
 }
 
 namespace {

@@ -84,28 +84,37 @@ const Bytes kRange = BinaryLog(43, Bytes(48, 0x11));
 INSTANTIATE_TEST_SUITE_P(
     Streams, FrameDecoderCases,
     ::testing::Values(
-        FrameCase{"TextAroundBinary", Concat({Text("abc\r\n"), kRange, Text(kGga)}),
-                  {"abc\r\n", kGga}, {FrameKind::Binary}},
-        FrameCase{"HeaderLengthZeroMeansTen",
-                  Concat({BinaryLog(0x6668, Text("xyz"), 0), Text("ok\n")}), {"ok\n"},
+        FrameCase{"TextAroundBinary",
+                  Concat({Text("abc\r\n"), kRange, Text(kGga)}),
+                  {"abc\r\n", kGga},
                   {FrameKind::Binary}},
-        FrameCase{"ResultReplyHeaderLengthOne", Concat({ResultReply(0x6666, 0), Text("ok\n")}),
-                  {"ok\n"}, {FrameKind::Binary}},
+        FrameCase{"HeaderLengthZeroMeansTen",
+                  Concat({BinaryLog(0x6668, Text("xyz"), 0), Text("ok\n")}),
+                  {"ok\n"},
+                  {FrameKind::Binary}},
+        FrameCase{"ResultReplyHeaderLengthOne",
+                  Concat({ResultReply(0x6666, 0), Text("ok\n")}),
+                  {"ok\n"},
+                  {FrameKind::Binary}},
         FrameCase{"BadCrcDroppedValidFrameInsideFound",
                   Concat({Bytes(kRange.begin(), kRange.begin() + 30), kRange, Text("after\n")}),
-                  {"after\n"}, {FrameKind::Binary}},
+                  {"after\n"},
+                  {FrameKind::Binary}},
         FrameCase{"BadCrcAloneGivesNothing", Concat({WithBadCrc(kRange)}), {}, {}},
         FrameCase{"Rtcm3GoodAndLargest",
-                  Concat({Rtcm3Frame(1005, 19), Rtcm3Frame(1077, 1023), Text("t\n")}), {"t\n"},
+                  Concat({Rtcm3Frame(1005, 19), Rtcm3Frame(1077, 1023), Text("t\n")}),
+                  {"t\n"},
                   {FrameKind::Rtcm3, FrameKind::Rtcm3}},
         FrameCase{"Rtcm3ThenBrokenDropsTextUntilNextFrame",
                   Concat({Rtcm3Frame(1005, 19), WithBadCrc(Rtcm3Frame(1005, 19)), Text(kGga),
                           Rtcm3Frame(1006, 21), Text(kGga)}),
-                  {kGga}, {FrameKind::Rtcm3, FrameKind::Rtcm3}},
+                  {kGga},
+                  {FrameKind::Rtcm3, FrameKind::Rtcm3}},
         FrameCase{"BinaryFrameEndsAResync",
-                  Concat({Rtcm3Frame(1005, 19), WithBadCrc(Rtcm3Frame(1005, 19)), Text(kGga), kRange,
-                          Text(kGga)}),
-                  {kGga}, {FrameKind::Rtcm3, FrameKind::Binary}},
+                  Concat({Rtcm3Frame(1005, 19), WithBadCrc(Rtcm3Frame(1005, 19)), Text(kGga),
+                          kRange, Text(kGga)}),
+                  {kGga},
+                  {FrameKind::Rtcm3, FrameKind::Binary}},
         FrameCase{"CmrGoodAndBadEtx",
                   Concat({CmrFrame(0x93, Bytes(12, 0x21)), Text("x\n"),
                           [] {
@@ -113,16 +122,23 @@ INSTANTIATE_TEST_SUITE_P(
                             f.back() = 0x04;
                             return f;
                           }()}),
-                  {"x\n"}, {FrameKind::Cmr}},
+                  {"x\n"},
+                  {FrameKind::Cmr}},
         FrameCase{"StxInsideTextDiscardsTheLineStart",
                   Concat({Text("before"), CmrFrame(0x93, Bytes(4, 0x41)), Text("after\n")}),
-                  {"after\n"}, {FrameKind::Cmr}},
-        FrameCase{"Rtcm2Frame", Concat({Text("fY\n"), Rtcm2Frame(1, 4), Text("done\n")}),
-                  {"fY\n", "done\n"}, {FrameKind::Rtcm2}},
+                  {"after\n"},
+                  {FrameKind::Cmr}},
+        FrameCase{"Rtcm2Frame",
+                  Concat({Text("fY\n"), Rtcm2Frame(1, 4), Text("done\n")}),
+                  {"fY\n", "done\n"},
+                  {FrameKind::Rtcm2}},
         FrameCase{"TextWithFAndYAfterRtcm3KeepsItsEcho",
                   Concat({Rtcm3Frame(1005, 19), Text("Input: - log gpgga ontime 1 of type Y\r\n")}),
-                  {"Input: - log gpgga ontime 1 of type Y\r\n"}, {FrameKind::Rtcm3}},
-        FrameCase{"Rtcm2ContinuousStream", Rtcm2Frames({{1, 3}, {9, 0}, {3, 5}, {18, 7}}), {},
+                  {"Input: - log gpgga ontime 1 of type Y\r\n"},
+                  {FrameKind::Rtcm3}},
+        FrameCase{"Rtcm2ContinuousStream",
+                  Rtcm2Frames({{1, 3}, {9, 0}, {3, 5}, {18, 7}}),
+                  {},
                   {FrameKind::Rtcm2, FrameKind::Rtcm2, FrameKind::Rtcm2, FrameKind::Rtcm2}},
         FrameCase{"Rtcm2BrokenDropsTextThenResyncs",
                   Concat({[] {
@@ -131,12 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
                             return f;
                           }(),
                           Text("lost\n"), Rtcm2Frame(3, 2)}),
-                  {}, {FrameKind::Rtcm2, FrameKind::Rtcm2}},
-        FrameCase{"SyncByteWithoutFrameStaysText", Text("a\xAA" "b\xAA\x44z\n"),
-                  {"a\xAA" "b\xAA\x44z\n"}, {}},
+                  {},
+                  {FrameKind::Rtcm2, FrameKind::Rtcm2}},
+        FrameCase{"SyncByteWithoutFrameStaysText",
+                  Text("a\xAA"
+                       "b\xAA\x44z\n"),
+                  {"a\xAA"
+                   "b\xAA\x44z\n"},
+                  {}},
         FrameCase{"Latin1TextIsNotAFrameStart",
-                  Text("Z\xD3rich \xD3\n" "caf\xE9\r\n"),
-                  {"Z\xD3rich \xD3\n", "caf\xE9\r\n"}, {}}),
+                  Text("Z\xD3rich \xD3\n"
+                       "caf\xE9\r\n"),
+                  {"Z\xD3rich \xD3\n", "caf\xE9\r\n"},
+                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameDecoder, ShortHeaderLengthFailsInsteadOfSwallowingText) {
@@ -179,8 +202,8 @@ TEST(FrameDecoder, MemoryDumpKeepsEverythingAsText) {
   std::atomic<bool> dump{true};
   Bytes stream = Concat({Text("h00100000@h800000 \xAA\x44\x12 fY \xD3\x02\r\n"), Text("x\n")});
   Decoded d = Decode(stream, &dump);
-  EXPECT_EQ(d.lines, (std::vector<std::string>{"h00100000@h800000 \xAA\x44\x12 fY \xD3\x02\r\n",
-                                               "x\n"}));
+  EXPECT_EQ(d.lines,
+            (std::vector<std::string>{"h00100000@h800000 \xAA\x44\x12 fY \xD3\x02\r\n", "x\n"}));
   EXPECT_TRUE(d.frames.empty());
 }
 

@@ -13,7 +13,9 @@ void PutLe(Bytes& out, uint64_t value, int count) {
   for (int i = 0; i < count; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void AppendCrc32(Bytes& frame) { PutLe(frame, Crc32(frame.data(), frame.size()), 4); }
+void AppendCrc32(Bytes& frame) {
+  PutLe(frame, Crc32(frame.data(), frame.size()), 4);
+}
 
 // GPS parity of one word (ICD-GPS-200), from the source data bits and the previous D29*, D30*.
 uint32_t Parity(uint32_t data, unsigned d29, unsigned d30) {
@@ -34,7 +36,9 @@ uint32_t Parity(uint32_t data, unsigned d29, unsigned d30) {
 
 }  // namespace
 
-Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes Text(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
 
 std::string FixturePath(std::string_view name) {
   return std::string(ZELMOR_FIXTURES "/stationdesk/").append(name);

@@ -31,7 +31,9 @@ struct Rtcm2Message {
   unsigned dataWords;
 };
 Bytes Rtcm2Frames(std::initializer_list<Rtcm2Message> messages);
-inline Bytes Rtcm2Frame(unsigned type, unsigned dataWords) { return Rtcm2Frames({{type, dataWords}}); }
+inline Bytes Rtcm2Frame(unsigned type, unsigned dataWords) {
+  return Rtcm2Frames({{type, dataWords}});
+}
 
 uint32_t BitwiseCrc24q(const uint8_t* data, size_t count);
 

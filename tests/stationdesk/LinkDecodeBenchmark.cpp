@@ -94,7 +94,8 @@ double LinkThreadsCpu(const std::set<std::string>& before) {
   for (const auto& id : ThreadIds())
     if (!before.count(id)) {
       total += ThreadCpuSeconds(id);
-      if (std::getenv("BENCH_THREADS")) std::printf("  thread %s %.3f s\n", id.c_str(), ThreadCpuSeconds(id));
+      if (std::getenv("BENCH_THREADS"))
+        std::printf("  thread %s %.3f s\n", id.c_str(), ThreadCpuSeconds(id));
     }
   return total;
 }
@@ -181,8 +182,9 @@ double MeasuredLinkCpuShare(const std::vector<uint8_t>& recording) {
   sim.Stop();
   std::printf("link: %.0f bytes/s streamed over the pseudo-terminal\n",
               static_cast<double>(sent) / wall);
-  std::printf("measured CPU of the serial worker and the data thread at 921600 baud: %.2f %% of one core\n",
-              100.0 * linkCpu / wall);
+  std::printf(
+      "measured CPU of the serial worker and the data thread at 921600 baud: %.2f %% of one core\n",
+      100.0 * linkCpu / wall);
   return 100.0 * cpu / wall;
 }
 

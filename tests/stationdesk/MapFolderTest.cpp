@@ -39,7 +39,8 @@ TEST(MapFolderTest, CopiesWhatIsMissingOrDifferentAndKeepsTheUsersFiles) {
   EXPECT_EQ(f.root.Read("data/map/leaflet/leaflet.js"), "leaflet");
 
   // The user points the tiles at a service, keeps marker images; an update ships a new page.
-  f.root.Write("data/map/tiles.js", "var MAP_TILE_URL = \"https://tiles.example.org/{z}/{x}/{y}.png\";");
+  f.root.Write("data/map/tiles.js",
+               "var MAP_TILE_URL = \"https://tiles.example.org/{z}/{x}/{y}.png\";");
   f.root.Write("data/map/st1.png", "image");
   f.root.Write("data/map/googlestandard.html", "page v1");
   MapFolderFill second = FillMapFolder(f.shipped, f.target);

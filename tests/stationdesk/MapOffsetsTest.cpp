@@ -116,7 +116,8 @@ TEST_F(MapOffsets, Bd09StepWithAndWithoutTheSkipFlag) {
 TEST_F(MapOffsets, ModeTexts) {
   EXPECT_EQ(Gcj02ModeFromText("0"), Gcj02Auto);
   EXPECT_EQ(Gcj02ModeFromText("1"), Gcj02Never);
-  for (const char* other : {"2", "01", "", "auto", " 0"}) EXPECT_EQ(Gcj02ModeFromText(other), Gcj02Always) << other;
+  for (const char* other : {"2", "01", "", "auto", " 0"})
+    EXPECT_EQ(Gcj02ModeFromText(other), Gcj02Always) << other;
 }
 
 TEST(ChinaRegionTest, EvenOddOnIntegerPoints) {

@@ -138,8 +138,9 @@ TEST_P(MapPageTest, DrawsWhatEveryFunctionIsGiven) {
   call("finishMarkPos", {});
   call("showpic", {"116.398200000000", "39.909400000000"});
   ASSERT_TRUE(rig.Drained());
-  EXPECT_EQ(rig.Evaluate("JSON.stringify(MapPage.state().dots.map(d => [d.lng, d.lat, d.quality]))"),
-            "[[116.3976,39.9088,1],[116.3977,39.9089,4],[116.3978,39.909,5],[116.3979,39.9091,2]]");
+  EXPECT_EQ(
+      rig.Evaluate("JSON.stringify(MapPage.state().dots.map(d => [d.lng, d.lat, d.quality]))"),
+      "[[116.3976,39.9088,1],[116.3977,39.9089,4],[116.3978,39.909,5],[116.3979,39.9091,2]]");
   EXPECT_EQ(rig.Evaluate("JSON.stringify(MapPage.state().marks.map(m => [m.lng, m.lat, m.label]))"),
             R"([[116.398,39.9092,"3"],[116.3981,39.9093,"PIC1"]])");
   EXPECT_EQ(rig.Evaluate("String(MapPage.state().track)"), "1");
@@ -161,7 +162,8 @@ TEST_P(MapPageTest, DrawsWhatEveryFunctionIsGiven) {
   EXPECT_EQ(rig.Evaluate("JSON.stringify([MapPage.state().dots.length, MapPage.state().track,"
                          " MapPage.state().picture])"),
             "[0,0,null]");
-  for (std::size_t i = 0; i < log.outcomes.size(); ++i) EXPECT_TRUE(log.outcomes[i]) << "call " << i;
+  for (std::size_t i = 0; i < log.outcomes.size(); ++i)
+    EXPECT_TRUE(log.outcomes[i]) << "call " << i;
   EXPECT_EQ(page.LastError(), "");
 }
 
@@ -176,8 +178,9 @@ TEST_P(MapPageTest, TextThatIsNoPositionFailsTheCallAndDrawsNothing) {
   page.CallScriptFunction("markSelectPoint", {"116.4", "95", "1"}, log.Record());
   ASSERT_TRUE(rig.Drained());
   EXPECT_EQ(log.outcomes, (std::vector<bool>{false, false}));
-  EXPECT_EQ(rig.Evaluate("JSON.stringify([MapPage.state().dots.length, MapPage.state().marks.length])"),
-            "[0,0]");
+  EXPECT_EQ(
+      rig.Evaluate("JSON.stringify([MapPage.state().dots.length, MapPage.state().marks.length])"),
+      "[0,0]");
   EXPECT_NE(page.LastError().find("out of range"), std::string::npos) << page.LastError();
 }
 
@@ -220,11 +223,13 @@ TEST(WebPageBridgeWindowTest, ArgumentsArriveWholeAndCallsInOrder) {
   ASSERT_TRUE(rig.Load(path));
   CWebPage page;
   page.SetDocument(&rig.Host());
-  const std::vector<std::string> tricky = {"\");calls.push(\"injected",
-                                           "back\\slash", "line\nbreak\xE2\x80\xA8",
-                                           "</script>", "PIC\xC3\xA9\xF0\x9F\x93\xB7", ""};
+  const std::vector<std::string> tricky = {"\");calls.push(\"injected",   "back\\slash",
+                                           "line\nbreak\xE2\x80\xA8",     "</script>",
+                                           "PIC\xC3\xA9\xF0\x9F\x93\xB7", ""};
   std::vector<std::string> results;
-  auto keep = [&](bool ok, const std::string& result) { results.push_back(ok ? result : "failed"); };
+  auto keep = [&](bool ok, const std::string& result) {
+    results.push_back(ok ? result : "failed");
+  };
   ASSERT_TRUE(page.CallScriptFunction("f", {"a", "b", "c"}, keep));
   ASSERT_TRUE(page.CallScriptFunction("f", tricky, keep));
   for (int i = 0; i < 40; ++i) page.CallScriptFunction("f", {std::to_string(i)}, keep);

@@ -15,11 +15,11 @@
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "stationdesk/config/CBaseNetwork.h"
+#include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/COutputList.h"
 #include "stationdesk/core/app/COutputWnd.h"
-#include "stationdesk/core/ReceiverState.h"
-#include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "stationdesk/views/CtestView.h"
 #include "stationdesk/views/MapFolder.h"
@@ -47,9 +47,7 @@ class MapViewWindowTest : public ::testing::Test {
     view = &frame->MapView();
   }
 
-  ~MapViewWindowTest() override {
-    CloseAndDelete(*frame);
-  }
+  ~MapViewWindowTest() override { CloseAndDelete(*frame); }
 
   void Command(int id) {
     wxCommandEvent event(wxEVT_MENU, WxId(id));
@@ -78,7 +76,9 @@ class MapViewWindowTest : public ::testing::Test {
     return frame->OutputPane().List(tab).Store().Lines();
   }
 
-  bool Drained() { return Pump([&] { return view->ScriptHost()->Idle(); }); }
+  bool Drained() {
+    return Pump([&] { return view->ScriptHost()->Idle(); });
+  }
 
   TempFolder temp;
   platform::DialogScript dialogs;
@@ -97,7 +97,8 @@ TEST_F(MapViewWindowTest, TheStartPageComesFromTheFilledMapFolder) {
   for (const char* file : {"welcome.html", "googlestandard.html", "anothergoogle.html",
                            "baidudemo.html", "tiles.js", "leaflet/leaflet.js"})
     EXPECT_TRUE(fs::is_regular_file(fs::path(MapFolder()) / file)) << file;
-  EXPECT_TRUE(view->PageUrl().StartsWith("file://" + wxString::FromUTF8(MapFolder()) + "/welcome.html"))
+  EXPECT_TRUE(
+      view->PageUrl().StartsWith("file://" + wxString::FromUTF8(MapFolder()) + "/welcome.html"))
       << view->PageUrl();
   EXPECT_EQ(view->Document().kind, MapNone);
 
@@ -187,8 +188,10 @@ TEST_F(MapViewWindowTest, ReplayedPositionsReachThePageAndEraseClearsThem) {
   const MapTrackData& first = view->Document().track.front();
   EXPECT_NEAR(first.latitude, -45.8775672, 1e-6);
   EXPECT_NEAR(first.longitude, 170.5001113, 1e-6);
-  EXPECT_NEAR(std::atof(Evaluate("String(MapPage.state().centre.lat)").c_str()), first.latitude, 1e-5);
-  EXPECT_NEAR(std::atof(Evaluate("String(MapPage.state().centre.lng)").c_str()), first.longitude, 1e-5);
+  EXPECT_NEAR(std::atof(Evaluate("String(MapPage.state().centre.lat)").c_str()), first.latitude,
+              1e-5);
+  EXPECT_NEAR(std::atof(Evaluate("String(MapPage.state().centre.lng)").c_str()), first.longitude,
+              1e-5);
   EXPECT_EQ(Evaluate("String(MapPage.state().dots[0].quality)"), "1");
 
   session->links.OnStop();
@@ -218,8 +221,9 @@ TEST_F(MapViewWindowTest, MarkInMapShowsTheTickedStoredBasesOnTheMap) {
   };
   auto marks = [&] {
     EXPECT_TRUE(Drained());
-    return Evaluate("JSON.stringify(MapPage.state().marks.map(function (m) {"
-                    " return [m.label, m.lat.toFixed(7), m.lng.toFixed(7)]; }))");
+    return Evaluate(
+        "JSON.stringify(MapPage.state().marks.map(function (m) {"
+        " return [m.label, m.lat.toFixed(7), m.lng.toFixed(7)]; }))");
   };
 
   // On the start page the map view refuses with its own message and nothing is marked.

@@ -54,7 +54,8 @@ TEST_F(MarkSettingsFileTest, OnlyTheDigitsZeroToFourChooseACentre) {
     int radio;
     int type;
   };
-  const Case cases[] = {{"0", 0, 0}, {"3", 3, 3}, {"5", -1, 0}, {"04", -1, 0}, {"-1", -1, 0}, {"x", -1, 0}};
+  const Case cases[] = {{"0", 0, 0},   {"3", 3, 3},   {"5", -1, 0},
+                        {"04", -1, 0}, {"-1", -1, 0}, {"x", -1, 0}};
   for (const Case& c : cases) {
     WriteSettings(std::string("[CENTERPOINT]\nTYPE=") + c.stored + "\n");
     MarkSettingsFile file(path);

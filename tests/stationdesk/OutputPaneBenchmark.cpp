@@ -36,10 +36,11 @@ int main(int argc, char** argv) {
   wxTheApp->Yield();
   double paintMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
-  std::printf("appended %zu lines in %.1f ms (%.0f lines/s, auto-scroll on); repaint of the full "
-              "tab %.1f ms\n",
-              list->Store().Size(), appendMs, static_cast<double>(list->Store().Size()) / appendMs * 1000.0,
-              paintMs);
+  std::printf(
+      "appended %zu lines in %.1f ms (%.0f lines/s, auto-scroll on); repaint of the full "
+      "tab %.1f ms\n",
+      list->Store().Size(), appendMs, static_cast<double>(list->Store().Size()) / appendMs * 1000.0,
+      paintMs);
   list->AddLine(line, true);
   std::printf("the %zuth line emptied the tab: %zu lines left\n", kLimit, list->Store().Size());
   frame->Destroy();

@@ -17,7 +17,8 @@ constexpr double kLat = 22.5, kLon = 113.25, kHeight = 50, kUndulation = -5;
 constexpr double kMetresPerDegree = 111320;
 
 // Fixes scattered around one point by sigma metres per axis; every outlierEvery-th one 40 m off.
-std::vector<PositionSample> Fixes(size_t count, double sigma, size_t outlierEvery = 0, unsigned seed = 7) {
+std::vector<PositionSample> Fixes(size_t count, double sigma, size_t outlierEvery = 0,
+                                  unsigned seed = 7) {
   std::mt19937 rng(seed);
   std::normal_distribution<double> noise(0, sigma);
   std::vector<PositionSample> samples(count);
@@ -91,7 +92,8 @@ TEST(PositionAverager, ArmingStartsAFreshRunAndWaitsForTheWorker) {
   std::vector<PositionSample> fixes = Fixes(120, 0.5);
   for (int i = 0; i < PositionAverager::kIgnoredFixes; ++i)
     EXPECT_EQ(averager.AddFix(0, 0, 0, 0), PositionAverager::FixOutcome::Ignored);
-  for (size_t i = 0; i < 60; ++i) averager.AddFix(fixes[i].latitude, fixes[i].longitude, fixes[i].height, kUndulation);
+  for (size_t i = 0; i < 60; ++i)
+    averager.AddFix(fixes[i].latitude, fixes[i].longitude, fixes[i].height, kUndulation);
   EXPECT_EQ(averager.SampleCount(), 60u);
 
   // A new run drops what an abandoned one left.
@@ -113,7 +115,8 @@ TEST(PositionAverager, ArmingStartsAFreshRunAndWaitsForTheWorker) {
   }));
   AveragedPosition result = delivered.get_future().get();
   EXPECT_FALSE(averager.Arm(100, 3));  // the worker still runs
-  EXPECT_EQ(averager.AddFix(kLat, kLon, kHeight, kUndulation), PositionAverager::FixOutcome::NotArmed);
+  EXPECT_EQ(averager.AddFix(kLat, kLon, kHeight, kUndulation),
+            PositionAverager::FixOutcome::NotArmed);
   release.set_value();
   averager.Join();
   EXPECT_FALSE(averager.WorkerRunning());
@@ -129,8 +132,11 @@ TEST(StoredPositions, RowsStayInIdOrderAndARepeatStartsAgain) {
     bool clear;
     size_t position;
   };
-  const Case cases[] = {
-      {{}, 1, false, 0}, {{1, 2}, 3, false, 2}, {{1, 5}, 2, false, 1}, {{1, 5, 7}, 2, false, 1}, {{1, 5, 7}, 5, true, 0}};
+  const Case cases[] = {{{}, 1, false, 0},
+                        {{1, 2}, 3, false, 2},
+                        {{1, 5}, 2, false, 1},
+                        {{1, 5, 7}, 2, false, 1},
+                        {{1, 5, 7}, 5, true, 0}};
   for (const Case& c : cases) {
     RowPlacement p = PlaceFixedPositionRow(c.ids, c.n);
     EXPECT_EQ(p.clearFirst, c.clear) << c.n;
@@ -139,16 +145,20 @@ TEST(StoredPositions, RowsStayInIdOrderAndARepeatStartsAgain) {
 }
 
 TEST(StoredPositions, Commands) {
-  EXPECT_EQ(BuildRangeCommand(true, 30, " 0.01 ").text, "posave on 0.01\r\nfixposrange 30 0\r\nsaveconfig\r\n");
-  EXPECT_EQ(BuildRangeCommand(true, 30, "0.00001").refusal, "MaxTimeOut by hour must be inputed. Try input 0.01");
+  EXPECT_EQ(BuildRangeCommand(true, 30, " 0.01 ").text,
+            "posave on 0.01\r\nfixposrange 30 0\r\nsaveconfig\r\n");
+  EXPECT_EQ(BuildRangeCommand(true, 30, "0.00001").refusal,
+            "MaxTimeOut by hour must be inputed. Try input 0.01");
   EXPECT_EQ(BuildRangeCommand(true, 30, "0.01\r\nfreset").refusal,
             "The input must not hold line breaks or control characters.");
-  EXPECT_EQ(BuildRangeCommand(false, 0, "").text, "posave off\r\nfixposrange 0 0\r\nsaveconfig\r\n");
+  EXPECT_EQ(BuildRangeCommand(false, 0, "").text,
+            "posave off\r\nfixposrange 0 0\r\nsaveconfig\r\n");
   EXPECT_EQ(BuildAddPositionCommand(PositionInputType::Ddmm, "-3030.5", "11315", "12").text,
             "addfixpos -30.508333333333 113.250000000000 12\r\nlistfixpos\r\n");
   EXPECT_EQ(BuildAddPositionCommand(PositionInputType::Dms, "-0,30,0", "113,15,0", "12").text,
             "addfixpos -0.500000000000 113.250000000000 12\r\nlistfixpos\r\n");
-  EXPECT_EQ(BuildAddPositionCommand(PositionInputType::Degree, "22.5", " ", "12").refusal, "Please input the value");
+  EXPECT_EQ(BuildAddPositionCommand(PositionInputType::Degree, "22.5", " ", "12").refusal,
+            "Please input the value");
   EXPECT_EQ(PosaveText(PosaveRecord{1, 0.01f, 0, 0, 1}), "0.0100 RTK");
   EXPECT_EQ(PosaveText(PosaveRecord{1, 2, 1.5f, 3, 0}), "2.0000 1.5000 3.0000");
 }
@@ -157,6 +167,11 @@ TEST(PositionAverage, ResultTexts) {
   AveragedPosition p{-0.5, 113.25, 12.3456, false, 0};
   EXPECT_EQ(AveragedPositionText(0, p), "-0.500000000000 113.250000000000 12.346");
   EXPECT_EQ(AveragedPositionText(1, p), "-30.000000000000 11315.000000000000 12.346");
-  EXPECT_EQ(AveragedPositionText(2, p), "-0\xC2\xB0" "30\xE2\x80\x99" "0.00000\" 113\xC2\xB0" "15\xE2\x80\x99" "0.00000\" 12.346");
+  EXPECT_EQ(AveragedPositionText(2, p),
+            "-0\xC2\xB0"
+            "30\xE2\x80\x99"
+            "0.00000\" 113\xC2\xB0"
+            "15\xE2\x80\x99"
+            "0.00000\" 12.346");
   EXPECT_EQ(FixPositionCommand(p), "fix position -0.500000000000 113.250000000000 12.346\r\n");
 }

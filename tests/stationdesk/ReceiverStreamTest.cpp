@@ -11,7 +11,9 @@ using namespace fixtures;
 
 namespace {
 
-std::string Line(int i) { return "line " + std::to_string(i) + "\r\n"; }
+std::string Line(int i) {
+  return "line " + std::to_string(i) + "\r\n";
+}
 
 void StoreLines(CLineRing& ring, int from, int to) {
   for (int i = from; i < to; ++i) {

@@ -16,7 +16,9 @@ namespace {
 struct Decoded : IFrameDecoderSink {
   std::vector<std::string> lines;
   std::vector<Bytes> frames;
-  void OnLine(std::span<const uint8_t> line) override { lines.emplace_back(line.begin(), line.end()); }
+  void OnLine(std::span<const uint8_t> line) override {
+    lines.emplace_back(line.begin(), line.end());
+  }
   void OnFrame(FrameKind, std::span<const uint8_t> frame) override {
     frames.emplace_back(frame.begin(), frame.end());
   }
@@ -36,8 +38,8 @@ std::vector<Bytes> ScanRtcm3Frames(const Bytes& b) {
     if (b[i] == 0xD3) {
       size_t length = ((b[i + 1] & 0x03u) << 8 | b[i + 2]) + 3;
       if (i + length + 3 <= b.size()) {
-        uint32_t crc = uint32_t{b[i + length]} << 16 | uint32_t{b[i + length + 1]} << 8 |
-                       b[i + length + 2];
+        uint32_t crc =
+            uint32_t{b[i + length]} << 16 | uint32_t{b[i + length + 1]} << 8 | b[i + length + 2];
         if (fixtures::BitwiseCrc24q(&b[i], length) == crc) {
           frames.emplace_back(b.begin() + i, b.begin() + i + length + 3);
           i += length + 3;

@@ -18,9 +18,9 @@ struct RecordedMessage {
   int64_t wParam;
   int64_t lParam;
   bool sent;
-  std::string text;                  // a text payload
-  std::vector<uint8_t> bytes;        // a byte payload
-  std::vector<int> ints;             // SignalObservation of a sent WM_SNR_SIGNAL
+  std::string text;            // a text payload
+  std::vector<uint8_t> bytes;  // a byte payload
+  std::vector<int> ints;       // SignalObservation of a sent WM_SNR_SIGNAL
   const void* shared;
 };
 

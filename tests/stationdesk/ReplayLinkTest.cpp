@@ -68,10 +68,11 @@ TEST(ReplayLink, TopSpeedDeliversEveryFrameAndEnds) {
   r.Play(path, 14400, false);
   ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, kWait));
   EXPECT_FALSE(r.links.requests.replayConnectRequest.IsSet());
-  EXPECT_TRUE(r.sink.WaitFor([](auto& s) { return !s.Messages(WM_WRITER_CLOSE_FILES).empty(); },
-                             kWait));
+  EXPECT_TRUE(
+      r.sink.WaitFor([](auto& s) { return !s.Messages(WM_WRITER_CLOSE_FILES).empty(); }, kWait));
   Bytes recorded;
-  for (auto& m : r.sink.Messages(WM_WRITER_DATA)) recorded.insert(recorded.end(), m.bytes.begin(), m.bytes.end());
+  for (auto& m : r.sink.Messages(WM_WRITER_DATA))
+    recorded.insert(recorded.end(), m.bytes.begin(), m.bytes.end());
   EXPECT_TRUE(recorded == ScannedFrames(ReadFixture("gavlab_test1_rcvr1.dat")));
   EXPECT_EQ(r.sink.Messages(WM_SNR_RESET).size(), 545u);
   EXPECT_EQ(r.links.connection.Get().first, "DEMO");
@@ -117,7 +118,8 @@ TEST(ReplayLink, ADataThreadHeldUpStillGetsTheWholeFile) {
   });
   r.Play(FixturePath("gpsd_ublox-zed-f9p-nmea.log"), 14400, false);
   // The replay ends once every line is collected; the fixes follow as the lines are handled.
-  EXPECT_TRUE(r.sink.WaitFor([](auto& s) { return s.Messages(WM_POSITION_UPDATE).size() == 29; }, 60s))
+  EXPECT_TRUE(
+      r.sink.WaitFor([](auto& s) { return s.Messages(WM_POSITION_UPDATE).size() == 29; }, 60s))
       << r.sink.Messages(WM_POSITION_UPDATE).size() << " fixes";
   EXPECT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, 60s));
 }
@@ -137,7 +139,8 @@ TEST(ReplayLink, StopInTheMiddleOfASlowReplayIsPrompt) {
   Replay r;
   r.Play(FixturePath("gavlab_test1_rcvr1.dat"), 64, false);
   // Frames on their way: the replay is in the middle of the file (it paces it over minutes).
-  ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return s.Messages(WM_WRITER_DATA).size() >= 3; }, kWait));
+  ASSERT_TRUE(
+      r.sink.WaitFor([](auto& s) { return s.Messages(WM_WRITER_DATA).size() >= 3; }, kWait));
   ASSERT_FALSE(Closed(r.sink));
   r.links.Shutdown();
   EXPECT_TRUE(Closed(r.sink));

@@ -67,19 +67,41 @@ TEST(RtkPageForm, SaveRefusesInThePagesOrder) {
     const char* refusal;
   };
   const Case cases[] = {
-      {"NoMode", [](RtkPageEntry& e) { e.positionMode = -1; e.positionSetting = -1; }, "Please select Position Mode!"},
-      {"NoSetting", [](RtkPageEntry& e) { e.positionSetting = -1; }, "Please select Position Setting!"},
+      {"NoMode",
+       [](RtkPageEntry& e) {
+         e.positionMode = -1;
+         e.positionSetting = -1;
+       },
+       "Please select Position Mode!"},
+      {"NoSetting", [](RtkPageEntry& e) { e.positionSetting = -1; },
+       "Please select Position Setting!"},
       {"BlankY", [](RtkPageEntry& e) { e.position[1] = "  "; }, "Must input the position data-Y!"},
-      {"BaseFromRtcm", [](RtkPageEntry& e) { e.positionMode = 1; e.positionSetting = SettingFromRtcm; },
+      {"BaseFromRtcm",
+       [](RtkPageEntry& e) {
+         e.positionMode = 1;
+         e.positionSetting = SettingFromRtcm;
+       },
        "Do not select RTCM when the position mode is base!"},
       {"NoDeltaN", [](RtkPageEntry& e) { e.delta[1] = ""; }, "Must input the delta data-N!"},
       {"NoSystem", [](RtkPageEntry& e) { e.gps = false; }, "The NavigationSys is not supported!"},
       {"NoElevation", [](RtkPageEntry& e) { e.elevation = ""; }, "Must input the elemask data!"},
-      {"NoInput", [](RtkPageEntry& e) { e.inputShown = ""; e.outputShown = ""; }, "Must input the input/output data!"},
-      {"NoOutput", [](RtkPageEntry& e) { e.outputShown = ""; }, "Must input the Solution Output data!"},
-      {"NoLog", [](RtkPageEntry& e) { e.logOption = -1; e.nmeaRates[0] = ""; }, "Must input the log option data!"},
+      {"NoInput",
+       [](RtkPageEntry& e) {
+         e.inputShown = "";
+         e.outputShown = "";
+       },
+       "Must input the input/output data!"},
+      {"NoOutput", [](RtkPageEntry& e) { e.outputShown = ""; },
+       "Must input the Solution Output data!"},
+      {"NoLog",
+       [](RtkPageEntry& e) {
+         e.logOption = -1;
+         e.nmeaRates[0] = "";
+       },
+       "Must input the log option data!"},
       {"NoRate", [](RtkPageEntry& e) { e.nmeaRates[6] = ""; }, "Must input the nmea option!"},
-      {"NegativeRate", [](RtkPageEntry& e) { e.nmeaRates[3] = "-1"; }, "Must input the nmea option!"},
+      {"NegativeRate", [](RtkPageEntry& e) { e.nmeaRates[3] = "-1"; },
+       "Must input the nmea option!"},
   };
   for (const Case& c : cases) {
     RtkPageEntry e = RoverEntry();
@@ -137,7 +159,8 @@ TEST(RtkPageForm, ShowsTheReceiversConfiguration) {
   EXPECT_EQ(shown.position[2], "3.0001");
   EXPECT_EQ(shown.elevation, "10");
   EXPECT_EQ(shown.logOption, 2);
-  EXPECT_EQ(shown.nmeaRates, (std::array<std::string, 7>{"1", "5", "0.5", "off", "off", "off", "off"}));
+  EXPECT_EQ(shown.nmeaRates,
+            (std::array<std::string, 7>{"1", "5", "0.5", "off", "off", "off", "off"}));
   EXPECT_EQ(shown.input.text, "user:***@caster:2101/MNT");
   EXPECT_EQ(shown.input.format, "RTCM3");
   EXPECT_EQ(shown.output.text, ":9000");

@@ -81,13 +81,15 @@ TEST_F(SerialLinkTest, OpensSendsTheIdentityRequestAndReadsTheReply) {
 
 TEST_F(SerialLinkTest, CommandEchoAndReplyReachTheSharedState) {
   sim.AddRule({"log loglist",
-               {"<loglist COM1", "<     2", "<COM1 GPGGA ONTIME 1", "<USB RANGEB ONTIME 1"}, {}, {}});
+               {"<loglist COM1", "<     2", "<COM1 GPGGA ONTIME 1", "<USB RANGEB ONTIME 1"},
+               {},
+               {}});
   sim.AddRule({"log logfilea", {"#LOGFILEA,COM1,0;open mode:static*12345678"}, {}, {}});
   Connect();
   links->state.receivedLogConfig.readbackMode = ReadbackBase;
   ASSERT_TRUE(links->Serial().SendText("log loglist\r\nlog logfilea\r\n"));
-  ASSERT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_CONFIG_REPLIES_PARSED).empty(); },
-                           kWait));
+  ASSERT_TRUE(
+      sink.WaitFor([](auto& s) { return !s.Messages(WM_CONFIG_REPLIES_PARSED).empty(); }, kWait));
   auto& maps = links->state.receivedLogConfig.portLogMaps;
   ASSERT_TRUE(maps[PortCom1]["GPGGA"]);
   EXPECT_EQ(maps[PortCom1]["GPGGA"]->trigger, "ONTIME");
@@ -103,8 +105,8 @@ TEST_F(SerialLinkTest, ConcurrentSendersEachGetTheirCommandThroughWhole) {
   for (int t = 0; t < 4; ++t)
     senders.emplace_back([this, t] {
       for (int i = 0; i < 25; ++i)
-        EXPECT_TRUE(links->Serial().SendText("cmd" + std::to_string(t) + "_" +
-                                             std::to_string(i) + "\r\n"));
+        EXPECT_TRUE(
+            links->Serial().SendText("cmd" + std::to_string(t) + "_" + std::to_string(i) + "\r\n"));
     });
   for (auto& s : senders) s.join();
   ASSERT_TRUE(sim.WaitForCommand("cmd3_24", kWait));
@@ -113,7 +115,8 @@ TEST_F(SerialLinkTest, ConcurrentSendersEachGetTheirCommandThroughWhole) {
   std::sort(commands.begin(), commands.end());
   std::vector<std::string> expected;
   for (int t = 0; t < 4; ++t)
-    for (int i = 0; i < 25; ++i) expected.push_back("cmd" + std::to_string(t) + "_" + std::to_string(i));
+    for (int i = 0; i < 25; ++i)
+      expected.push_back("cmd" + std::to_string(t) + "_" + std::to_string(i));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(commands, expected);
 }
@@ -132,8 +135,8 @@ TEST_F(SerialLinkTest, UnpluggedDeviceEndsTheLinkThroughTheStopPath) {
   Connect();
   sim.CutLink();
   ASSERT_TRUE(sink.WaitFor([](auto& s) { return LinkStatus(s, 0, 0); }, kWait));
-  EXPECT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_WRITER_CLOSE_FILES).empty(); },
-                           kWait));
+  EXPECT_TRUE(
+      sink.WaitFor([](auto& s) { return !s.Messages(WM_WRITER_CLOSE_FILES).empty(); }, kWait));
   EXPECT_FALSE(links->Serial().IsOpen());
   EXPECT_FALSE(links->requests.serialConnectRequest.IsSet());
   // The read or the still queued identity request meets the hang-up first: either way the
@@ -208,9 +211,11 @@ TEST(DataThreadLines, EachLineIsEchoedAndRoutedByItsPrefix) {
   simulator::ReceiverSimulator sim;
   ASSERT_TRUE(sim.Start());
   sim.SetPacing(false);
-  sim.AddRule({"dir", {"<BEGINTRANSFER a.dat 0 0", "[BinaryData] MSGID:1", "<1 a.dat 2024/1/15 8:35 10",
-                       "<attr d a.dat b.dat", "caf\xE9"},
-               {}, {}});
+  sim.AddRule({"dir",
+               {"<BEGINTRANSFER a.dat 0 0", "[BinaryData] MSGID:1", "<1 a.dat 2024/1/15 8:35 10",
+                "<attr d a.dat b.dat", "caf\xE9"},
+               {},
+               {}});
   platform::RealClock clock;
   RecordingLinkSink sink;
   RecordedDownloadLines download;
@@ -233,15 +238,16 @@ TEST(DataThreadLines, EachLineIsEchoedAndRoutedByItsPrefix) {
                                       "<attr d a.dat b.dat"}));
   EXPECT_GT(download.watchdogs.load(), 0);
   // The worker hands over every line as it completes it, without its line end.
-  EXPECT_NE(std::find(download.linkLines.begin(), download.linkLines.end(), "<BEGINTRANSFER a.dat 0 0"),
-            download.linkLines.end());
+  EXPECT_NE(
+      std::find(download.linkLines.begin(), download.linkLines.end(), "<BEGINTRANSFER a.dat 0 0"),
+      download.linkLines.end());
   auto console = sink.Texts(OutputKind::Console);
   for (const char* line : {"Input: - dir", "<BEGINTRANSFER a.dat 0 0", "[BinaryData] MSGID:1"})
     EXPECT_NE(std::find(console.begin(), console.end(), line), console.end()) << line;
   auto log = sink.Texts(OutputKind::Log);
-  EXPECT_NE(std::find(log.begin(), log.end(),
-                      "Abbreviated ASCII Output: <BEGINTRANSFER a.dat 0 0\r\n"),
-            log.end());
+  EXPECT_NE(
+      std::find(log.begin(), log.end(), "Abbreviated ASCII Output: <BEGINTRANSFER a.dat 0 0\r\n"),
+      log.end());
 }
 
 TEST_F(SerialLinkTest, AveragingWatchdogAsksForGgaOnceAfter300QuietCycles) {

@@ -23,7 +23,8 @@ SatelliteTable Table(const std::vector<SatelliteEntry>& entries, size_t perPage 
   table.complete = true;
   for (size_t at = 0; at < entries.size(); at += perPage) {
     SatellitePage page;
-    for (size_t i = at; i < std::min(entries.size(), at + perPage); ++i) page.entries.push_back(entries[i]);
+    for (size_t i = at; i < std::min(entries.size(), at + perPage); ++i)
+      page.entries.push_back(entries[i]);
     page.filled = static_cast<int>(page.entries.size());
     table.pages.push_back(page);
   }
@@ -38,7 +39,8 @@ struct SkyRig {
   ColourTable colours = PureTestColours();
   int R() const { return kSide / 2 - kSky.margin; }
   ViewPicture Draw(int side = kSide) const {
-    return ViewPicture(side, side, [&](cairo_t* cr) { DrawSkyPlot(cr, side, side, state, colours, kSky); });
+    return ViewPicture(side, side,
+                       [&](cairo_t* cr) { DrawSkyPlot(cr, side, side, state, colours, kSky); });
   }
 };
 
@@ -63,8 +65,8 @@ TEST(SkyPlotPicture, SatellitesStandAtTheirElevationAndAzimuth) {
 
 TEST(SkyPlotPicture, NumbersOutsideEverySystemAreNotDrawn) {
   SkyRig rig;
-  SatelliteTable table = Table({Entry(33), Entry(64), Entry(97), Entry(160), Entry(198), Entry(249),
-                                Entry(0), Entry(-4)});
+  SatelliteTable table = Table(
+      {Entry(33), Entry(64), Entry(97), Entry(160), Entry(198), Entry(249), Entry(0), Entry(-4)});
   rig.state.CopySatelliteTable(SystemGps, &table, 1000);
   ViewPicture picture = rig.Draw();
   EXPECT_EQ(picture.Count(IsGreen), 0);
@@ -112,7 +114,9 @@ constexpr int kWidth = 600, kChart = 300;
 const SignalStrengthSizes kSnr = SignalStrengthSizes::ForScale(0.5);  // 5/5/5/15
 
 ViewPicture DrawChart(const SignalStrengthRows& rows, const ColourTable& colours) {
-  return ViewPicture(kWidth, kChart, [&](cairo_t* cr) { DrawSignalStrength(cr, kWidth, kChart, rows, colours, kSnr); });
+  return ViewPicture(kWidth, kChart, [&](cairo_t* cr) {
+    DrawSignalStrength(cr, kWidth, kChart, rows, colours, kSnr);
+  });
 }
 
 struct ChartGeometry {
@@ -174,7 +178,7 @@ TEST(SignalStrengthPicture, RangeSlotsSplitTheirBarPosition) {
   EXPECT_TRUE(IsGreen(at(1.25)));   // slot 1, left half
   EXPECT_FALSE(IsGreen(at(1.75)));  // slot 4 is lower
   EXPECT_TRUE(IsGreen(picture.At(static_cast<int>(g.Left(1) + 1.75 * w), g.Baseline(1) - 2)));
-  EXPECT_FALSE(IsGreen(at(2.5)));   // slot 2 empty
+  EXPECT_FALSE(IsGreen(at(2.5)));  // slot 2 empty
 }
 
 TEST(SignalStrengthRows, AGsvRowHoldsAtMost32SortedSatellitesAndNoDroppedOnes) {

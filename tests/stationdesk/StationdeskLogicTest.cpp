@@ -72,10 +72,12 @@ TEST(OutputSave, AFailedTabIsNamedInsteadOfSaveFinished) {
   TempFolder temp;
   std::ofstream(temp / "file") << "x";
   EXPECT_EQ(SaveTabLines(temp / "file", At(2024, 1, 15, 9, 0), TabLog, {"l"}), SaveResult::Failed);
-  EXPECT_EQ(SaveSummaryText({{TabTextConsole, SaveResult::Saved}, {TabTrackInfo, SaveResult::Empty},
+  EXPECT_EQ(SaveSummaryText({{TabTextConsole, SaveResult::Saved},
+                             {TabTrackInfo, SaveResult::Empty},
                              {TabLog, SaveResult::Saved}}),
             "Save Finished.");
-  EXPECT_EQ(SaveSummaryText({{TabTextConsole, SaveResult::Failed}, {TabTrackInfo, SaveResult::Empty},
+  EXPECT_EQ(SaveSummaryText({{TabTextConsole, SaveResult::Failed},
+                             {TabTrackInfo, SaveResult::Empty},
                              {TabLog, SaveResult::Failed}}),
             "Save Failed: Text Console, Log could not be written.");
 }
@@ -225,7 +227,8 @@ TEST_F(ConnectionChoiceTest, SerialApplyStoresThePortAndRaisesItsRequest) {
 TEST_F(ConnectionChoiceTest, ReplayNeedsAFileAndAModeIsNeeded) {
   EXPECT_EQ(choice.Apply({SourceMode::ReplayFile, "", "", ""}), ApplyOutcome::NoDemoFile);
   EXPECT_EQ(choice.Apply({SourceMode::None, "", "", ""}), ApplyOutcome::NoSource);
-  EXPECT_THAT(messages, ElementsAre(std::string(kSelectDemoFileText), std::string(kConfigFirstText)));
+  EXPECT_THAT(messages,
+              ElementsAre(std::string(kSelectDemoFileText), std::string(kConfigFirstText)));
   EXPECT_FALSE(links.AnyRequest());
   EXPECT_FALSE(links.runRequested);
   EXPECT_EQ(choice.Apply({SourceMode::ReplayFile, "", "", "/tmp/x.qzv"}),
@@ -272,8 +275,10 @@ TEST(LinkStatus, PanesFollowLinkSatellitesAndSolution) {
     int quality;
     PaneColour base, rtk;
   };
-  for (Case c : {Case{5, PaneColour::Green, PaneColour::Yellow}, Case{4, PaneColour::Green, PaneColour::Green},
-                 Case{2, PaneColour::Green, PaneColour::Red}, Case{1, PaneColour::Red, PaneColour::Red}}) {
+  for (Case c :
+       {Case{5, PaneColour::Green, PaneColour::Yellow},
+        Case{4, PaneColour::Green, PaneColour::Green}, Case{2, PaneColour::Green, PaneColour::Red},
+        Case{1, PaneColour::Red, PaneColour::Red}}) {
     ApplyLinkStatus(2, c.quality, panes);
     EXPECT_EQ(panes[2], c.base) << c.quality;
     EXPECT_EQ(panes[3], c.rtk) << c.quality;

@@ -76,8 +76,8 @@ class StationdeskWindowTest : public ::testing::Test {
   }
 
   void Start(const std::string& programFolder = kBinDir) {
-    session = std::make_unique<StationdeskSession>(settingsFile, programFolder,
-                                                   platform::DataFolder());
+    session =
+        std::make_unique<StationdeskSession>(settingsFile, programFolder, platform::DataFolder());
     frame = new CMainFrame(*session);
     frame->Show();
   }
@@ -118,8 +118,8 @@ TEST_F(StationdeskWindowTest, StartsAndClosesCleanlyWithoutASettingsFile) {
   EXPECT_EQ(frame->OutputPane().List(TabTextConsole).Store().Limit(), 50000u);
   for (PaneColour colour : frame->StatusBar().Colours()) EXPECT_EQ(colour, PaneColour::Red);
   // The bundled recording is installed for "Demo File".
-  EXPECT_EQ(session->demoFile, platform::JoinPath(platform::DataFolder(), "demo/") +
-                                   std::string(kDemoRecordingName));
+  EXPECT_EQ(session->demoFile,
+            platform::JoinPath(platform::DataFolder(), "demo/") + std::string(kDemoRecordingName));
   EXPECT_TRUE(fs::is_regular_file(session->demoFile));
 
   CMainFrame* closing = frame;
@@ -206,7 +206,8 @@ TEST_F(StationdeskWindowTest, ApplyWithSerialStopsARunningReplayAfterYes) {
   EXPECT_EQ(session->links.serial->PortName(), "/dev/null-port");
   EXPECT_EQ(session->links.serial->Baud(), 115200);
   ASSERT_EQ(dialogs.Boxes().size(), 2u);
-  EXPECT_EQ(dialogs.Boxes()[0].text, "This action will restart the current run status, are you sure?");
+  EXPECT_EQ(dialogs.Boxes()[0].text,
+            "This action will restart the current run status, are you sure?");
 }
 
 TEST_F(StationdeskWindowTest, TheCommandLineSendsTypedLinesToTheReceiver) {
@@ -224,7 +225,8 @@ TEST_F(StationdeskWindowTest, TheCommandLineSendsTypedLinesToTheReceiver) {
   edit.RunTypedLines();
   EXPECT_TRUE(receiver.WaitForCommand("log version", 5s));
   EXPECT_TRUE(edit.IsEmpty());
-  EXPECT_TRUE(session->links.recording.flushPending || !frame->Writer().OpenPath(RecordRaw).empty());
+  EXPECT_TRUE(session->links.recording.flushPending ||
+              !frame->Writer().OpenPath(RecordRaw).empty());
   // The receiver's echo comes back through the data thread into the Log tab.
   EXPECT_TRUE(Pump([&] {
     for (const std::string& line : Lines(*frame, TabLog))
@@ -312,10 +314,12 @@ TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
   OpenReplay(recording, 14400);
   // The end of the replay closes the recorded files; the replay ends once its lines are taken,
   // which the test does in the data thread's place.
-  ASSERT_TRUE(Pump([&] {
-    session->links.replayConnection->CollectLines();
-    return !session->links.replayConnection->WorkerRunning();
-  }, 60s));
+  ASSERT_TRUE(Pump(
+      [&] {
+        session->links.replayConnection->CollectLines();
+        return !session->links.replayConnection->WorkerRunning();
+      },
+      60s));
   ASSERT_TRUE(Pump([&] { return frame->Writer().OpenPath(RecordRaw).empty(); }));
   std::string dated = DatedFolder(OutputFolder(), session->clock.LocalTime());
   std::vector<std::string> raw, binary;
@@ -374,7 +378,8 @@ TEST_F(StationdeskWindowTest, LogLinesAreStampedAndGoToTheLogFile) {
   frame->OnOutputText(12, "Command log version\r\n");
   std::vector<std::string> lines = Lines(*frame, TabLog);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_THAT(lines[0], testing::MatchesRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} Command log version"));
+  EXPECT_THAT(lines[0],
+              testing::MatchesRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} Command log version"));
   ASSERT_TRUE(Pump([&] { return !frame->Writer().OpenPath(RecordLogLine).empty(); }));
   std::string log = frame->Writer().OpenPath(RecordLogLine);
   CloseFrame();
@@ -417,7 +422,8 @@ TEST_F(StationdeskWindowTest, TheSaveOptionPageRunModallyClosesOnEscape) {
   Command(*frame, ID_SAVE_OPTION);
   EXPECT_EQ(dialogs.DialogsRun(), 1);
   EXPECT_EQ(returnCode, wxID_CANCEL);
-  EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "OUTPUT_TYPE", "", 260, settingsFile), "3");
+  EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "OUTPUT_TYPE", "", 260, settingsFile),
+            "3");
   EXPECT_EQ(session->links.recording.outputType, 3u);
 }
 
@@ -434,7 +440,8 @@ TEST_F(StationdeskWindowTest, AnUnusableOutputFolderKeepsTheOldOne) {
   fs::create_directories(temp / "out");
   dialogs.ChooseNext(temp / "out/");
   page.OnBnClickedBrowse();
-  EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "OUTPUT", "", 260, settingsFile), temp / "out");
+  EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "OUTPUT", "", 260, settingsFile),
+            temp / "out");
   EXPECT_TRUE(fs::is_directory(DatedFolder(temp / "out", session->clock.LocalTime())));
 }
 
@@ -445,8 +452,12 @@ TEST_F(StationdeskWindowTest, UpdateFirmwareStartsTheUpdaterWithThePortAndBaud) 
   fs::permissions(script, fs::perms::owner_all);
   Start(temp / "programs");
   Command(*frame, ID_UPDATE_FIRMWARE);
-  EXPECT_TRUE(Pump([&] { return fs::exists(temp / "programs/args.txt") &&
-                                     !ReadFile(temp / "programs/args.txt").empty(); }, 10s));
+  EXPECT_TRUE(Pump(
+      [&] {
+        return fs::exists(temp / "programs/args.txt") &&
+               !ReadFile(temp / "programs/args.txt").empty();
+      },
+      10s));
   EXPECT_EQ(ReadFile(temp / "programs/args.txt"), "/dev/ttyUSB0 115200\n");
   EXPECT_TRUE(dialogs.Boxes().empty());
   fs::remove(script);
@@ -504,7 +515,8 @@ TEST_F(StationdeskWindowTest, UpdateFirmwareAnsweredNoLeavesTheLinkUp) {
   EXPECT_TRUE(session->links.SerialLinkOpen());
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
   EXPECT_EQ(dialogs.Boxes()[0].text, "Must stop the connection for update, Are you sure?");
-  EXPECT_EQ(static_cast<wxStaticText*>(about.FindWindow(IDC_ABOUT_HARDWARE))->GetLabel(), "Altiva KR230.");
+  EXPECT_EQ(static_cast<wxStaticText*>(about.FindWindow(IDC_ABOUT_HARDWARE))->GetLabel(),
+            "Altiva KR230.");
   session->links.StopSerialLink();
 }
 
@@ -549,7 +561,6 @@ TEST(PumpingWait, EndsWhenSetOrAfterTheQuietTimeAndServesMessagesMeanwhile) {
   setter.join();
   EXPECT_TRUE(served.IsSet());
 }
-
 
 // Not a check: a picture of the main window during the demo replay, for a person to look at.
 TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {

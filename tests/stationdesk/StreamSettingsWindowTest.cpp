@@ -75,7 +75,8 @@ TEST_F(StreamSettingsTest, KindsOfferTheirTypesAndCodes) {
 
   // A solution stream served on a port: the type and format it was opened with stay chosen;
   // changing the type empties the detail until "..." writes a new one.
-  CConnectionSettings solution(nullptr, KindSolutionOutput, StreamTcpServer, FormatNmea, ":5000", ini);
+  CConnectionSettings solution(nullptr, KindSolutionOutput, StreamTcpServer, FormatNmea, ":5000",
+                               ini);
   solution.InitDialog();
   EXPECT_EQ(solution.GetTitle(), "Solution Connection Settings");
   EXPECT_EQ(Control<wxChoice>(solution, 1028)->GetSelection(), 1);
@@ -123,7 +124,8 @@ TEST_F(StreamSettingsTest, SerialOptionsReadTheirRate) {
   empty.InitDialog();
   Control<wxChoice>(empty, 1031)->SetSelection(3);
   empty.OnOK();
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Please select the Bitrate!", "Please select the Bitrate!"}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Please select the Bitrate!", "Please select the Bitrate!"}));
   EXPECT_EQ(empty.Detail(), "");
 }
 
@@ -143,7 +145,8 @@ TEST_F(StreamSettingsTest, TcpOptionsRememberTheirHost) {
   client.OnOK();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Please input port number!"}));
   EXPECT_EQ(client.Detail(), "10.0.0.2:9001");
-  EXPECT_EQ(platform::GetPrivateProfileString("TCP CLIENT OPTIONS", "HOST", "", 260, ini), "10.0.0.2");
+  EXPECT_EQ(platform::GetPrivateProfileString("TCP CLIENT OPTIONS", "HOST", "", 260, ini),
+            "10.0.0.2");
 
   CTCPSOPDialog server(nullptr, ":5000");
   server.InitDialog();
@@ -154,13 +157,15 @@ TEST_F(StreamSettingsTest, NtripOptionsHideThePasswordAndKeepTheAccountOutOfTheF
   CNtripClientOptions ntrip(nullptr, "u:p@h:2101/M", ini);
   ntrip.InitDialog();
   EXPECT_TRUE(ntrip.FindWindow(2038)->HasFlag(wxTE_PASSWORD));
-  EXPECT_EQ(Text(ntrip, 2037) + "|" + Text(ntrip, 2038) + "|" + Text(ntrip, 1033) + "|" + Text(ntrip, 1035) + "|" +
-                Text(ntrip, 1036),
+  EXPECT_EQ(Text(ntrip, 2037) + "|" + Text(ntrip, 2038) + "|" + Text(ntrip, 1033) + "|" +
+                Text(ntrip, 1035) + "|" + Text(ntrip, 1036),
             "u|p|h|2101|M");
   // A divider in the password would split the text apart on the receiver: refused, not sent.
   SetText(ntrip, 2038, "se:cret");
   ntrip.OnOK();
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The User-ID and the passwd must not hold ':', '@' or '/'."}));
+  EXPECT_EQ(
+      BoxTexts(),
+      (std::vector<std::string>{"The User-ID and the passwd must not hold ':', '@' or '/'."}));
   EXPECT_EQ(ntrip.Detail(), "u:p@h:2101/M");
   SetText(ntrip, 2038, "secret");
   SetText(ntrip, 1036, "MOUNT2");
@@ -168,7 +173,8 @@ TEST_F(StreamSettingsTest, NtripOptionsHideThePasswordAndKeepTheAccountOutOfTheF
   EXPECT_EQ(ntrip.Detail(), "u:secret@h:2101/MOUNT2");
   EXPECT_EQ(ntrip.GetReturnCode(), wxID_OK);
   EXPECT_EQ(platform::GetPrivateProfileString("NTRIP CLIENT OPTIONS", "HOST", "", 260, ini), "h");
-  EXPECT_EQ(platform::GetPrivateProfileString("NTRIP CLIENT OPTIONS", "MOUNT", "", 260, ini), "MOUNT2");
+  EXPECT_EQ(platform::GetPrivateProfileString("NTRIP CLIENT OPTIONS", "MOUNT", "", 260, ini),
+            "MOUNT2");
   EXPECT_EQ(temp.Read("zelmor.ini").find("secret"), std::string::npos);
 
   CNtripClientOptions again(nullptr, "", ini);

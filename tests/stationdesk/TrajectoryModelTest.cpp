@@ -27,7 +27,9 @@ ViewPicture Draw(TrajectoryModel& model) {
   });
 }
 
-bool IsMarkerGreen(Rgb c) { return c.g > 240 && c.r < 20 && c.b < 20; }
+bool IsMarkerGreen(Rgb c) {
+  return c.g > 240 && c.r < 20 && c.b < 20;
+}
 
 TEST(TrajectoryPicture, OnePointIsTheMarkerAtTheCentre) {
   TrajectoryModel model;
@@ -178,7 +180,9 @@ TEST(TrajectoryModel, CachedOffsetsFollowTheCurrentOrigin) {
   EXPECT_LT(model->MarkOffsets(0)[1], -100000);
 }
 
-bool IsMarkRed(Rgb c) { return c.r > 240 && c.g < 20 && c.b < 20; }
+bool IsMarkRed(Rgb c) {
+  return c.r > 240 && c.g < 20 && c.b < 20;
+}
 
 // A new centre choice moves a running track's origin: the offsets, the picture and the texts
 // are those of a track that had the choice from its start.
@@ -270,11 +274,26 @@ TEST(TrajectoryGrid, FormatDmsLabelsAndMajorLines) {
     bool major;
   };
   const Case cases[] = {
-      {10 * 36000 + 5 * 600 + 349, 36000, "10\xC2\xB0" "05'34.9\"", false},
-      {350, 36000, "0\xC2\xB0" "00'35.0\"", true},
-      {-(3600 + 5), 3600, "-1\xC2\xB0" "00'05\"", true},
-      {3600 + 7, 3600, "1\xC2\xB0" "00'07\"", false},
-      {125, 60, "2\xC2\xB0" "05'", true},
+      {10 * 36000 + 5 * 600 + 349, 36000,
+       "10\xC2\xB0"
+       "05'34.9\"",
+       false},
+      {350, 36000,
+       "0\xC2\xB0"
+       "00'35.0\"",
+       true},
+      {-(3600 + 5), 3600,
+       "-1\xC2\xB0"
+       "00'05\"",
+       true},
+      {3600 + 7, 3600,
+       "1\xC2\xB0"
+       "00'07\"",
+       false},
+      {125, 60,
+       "2\xC2\xB0"
+       "05'",
+       true},
       {125, 1234, "", false},
   };
   for (const Case& c : cases) {

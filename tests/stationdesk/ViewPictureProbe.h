@@ -54,7 +54,8 @@ class ViewPicture {
   }
   // Under the build folder's "view-pictures".
   void Save(const std::string& name) const {
-    const std::filesystem::path folder = std::filesystem::path(ZELMOR_BIN_DIR) / ".." / "view-pictures";
+    const std::filesystem::path folder =
+        std::filesystem::path(ZELMOR_BIN_DIR) / ".." / "view-pictures";
     std::filesystem::create_directories(folder);
     cairo_surface_write_to_png(surface_, (folder / (name + ".png")).string().c_str());
   }
@@ -63,10 +64,18 @@ class ViewPicture {
   cairo_surface_t* surface_;
 };
 
-inline bool IsGreen(Rgb c) { return c.g > 150 && c.r < 60 && c.b < 60; }
-inline bool IsBlue(Rgb c) { return c.b > 150 && c.r < 60 && c.g < 60; }
-inline bool IsBlack(Rgb c) { return c.r < 8 && c.g < 8 && c.b < 8; }
-inline bool IsWhite(Rgb c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+inline bool IsGreen(Rgb c) {
+  return c.g > 150 && c.r < 60 && c.b < 60;
+}
+inline bool IsBlue(Rgb c) {
+  return c.b > 150 && c.r < 60 && c.g < 60;
+}
+inline bool IsBlack(Rgb c) {
+  return c.r < 8 && c.g < 8 && c.b < 8;
+}
+inline bool IsWhite(Rgb c) {
+  return c.r > 240 && c.g > 240 && c.b > 240;
+}
 inline bool Near(Rgb c, Rgb want, int tolerance = 6) {
   return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
          std::abs(c.b - want.b) <= tolerance;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "stationdesk/core/TrackLimits.h"
 #include "stationdesk/views/CornerBoxes.h"
 #include "stationdesk/views/MarkerImages.h"
 #include "stationdesk/views/PositionSummaryText.h"
-#include "stationdesk/core/TrackLimits.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -34,8 +34,14 @@ TEST(PositionSummary, DatesAnglesAndHeights) {
   EXPECT_EQ(SummaryDate(91226), "2026/12/9");
   EXPECT_EQ(SummaryDate(161226), "2026/12/16");
   EXPECT_EQ(SummaryDate(0), "0");
-  EXPECT_EQ(SummaryAngle(-3412.5), "-34\xC2\xB0" "12\xE2\x80\xB2" "30.00000\xE2\x80\xB3");
-  EXPECT_EQ(SummaryAngle(11430.0), "114\xC2\xB0" "30\xE2\x80\xB2" "0.00000\xE2\x80\xB3");
+  EXPECT_EQ(SummaryAngle(-3412.5),
+            "-34\xC2\xB0"
+            "12\xE2\x80\xB2"
+            "30.00000\xE2\x80\xB3");
+  EXPECT_EQ(SummaryAngle(11430.0),
+            "114\xC2\xB0"
+            "30\xE2\x80\xB2"
+            "0.00000\xE2\x80\xB3");
   NmeaSolution s;
   s.altitude = 30;
   s.undulation = -12.5;
@@ -65,9 +71,9 @@ TEST(TrackLimits, OutOfRangeOrUnreadableLimitsFallBackToTheirDefault) {
     int output;
   };
   for (Case c : {Case{"8", 8, 8}, Case{"240", 240, 240}, Case{"241", 8, 241},
-                 Case{"60000", 8, 60000}, Case{"10000001", 8, 50000}, Case{"0", 8, 50000}, Case{"-5", 8, 50000}, Case{"abc", 8, 50000},
-                 Case{" 12x", 12, 12}, Case{"99999999999999999999999", 8, 50000},
-                 Case{"+7", 7, 7}}) {
+                 Case{"60000", 8, 60000}, Case{"10000001", 8, 50000}, Case{"0", 8, 50000},
+                 Case{"-5", 8, 50000}, Case{"abc", 8, 50000}, Case{" 12x", 12, 12},
+                 Case{"99999999999999999999999", 8, 50000}, Case{"+7", 7, 7}}) {
     EXPECT_EQ(ClampedLimit(c.text, kTrackLimitRange), c.track) << c.text;
     EXPECT_EQ(ClampedLimit(c.text, kOutputLimitRange), c.output) << c.text;
   }
@@ -103,8 +109,8 @@ TEST(MarkerImages, EveryQualityGetsItsTrajectoryColour) {
   colours[14] = {1, 1, 1, 1};
   const std::string folder = temp / "map";
   ASSERT_TRUE(WriteTrackMarkerImages(colours, folder));
-  const uint32_t want[10] = {Opaque(255, 255, 255), Opaque(255, 0, 0), Opaque(0, 255, 0),
-                             Opaque(255, 255, 255), Opaque(0, 0, 255), Opaque(255, 255, 0),
+  const uint32_t want[10] = {Opaque(255, 255, 255), Opaque(255, 0, 0),     Opaque(0, 255, 0),
+                             Opaque(255, 255, 255), Opaque(0, 0, 255),     Opaque(255, 255, 0),
                              Opaque(255, 255, 255), Opaque(255, 255, 255), Opaque(255, 255, 255),
                              Opaque(255, 255, 255)};
   for (int q = 0; q < 10; ++q)

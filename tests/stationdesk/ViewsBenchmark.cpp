@@ -55,7 +55,8 @@ SatelliteTable FullTable(int first) {
 int main() {
   const ColourTable colours = [] {
     ColourTable t{};
-    for (size_t i = 0; i < t.size(); ++i) t[i] = ScanColour(kColourKeys[i].defaultText, kColourKeys[i].alpha);
+    for (size_t i = 0; i < t.size(); ++i)
+      t[i] = ScanColour(kColourKeys[i].defaultText, kColourKeys[i].alpha);
     return t;
   }();
   const int firsts[5] = {1, 65, 161, 250, 500};
@@ -69,13 +70,15 @@ int main() {
   const SkyPlotSizes skySizes = SkyPlotSizes::ForScale(kScale);
   const SignalStrengthSizes snrSizes = SignalStrengthSizes::ForScale(kScale);
   const WatchDialSizes dialSizes = WatchDialSizes::ForScale(kScale);
-  Measure("sky plot", [&](cairo_t* cr) { DrawSkyPlot(cr, kWidth, kHeight, sky, colours, skySizes); });
+  Measure("sky plot",
+          [&](cairo_t* cr) { DrawSkyPlot(cr, kWidth, kHeight, sky, colours, skySizes); });
   Measure("signal strength", [&](cairo_t* cr) {
     DrawSignalStrength(cr, kWidth, kHeight - 25, rows, colours, snrSizes);
   });
   Measure("heading", [&](cairo_t* cr) { DrawHeadingDial(cr, kWidth, kHeight, 123.4, dialSizes); });
   Measure("speed", [&](cairo_t* cr) { DrawSpeedDial(cr, kWidth, kHeight, 87.6, dialSizes); });
-  Measure("altitude", [&](cairo_t* cr) { DrawAltitudeTape(cr, kWidth, kHeight, 203.7, dialSizes); });
+  Measure("altitude",
+          [&](cairo_t* cr) { DrawAltitudeTape(cr, kWidth, kHeight, 203.7, dialSizes); });
   Measure("clock", [&](cairo_t* cr) { DrawClock(cr, kWidth, kHeight, 114423.5, dialSizes); });
   TrajectoryModel track;
   for (uint32_t i = 0; i < 8 * 3600; ++i) {
@@ -94,8 +97,10 @@ int main() {
     cairo_destroy(cr);
     cairo_surface_destroy(s);
   }
-  Measure("trajectory 28800", [&](cairo_t* cr) { track.Draw(cr, kWidth, kHeight, colours, trackSizes); });
+  Measure("trajectory 28800",
+          [&](cairo_t* cr) { track.Draw(cr, kWidth, kHeight, colours, trackSizes); });
   track.ToggleMetreMode();
-  Measure("trajectory metres", [&](cairo_t* cr) { track.Draw(cr, kWidth, kHeight, colours, trackSizes); });
+  Measure("trajectory metres",
+          [&](cairo_t* cr) { track.Draw(cr, kWidth, kHeight, colours, trackSizes); });
   return 0;
 }

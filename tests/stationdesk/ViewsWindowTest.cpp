@@ -13,17 +13,17 @@
 #include <cairo.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/COutputWnd.h"
-#include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "stationdesk/views/CBaseWatchView.h"
 #include "stationdesk/views/CEnvionment.h"
@@ -64,7 +64,6 @@ std::string SummaryValue(CMainFrame& frame, long row) {
   return frame.PositionSummary().List().GetItemText(row, 1).ToStdString(wxConvUTF8);
 }
 
-
 class ViewsWindowTest : public ::testing::Test {
  protected:
   ViewsWindowTest() {
@@ -78,9 +77,7 @@ class ViewsWindowTest : public ::testing::Test {
     frame->Show();
   }
 
-  ~ViewsWindowTest() override {
-    CloseAndDelete(*frame);
-  }
+  ~ViewsWindowTest() override { CloseAndDelete(*frame); }
 
   // A real receiver's NMEA stream: GSV of four systems, GGA, RMC and VTG, 29 epochs.
   void ReplayRecording() {
@@ -99,15 +96,18 @@ class ViewsWindowTest : public ::testing::Test {
 TEST_F(ViewsWindowTest, AReplayOfARealRecordingFillsEveryPaneAndTheSummary) {
   Command(*frame, ID_POSITION_SUMMARY);
   ReplayRecording();
-  EXPECT_TRUE(Pump([&] {
-    return SkySatellites(*frame) >= 10 && SignalSatellites(*frame) >= 10 &&
-           frame->Trajectory().Model().Track().size() >= 5 &&
-           !SummaryValue(*frame, 8).empty() && session->links.state.panes.utcTime.load() > 0;
-  }, 60s)) << SkySatellites(*frame) << " " << SignalSatellites(*frame) << " "
-            << frame->Trajectory().Model().Track().size() << " '" << SummaryValue(*frame, 8)
-            << "' " << session->links.state.panes.utcTime.load() << " open "
-            << session->links.replayConnection->IsOpen() << " limit "
-            << frame->LiveSettings().trajectoryLimit;
+  EXPECT_TRUE(Pump(
+      [&] {
+        return SkySatellites(*frame) >= 10 && SignalSatellites(*frame) >= 10 &&
+               frame->Trajectory().Model().Track().size() >= 5 &&
+               !SummaryValue(*frame, 8).empty() && session->links.state.panes.utcTime.load() > 0;
+      },
+      60s))
+      << SkySatellites(*frame) << " " << SignalSatellites(*frame) << " "
+      << frame->Trajectory().Model().Track().size() << " '" << SummaryValue(*frame, 8) << "' "
+      << session->links.state.panes.utcTime.load() << " open "
+      << session->links.replayConnection->IsOpen() << " limit "
+      << frame->LiveSettings().trajectoryLimit;
   // Every pane has drawn a picture of its own size.
   EXPECT_TRUE(Pump([&] {
     for (CBaseWatchView* pane : frame->WatchPanes())
@@ -120,7 +120,8 @@ TEST_F(ViewsWindowTest, AReplayOfARealRecordingFillsEveryPaneAndTheSummary) {
   EXPECT_EQ(SummaryValue(*frame, 0), "Connected");
   fs::path pictures = fs::path(kBinDir) / ".." / "view-pictures";
   fs::create_directories(pictures);
-  const char* names[] = {"trajectory", "skyplot", "signal", "heading", "velocity", "altitude", "clock"};
+  const char* names[] = {"trajectory", "skyplot",  "signal", "heading",
+                         "velocity",   "altitude", "clock"};
   const auto panes = frame->WatchPanes();
   for (size_t i = 0; i < panes.size(); ++i)
     cairo_surface_write_to_png(panes[i]->LastPicture(),
@@ -191,7 +192,8 @@ TEST_F(ViewsWindowTest, TheMarkToolEditsTheMarksAndRecentresTheTrack) {
   frame->Close();
   wxTheApp->ProcessPendingEvents();
   wxTheApp->ProcessIdle();  // the old frame goes before its session
-  session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), kBinDir, platform::DataFolder());
+  session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), kBinDir,
+                                                 platform::DataFolder());
   frame = new CMainFrame(*session);
   CMarkSetting& again = frame->Trajectory().MarkSetting();
   EXPECT_EQ(again.Latitude(1).GetValue(), "34.41");
@@ -203,7 +205,8 @@ TEST_F(ViewsWindowTest, TheMarkToolEditsTheMarksAndRecentresTheTrack) {
 
 TEST_F(ViewsWindowTest, AStartMakesTheMarkerImagesInTheMapFolder) {
   for (int q = 0; q <= 9; ++q)
-    EXPECT_TRUE(fs::is_regular_file(platform::JoinPath(frame->MapFolder(), "st" + std::to_string(q) + ".png")))
+    EXPECT_TRUE(fs::is_regular_file(
+        platform::JoinPath(frame->MapFolder(), "st" + std::to_string(q) + ".png")))
         << q;
 }
 
@@ -233,7 +236,8 @@ TEST_F(ViewsWindowTest, PreferencesRefuseAZeroTrackLimitAndStoreAGoodOne) {
   EXPECT_EQ(dialogs.Boxes().back().text,
             "Notice: The trac limit is larger than default 8h, maybe lower GUI performance.");
   EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "TRACLIMIT", "", 32, settings), "12");
-  EXPECT_EQ(platform::GetPrivateProfileString("ENVIROMENT", "COLOR_TJ_FIX", "", 32, settings), "#010203");
+  EXPECT_EQ(platform::GetPrivateProfileString("ENVIROMENT", "COLOR_TJ_FIX", "", 32, settings),
+            "#010203");
   EXPECT_EQ(frame->LiveSettings().trajectoryLimit, 12);
   // The file and console limits take effect at once, not at the next start.
   EXPECT_EQ(frame->Writer().FileLimitHours(), 3);

@@ -22,7 +22,9 @@ ViewPicture Dial(Draw draw, double value, int width = kSide, int height = kSide)
 }
 
 // Black, white or grey: no needle colour in it.
-bool Neutral(Rgb c) { return std::abs(c.r - c.b) < 12 && std::abs(c.g - c.b) < 12; }
+bool Neutral(Rgb c) {
+  return std::abs(c.r - c.b) < 12 && std::abs(c.g - c.b) < 12;
+}
 
 // Inner dial radius r = R - R/6 with R = side/2 - margin.
 int InnerRadius() {
@@ -54,7 +56,8 @@ TEST(SpeedDialPicture, TheNeedleSweepsFromLowerLeftOverTheTopToLowerRight) {
   for (Case k : {Case{0, -d, d}, Case{140, 0, -0.5 * r}, Case{280, d, d}}) {
     ViewPicture picture = Dial(DrawSpeedDial, k.speed);
     picture.Save("speed_" + std::to_string(static_cast<int>(k.speed)));
-    EXPECT_TRUE(Near(picture.At(c + static_cast<int>(k.dx), c + static_cast<int>(k.dy)), kNeedle, 12))
+    EXPECT_TRUE(
+        Near(picture.At(c + static_cast<int>(k.dx), c + static_cast<int>(k.dy)), kNeedle, 12))
         << k.speed;
   }
 }
@@ -75,7 +78,8 @@ TEST(SpeedDialText, AboveTheScaleTheValueIsInThousands) {
 
 TEST(SpeedDialPicture, ASmallPaneStillDrawsTheRingAndNeedle) {
   ViewPicture picture = Dial(DrawSpeedDial, 140, 60, 60);  // R = 10, r = 9
-  EXPECT_EQ(picture.Count([](Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }), 0);  // no red text
+  EXPECT_EQ(picture.Count([](Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }),
+            0);  // no red text
   EXPECT_GT(picture.Count([](Rgb c) { return Near(c, kNeedle, 12); }), 0);
 }
 

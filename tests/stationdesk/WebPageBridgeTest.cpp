@@ -27,10 +27,12 @@ TEST(ScriptStringLiteralTest, EscapesWhatCouldEndOrChangeTheLiteral) {
       {"line\nbreak\r\t", R"("line\nbreak\r\t")"},
       {std::string("nul\0x", 5), R"("nul\u0000x")"},
       {"</script>", R"("\u003C/script>")"},
-      {"\xE2\x80\xA8", R"("\u2028")"},              // a line terminator to older engines
+      {"\xE2\x80\xA8", R"("\u2028")"},  // a line terminator to older engines
       {"PIC\xC3\xA9", R"("PIC\u00E9")"},
-      {"\xF0\x9F\x93\xB7", R"("\uD83D\uDCF7")"},    // outside the basic plane: a surrogate pair
-      {"\xFF" "a", R"("\uFFFDa")"},                 // not UTF-8
+      {"\xF0\x9F\x93\xB7", R"("\uD83D\uDCF7")"},  // outside the basic plane: a surrogate pair
+      {"\xFF"
+       "a",
+       R"("\uFFFDa")"},                             // not UTF-8
       {"\xC0\xAF", R"("\uFFFD\uFFFD")"},            // overlong '/'
       {"\xED\xA0\x80", R"("\uFFFD\uFFFD\uFFFD")"},  // an encoded surrogate
       {"\xE2\x80", R"("\uFFFD\uFFFD")"},            // cut short

@@ -11,7 +11,9 @@
 
 namespace {
 
-PositionHistory::Stamp At(int day, int second = 0) { return {2026, 12, day, 10, 0, second}; }
+PositionHistory::Stamp At(int day, int second = 0) {
+  return {2026, 12, day, 10, 0, second};
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ TEST(WizardCommands, SetsAndTheirLines) {
   EXPECT_FALSE(WizardLineNeedsPosition("fix none"));
   EXPECT_TRUE(WizardRowProtected(0) && WizardRowProtected(1) && !WizardRowProtected(2));
 
-  std::string line = ReplacePositionPlaceholders(WizardSetLines(1)[0] + " {Latitude}", {"-0.5", "113", "{Latitude}"});
+  std::string line = ReplacePositionPlaceholders(WizardSetLines(1)[0] + " {Latitude}",
+                                                 {"-0.5", "113", "{Latitude}"});
   EXPECT_EQ(line, "fix position -0.5 113 {Latitude} -0.5");
   EXPECT_EQ(WizardCommandText(line), line + "\r\n");
   EXPECT_EQ(WizardCommandText("fix none\r\nfreset"), "");
@@ -32,7 +35,8 @@ TEST(WizardCommands, SetsAndTheirLines) {
 
 TEST(WizardCommands, NumberFilter) {
   const std::pair<const wchar_t*, long> cases[] = {
-      {L"-22.5", -1}, {L"22.5.1", -1}, {L"a22", 0}, {L"2-2", 1}, {L"--2", 1}, {L"22\n", 2}, {L"", -1}, {L"2\u00b0", 1},
+      {L"-22.5", -1}, {L"22.5.1", -1}, {L"a22", 0}, {L"2-2", 1},
+      {L"--2", 1},    {L"22\n", 2},    {L"", -1},   {L"2\u00b0", 1},
   };
   for (const auto& [text, index] : cases) EXPECT_EQ(FirstNonNumberCharacter(text), index) << index;
 }
@@ -81,6 +85,7 @@ TEST(PositionHistory, PositionOfAnEntryAndRefusals) {
   EXPECT_FALSE(PositionHistory::PositionOf("2026/12/03 10:00:00 "));
 
   EXPECT_EQ(PositionEntryRefusal({"1", "", "2"}), "Invalid input.");
-  EXPECT_EQ(PositionEntryRefusal({"1", "2\r\nfreset", "2"}), "The input must not hold line breaks or control characters.");
+  EXPECT_EQ(PositionEntryRefusal({"1", "2\r\nfreset", "2"}),
+            "The input must not hold line breaks or control characters.");
   EXPECT_EQ(PositionEntryRefusal({"1", "2", "3"}), "");
 }

@@ -14,12 +14,12 @@
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "stationdesk/config/CAntennSet.h"
 #include "stationdesk/config/CCmdWizard.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CWZProperty.h"
 #include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/StationdeskSession.h"
-#include "stationdesk/config/CAntennSet.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
@@ -44,9 +44,12 @@ void Fire(wxWindow& window, wxEventType type, int id) {
   window.GetEventHandler()->ProcessEvent(event);
 }
 
-std::string Value(wxWindow& window, int id) { return Control<wxTextCtrl>(window, id)->GetValue().utf8_string(); }
+std::string Value(wxWindow& window, int id) {
+  return Control<wxTextCtrl>(window, id)->GetValue().utf8_string();
+}
 
-void TypePosition(wxWindow& dialog, const char* latitude, const char* longitude, const char* height) {
+void TypePosition(wxWindow& dialog, const char* latitude, const char* longitude,
+                  const char* height) {
   Control<wxTextCtrl>(dialog, 1088)->SetValue(latitude);
   Control<wxTextCtrl>(dialog, 1089)->SetValue(longitude);
   Control<wxTextCtrl>(dialog, 5010)->SetValue(height);
@@ -57,7 +60,8 @@ class WizardWindowTest : public ::testing::Test {
   WizardWindowTest() {
     ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
-    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR, platform::DataFolder());
+    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR,
+                                                   platform::DataFolder());
     frame = new CMainFrame(*session);
   }
 
@@ -92,7 +96,8 @@ class WizardWindowTest : public ::testing::Test {
   TempFolder temp;
   platform::DialogScript dialogs;
   simulator::ReceiverSimulator sim;
-  std::shared_ptr<simulator::ConfigCommandHandler> receiver = std::make_shared<simulator::ConfigCommandHandler>();
+  std::shared_ptr<simulator::ConfigCommandHandler> receiver =
+      std::make_shared<simulator::ConfigCommandHandler>();
   std::unique_ptr<StationdeskSession> session;
   CMainFrame* frame = nullptr;
 };
@@ -119,7 +124,8 @@ TEST_F(WizardWindowTest, SetsGoOutLineByLineWithTheTypedPosition) {
   Fire(Wizard(), wxEVT_BUTTON, 2080);
   ASSERT_TRUE(sim.WaitForCommand("fix position 22.5 -0.25 10", 30s));
   EXPECT_TRUE(WaitUntil([&] { return receiver->FixedPosition() == "POSITION 22.5 -0.25 10"; }));
-  std::string entry = platform::GetPrivateProfileString("Position History", "T0", "", 260, platform::SettingsFilePath());
+  std::string entry = platform::GetPrivateProfileString("Position History", "T0", "", 260,
+                                                        platform::SettingsFilePath());
   EXPECT_EQ(entry.substr(20), "22.5 -0.25 10");
 
   // The next time the history fills the edits; discard stops the set.
@@ -160,10 +166,11 @@ TEST_F(WizardWindowTest, OfflineApplySaysSoOnceAndGuardsKeepTheSystemsRows) {
   ChooseSet(0);
   EXPECT_FALSE(lines.OnEndEditLabel(1, "freset"));
   EXPECT_EQ(lines.Text(1), "interfacemode auto");
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Faied to apply, Please check the connection.",
-                                                  "You can custom a new item, dont't modify the system setting.",
-                                                  "Dont't modify the system setting.",
-                                                  "You can custom a new item, dont't modify the system setting."}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            "Faied to apply, Please check the connection.",
+                            "You can custom a new item, dont't modify the system setting.",
+                            "Dont't modify the system setting.",
+                            "You can custom a new item, dont't modify the system setting."}));
 
   // Pictures for a person to look at.
   std::filesystem::path pictures = std::filesystem::path(ZELMOR_BIN_DIR) / ".." / "config-pictures";
@@ -202,7 +209,9 @@ TEST_F(WizardWindowTest, PositionDialogAveragesAFreshRun) {
   EXPECT_FALSE(position.FindWindow(1090)->IsEnabled());
   EXPECT_EQ(averaging.Averager().SampleCount(), 0u);
   Fire(position, wxEVT_BUTTON, 1090);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Position averaging have been running in [Position averaging] dialog!"}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{
+                "Position averaging have been running in [Position averaging] dialog!"}));
 
   std::atomic<bool> fed{false};
   std::thread feeder([&] {

@@ -8,47 +8,47 @@ using Kind = InputSplitter::Item::Kind;
 namespace {
 
 std::string Describe(const std::vector<InputSplitter::Item>& items) {
-    std::string out;
-    for (const auto& item : items) out += (item.kind == Kind::Line ? "L[" : "F[") + item.data + "]";
-    return out;
+  std::string out;
+  for (const auto& item : items) out += (item.kind == Kind::Line ? "L[" : "F[") + item.data + "]";
+  return out;
 }
 
 }  // namespace
 
 TEST(InputSplitter, CutsLinesAtEveryLineEndAndDropsEmptyOnes) {
-    InputSplitter splitter;
-    EXPECT_EQ(Describe(splitter.Feed("\r\nlog versiona\r\nunlog\nre")), "L[log versiona]L[unlog]");
-    EXPECT_EQ(Describe(splitter.Feed("set\rfreset\r\n\r\n")), "L[reset]L[freset]");
+  InputSplitter splitter;
+  EXPECT_EQ(Describe(splitter.Feed("\r\nlog versiona\r\nunlog\nre")), "L[log versiona]L[unlog]");
+  EXPECT_EQ(Describe(splitter.Feed("set\rfreset\r\n\r\n")), "L[reset]L[freset]");
 }
 
 TEST(InputSplitter, TakesABinaryFrameByItsHeaderLengthEvenWithLineEndsInside) {
-    // 10-byte header, payload length 3, then 4 CRC bytes; the payload holds CR and LF.
-    const std::string frame("\xAA\x44\x12\x0A\x68\x66\x00\x00\x03\x00\r\n\x01\x11\x22\x33\x44", 17);
-    InputSplitter splitter;
-    std::vector<InputSplitter::Item> items;
-    // Fed byte by byte, as a slow line delivers it.
-    for (char c : "log a\r\n" + frame + "log b\r\n")
-        for (auto& item : splitter.Feed(std::string(1, c))) items.push_back(item);
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].data, "log a");
-    EXPECT_EQ(items[1].kind, Kind::Frame);
-    EXPECT_EQ(items[1].data, frame);
-    EXPECT_EQ(items[2].data, "log b");
+  // 10-byte header, payload length 3, then 4 CRC bytes; the payload holds CR and LF.
+  const std::string frame("\xAA\x44\x12\x0A\x68\x66\x00\x00\x03\x00\r\n\x01\x11\x22\x33\x44", 17);
+  InputSplitter splitter;
+  std::vector<InputSplitter::Item> items;
+  // Fed byte by byte, as a slow line delivers it.
+  for (char c : "log a\r\n" + frame + "log b\r\n")
+    for (auto& item : splitter.Feed(std::string(1, c))) items.push_back(item);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].data, "log a");
+  EXPECT_EQ(items[1].kind, Kind::Frame);
+  EXPECT_EQ(items[1].data, frame);
+  EXPECT_EQ(items[2].data, "log b");
 }
 
 TEST(InputSplitter, HeaderLengthZeroCountsAsTenAndSyncInsideALineIsText) {
-    const std::string frame("\xAA\x44\x12\x00\x68\x66\x00\x00\x00\x00\x01\x02\x03\x04", 14);
-    InputSplitter splitter;
-    const auto items = splitter.Feed(frame + "x\xAA\x44\x12y\n");
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].data, frame);
-    EXPECT_EQ(items[1].kind, Kind::Line);
-    EXPECT_EQ(items[1].data, "x\xAA\x44\x12y");
+  const std::string frame("\xAA\x44\x12\x00\x68\x66\x00\x00\x00\x00\x01\x02\x03\x04", 14);
+  InputSplitter splitter;
+  const auto items = splitter.Feed(frame + "x\xAA\x44\x12y\n");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].data, frame);
+  EXPECT_EQ(items[1].kind, Kind::Line);
+  EXPECT_EQ(items[1].data, "x\xAA\x44\x12y");
 }
 
 TEST(InputSplitter, ResetDropsAHalfReceivedCommand) {
-    InputSplitter splitter;
-    splitter.Feed("log vers");
-    splitter.Reset();
-    EXPECT_EQ(Describe(splitter.Feed("reset\r\n")), "L[reset]");
+  InputSplitter splitter;
+  splitter.Feed("log vers");
+  splitter.Reset();
+  EXPECT_EQ(Describe(splitter.Feed("reset\r\n")), "L[reset]");
 }

@@ -17,251 +17,262 @@ namespace fl = flashloader;
 namespace {
 
 const char* VerdictToken(BootLoaderMode::Verdict verdict) {
-    switch (verdict) {
-    case BootLoaderMode::Verdict::Success: return "##**";
-    case BootLoaderMode::Verdict::Failed: return "#*#@1";
-    case BootLoaderMode::Verdict::VersionMismatch: return "#*#@2";
-    case BootLoaderMode::Verdict::PreviousFailed: return "#*#@3";
-    case BootLoaderMode::Verdict::Silent: return nullptr;
-    }
-    return nullptr;
+  switch (verdict) {
+    case BootLoaderMode::Verdict::Success:
+      return "##**";
+    case BootLoaderMode::Verdict::Failed:
+      return "#*#@1";
+    case BootLoaderMode::Verdict::VersionMismatch:
+      return "#*#@2";
+    case BootLoaderMode::Verdict::PreviousFailed:
+      return "#*#@3";
+    case BootLoaderMode::Verdict::Silent:
+      return nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 BootLoaderMode::BootLoaderMode(Options options) : options_(std::move(options)) {}
 
-void BootLoaderMode::Install(SimulatorLink& link) { link.SetBaud(options_.normalBaud); }
+void BootLoaderMode::Install(SimulatorLink& link) {
+  link.SetBaud(options_.normalBaud);
+}
 
 std::string BootLoaderMode::VersionRecord() const {
-    const std::string inner = "VERSIONA,COM1,0,55.0,FINESTEERING,2120,1.000,0,0,0;1,KR360,K7VN4P8,11110009,"
-                              "20161122,20161123," + options_.bootField + ",Jan 20 2017,17:09:45";
-    return "#" + inner + platform::Format("*%08x", Crc32(inner));
+  const std::string inner =
+      "VERSIONA,COM1,0,55.0,FINESTEERING,2120,1.000,0,0,0;1,KR360,K7VN4P8,11110009,"
+      "20161122,20161123," +
+      options_.bootField + ",Jan 20 2017,17:09:45";
+  return "#" + inner + platform::Format("*%08x", Crc32(inner));
 }
 
 bool BootLoaderMode::OnCommand(const std::string& command, SimulatorLink& link) {
-    const std::string lower = platform::ToLower(command);
-    std::lock_guard lock(mutex_);
-    if (state_ != State::Normal) return lower.rfind("freset", 0) == 0;
-    if (lower == "log versiona") {
-        link.SendLine(VersionRecord());
-        return true;
-    }
-    if (lower.rfind("freset", 0) == 0) {
-        EnterBootLoader(command, link);
-        return true;
-    }
-    return false;
+  const std::string lower = platform::ToLower(command);
+  std::lock_guard lock(mutex_);
+  if (state_ != State::Normal) return lower.rfind("freset", 0) == 0;
+  if (lower == "log versiona") {
+    link.SendLine(VersionRecord());
+    return true;
+  }
+  if (lower.rfind("freset", 0) == 0) {
+    EnterBootLoader(command, link);
+    return true;
+  }
+  return false;
 }
 
 void BootLoaderMode::EnterBootLoader(const std::string& command, SimulatorLink& link) {
-    resetCommand_ = command;
-    state_ = State::BootLoader;
-    input_.clear();
-    link.SetBaud(std::atoi(options_.bootField.c_str()) == 1 ? 230400 : 115200);
-    link.TakeRawStream(*this);
+  resetCommand_ = command;
+  state_ = State::BootLoader;
+  input_.clear();
+  link.SetBaud(std::atoi(options_.bootField.c_str()) == 1 ? 230400 : 115200);
+  link.TakeRawStream(*this);
 }
 
 void BootLoaderMode::OnBytes(std::string_view bytes, SimulatorLink& link) {
-    std::unique_lock lock(mutex_);
-    const auto now = std::chrono::steady_clock::now();
-    const auto onLine = std::chrono::nanoseconds(
-        static_cast<int64_t>(bytes.size()) * 10 * 1'000'000'000 / std::max(link.Baud(), 1));
-    lineFree_ = std::max(lineFree_, now) + onLine;
-    switch (state_) {
+  std::unique_lock lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  const auto onLine = std::chrono::nanoseconds(static_cast<int64_t>(bytes.size()) * 10 *
+                                               1'000'000'000 / std::max(link.Baud(), 1));
+  lineFree_ = std::max(lineFree_, now) + onLine;
+  switch (state_) {
     case State::BootLoader:
-        input_.append(bytes);
-        ScanHandshake(link);
-        break;
+      input_.append(bytes);
+      ScanHandshake(link);
+      break;
     case State::AwaitTransfer:
     case State::Receiving:
-        input_.append(bytes);
-        ReceiveBlocks(link);
-        break;
+      input_.append(bytes);
+      ReceiveBlocks(link);
+      break;
     default:
-        break;
-    }
+      break;
+  }
 }
 
 void BootLoaderMode::ScanHandshake(SimulatorLink& link) {
-    for (size_t i = 0; i + fl::kHandshakeRecordSize <= input_.size(); ++i) {
-        const auto record = fl::ParseHandshakeRecord(reinterpret_cast<const uint8_t*>(input_.data() + i));
-        if (!record) continue;
-        announcedBaud_ = fl::kTransferBauds[static_cast<size_t>(record->transferBaudIndex)];
-        announcedSizeKb_ = record->sizeKb;
-        state_ = State::Answered;
-        input_.clear();
-        link.SendLine(fl::kBootLoaderAnswer);
-        return;
-    }
-    if (input_.size() > fl::kHandshakeRecordSize) input_.erase(0, input_.size() - fl::kHandshakeRecordSize);
+  for (size_t i = 0; i + fl::kHandshakeRecordSize <= input_.size(); ++i) {
+    const auto record =
+        fl::ParseHandshakeRecord(reinterpret_cast<const uint8_t*>(input_.data() + i));
+    if (!record) continue;
+    announcedBaud_ = fl::kTransferBauds[static_cast<size_t>(record->transferBaudIndex)];
+    announcedSizeKb_ = record->sizeKb;
+    state_ = State::Answered;
+    input_.clear();
+    link.SendLine(fl::kBootLoaderAnswer);
+    return;
+  }
+  if (input_.size() > fl::kHandshakeRecordSize)
+    input_.erase(0, input_.size() - fl::kHandshakeRecordSize);
 }
 
 void BootLoaderMode::ReceiveBlocks(SimulatorLink& link) {
-    const size_t packetSize = options_.crcMode ? fl::kCrcPacketSize : fl::kChecksumPacketSize;
-    while (!input_.empty()) {
-        const auto byte = [&](size_t i) { return static_cast<uint8_t>(input_[i]); };
-        const uint8_t first = byte(0);
-        if (first == fl::kCan) {
-            input_.erase(0, 1);
-            if (++canCount_ >= 2) {
-                cancelled_ = true;
-                state_ = State::AwaitTransfer;
-                blockSeen_ = false;
-                expectedBlock_ = 1;
-                file_.clear();
-            }
-            continue;
-        }
-        canCount_ = 0;
-        if (first == fl::kEot && blockSeen_) {
-            input_.erase(0, 1);
-            complete_ = true;
-            Answer(fl::kAck, link);
-            StartFlashing(link);
-            return;
-        }
-        if (first != fl::kStx) {  // line noise or late handshake records
-            input_.erase(0, 1);
-            continue;
-        }
-        if (input_.size() < 3) return;
-        if (byte(1) + byte(2) != 255) {
-            input_.erase(0, 1);
-            continue;
-        }
-        if (input_.size() < packetSize) return;
-        const auto* data = reinterpret_cast<const uint8_t*>(input_.data() + 3);
-        bool valid = false;
-        if (options_.crcMode) {
-            const uint16_t crc = fl::Crc16Xmodem(data, fl::kXmodemBlockSize);
-            valid = byte(1027) == (crc >> 8) && byte(1028) == (crc & 0xFF);
-        } else {
-            valid = byte(1027) == Checksum8(data, fl::kXmodemBlockSize);
-        }
-        const uint8_t block = byte(1);
-        if (valid && block == expectedBlock_) {
-            file_.append(reinterpret_cast<const char*>(data), fl::kXmodemBlockSize);
-            ++expectedBlock_;
-            blockSeen_ = true;
-            state_ = State::Receiving;
-            input_.erase(0, packetSize);
-            Answer(fl::kAck, link);
-        } else if (valid && blockSeen_ && block == static_cast<uint8_t>(expectedBlock_ - 1)) {
-            input_.erase(0, packetSize);
-            Answer(fl::kAck, link);
-        } else {
-            ++naks_;
-            input_.clear();
-            Answer(fl::kNak, link);
-        }
+  const size_t packetSize = options_.crcMode ? fl::kCrcPacketSize : fl::kChecksumPacketSize;
+  while (!input_.empty()) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(input_[i]); };
+    const uint8_t first = byte(0);
+    if (first == fl::kCan) {
+      input_.erase(0, 1);
+      if (++canCount_ >= 2) {
+        cancelled_ = true;
+        state_ = State::AwaitTransfer;
+        blockSeen_ = false;
+        expectedBlock_ = 1;
+        file_.clear();
+      }
+      continue;
     }
+    canCount_ = 0;
+    if (first == fl::kEot && blockSeen_) {
+      input_.erase(0, 1);
+      complete_ = true;
+      Answer(fl::kAck, link);
+      StartFlashing(link);
+      return;
+    }
+    if (first != fl::kStx) {  // line noise or late handshake records
+      input_.erase(0, 1);
+      continue;
+    }
+    if (input_.size() < 3) return;
+    if (byte(1) + byte(2) != 255) {
+      input_.erase(0, 1);
+      continue;
+    }
+    if (input_.size() < packetSize) return;
+    const auto* data = reinterpret_cast<const uint8_t*>(input_.data() + 3);
+    bool valid = false;
+    if (options_.crcMode) {
+      const uint16_t crc = fl::Crc16Xmodem(data, fl::kXmodemBlockSize);
+      valid = byte(1027) == (crc >> 8) && byte(1028) == (crc & 0xFF);
+    } else {
+      valid = byte(1027) == Checksum8(data, fl::kXmodemBlockSize);
+    }
+    const uint8_t block = byte(1);
+    if (valid && block == expectedBlock_) {
+      file_.append(reinterpret_cast<const char*>(data), fl::kXmodemBlockSize);
+      ++expectedBlock_;
+      blockSeen_ = true;
+      state_ = State::Receiving;
+      input_.erase(0, packetSize);
+      Answer(fl::kAck, link);
+    } else if (valid && blockSeen_ && block == static_cast<uint8_t>(expectedBlock_ - 1)) {
+      input_.erase(0, packetSize);
+      Answer(fl::kAck, link);
+    } else {
+      ++naks_;
+      input_.clear();
+      Answer(fl::kNak, link);
+    }
+  }
 }
 
 // The answer leaves once the last byte would have crossed the line. A sleep wakes late by a
 // fraction of a millisecond, a large share of the turn-around of a real line, so the last
 // stretch is waited out awake.
 void BootLoaderMode::Answer(uint8_t byte, SimulatorLink& link) {
-    if (options_.modelLineRate) {
-        std::this_thread::sleep_until(lineFree_ - std::chrono::microseconds(300));
-        while (std::chrono::steady_clock::now() < lineFree_) std::this_thread::yield();
-    }
-    link.Send(std::string(1, static_cast<char>(byte)));
+  if (options_.modelLineRate) {
+    std::this_thread::sleep_until(lineFree_ - std::chrono::microseconds(300));
+    while (std::chrono::steady_clock::now() < lineFree_) std::this_thread::yield();
+  }
+  link.Send(std::string(1, static_cast<char>(byte)));
 }
 
 void BootLoaderMode::StartFlashing(SimulatorLink& link) {
-    state_ = State::Flashing;
-    static constexpr const char* kSteps[] = {"#*#!00:", "#*#!20:", "#*#!40:", "#*#!60:", "#*#!80:"};
-    int step = 1;
-    for (const char* token : kSteps)
-        link.SendAfter(options_.progressStep * step++, std::string(token) + "\r\n");
-    if (const char* verdict = VerdictToken(options_.verdict))
-        link.SendAfter(options_.progressStep * step, std::string(verdict) + "\r\n");
-    flashingDone_ = std::chrono::steady_clock::now() + options_.progressStep * (step + 1);
+  state_ = State::Flashing;
+  static constexpr const char* kSteps[] = {"#*#!00:", "#*#!20:", "#*#!40:", "#*#!60:", "#*#!80:"};
+  int step = 1;
+  for (const char* token : kSteps)
+    link.SendAfter(options_.progressStep * step++, std::string(token) + "\r\n");
+  if (const char* verdict = VerdictToken(options_.verdict))
+    link.SendAfter(options_.progressStep * step, std::string(verdict) + "\r\n");
+  flashingDone_ = std::chrono::steady_clock::now() + options_.progressStep * (step + 1);
 }
 
 void BootLoaderMode::BackToNormal(SimulatorLink& link) {
-    state_ = State::Normal;
-    link.ReleaseRawStream();
-    link.SetBaud(options_.normalBaud);
+  state_ = State::Normal;
+  link.ReleaseRawStream();
+  link.SetBaud(options_.normalBaud);
 }
 
 void BootLoaderMode::OnTick(std::chrono::steady_clock::time_point now, SimulatorLink& link) {
-    std::lock_guard lock(mutex_);
-    switch (state_) {
+  std::lock_guard lock(mutex_);
+  switch (state_) {
     case State::Answered:
-        // The boot loader moves to the announced rate once the program has reopened at it.
-        if (link.OpenerBaud() == announcedBaud_) {
-            link.SetBaud(announcedBaud_);
-            state_ = State::AwaitTransfer;
-            expectedBlock_ = 1;
-            blockSeen_ = false;
-            file_.clear();
-            input_.clear();
-            lastRequest_ = {};
-        }
-        break;
+      // The boot loader moves to the announced rate once the program has reopened at it.
+      if (link.OpenerBaud() == announcedBaud_) {
+        link.SetBaud(announcedBaud_);
+        state_ = State::AwaitTransfer;
+        expectedBlock_ = 1;
+        blockSeen_ = false;
+        file_.clear();
+        input_.clear();
+        lastRequest_ = {};
+      }
+      break;
     case State::AwaitTransfer:
-        if (!blockSeen_ && now - lastRequest_ >= options_.requestInterval) {
-            link.Send(std::string(1, static_cast<char>(options_.crcMode ? fl::kCrcRequest : fl::kNak)));
-            lastRequest_ = now;
-        }
-        break;
+      if (!blockSeen_ && now - lastRequest_ >= options_.requestInterval) {
+        link.Send(std::string(1, static_cast<char>(options_.crcMode ? fl::kCrcRequest : fl::kNak)));
+        lastRequest_ = now;
+      }
+      break;
     case State::Flashing:
-        if (now >= flashingDone_) BackToNormal(link);
-        break;
+      if (now >= flashingDone_) BackToNormal(link);
+      break;
     default:
-        break;
-    }
+      break;
+  }
 }
 
 BootLoaderMode::State BootLoaderMode::CurrentState() const {
-    std::lock_guard lock(mutex_);
-    return state_;
+  std::lock_guard lock(mutex_);
+  return state_;
 }
 
 std::string BootLoaderMode::ResetCommand() const {
-    std::lock_guard lock(mutex_);
-    return resetCommand_;
+  std::lock_guard lock(mutex_);
+  return resetCommand_;
 }
 
 int BootLoaderMode::AnnouncedBaud() const {
-    std::lock_guard lock(mutex_);
-    return announcedBaud_;
+  std::lock_guard lock(mutex_);
+  return announcedBaud_;
 }
 
 int BootLoaderMode::AnnouncedSizeKb() const {
-    std::lock_guard lock(mutex_);
-    return announcedSizeKb_;
+  std::lock_guard lock(mutex_);
+  return announcedSizeKb_;
 }
 
 std::string BootLoaderMode::ReceivedFile() const {
-    std::lock_guard lock(mutex_);
-    return file_;
+  std::lock_guard lock(mutex_);
+  return file_;
 }
 
 bool BootLoaderMode::TransferComplete() const {
-    std::lock_guard lock(mutex_);
-    return complete_;
+  std::lock_guard lock(mutex_);
+  return complete_;
 }
 
 bool BootLoaderMode::TransferCancelled() const {
-    std::lock_guard lock(mutex_);
-    return cancelled_;
+  std::lock_guard lock(mutex_);
+  return cancelled_;
 }
 
 int BootLoaderMode::Naks() const {
-    std::lock_guard lock(mutex_);
-    return naks_;
+  std::lock_guard lock(mutex_);
+  return naks_;
 }
 
 bool BootLoaderMode::WaitForState(State state, std::chrono::milliseconds timeout) const {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (CurrentState() == state) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return CurrentState() == state;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (CurrentState() == state) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return CurrentState() == state;
 }
 
 }  // namespace simulator

@@ -14,67 +14,67 @@
 namespace simulator {
 
 class BootLoaderMode : public CommandHandler {
-public:
-    enum class Verdict { Success, Failed, VersionMismatch, PreviousFailed, Silent };
-    enum class State { Normal, BootLoader, Answered, AwaitTransfer, Receiving, Flashing };
+ public:
+  enum class Verdict { Success, Failed, VersionMismatch, PreviousFailed, Silent };
+  enum class State { Normal, BootLoader, Answered, AwaitTransfer, Receiving, Flashing };
 
-    struct Options {
-        int normalBaud = 230400;      // where the receiver answers "log versiona"
-        std::string bootField = "3.1";  // the version record's boot-version field
-        Verdict verdict = Verdict::Success;
-        bool crcMode = true;          // 'C' requests, else NAK requests (checksum mode)
-        std::chrono::milliseconds requestInterval{1000};
-        std::chrono::milliseconds progressStep{100};
-        // Hold each answer until the block would have crossed a line of the current rate.
-        bool modelLineRate = true;
-    };
+  struct Options {
+    int normalBaud = 230400;        // where the receiver answers "log versiona"
+    std::string bootField = "3.1";  // the version record's boot-version field
+    Verdict verdict = Verdict::Success;
+    bool crcMode = true;  // 'C' requests, else NAK requests (checksum mode)
+    std::chrono::milliseconds requestInterval{1000};
+    std::chrono::milliseconds progressStep{100};
+    // Hold each answer until the block would have crossed a line of the current rate.
+    bool modelLineRate = true;
+  };
 
-    explicit BootLoaderMode(Options options);
+  explicit BootLoaderMode(Options options);
 
-    // Call once after ReceiverSimulator::AddHandler: sets the receiver's normal rate.
-    void Install(SimulatorLink& link);
+  // Call once after ReceiverSimulator::AddHandler: sets the receiver's normal rate.
+  void Install(SimulatorLink& link);
 
-    bool OnCommand(const std::string& command, SimulatorLink& link) override;
-    void OnBytes(std::string_view bytes, SimulatorLink& link) override;
-    void OnTick(std::chrono::steady_clock::time_point now, SimulatorLink& link) override;
+  bool OnCommand(const std::string& command, SimulatorLink& link) override;
+  void OnBytes(std::string_view bytes, SimulatorLink& link) override;
+  void OnTick(std::chrono::steady_clock::time_point now, SimulatorLink& link) override;
 
-    State CurrentState() const;
-    std::string ResetCommand() const;      // the first "freset ..." seen
-    int AnnouncedBaud() const;             // from the handshake record; 0 before it
-    int AnnouncedSizeKb() const;
-    std::string ReceivedFile() const;      // the data of every accepted block
-    bool TransferComplete() const;         // EOT seen
-    bool TransferCancelled() const;        // two CANs seen
-    int Naks() const;
-    // Waits for a state, for tests.
-    bool WaitForState(State state, std::chrono::milliseconds timeout) const;
+  State CurrentState() const;
+  std::string ResetCommand() const;  // the first "freset ..." seen
+  int AnnouncedBaud() const;         // from the handshake record; 0 before it
+  int AnnouncedSizeKb() const;
+  std::string ReceivedFile() const;  // the data of every accepted block
+  bool TransferComplete() const;     // EOT seen
+  bool TransferCancelled() const;    // two CANs seen
+  int Naks() const;
+  // Waits for a state, for tests.
+  bool WaitForState(State state, std::chrono::milliseconds timeout) const;
 
-private:
-    void EnterBootLoader(const std::string& command, SimulatorLink& link);
-    void ScanHandshake(SimulatorLink& link);
-    void ReceiveBlocks(SimulatorLink& link);
-    void Answer(uint8_t byte, SimulatorLink& link);
-    void StartFlashing(SimulatorLink& link);
-    void BackToNormal(SimulatorLink& link);
-    std::string VersionRecord() const;
+ private:
+  void EnterBootLoader(const std::string& command, SimulatorLink& link);
+  void ScanHandshake(SimulatorLink& link);
+  void ReceiveBlocks(SimulatorLink& link);
+  void Answer(uint8_t byte, SimulatorLink& link);
+  void StartFlashing(SimulatorLink& link);
+  void BackToNormal(SimulatorLink& link);
+  std::string VersionRecord() const;
 
-    const Options options_;
-    mutable std::mutex mutex_;
-    State state_ = State::Normal;
-    std::string resetCommand_;
-    int announcedBaud_ = 0;
-    int announcedSizeKb_ = 0;
-    std::string input_;
-    std::string file_;
-    uint8_t expectedBlock_ = 1;
-    bool blockSeen_ = false;
-    bool complete_ = false;
-    bool cancelled_ = false;
-    int naks_ = 0;
-    int canCount_ = 0;
-    std::chrono::steady_clock::time_point lastRequest_{};
-    std::chrono::steady_clock::time_point lineFree_{};
-    std::chrono::steady_clock::time_point flashingDone_{};
+  const Options options_;
+  mutable std::mutex mutex_;
+  State state_ = State::Normal;
+  std::string resetCommand_;
+  int announcedBaud_ = 0;
+  int announcedSizeKb_ = 0;
+  std::string input_;
+  std::string file_;
+  uint8_t expectedBlock_ = 1;
+  bool blockSeen_ = false;
+  bool complete_ = false;
+  bool cancelled_ = false;
+  int naks_ = 0;
+  int canCount_ = 0;
+  std::chrono::steady_clock::time_point lastRequest_{};
+  std::chrono::steady_clock::time_point lineFree_{};
+  std::chrono::steady_clock::time_point flashingDone_{};
 };
 
 }  // namespace simulator

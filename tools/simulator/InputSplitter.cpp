@@ -12,48 +12,48 @@ constexpr size_t kShortHeader = 10;
 }  // namespace
 
 std::vector<InputSplitter::Item> InputSplitter::Feed(std::string_view bytes) {
-    std::vector<Item> out;
-    for (char c : bytes) FeedByte(c, out);
-    return out;
+  std::vector<Item> out;
+  for (char c : bytes) FeedByte(c, out);
+  return out;
 }
 
 void InputSplitter::Reset() {
-    pending_.clear();
-    inFrame_ = false;
+  pending_.clear();
+  inFrame_ = false;
 }
 
 void InputSplitter::FeedByte(char c, std::vector<Item>& out) {
-    if (inFrame_) {
-        FeedFrameByte(c, out);
-        return;
-    }
-    if (c == '\r' || c == '\n') {
-        if (!pending_.empty()) out.push_back({Item::Kind::Line, std::move(pending_)});
-        pending_.clear();
-        return;
-    }
-    pending_ += c;
-    // A frame is only recognised at the start of a line; the sync bytes elsewhere stay text.
-    if (pending_.size() == sizeof kSync && pending_ == std::string_view(kSync, sizeof kSync))
-        inFrame_ = true;
+  if (inFrame_) {
+    FeedFrameByte(c, out);
+    return;
+  }
+  if (c == '\r' || c == '\n') {
+    if (!pending_.empty()) out.push_back({Item::Kind::Line, std::move(pending_)});
+    pending_.clear();
+    return;
+  }
+  pending_ += c;
+  // A frame is only recognised at the start of a line; the sync bytes elsewhere stay text.
+  if (pending_.size() == sizeof kSync && pending_ == std::string_view(kSync, sizeof kSync))
+    inFrame_ = true;
 }
 
 size_t InputSplitter::FrameLength() const {
-    const ByteReader bytes(
-        std::span(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()));
-    const uint8_t headerField = bytes.U8(3).value_or(0);
-    const size_t header = headerField == 0 ? kShortHeader : headerField;
-    const size_t body = bytes.U16le(8).value_or(0);
-    const size_t length = header + body + 4;
-    return length < kShortHeader ? kShortHeader : length;
+  const ByteReader bytes(
+      std::span(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()));
+  const uint8_t headerField = bytes.U8(3).value_or(0);
+  const size_t header = headerField == 0 ? kShortHeader : headerField;
+  const size_t body = bytes.U16le(8).value_or(0);
+  const size_t length = header + body + 4;
+  return length < kShortHeader ? kShortHeader : length;
 }
 
 void InputSplitter::FeedFrameByte(char c, std::vector<Item>& out) {
-    pending_ += c;
-    if (pending_.size() < kShortHeader || pending_.size() < FrameLength()) return;
-    out.push_back({Item::Kind::Frame, std::move(pending_)});
-    pending_.clear();
-    inFrame_ = false;
+  pending_ += c;
+  if (pending_.size() < kShortHeader || pending_.size() < FrameLength()) return;
+  out.push_back({Item::Kind::Frame, std::move(pending_)});
+  pending_.clear();
+  inFrame_ = false;
 }
 
 }  // namespace simulator

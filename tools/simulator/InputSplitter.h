@@ -10,22 +10,22 @@ namespace simulator {
 // A line ends at CR, LF or CR LF; empty lines are dropped. A frame starts with 0xAA 0x44 0x12
 // where a line would start and is as long as its header says.
 class InputSplitter {
-public:
-    struct Item {
-        enum class Kind { Line, Frame } kind;
-        std::string data;  // a line without its end, or the whole frame
-    };
+ public:
+  struct Item {
+    enum class Kind { Line, Frame } kind;
+    std::string data;  // a line without its end, or the whole frame
+  };
 
-    std::vector<Item> Feed(std::string_view bytes);
-    void Reset();  // drops a half-received line or frame
+  std::vector<Item> Feed(std::string_view bytes);
+  void Reset();  // drops a half-received line or frame
 
-private:
-    void FeedByte(char c, std::vector<Item>& out);
-    void FeedFrameByte(char c, std::vector<Item>& out);
-    size_t FrameLength() const;
+ private:
+  void FeedByte(char c, std::vector<Item>& out);
+  void FeedFrameByte(char c, std::vector<Item>& out);
+  size_t FrameLength() const;
 
-    std::string pending_;
-    bool inFrame_ = false;
+  std::string pending_;
+  bool inFrame_ = false;
 };
 
 }  // namespace simulator

@@ -13,21 +13,23 @@ constexpr double kMinBurstBytes = 16;
 }  // namespace
 
 void LinePacer::Reset(Clock::time_point now) {
-    last_ = now;
-    credit_ = 0;
+  last_ = now;
+  credit_ = 0;
 }
 
 size_t LinePacer::Take(Clock::time_point now, int baud, size_t wanted) {
-    const double bytesPerSecond = std::max(baud, 10) / 10.0;
-    const double elapsed = std::chrono::duration<double>(now - last_).count();
-    last_ = now;
-    const double cap = std::max(kMinBurstBytes, bytesPerSecond * kBurstSeconds);
-    credit_ = std::min(cap, credit_ + std::max(0.0, elapsed) * bytesPerSecond);
-    const size_t allowed = std::min(wanted, static_cast<size_t>(credit_));
-    credit_ -= static_cast<double>(allowed);
-    return allowed;
+  const double bytesPerSecond = std::max(baud, 10) / 10.0;
+  const double elapsed = std::chrono::duration<double>(now - last_).count();
+  last_ = now;
+  const double cap = std::max(kMinBurstBytes, bytesPerSecond * kBurstSeconds);
+  credit_ = std::min(cap, credit_ + std::max(0.0, elapsed) * bytesPerSecond);
+  const size_t allowed = std::min(wanted, static_cast<size_t>(credit_));
+  credit_ -= static_cast<double>(allowed);
+  return allowed;
 }
 
-void LinePacer::GiveBack(size_t bytes) { credit_ += static_cast<double>(bytes); }
+void LinePacer::GiveBack(size_t bytes) {
+  credit_ += static_cast<double>(bytes);
+}
 
 }  // namespace simulator

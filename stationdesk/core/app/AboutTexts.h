@@ -17,10 +17,10 @@ inline constexpr std::string_view kPortStillHeldText =
     "started.";
 
 struct AboutTexts {
-  std::string subscriptions;    // 11011: third identity text
-  std::string hardware;         // 11012: first identity text (the model)
-  std::string rtkEngine;        // 11013: second identity text
-  std::string version;          // 11014
+  std::string subscriptions;  // 11011: third identity text
+  std::string hardware;       // 11012: first identity text (the model)
+  std::string rtkEngine;      // 11013: second identity text
+  std::string version;        // 11014
 };
 
 AboutTexts MakeAboutTexts(bool serialLinkUp, const ReceiverIdentity& identity);

@@ -37,7 +37,8 @@ CCustomStatusBar::CCustomStatusBar(wxWindow* parent, int textPaneWidth)
   SetFieldsCount(kIconPanes + 1, widths);
   colours_.fill(PaneColour::Red);
   for (int i = 0; i < kIconPanes; ++i) {
-    icons_[static_cast<size_t>(i)] = new wxStaticBitmap(this, wxID_ANY, StatusIcon(PaneColour::Red));
+    icons_[static_cast<size_t>(i)] =
+        new wxStaticBitmap(this, wxID_ANY, StatusIcon(PaneColour::Red));
     SetStatusText(wxString(' ', kTextIndent / 4) + kPaneTexts[static_cast<size_t>(i)], i);
   }
   Bind(wxEVT_SIZE, &CCustomStatusBar::OnSize, this);

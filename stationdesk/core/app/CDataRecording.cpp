@@ -17,7 +17,8 @@ CDataRecording::CDataRecording(wxWindow* parent, LinkControl& links)
     int id;
     const char* initial;
   };
-  for (Row row : {Row{"FileName:", IDC_DATALOG_FILE, ""}, Row{"Data Recording Status:", IDC_DATALOG_STATE, ""},
+  for (Row row : {Row{"FileName:", IDC_DATALOG_FILE, ""},
+                  Row{"Data Recording Status:", IDC_DATALOG_STATE, ""},
                   Row{"File Size(KByte):", IDC_DATALOG_SIZE, "0"},
                   Row{"Rest Space(KByte):", IDC_DATALOG_FREE, "0"}}) {
     grid->Add(new wxStaticText(this, wxID_ANY, row.label));
@@ -32,17 +33,25 @@ CDataRecording::CDataRecording(wxWindow* parent, LinkControl& links)
   column->Add(grid, 0, wxEXPAND | wxALL, 10);
   column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 10);
   SetSizerAndFit(column);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOpen(); }, IDC_DATALOG_START);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedClose(); }, IDC_DATALOG_END);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedOpen(); }, IDC_DATALOG_START);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedClose(); }, IDC_DATALOG_END);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kTimerId);
+  Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kTimerId);
   OnInitDialog();
 }
 
-CDataRecording::~CDataRecording() { timer_.Stop(); }
+CDataRecording::~CDataRecording() {
+  timer_.Stop();
+}
 
-void CDataRecording::OnInitDialog() { timer_.Start(kPollMs); }
+void CDataRecording::OnInitDialog() {
+  timer_.Start(kPollMs);
+}
 
 void CDataRecording::OnTimer() {
   if (IsShown() && statusPolling_ && links_.SerialLinkOpen())

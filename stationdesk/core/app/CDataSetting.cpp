@@ -53,8 +53,10 @@ CDataSetting::CDataSetting(wxWindow* parent, RecordingFlags& recording,
   column->Add(log, 0, wxEXPAND | wxALL, 8);
   SetSizer(column);
   for (const RecordingBox& box : kRecordingBoxes)
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedOutputType(); }, box.controlId);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedBrowse(); }, IDC_BROWSE_OUTPUT);
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBnClickedOutputType(); }, box.controlId);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedBrowse(); }, IDC_BROWSE_OUTPUT);
   Bind(wxEVT_CHAR_HOOK, &CDataSetting::OnCharHook, this);
   OnInitDialog();
 }

@@ -3,8 +3,8 @@
 // one message at a time, so that no link worker ever waits on the disk.
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>

@@ -36,9 +36,9 @@
 #include "stationdesk/views/CSpeedWatchView.h"
 #include "stationdesk/views/CTimeWatchView.h"
 #include "stationdesk/views/CTrajectoryView.h"
+#include "stationdesk/views/CtestView.h"
 #include "stationdesk/views/MapFolder.h"
 #include "stationdesk/views/MarkerImages.h"
-#include "stationdesk/views/CtestView.h"
 
 namespace {
 
@@ -102,26 +102,26 @@ struct ToolRow {
 };
 
 const ToolRow kToolbar[] = {
-      {ID_PLAY, "Play", wxART_GO_FORWARD},
-      {ID_STOP, "Stop", wxART_CROSS_MARK},
-      {0, nullptr, nullptr},
-      {ID_CONFIG, "Config", wxART_EXECUTABLE_FILE},
-      {ID_PREFERENCES, "Preferences", wxART_HELP_SETTINGS},
-      {ID_RESTORE_LAYOUT, "Layout", wxART_UNDO},
-      {ID_POSITION_SUMMARY, "Position", wxART_LIST_VIEW},
-      {ID_GOOGLE_MAP, "Google", wxART_GO_HOME},
-      {ID_BAIDU_MAP, "Baidu", wxART_GOTO_LAST},
-      {0, nullptr, nullptr},
-      {ID_BASE_STATION_LIST, "Bases", wxART_REPORT_VIEW},
-      {ID_PIN_OUTPUT, "Pin", wxART_GO_DOWN},
-      {ID_ERASE_TRAJECTORY, "Erase", wxART_DELETE},
-      {ID_DATA_RECORDING, "Recording", wxART_HARDDISK},
-      {ID_RINEX_CONVERTER, "RINEX", wxART_NEW},
-      {ID_POS_AVERAGING, "Averaging", wxART_FIND},
-      {ID_DOWNLOAD_FILE, "Download", wxART_GO_DIR_UP},
-      {ID_UPDATE_FIRMWARE, "Firmware", wxART_FLOPPY},
-      {ID_PHOTOTAGGER, "Photos", wxART_NORMAL_FILE},
-      {ID_APP_ABOUT, "About", wxART_INFORMATION},
+    {ID_PLAY, "Play", wxART_GO_FORWARD},
+    {ID_STOP, "Stop", wxART_CROSS_MARK},
+    {0, nullptr, nullptr},
+    {ID_CONFIG, "Config", wxART_EXECUTABLE_FILE},
+    {ID_PREFERENCES, "Preferences", wxART_HELP_SETTINGS},
+    {ID_RESTORE_LAYOUT, "Layout", wxART_UNDO},
+    {ID_POSITION_SUMMARY, "Position", wxART_LIST_VIEW},
+    {ID_GOOGLE_MAP, "Google", wxART_GO_HOME},
+    {ID_BAIDU_MAP, "Baidu", wxART_GOTO_LAST},
+    {0, nullptr, nullptr},
+    {ID_BASE_STATION_LIST, "Bases", wxART_REPORT_VIEW},
+    {ID_PIN_OUTPUT, "Pin", wxART_GO_DOWN},
+    {ID_ERASE_TRAJECTORY, "Erase", wxART_DELETE},
+    {ID_DATA_RECORDING, "Recording", wxART_HARDDISK},
+    {ID_RINEX_CONVERTER, "RINEX", wxART_NEW},
+    {ID_POS_AVERAGING, "Averaging", wxART_FIND},
+    {ID_DOWNLOAD_FILE, "Download", wxART_GO_DIR_UP},
+    {ID_UPDATE_FIRMWARE, "Firmware", wxART_FLOPPY},
+    {ID_PHOTOTAGGER, "Photos", wxART_NORMAL_FILE},
+    {ID_APP_ABOUT, "About", wxART_INFORMATION},
 };
 
 bool Available(int id) {
@@ -142,9 +142,8 @@ CMainFrame::CMainFrame(StationdeskSession& session)
     : session_(session),
       writer_(session.clock, session.settingsFilePath, session.settings.fileLimit,
               session.links.connection, session.links.recording),
-      writerThread_([this](platform::Message& message) {
-        return FrameWorkerThreadProc(writer_, message);
-      }),
+      writerThread_(
+          [this](platform::Message& message) { return FrameWorkerThreadProc(writer_, message); }),
       commandPort_(*this),
       liveSettings_(session.settings) {
   writer_.SetDownload(&session_.download.Writer());
@@ -162,8 +161,8 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::OnCreate() {
-  applicationLook_ = static_cast<int>(
-      LayoutConfig()->ReadLong(kApplicationLookKey, kDefaultApplicationLook));
+  applicationLook_ =
+      static_cast<int>(LayoutConfig()->ReadLong(kApplicationLookKey, kDefaultApplicationLook));
   aui_.SetManagedWindow(this);
   CreateMenuBar();
   CreateToolBarButtons();
@@ -210,11 +209,11 @@ void CMainFrame::CreateToolBarButtons() {
       toolbar->AddSeparator();
       continue;
     }
-    bool checkable = row.id == ID_PLAY || row.id == ID_STOP || row.id == ID_GOOGLE_MAP ||
-                     row.id == ID_BAIDU_MAP;
+    bool checkable =
+        row.id == ID_PLAY || row.id == ID_STOP || row.id == ID_GOOGLE_MAP || row.id == ID_BAIDU_MAP;
     wxItemKind kind = checkable ? wxITEM_CHECK : wxITEM_NORMAL;
-    toolbar->AddTool(WxId(row.id), row.label, wxArtProvider::GetBitmap(row.art, wxART_TOOLBAR), row.label,
-                     kind);
+    toolbar->AddTool(WxId(row.id), row.label, wxArtProvider::GetBitmap(row.art, wxART_TOOLBAR),
+                     row.label, kind);
     toolbar->EnableTool(WxId(row.id), Available(row.id));
   }
   toolbar->Realize();
@@ -229,7 +228,8 @@ void CMainFrame::CreateDockingWindows() {
   config_->CreateModelPages(session_.builtInModel, session_.receiverPagesContext);
   posAve_ = new CPosAve(this, session_.configContext);
   baseNetwork_ = new CBaseNetwork(this, session_.configContext);
-  commandWizard_ = new CCmdWizard(this, session_.configContext, *posAve_, session_.settingsFilePath);
+  commandWizard_ =
+      new CCmdWizard(this, session_.configContext, *posAve_, session_.settingsFilePath);
   view_ = new CtestView(this, session_.sink, session_.mapOptions, session_.mapFolder);
   view_->SetPositionFixHandler([this](const MapTrackData& fix) {
     posAve_->OnPositionFix(fix.latitude, fix.longitude, fix.height, fix.undulation);
@@ -257,7 +257,9 @@ void CMainFrame::CreateDockingWindows() {
   aui_.Update();
 }
 
-std::string CMainFrame::MapFolder() const { return ::MapFolder(); }
+std::string CMainFrame::MapFolder() const {
+  return ::MapFolder();
+}
 
 // The panes draw with sizes from the primary screen's height.
 void CMainFrame::CreateWatchPanes() {
@@ -364,8 +366,9 @@ void CMainFrame::RegisterMessages() {
   CreateDownloadWindow();
   const MapFolderFill& fill = session_.mapFolderFill;
   if (!fill.ok)
-    OnOutputText(static_cast<int>(OutputKind::Log),
-                 "Failed to prepare the map folder " + session_.mapFolder + ": " + fill.error + "\r\n");
+    OnOutputText(
+        static_cast<int>(OutputKind::Log),
+        "Failed to prepare the map folder " + session_.mapFolder + ": " + fill.error + "\r\n");
   view_->OnInitialUpdate();
 }
 
@@ -395,7 +398,8 @@ void CMainFrame::OnDatalogState(const LinkMessage& message) {
 
 void CMainFrame::BindCommands() {
   auto on = [this](int id, auto handler) {
-    Bind(wxEVT_MENU, [handler](wxCommandEvent&) { handler(); }, WxId(id));
+    Bind(
+        wxEVT_MENU, [handler](wxCommandEvent&) { handler(); }, WxId(id));
   };
   LinkControl& links = session_.links;
   on(ID_PLAY, [this] { config_->PageConnect().OnApply(); });
@@ -441,13 +445,27 @@ void CMainFrame::BindCommands() {
   on(ID_BAIDU_MAP, [this] { view_->OnBaiduMap(); });
   for (const SkinRow& skin : kSkins) on(skin.id, [this, id = skin.id] { OnApplicationLook(id); });
 
-  Bind(wxEVT_UPDATE_UI, [&links](wxUpdateUIEvent& e) { e.Check(links.runRequested.load()); }, WxId(ID_PLAY));
-  Bind(wxEVT_UPDATE_UI, [&links](wxUpdateUIEvent& e) { e.Check(!links.runRequested.load()); }, WxId(ID_STOP));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(!output_->AutoScroll()); }, WxId(ID_PIN_OUTPUT));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(dataRecordingVisible_); }, WxId(ID_DATA_RECORDING));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(position_->IsShown()); }, WxId(ID_POSITION_SUMMARY));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(view_->GoogleChecked()); }, WxId(ID_GOOGLE_MAP));
-  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(view_->BaiduChecked()); }, WxId(ID_BAIDU_MAP));
+  Bind(
+      wxEVT_UPDATE_UI, [&links](wxUpdateUIEvent& e) { e.Check(links.runRequested.load()); },
+      WxId(ID_PLAY));
+  Bind(
+      wxEVT_UPDATE_UI, [&links](wxUpdateUIEvent& e) { e.Check(!links.runRequested.load()); },
+      WxId(ID_STOP));
+  Bind(
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(!output_->AutoScroll()); },
+      WxId(ID_PIN_OUTPUT));
+  Bind(
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(dataRecordingVisible_); },
+      WxId(ID_DATA_RECORDING));
+  Bind(
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(position_->IsShown()); },
+      WxId(ID_POSITION_SUMMARY));
+  Bind(
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(view_->GoogleChecked()); },
+      WxId(ID_GOOGLE_MAP));
+  Bind(
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(view_->BaiduChecked()); },
+      WxId(ID_BAIDU_MAP));
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
     output_->ResetListFonts();

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 COutputList::COutputList(wxWindow* parent, int id, size_t limit)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxHSCROLL |
-                     wxVSCROLL),
+    : wxListCtrl(
+          parent, id, wxDefaultPosition, wxDefaultSize,
+          wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxHSCROLL | wxVSCROLL),
       store_(limit) {
   SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
   AppendColumn("", wxLIST_FORMAT_LEFT, 400);
@@ -51,8 +51,9 @@ void COutputList::WidenFor(const std::string& line) {
   if (line.size() <= longestLine_) return;
   longestLine_ = line.size();
   wxString text = wxString::FromUTF8(line);
-  int width = std::max(GetTextExtent(text).GetWidth(),
-                       GetCharWidth() * static_cast<int>(text.length())) + 3;
+  int width =
+      std::max(GetTextExtent(text).GetWidth(), GetCharWidth() * static_cast<int>(text.length())) +
+      3;
   if (width > GetColumnWidth(0)) SetColumnWidth(0, width);
 }
 

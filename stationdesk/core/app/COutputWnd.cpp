@@ -40,9 +40,9 @@ COutputWnd::COutputWnd(wxWindow* parent, size_t outputLimit, ICommandLinePort& c
       sink_(sink),
       settingsFilePath_(std::move(settingsFilePath)) {
   // Flat tabs at the bottom that can be dragged apart.
-  tabs_ = new wxAuiNotebook(this, IDW_OUTPUT_TABS, wxDefaultPosition, wxDefaultSize,
-                            wxAUI_NB_BOTTOM | wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT |
-                                wxAUI_NB_SCROLL_BUTTONS);
+  tabs_ = new wxAuiNotebook(
+      this, IDW_OUTPUT_TABS, wxDefaultPosition, wxDefaultSize,
+      wxAUI_NB_BOTTOM | wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT | wxAUI_NB_SCROLL_BUTTONS);
   for (const TabPage& page : kTabPages) {
     auto* list = new COutputList(tabs_, page.windowId, outputLimit);
     list->onContextMenu = [this, list](const wxPoint& point) { ShowContextMenu(*list, point); };
@@ -68,9 +68,13 @@ void COutputWnd::Append(OutputTab tab, const std::string& text) {
   lists_[tab]->AddLine(WithoutLineEnd(text), autoScroll_);
 }
 
-void COutputWnd::AddTextLine(const std::string& text) { Append(TabTextConsole, text); }
+void COutputWnd::AddTextLine(const std::string& text) {
+  Append(TabTextConsole, text);
+}
 
-void COutputWnd::AddTrackLine(const std::string& text) { Append(TabTrackInfo, text); }
+void COutputWnd::AddTrackLine(const std::string& text) {
+  Append(TabTrackInfo, text);
+}
 
 void COutputWnd::AddLogLine(const std::string& text) {
   std::string stamped = StampLogLine(clock_.LocalTime(), text);

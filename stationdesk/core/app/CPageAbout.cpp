@@ -35,7 +35,8 @@ CPageAbout::CPageAbout(wxWindow* parent, LinkControl& links, std::string program
   buttons->Add(new wxButton(this, wxID_OK, "OK"));
   column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 12);
   SetSizerAndFit(column);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUpdateFirmware(); }, IDC_UPDATE_FIRMWARE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnUpdateFirmware(); }, IDC_UPDATE_FIRMWARE);
   OnInitDialog();
 }
 

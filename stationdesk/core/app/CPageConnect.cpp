@@ -7,9 +7,9 @@
 
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/SerialPort.h"
 #include "stationdesk/config/CBaseMode.h"
 #include "stationdesk/config/CRoverDlg.h"
-#include "platform/SerialPort.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/LinkControl.h"
 
@@ -22,8 +22,8 @@ constexpr const char* kDemoFileText = "Demo File";
 
 }  // namespace
 
-CPageConnect::CPageConnect(wxWindow* parent, LinkControl& links,
-                           std::function<void()> hideDialog, std::string demoFile)
+CPageConnect::CPageConnect(wxWindow* parent, LinkControl& links, std::function<void()> hideDialog,
+                           std::string demoFile)
     : wxPanel(parent, 5014),
       links_(links),
       hideDialog_(std::move(hideDialog)),
@@ -120,11 +120,16 @@ void CPageConnect::Build() {
   loop_->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnLoop(); });
   recordOn_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnRecordingSwitch(true); });
   recordOff_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnRecordingSwitch(false); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, IDC_APPLY);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (OnApply() != ApplyOutcome::Declined) hideDialog_();
-  }, IDC_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { hideDialog_(); }, IDC_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, IDC_APPLY);
+  Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        if (OnApply() != ApplyOutcome::Declined) hideDialog_();
+      },
+      IDC_OK);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { hideDialog_(); }, IDC_CANCEL);
 }
 
 void CPageConnect::OnInitDialog() {
@@ -182,15 +187,17 @@ void CPageConnect::OnConnectionTypeChanged() {
 
 void CPageConnect::ChooseReplayFile() {
   std::filesystem::path current(path_->GetValue().utf8_string());
-  std::string chosen = platform::ChooseFileToOpen(this, "Open", current.parent_path().string(),
-                                                  current.filename().string(),
-                                                  "All Files (*.*)|*.*");
+  std::string chosen =
+      platform::ChooseFileToOpen(this, "Open", current.parent_path().string(),
+                                 current.filename().string(), "All Files (*.*)|*.*");
   if (chosen.empty()) return;
   links_.SetChosenReplayPath(chosen);
   path_->ChangeValue(wxString::FromUTF8(chosen));
 }
 
-void CPageConnect::OnReplaySpeedChanged() { links_.replay.speed = speed_->GetValue(); }
+void CPageConnect::OnReplaySpeedChanged() {
+  links_.replay.speed = speed_->GetValue();
+}
 
 ApplyOutcome CPageConnect::OnApply() {
   ApplyRequest request;
@@ -201,9 +208,13 @@ ApplyOutcome CPageConnect::OnApply() {
   return choice_.Apply(request);
 }
 
-void CPageConnect::OnRecordingSwitch(bool on) { choice_.SetRecording(on); }
+void CPageConnect::OnRecordingSwitch(bool on) {
+  choice_.SetRecording(on);
+}
 
-void CPageConnect::OnLoop() { links_.replay.loop = loop_->GetValue(); }
+void CPageConnect::OnLoop() {
+  links_.replay.loop = loop_->GetValue();
+}
 
 void CPageConnect::CreateModeDialogs(ConfigDialogContext& context) {
   baseMode_ = new CBaseMode(this, context);

@@ -14,9 +14,8 @@
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/LinkControl.h"
 
-CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links,
-                               const platform::Clock& clock, std::string settingsFilePath,
-                               std::string demoFile)
+CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links, const platform::Clock& clock,
+                               std::string settingsFilePath, std::string demoFile)
     : wxDialog(parent, 1102, "Config", wxDefaultPosition, wxSize(520, 560),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       links_(links),
@@ -24,7 +23,8 @@ CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links,
   tabs_ = new wxNotebook(this, IDW_CONFIG_TABS);
   auto hide = [this] { Hide(); };
   pageConnect_ = new CPageConnect(tabs_, links, hide, std::move(demoFile));
-  pageSaveOption_ = new CDataSetting(tabs_, links.recording, clock, std::move(settingsFilePath), hide);
+  pageSaveOption_ =
+      new CDataSetting(tabs_, links.recording, clock, std::move(settingsFilePath), hide);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(tabs_, 1, wxEXPAND | wxALL, 4);
   SetSizer(column);
@@ -40,9 +40,12 @@ CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links,
       StartWifiStatusTimer();
     event.Skip();
   });
-  Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    if (pageNetwork_) pageNetwork_->OnTimer();
-  }, wifiStatusTimer_.GetId());
+  Bind(
+      wxEVT_TIMER,
+      [this](wxTimerEvent&) {
+        if (pageNetwork_) pageNetwork_->OnTimer();
+      },
+      wifiStatusTimer_.GetId());
   OnInitDialog();
 }
 
@@ -55,7 +58,8 @@ void CQZV_configDlg::OnInitDialog() {
   ShowSelectedPage();
 }
 
-void CQZV_configDlg::CreateModelPages(std::string_view builtInModel, ReceiverPagesContext& context) {
+void CQZV_configDlg::CreateModelPages(std::string_view builtInModel,
+                                      ReceiverPagesContext& context) {
   if (!ConfigTabsBuilt(builtInModel) || pageRtk_) return;
   pageRtk_ = new CSettingDialog(tabs_, context);
   pageNetwork_ = new CPageNetwork(tabs_, context);

@@ -22,8 +22,8 @@ LinkControl::LinkControl(StationdeskLinks& links, ILinkSink& linkSink)
       replayConnection(&links.Replay()) {}
 
 void LinkControl::OnStop() {
-  int which = platform::ManualResetEvent::WaitForAny(
-      {&serialConnectRequest, &replayConnectRequest}, kRequestWaitMs);
+  int which = platform::ManualResetEvent::WaitForAny({&serialConnectRequest, &replayConnectRequest},
+                                                     kRequestWaitMs);
   if (which == 1) {
     StopReplay();
     runRequested = false;

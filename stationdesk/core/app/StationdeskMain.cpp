@@ -5,7 +5,6 @@
 // wxGetApp() without wx's own main: ours checks for a display first.
 wxIMPLEMENT_APP_NO_MAIN(CtestApp);
 
-int main(int argc, char** argv)
-{
-    return platform::RunWindowApp(new CtestApp(), argc, argv);
+int main(int argc, char** argv) {
+  return platform::RunWindowApp(new CtestApp(), argc, argv);
 }

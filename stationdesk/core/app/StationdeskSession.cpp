@@ -41,7 +41,9 @@ StationdeskSession::StationdeskSession(std::string settingsPath, std::string pro
   mapFolderFill = FillMapFolder(platform::JoinPath(programFolder, "map"), mapFolder);
 }
 
-StationdeskSession::~StationdeskSession() { linkObjects.Shutdown(); }
+StationdeskSession::~StationdeskSession() {
+  linkObjects.Shutdown();
+}
 
 void StationdeskSession::StartDataThread() {
   linkObjects.Start();

@@ -51,8 +51,8 @@ class StationdeskSession {
   ConfigDialogContext configContext{linkObjects.state, editedLogConfig, configSender, sink};
   // The Config dialog's RTK and NETWORK tabs exist for this model only (tests set it).
   std::string builtInModel{kBuiltInModel};
-  ReceiverPagesContext receiverPagesContext{linkObjects.Serial(), linkObjects.state, sink, wifiReplies,
-                                            settingsFilePath};
+  ReceiverPagesContext receiverPagesContext{linkObjects.Serial(), linkObjects.state, sink,
+                                            wifiReplies, settingsFilePath};
   // The installed demo recording, or empty.
   std::string demoFile;
   // The live map settings, and the map folder the pages are shown from, filled at start-up.

@@ -6,7 +6,9 @@
 
 namespace {
 
-PaneColour GreenIf(bool green) { return green ? PaneColour::Green : PaneColour::Red; }
+PaneColour GreenIf(bool green) {
+  return green ? PaneColour::Green : PaneColour::Red;
+}
 
 }  // namespace
 

@@ -18,8 +18,8 @@ bool ApplyLinkStatus(int field, int64_t value, LinkPaneColours& panes);
 struct DatalogView {
   std::string fileName;
   std::string state;
-  std::string sizeKb;     // "%.2f"
-  std::string freeKb;     // signed integer
+  std::string sizeKb;  // "%.2f"
+  std::string freeKb;  // signed integer
   bool startEnabled = true;
   bool endEnabled = true;
   // The page's statusPolling after the update.

@@ -27,9 +27,9 @@ struct ColumnSpec {
 };
 
 constexpr ColumnSpec kColumns[] = {
-    {"FileName", 3, wxLIST_FORMAT_LEFT},  {"UTC Time", 6, wxLIST_FORMAT_CENTRE},
+    {"FileName", 3, wxLIST_FORMAT_LEFT},   {"UTC Time", 6, wxLIST_FORMAT_CENTRE},
     {"Size(Byte)", 8, wxLIST_FORMAT_LEFT}, {"index", 0, wxLIST_FORMAT_LEFT},
-    {"status", 6, wxLIST_FORMAT_LEFT},    {"Station ID", 7, wxLIST_FORMAT_LEFT},
+    {"status", 6, wxLIST_FORMAT_LEFT},     {"Station ID", 7, wxLIST_FORMAT_LEFT},
 };
 
 wxTextCtrl* ReadOnlyField(wxWindow* parent, int id, int width) {
@@ -71,7 +71,8 @@ CDownloadFile::~CDownloadFile() {
 void CDownloadFile::BuildControls() {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* folderRow = new wxBoxSizer(wxHORIZONTAL);
-  folderRow->Add(new wxStaticText(this, wxID_ANY, "DownloadPath"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  folderRow->Add(new wxStaticText(this, wxID_ANY, "DownloadPath"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   folderEdit_ = ReadOnlyField(this, ids_.folder, 360);
   folderRow->Add(folderEdit_, 1, wxEXPAND);
   folderRow->Add(new wxButton(this, ids_.select, "Select"), 0, wxLEFT, 4);
@@ -79,10 +80,12 @@ void CDownloadFile::BuildControls() {
   top->Add(folderRow, 0, wxEXPAND | wxALL, 6);
 
   auto* mediumRow = new wxBoxSizer(wxHORIZONTAL);
-  mediumRow->Add(new wxStaticText(this, wxID_ANY, "Media"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  mediumRow->Add(new wxStaticText(this, wxID_ANY, "Media"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                 4);
   mediumEdit_ = ReadOnlyField(this, ids_.medium, 90);
   mediumRow->Add(mediumEdit_);
-  mediumRow->Add(new wxStaticText(this, wxID_ANY, "FreeSpace"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  mediumRow->Add(new wxStaticText(this, wxID_ANY, "FreeSpace"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
   freeSpaceEdit_ = ReadOnlyField(this, ids_.freeSpace, 120);
   mediumRow->Add(freeSpaceEdit_);
   mediumRow->Add(new wxStaticText(this, wxID_ANY, "KB"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
@@ -116,7 +119,8 @@ void CDownloadFile::BuildControls() {
 
 void CDownloadFile::BindHandlers() {
   auto button = [this](int id, std::function<void()> action) {
-    Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); }, id);
+    Bind(
+        wxEVT_BUTTON, [action](wxCommandEvent&) { action(); }, id);
   };
   button(ids_.refresh, [this] { controller_->Refresh(); });
   button(ids_.download, [this] { controller_->OnDownloadClicked(); });
@@ -125,12 +129,17 @@ void CDownloadFile::BindHandlers() {
   button(ids_.deleteFile, [this] { controller_->OnDeleteClicked(); });
   button(ids_.view, [this] { OnView(); });
   button(wxID_CANCEL, [this] { Hide(); });
-  Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { controller_->SelectAll(e.IsChecked()); }, ids_.selectAll);
-  Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAutoRinex(); }, ids_.autoRinex);
+  Bind(
+      wxEVT_CHECKBOX, [this](wxCommandEvent& e) { controller_->SelectAll(e.IsChecked()); },
+      ids_.selectAll);
+  Bind(
+      wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAutoRinex(); }, ids_.autoRinex);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
   Bind(wxEVT_CHAR_HOOK, &CDownloadFile::OnCharHook, this);
-  list_->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent& e) { OnItemChecked(e.GetIndex(), true); });
-  list_->Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent& e) { OnItemChecked(e.GetIndex(), false); });
+  list_->Bind(wxEVT_LIST_ITEM_CHECKED,
+              [this](wxListEvent& e) { OnItemChecked(e.GetIndex(), true); });
+  list_->Bind(wxEVT_LIST_ITEM_UNCHECKED,
+              [this](wxListEvent& e) { OnItemChecked(e.GetIndex(), false); });
   list_->SetEditDone([this](const std::string& fileName, const std::string& text) {
     controller_->EndStationIdEdit(fileName, text);
   });
@@ -142,7 +151,9 @@ void CDownloadFile::OnInitDialog() {
     const ColumnSpec& c = kColumns[i];
     list_->InsertColumn(static_cast<long>(i), c.title, c.format, c.divisor ? width / c.divisor : 0);
   }
-  if (context_.clock) folderEdit_->ChangeValue(wxString::FromUTF8(DownloadFolderFromSettings(settingsFile_, *context_.clock)));
+  if (context_.clock)
+    folderEdit_->ChangeValue(
+        wxString::FromUTF8(DownloadFolderFromSettings(settingsFile_, *context_.clock)));
   autoRinex_->SetValue(true);
   converter_ = std::make_unique<RinexConverter>(
       programFolder_, *context_.maps,
@@ -171,7 +182,8 @@ void CDownloadFile::RowsChanged() {
   for (size_t i = 0; i < rows.size(); ++i) {
     const DownloadRow& row = rows[i];
     auto item = static_cast<long>(i);
-    const std::string* texts[] = {&row.fileName, &row.utcTime, &row.size, &row.index, &row.status, &row.stationId};
+    const std::string* texts[] = {&row.fileName, &row.utcTime, &row.size,
+                                  &row.index,    &row.status,  &row.stationId};
     for (int column = 0; column < 6; ++column)
       if (list_->Text(item, column) != *texts[column])
         list_->SetItem(item, column, wxString::FromUTF8(*texts[column]));
@@ -227,7 +239,8 @@ void CDownloadFile::HandleLinkMessage(const LinkMessage& message) {
   DownloadController& c = *controller_;
   switch (message.id) {
     case WM_FILE_LIST_ENTRY:
-      if (auto* entry = message.PayloadAs<ReceiverFileEntry>()) c.OnFileListEntry(static_cast<int>(message.wParam), *entry);
+      if (auto* entry = message.PayloadAs<ReceiverFileEntry>())
+        c.OnFileListEntry(static_cast<int>(message.wParam), *entry);
       break;
     case WM_FILE_ALIAS_UPDATE:
       if (auto* pair = message.PayloadAs<std::pair<std::string, std::string>>())
@@ -264,11 +277,17 @@ void CDownloadFile::SetRunButtonsEnabled(bool enabled) {
   FindWindow(ids_.deleteFile)->Enable(enabled);
 }
 
-void CDownloadFile::SetSelectAll(bool ticked) { selectAll_->SetValue(ticked); }
+void CDownloadFile::SetSelectAll(bool ticked) {
+  selectAll_->SetValue(ticked);
+}
 
-void CDownloadFile::SetDownloadBar(int position) { downloadBar_->SetValue(position); }
+void CDownloadFile::SetDownloadBar(int position) {
+  downloadBar_->SetValue(position);
+}
 
-void CDownloadFile::SetConversionBar(int position) { conversionBar_->SetValue(position); }
+void CDownloadFile::SetConversionBar(int position) {
+  conversionBar_->SetValue(position);
+}
 
 void CDownloadFile::SetConversionText(const std::string& text) {
   conversionText_->SetLabel(wxString::FromUTF8(text));
@@ -279,7 +298,9 @@ void CDownloadFile::SetMedium(const std::string& medium, const std::string& free
   freeSpaceEdit_->ChangeValue(freeSpace);
 }
 
-bool CDownloadFile::AutoRinex() const { return autoRinex_->GetValue(); }
+bool CDownloadFile::AutoRinex() const {
+  return autoRinex_->GetValue();
+}
 
 void CDownloadFile::RequestConversion(const std::string& path) {
   if (converter_) converter_->Convert(path);

@@ -47,7 +47,6 @@ class CDownloadFile : public wxDialog, public IDownloadView {
  public:
   using Ids = DownloadWindowIds;
 
-
   // The window is initialised at once and stays hidden until shown.
   CDownloadFile(wxWindow* parent, DownloadContext context, std::atomic<bool>& deleteIdle,
                 std::string settingsFile, std::string programFolder, Ids ids = Ids());

@@ -13,9 +13,7 @@
 #include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CDownloadLineHandler::CDownloadLineHandler(DownloadContext context)
     : context_(std::move(context)) {}
@@ -62,8 +60,8 @@ void CDownloadLineHandler::OnDatalog(std::string_view line) {
     std::lock_guard lock(datalogMutex_);
     datalog_ = status;
   }
-  context_.sink->Post(MakeLinkMessage(context_.options.frameTarget, WM_DATALOG_STATE,
-                                      status.medium, status.freeSpace));
+  context_.sink->Post(MakeLinkMessage(context_.options.frameTarget, WM_DATALOG_STATE, status.medium,
+                                      status.freeSpace));
 }
 
 DatalogStatus CDownloadLineHandler::Datalog() const {

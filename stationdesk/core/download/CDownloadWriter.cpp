@@ -240,9 +240,9 @@ void CDownloadWriter::OnBlock(const platform::Message& message) {
     PostRetryToSelf();
     return;
   }
-  LinkMessage progress = MakeLinkMessage(context_.options.frameTarget, WM_DOWNLOAD_PROGRESS,
-                                         context_.queue->currentFileSize.load(),
-                                         static_cast<int64_t>(length_));
+  LinkMessage progress =
+      MakeLinkMessage(context_.options.frameTarget, WM_DOWNLOAD_PROGRESS,
+                      context_.queue->currentFileSize.load(), static_cast<int64_t>(length_));
   context_.sink->Post(std::move(progress));
   Status(DownloadStatus::Downloading, BaseName(path_));
 }
@@ -351,7 +351,8 @@ void CDownloadWriter::Status(DownloadStatus status, std::string text) {
 }
 
 void CDownloadWriter::Log(const std::string& text) {
-  if (context_.options.logLines) PostOutput(*context_.sink, static_cast<int>(OutputKind::Log), text);
+  if (context_.options.logLines)
+    PostOutput(*context_.sink, static_cast<int>(OutputKind::Log), text);
 }
 
 void CDownloadWriter::PostRetryToSelf() {

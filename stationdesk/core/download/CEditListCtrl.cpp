@@ -27,7 +27,8 @@ void CEditListCtrl::OnNMClick(wxMouseEvent& event) {
   event.Skip();
   int flags = 0;
   long row = HitTest(event.GetPosition(), flags);
-  if (row != wxNOT_FOUND) CallAfter([this, row, x = event.GetPosition().x] { OpenEditor(row, ColumnAt(x)); });
+  if (row != wxNOT_FOUND)
+    CallAfter([this, row, x = event.GetPosition().x] { OpenEditor(row, ColumnAt(x)); });
 }
 
 bool CEditListCtrl::OpenEditor(long row, int column) {

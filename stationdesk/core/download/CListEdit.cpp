@@ -16,5 +16,6 @@ void CListEdit::OnKillFocus(wxFocusEvent& event) {
   if (!IsShown()) return;
   Hide();
   // WM_LIST_EDIT_DONE: posted, so the list handles it after the focus change is over.
-  if (auto* list = dynamic_cast<CEditListCtrl*>(GetParent())) list->CallAfter(&CEditListCtrl::OnEndEdit);
+  if (auto* list = dynamic_cast<CEditListCtrl*>(GetParent()))
+    list->CallAfter(&CEditListCtrl::OnEndEdit);
 }

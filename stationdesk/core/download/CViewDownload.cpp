@@ -20,7 +20,8 @@ CViewDownload::CViewDownload(CDownloadFile* owner)
   folderText_ = new wxStaticText(this, IDC_FOLDER, "");
   folderRow->Add(folderText_, 1);
   top->Add(folderRow, 0, wxEXPAND | wxALL, 6);
-  list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(640, 260), wxLC_REPORT | wxBORDER_SUNKEN);
+  list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(640, 260),
+                         wxLC_REPORT | wxBORDER_SUNKEN);
   top->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, IDC_CONTINUE, "Continue Download"));
@@ -28,9 +29,13 @@ CViewDownload::CViewDownload(CDownloadFile* owner)
   buttons->Add(new wxButton(this, IDC_CLOSE, "Close"), 0, wxLEFT, 4);
   top->Add(buttons, 0, wxALL, 6);
   SetSizerAndFit(top);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnContinueDownload(); }, IDC_CONTINUE);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteLocal(); }, IDC_DELETE_LOCAL);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { platform::EndDialog(*this, wxID_CANCEL); }, IDC_CLOSE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnContinueDownload(); }, IDC_CONTINUE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteLocal(); }, IDC_DELETE_LOCAL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { platform::EndDialog(*this, wxID_CANCEL); },
+      IDC_CLOSE);
   Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { OnInitDialog(); });
 }
 
@@ -62,7 +67,8 @@ void CViewDownload::OnDeleteLocal() {
     }
     std::string name = list_->GetItemText(item).utf8_string();
     if (!DeletePartialFile(folder, name)) {
-      platform::MessageBox(this, "Failed to delete file " + folder + "/" + name, "", platform::MB_OK);
+      platform::MessageBox(this, "Failed to delete file " + folder + "/" + name, "",
+                           platform::MB_OK);
       ++item;
       continue;
     }

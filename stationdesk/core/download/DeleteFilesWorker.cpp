@@ -21,7 +21,8 @@ void DeleteFilesWorker::Join() {
 
 void DeleteFilesWorker::Start(std::vector<std::string> receiverNames) {
   Join();
-  thread_ = std::thread([this, names = std::move(receiverNames)]() mutable { Run(std::move(names)); });
+  thread_ =
+      std::thread([this, names = std::move(receiverNames)]() mutable { Run(std::move(names)); });
 }
 
 void DeleteFilesWorker::WaitForEcho() {

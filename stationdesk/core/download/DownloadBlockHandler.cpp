@@ -25,8 +25,8 @@ void HandleBlock(const BinaryFrame& frame, const DownloadContext& context) {
     for (int i = 0; i < 4; ++i) buffer[i] = static_cast<uint8_t>(*offset >> (8 * i));
     auto data = frame.Bytes().subspan(header, length);
     std::copy(data.begin(), data.end(), buffer.begin() + 4);
-    LinkMessage message = MakeLinkMessage(LinkTarget::Writer, WM_DOWNLOAD_BLOCK,
-                                          static_cast<int64_t>(length));
+    LinkMessage message =
+        MakeLinkMessage(LinkTarget::Writer, WM_DOWNLOAD_BLOCK, static_cast<int64_t>(length));
     message.payload = MakePayload(std::move(buffer));
     context.sink->Post(std::move(message));
   } else {
@@ -40,5 +40,6 @@ void HandleBlock(const BinaryFrame& frame, const DownloadContext& context) {
 }  // namespace
 
 FrameHandler MakeDownloadBlockHandler(const DownloadContext& context) {
-  return [&context](const BinaryFrame& frame, FrameHandlerContext&) { HandleBlock(frame, context); };
+  return
+      [&context](const BinaryFrame& frame, FrameHandlerContext&) { HandleBlock(frame, context); };
 }

@@ -11,7 +11,7 @@
 namespace platform {
 class Clock;
 class ManualResetEvent;
-}
+}  // namespace platform
 class DownloadQueue;
 class DownloadState;
 class ILinkSink;

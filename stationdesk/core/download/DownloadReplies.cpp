@@ -36,7 +36,9 @@ uint64_t LeadingNumber(std::string_view text) {
   return value;
 }
 
-uint32_t ToU32(std::string_view word) { return static_cast<uint32_t>(LeadingNumber(word)); }
+uint32_t ToU32(std::string_view word) {
+  return static_cast<uint32_t>(LeadingNumber(word));
+}
 
 // The text after a marker found anywhere in the line.
 std::optional<std::string_view> After(std::string_view line, std::string_view marker) {
@@ -50,7 +52,9 @@ int64_t SignedNumber(std::string_view text) {
   return std::strtoll(copy.c_str(), nullptr, 10);
 }
 
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+bool IsControl(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
 
 }  // namespace
 
@@ -109,8 +113,9 @@ std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* i
   if (words[1].size() > ReceiverFileEntry::kMaxNameLength) return std::nullopt;
   ReceiverFileEntry entry;
   entry.name = std::string(words[1]);
-  entry.dateTime = platform::Format("%d %d:%d", static_cast<int>(date[0] * 10000 + date[1] * 100 + date[2]),
-                                    static_cast<int>(hourMinute[0]), static_cast<int>(hourMinute[1]));
+  entry.dateTime =
+      platform::Format("%d %d:%d", static_cast<int>(date[0] * 10000 + date[1] * 100 + date[2]),
+                       static_cast<int>(hourMinute[0]), static_cast<int>(hourMinute[1]));
   entry.size = static_cast<uint32_t>(*size);
   if (index) *index = static_cast<int>(*number);
   return entry;

@@ -5,9 +5,13 @@ void DownloadState::StartRun() {
   currentRun_ = lastRunNumber_;
 }
 
-void DownloadState::StopRun() { currentRun_ = 0; }
+void DownloadState::StopRun() {
+  currentRun_ = 0;
+}
 
-void DownloadState::EndRunAtLastFile() { endedRun_ = currentRun_.load(); }
+void DownloadState::EndRunAtLastFile() {
+  endedRun_ = currentRun_.load();
+}
 
 bool DownloadState::RunActive() const {
   const uint32_t run = currentRun_.load();

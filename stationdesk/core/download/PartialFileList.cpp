@@ -37,8 +37,8 @@ std::vector<PartialFileRow> ListPartialFiles(const std::string& folder) {
     struct stat info {};
     std::string path = platform::JoinPath(folder, name);
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    rows.push_back({name, std::to_string(static_cast<uint32_t>(info.st_size)),
-                    FormatFileTime(info.st_mtime)});
+    rows.push_back(
+        {name, std::to_string(static_cast<uint32_t>(info.st_size)), FormatFileTime(info.st_mtime)});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const PartialFileRow& a, const PartialFileRow& b) {
     return ListOrderLess(a.name, b.name);

@@ -46,8 +46,7 @@ void ReceiverFileMaps::SetAlias(const std::string& receiverName, const std::stri
   if (!localName.empty()) receiverNameByAlias_[localName] = receiverName;
 }
 
-void ReceiverFileMaps::SetStationId(const std::string& receiverName,
-                                    const std::string& stationId) {
+void ReceiverFileMaps::SetStationId(const std::string& receiverName, const std::string& stationId) {
   platform::ReaderWriterLock::Exclusive exclusive(lock_);
   stationIdByReceiverName_[receiverName] = stationId;
 }

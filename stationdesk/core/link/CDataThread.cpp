@@ -21,7 +21,9 @@ namespace {
 
 constexpr const char* kConnectFailedText = "Connect failed, please confirm your setting!";
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ CDataThread::CDataThread(DataThreadContext context)
       repaints_(*context.sink, *context.clock),
       replies_(*context.sink, *context.state, *context.clock, repaints_, context.download) {}
 
-CDataThread::~CDataThread() { Join(); }
+CDataThread::~CDataThread() {
+  Join();
+}
 
 void CDataThread::Start() {
   thread_ = std::thread([this] { DataThreadProc(); });

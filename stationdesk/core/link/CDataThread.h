@@ -15,7 +15,7 @@
 namespace platform {
 class Clock;
 class ManualResetEvent;
-}
+}  // namespace platform
 class CReceiverStream;
 class CSerialConnection;
 class IDownloadLineHandler;

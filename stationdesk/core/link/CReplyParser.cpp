@@ -26,7 +26,9 @@ constexpr std::string_view kDumpStart = "h00100000@h800000";
 constexpr std::string_view kDumpEnd = "!Memory dump finished.";
 constexpr size_t kFixedPositionTextMax = 63;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -56,7 +58,9 @@ std::string_view Body(const std::vector<std::string_view>& fields, size_t i) {
   return i < fields.size() ? fields[i] : std::string_view{};
 }
 
-std::string_view CutAtStar(std::string_view field) { return field.substr(0, field.find('*')); }
+std::string_view CutAtStar(std::string_view field) {
+  return field.substr(0, field.find('*'));
+}
 
 // A bounded reading of texts shaped like the scanf forms of the replies: whitespace in the form
 // matches any run of blanks, every field is read into a std::string or a number.
@@ -126,8 +130,7 @@ bool ScanUndulation(std::string_view text, int& metres, double& undulation) {
 bool ScanFixedPosition(std::string_view text, FixedPositionEntry& entry) {
   Scanner s(text);
   std::array<std::string_view, 3> words;
-  if (!s.Int(entry.id) || !s.Word(words[0]) || !s.Word(words[1]) || !s.Word(words[2]))
-    return false;
+  if (!s.Int(entry.id) || !s.Word(words[0]) || !s.Word(words[1]) || !s.Word(words[2])) return false;
   entry.latitude = std::string(words[0].substr(0, kFixedPositionTextMax));
   entry.longitude = std::string(words[1].substr(0, kFixedPositionTextMax));
   entry.height = std::string(words[2].substr(0, kFixedPositionTextMax));
@@ -135,8 +138,8 @@ bool ScanFixedPosition(std::string_view text, FixedPositionEntry& entry) {
 }
 
 int PortOfKeyword(std::string_view keyword) {
-  constexpr std::array<std::pair<std::string_view, int>, 4> kPorts = {{
-      {"<COM1", PortCom1}, {"<COM2", PortCom2}, {"<FILE", PortFile}, {"<USB", PortUsb}}};
+  constexpr std::array<std::pair<std::string_view, int>, 4> kPorts = {
+      {{"<COM1", PortCom1}, {"<COM2", PortCom2}, {"<FILE", PortFile}, {"<USB", PortUsb}}};
   for (auto& [name, port] : kPorts)
     if (keyword.size() == name.size() && platform::StartsWithNoCase(keyword, name)) return port;
   return -1;
@@ -150,11 +153,15 @@ struct UnlogEcho {
 };
 
 const std::array<UnlogEcho, 6> kUnlogEchoes = {{
-    {"Input: - unlog gpgsv", &LogArrivalFlags::gpgsv,
-     {WatchPane::SignalStrength, WatchPane::SkyPlot}, 2},
+    {"Input: - unlog gpgsv",
+     &LogArrivalFlags::gpgsv,
+     {WatchPane::SignalStrength, WatchPane::SkyPlot},
+     2},
     {"Input: - unlog rangeb", &LogArrivalFlags::rangeb, {WatchPane::SignalStrength}, 1},
-    {"Input: - unlog gpgga", &LogArrivalFlags::gpgga,
-     {WatchPane::Trajectory, WatchPane::Altitude, WatchPane::Clock}, 3},
+    {"Input: - unlog gpgga",
+     &LogArrivalFlags::gpgga,
+     {WatchPane::Trajectory, WatchPane::Altitude, WatchPane::Clock},
+     3},
     {"Input: - unlog gpvtg", &LogArrivalFlags::gpvtg, {WatchPane::Speed}, 1},
     {"Input: - unlog headinga", &LogArrivalFlags::headinga, {WatchPane::Heading}, 1},
     {"Input: - unlog headingb", &LogArrivalFlags::headingb, {WatchPane::Heading}, 1},
@@ -170,7 +177,9 @@ void CReplyParser::Log(std::string text) {
   PostOutput(sink_, static_cast<int>(OutputKind::Log), std::move(text));
 }
 
-void CReplyParser::Console(std::string text) { PostOutputText(sink_, std::move(text)); }
+void CReplyParser::Console(std::string text) {
+  PostOutputText(sink_, std::move(text));
+}
 
 // The end marker is looked for in every line, so a dump never stays on because its end arrived
 // split over two cycles.
@@ -298,7 +307,8 @@ void CReplyParser::HandleNumberedReply(std::string_view line) {
 }
 
 void CReplyParser::HandleAsciiLog(std::string_view line) {
-  if (platform::StartsWithNoCase(line, "#BEST") || platform::StartsWithNoCase(line, "#RANGE")) return;
+  if (platform::StartsWithNoCase(line, "#BEST") || platform::StartsWithNoCase(line, "#RANGE"))
+    return;
   bool baseReadback = state_.receivedLogConfig.readbackMode == ReadbackBase;
   if (platform::StartsWithNoCase(line, "#HEADINGA")) {
     HandleHeadingLog(line);
@@ -359,7 +369,8 @@ void CReplyParser::HandleFix(std::string_view line) {
   block.fixedLatitude = std::string(Body(f, 1));
   block.fixedLongitude = std::string(Body(f, 2));
   std::string_view height = Body(f, 3);
-  if (height.find('*') != std::string_view::npos) block.fixedHeight = std::string(CutAtStar(height));
+  if (height.find('*') != std::string_view::npos)
+    block.fixedHeight = std::string(CutAtStar(height));
 }
 
 void CReplyParser::HandleAntenna(std::string_view line) {
@@ -456,9 +467,10 @@ void CReplyParser::SendTables(int system) {
 }
 
 void CReplyParser::ApplyGsv(int completed) {
-  constexpr std::array<std::pair<int, int>, 4> kBits = {
-      {{GsvCompletedGps, SystemGps}, {GsvCompletedGlonass, SystemGlonass},
-       {GsvCompletedBeidou, SystemBeidou}, {GsvCompletedGalileo, SystemGalileo}}};
+  constexpr std::array<std::pair<int, int>, 4> kBits = {{{GsvCompletedGps, SystemGps},
+                                                         {GsvCompletedGlonass, SystemGlonass},
+                                                         {GsvCompletedBeidou, SystemBeidou},
+                                                         {GsvCompletedGalileo, SystemGalileo}}};
   for (auto [bit, system] : kBits) {
     if (!(completed & bit)) continue;
     SendTables(system);

@@ -30,7 +30,9 @@ bool Present(const std::vector<std::string_view>& fields, size_t number) {
   return number >= 1 && number <= fields.size();
 }
 
-char FirstChar(std::string_view field) { return field.empty() ? '\0' : field.front(); }
+char FirstChar(std::string_view field) {
+  return field.empty() ? '\0' : field.front();
+}
 
 // "$G" or "$B" and six characters ending with the type.
 bool IsSentenceOf(std::string_view field0, std::string_view type) {
@@ -119,7 +121,8 @@ int AdjustSatelliteNumber(std::string_view talker, int number) {
     return number < 160 ? number + 160 : number;
   if (StartsWithNoCase(talker, "$GL")) return number < 64 ? number + 64 : number;
   if (StartsWithNoCase(talker, "$GA")) return number < 250 ? number + 250 : number;
-  if (StartsWithNoCase(talker, "$GP")) return number >= 193 && number <= 499 ? number + 308 : number;
+  if (StartsWithNoCase(talker, "$GP"))
+    return number >= 193 && number <= 499 ? number + 308 : number;
   return number;
 }
 

@@ -45,11 +45,14 @@ StationdeskLinks::StationdeskLinks(ILinkSink& sink, const platform::Clock& clock
   dataThread_ = std::make_unique<CDataThread>(threadContext);
 }
 
-StationdeskLinks::~StationdeskLinks() { Shutdown(); }
+StationdeskLinks::~StationdeskLinks() {
+  Shutdown();
+}
 
 LinkContext StationdeskLinks::BaseContext(IDownloadLineHandler* download) {
   LinkContext context;
-  if (download) context.lineCompleted = [download](std::string_view line) { download->OnLineFromLink(line); };
+  if (download)
+    context.lineCompleted = [download](std::string_view line) { download->OnLineFromLink(line); };
   context.sink = &sink_;
   context.state = &state;
   context.recording = &recording;
@@ -61,7 +64,9 @@ LinkContext StationdeskLinks::BaseContext(IDownloadLineHandler* download) {
   return context;
 }
 
-void StationdeskLinks::Start() { dataThread_->Start(); }
+void StationdeskLinks::Start() {
+  dataThread_->Start();
+}
 
 void StationdeskLinks::Shutdown() {
   requests.appExitEvent.Set();
