@@ -42,6 +42,10 @@ DecodeResult DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader
 // setsWeek makes it the data's current week while that is still unknown.
 DecodeResult StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeris& eph,
                                   bool setsWeek);
+// Stores a GLONASS record in its slot unless it repeats the stored one (same satellite, health
+// and tb within a second); setsWeek as above.
+DecodeResult StoreGloEphemeris(InputDecoderState& state, int slot, const GloEphemeris& eph,
+                               bool setsWeek);
 
 // Reference for 10-bit GPS weeks: the message's own week when it has one (0: none), else the
 // data's current week, else the PC clock.

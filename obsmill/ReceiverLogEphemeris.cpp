@@ -73,6 +73,20 @@ DecodeResult StoreKeplerEphemeris(InputDecoderState& state, const KeplerEphemeri
   return DecodeResult::kEphemeris;
 }
 
+DecodeResult StoreGloEphemeris(InputDecoderState& state, int slot, const GloEphemeris& eph,
+                               bool setsWeek) {
+  GloEphemeris& stored = state.glonass[slot];
+  if (stored.satellite == eph.satellite && std::fabs(WrapHalfWeek(stored.tb - eph.tb)) < 1.0 &&
+      stored.health == eph.health) {
+    return DecodeResult::kNothing;
+  }
+  stored = eph;
+  KeepGloChannel(state, eph.satellite, eph.channel);
+  state.lastEphemerisSatellite = eph.satellite;
+  if (setsWeek && state.currentWeek == 0) state.currentWeek = eph.week;
+  return DecodeResult::kEphemeris;
+}
+
 int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek) {
   if (messageWeek > 0 && messageWeek < 10000) return static_cast<int>(messageWeek);
   if (state.currentWeek != 0) return state.currentWeek;
@@ -288,16 +302,7 @@ DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& b
   eph.frameTimeV2 = eph.frameTimeV3;
   eph.age = static_cast<uint8_t>(body.U32(136));
   if (!body.Ok()) return DecodeResult::kBadMessage;
-  GloEphemeris& stored = state.glonass[slot];
-  if (stored.satellite == eph.satellite && std::fabs(WrapHalfWeek(stored.tb - eph.tb)) < 1.0 &&
-      stored.health == eph.health) {
-    return DecodeResult::kNothing;
-  }
-  stored = eph;
-  KeepGloChannel(state, eph.satellite, eph.channel);
-  state.lastEphemerisSatellite = eph.satellite;
-  if (state.currentWeek == 0) state.currentWeek = eph.week;
-  return DecodeResult::kEphemeris;
+  return StoreGloEphemeris(state, slot, eph, true);
 }
 
 DecodeResult DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader& body) {

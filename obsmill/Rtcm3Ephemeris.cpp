@@ -166,13 +166,5 @@ DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state) {
   eph.frameTimeV3 =
       GloFrameTime(eph.tb, tkHours * 3600.0 + tkMinutes * 60.0 + tkHalfMinutes * 30.0);
   eph.frameTimeV2 = eph.frameTimeV3;
-  GloEphemeris& stored = state.glonass[slot];
-  if (stored.satellite == eph.satellite && std::fabs(WrapHalfWeek(stored.tb - eph.tb)) < 1.0 &&
-      stored.health == eph.health) {
-    return DecodeResult::kNothing;
-  }
-  stored = eph;
-  KeepGloChannel(state, eph.satellite, eph.channel);
-  state.lastEphemerisSatellite = eph.satellite;
-  return DecodeResult::kEphemeris;
+  return StoreGloEphemeris(state, slot, eph, false);
 }

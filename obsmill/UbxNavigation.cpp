@@ -287,6 +287,18 @@ KeplerEphemeris BdsEphemerisFromBroadcast(const BdsBroadcastEphemeris& f, int sa
   return eph;
 }
 
+// The clock block that D1 subframe 1 and D2 page 1 both begin with, after the seconds of week
+// (and the page number).
+void ReadBdsClockBlock(BitCursor& b, BdsBroadcastEphemeris& f) {
+  f.satH1 = static_cast<uint32_t>(b.U(1));
+  f.aodc = static_cast<uint32_t>(b.U(5));
+  f.urai = static_cast<uint32_t>(b.U(4));
+  f.week = static_cast<uint32_t>(b.U(13));
+  f.toc = static_cast<uint32_t>(b.U(17));
+  f.tgd1 = b.S(10);
+  f.tgd2 = b.S(10);
+}
+
 DecodeResult StoreBdsEphemeris(InputDecoderState& state, const KeplerEphemeris& eph) {
   const int index = KeplerIndex(eph.satellite);
   if (index < 0) return DecodeResult::kBadMessage;
@@ -307,13 +319,7 @@ DecodeResult DecodeBdsEphemerisOf(InputDecoderState& state, int satellite, int p
   BitCursor b1(sf[0].data(), 28, kBdsSecondsEnd), b2(sf[1].data(), 28, kBdsSecondsEnd),
       b3(sf[2].data(), 28, kBdsSecondsEnd);
   BdsBroadcastEphemeris f;
-  f.satH1 = static_cast<uint32_t>(b1.U(1));
-  f.aodc = static_cast<uint32_t>(b1.U(5));
-  f.urai = static_cast<uint32_t>(b1.U(4));
-  f.week = static_cast<uint32_t>(b1.U(13));
-  f.toc = static_cast<uint32_t>(b1.U(17));
-  f.tgd1 = b1.S(10);
-  f.tgd2 = b1.S(10);
+  ReadBdsClockBlock(b1, f);
   b1.Skip(64);  // ionosphere of the BDS message
   f.a2 = b1.S(11);
   f.a0 = b1.S(24);
@@ -359,13 +365,7 @@ DecodeResult DecodeBdsGeoEphemerisOf(InputDecoderState& state, int satellite, in
   BitCursor p1 = page(1), p3 = page(3), p4 = page(4), p5 = page(5), p6 = page(6), p7 = page(7),
             p8 = page(8), p9 = page(9), p10 = page(10);
   BdsBroadcastEphemeris f;
-  f.satH1 = static_cast<uint32_t>(p1.U(1));
-  f.aodc = static_cast<uint32_t>(p1.U(5));
-  f.urai = static_cast<uint32_t>(p1.U(4));
-  f.week = static_cast<uint32_t>(p1.U(13));
-  f.toc = static_cast<uint32_t>(p1.U(17));
-  f.tgd1 = p1.S(10);
-  f.tgd2 = p1.S(10);
+  ReadBdsClockBlock(p1, f);
   p3.Skip(38);  // reserved
   f.a0 = p3.S(24);
   const int64_t a1High = p3.S(4);

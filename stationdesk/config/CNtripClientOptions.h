@@ -3,23 +3,20 @@
 // stream. The caster and mountpoint are remembered in the settings file, the account never.
 
 #include <wx/combobox.h>
-#include <wx/dialog.h>
 #include <wx/textctrl.h>
 
 #include <string>
 
-class CNtripClientOptions : public wxDialog {
+#include "stationdesk/config/CStreamOptionsDialog.h"
+
+class CNtripClientOptions : public CStreamOptionsDialog {
  public:
   CNtripClientOptions(wxWindow* parent, std::string detail, std::string settingsPath);
 
-  void OnOK();
-  const std::string& Detail() const { return detail_; }
-
  private:
-  void Fill();
+  void FillFields(const std::string& detail) override;
+  DetailResult BuildDetail() const override;
 
-  std::string detail_;
-  std::string settingsPath_;
   wxComboBox* host_ = nullptr;
   wxTextCtrl* port_ = nullptr;
   wxComboBox* mount_ = nullptr;

@@ -2,21 +2,19 @@
 // "Serial Options": the receiver's serial port and bit rate of a stream.
 
 #include <wx/choice.h>
-#include <wx/dialog.h>
 
 #include <string>
 
-class CSerialOptions : public wxDialog {
+#include "stationdesk/config/CStreamOptionsDialog.h"
+
+class CSerialOptions : public CStreamOptionsDialog {
  public:
   CSerialOptions(wxWindow* parent, std::string detail);
 
-  void OnOK();
-  const std::string& Detail() const { return detail_; }
-
  private:
-  void Fill();
+  void FillFields(const std::string& detail) override;
+  DetailResult BuildDetail() const override;
 
-  std::string detail_;
   wxChoice* port_ = nullptr;
   wxChoice* rate_ = nullptr;
 };

@@ -3,23 +3,20 @@
 // remembered in the settings file.
 
 #include <wx/combobox.h>
-#include <wx/dialog.h>
 #include <wx/textctrl.h>
 
 #include <string>
 
-class CTCPClientOptions : public wxDialog {
+#include "stationdesk/config/CStreamOptionsDialog.h"
+
+class CTCPClientOptions : public CStreamOptionsDialog {
  public:
   CTCPClientOptions(wxWindow* parent, std::string detail, std::string settingsPath);
 
-  void OnOK();
-  const std::string& Detail() const { return detail_; }
-
  private:
-  void Fill();
+  void FillFields(const std::string& detail) override;
+  DetailResult BuildDetail() const override;
 
-  std::string detail_;
-  std::string settingsPath_;
   wxComboBox* address_ = nullptr;
   wxTextCtrl* port_ = nullptr;
 };

@@ -1,19 +1,19 @@
 #pragma once
 // "TCP Server Options": the port on which the receiver serves a stream.
 
-#include <wx/dialog.h>
 #include <wx/textctrl.h>
 
 #include <string>
 
-class CTCPSOPDialog : public wxDialog {
+#include "stationdesk/config/CStreamOptionsDialog.h"
+
+class CTCPSOPDialog : public CStreamOptionsDialog {
  public:
   CTCPSOPDialog(wxWindow* parent, std::string detail);
 
-  void OnOK();
-  const std::string& Detail() const { return detail_; }
-
  private:
-  std::string detail_;
+  void FillFields(const std::string& detail) override;
+  DetailResult BuildDetail() const override;
+
   wxTextCtrl* port_ = nullptr;
 };

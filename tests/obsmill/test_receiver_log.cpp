@@ -52,10 +52,16 @@ class ReceiverLog : public ::testing::Test {
   double lastSeconds = 0.0;
 };
 
-RangeObsSpec Gps(uint16_t prn, unsigned signal = 0, float lock = 100.0f) {
+// systemField as in the status word: 0 GPS, 1 GLONASS, 3 Galileo, 4 BDS.
+RangeObsSpec Observation(unsigned systemField, uint16_t prn, unsigned signal = 0) {
   RangeObsSpec o;
   o.prn = prn;
-  o.status = StatusWord(0, signal);
+  o.status = StatusWord(systemField, signal);
+  return o;
+}
+
+RangeObsSpec Gps(uint16_t prn, unsigned signal = 0, float lock = 100.0f) {
+  RangeObsSpec o = Observation(0, prn, signal);
   o.lockTime = lock;
   return o;
 }
@@ -97,9 +103,8 @@ TEST_F(ReceiverLog, SignalTypesKeepTheirOwnCodes) {
                         {0, 17, 8, 1, "2X"}, {1, 1, 68 + 2, 1, "2C"}, {1, 5, 68 + 3, 1, "2P"}};
   std::vector<RangeObsSpec> observations;
   for (const Case& c : cases) {
-    RangeObsSpec o;
-    o.prn = static_cast<uint16_t>(c.system == 1 ? c.satellite - 30 : c.satellite);
-    o.status = StatusWord(c.system, c.signal);
+    RangeObsSpec o = Observation(
+        c.system, static_cast<uint16_t>(c.system == 1 ? c.satellite - 30 : c.satellite), c.signal);
     o.pseudorange = 21000000.0;
     o.lockTime = 100.0f;
     observations.push_back(o);
@@ -185,22 +190,9 @@ TEST_F(ReceiverLog, SecondAntennaGoesToSlotTwoAndGalileoThereHasNoPhase) {
 }
 
 TEST_F(ReceiverLog, OutOfRangeReceiverPrnsAreDropped) {
-  RangeObsSpec bds196;
-  bds196.prn = 196;
-  bds196.status = StatusWord(4, 0);
-  RangeObsSpec glo62;
-  glo62.prn = 62;
-  glo62.status = StatusWord(1, 0);
-  RangeObsSpec gal3;
-  gal3.prn = 3;
-  gal3.status = StatusWord(3, 1);
-  RangeObsSpec bds5;
-  bds5.prn = 5;
-  bds5.status = StatusWord(4, 0);
-  RangeObsSpec bds224;
-  bds224.prn = 224;
-  bds224.status = StatusWord(4, 0);
-  ReadAll(RangeFrame(kWeek, 1000, {bds196, glo62, gal3, bds5, bds224}));
+  ReadAll(RangeFrame(kWeek, 1000,
+                     {Observation(4, 196), Observation(1, 62), Observation(3, 3, 1),
+                      Observation(4, 5), Observation(4, 224)}));
   // GLONASS 62 and BDS 224 have no numbers; BDS 196 is C36, Galileo 3 is E03.
   ASSERT_EQ(state->epoch.count, 3);
   EXPECT_NE(Find(135), nullptr);

@@ -85,20 +85,31 @@ struct LegacySat {
   int l2Indicator = 0;
 };
 
+// The header of the legacy observation messages: the epoch time field is 30 bits of GPS time of
+// week or 27 bits of GLONASS time of day; smoothing off.
+BitWriter LegacyHeader(int number, int station, uint32_t epochMs, unsigned epochBits, bool sync,
+                       size_t satellites) {
+  BitWriter w;
+  w.Put(number, 12)
+      .Put(station, 12)
+      .Put(epochMs, epochBits)
+      .Put(sync, 1)
+      .Put(static_cast<int64_t>(satellites), 5);
+  w.Put(0, 1).Put(0, 3);
+  return w;
+}
+
+void PutGpsL1(BitWriter& w, const LegacySat& s) {
+  w.Put(s.id, 6).Put(s.l1Indicator, 1).Put(s.pseudorange, 24).Put(s.phaseDiff, 20).Put(s.lock, 7);
+  w.Put(s.ambiguity, 8).Put(s.cnr, 8);
+}
+
 std::vector<uint8_t> Gps1004(int station, uint32_t towMs, bool sync,
                              const std::vector<LegacySat>& sats) {
-  BitWriter w;
-  w.Put(1004, 12)
-      .Put(station, 12)
-      .Put(towMs, 30)
-      .Put(sync, 1)
-      .Put(static_cast<int64_t>(sats.size()), 5);
-  w.Put(0, 1).Put(0, 3);
+  BitWriter w = LegacyHeader(1004, station, towMs, 30, sync, sats.size());
   for (const auto& s : sats) {
-    w.Put(s.id, 6).Put(s.l1Indicator, 1).Put(s.pseudorange, 24).Put(s.phaseDiff, 20).Put(s.lock, 7);
-    w.Put(s.ambiguity, 8)
-        .Put(s.cnr, 8)
-        .Put(s.l2Indicator, 2)
+    PutGpsL1(w, s);
+    w.Put(s.l2Indicator, 2)
         .Put(s.l2Diff, 14)
         .Put(s.l2PhaseDiff, 20)
         .Put(s.l2Lock, 7)
@@ -109,29 +120,14 @@ std::vector<uint8_t> Gps1004(int station, uint32_t towMs, bool sync,
 
 std::vector<uint8_t> Gps1002(int station, uint32_t towMs, bool sync,
                              const std::vector<LegacySat>& sats) {
-  BitWriter w;
-  w.Put(1002, 12)
-      .Put(station, 12)
-      .Put(towMs, 30)
-      .Put(sync, 1)
-      .Put(static_cast<int64_t>(sats.size()), 5);
-  w.Put(0, 1).Put(0, 3);
-  for (const auto& s : sats) {
-    w.Put(s.id, 6).Put(s.l1Indicator, 1).Put(s.pseudorange, 24).Put(s.phaseDiff, 20).Put(s.lock, 7);
-    w.Put(s.ambiguity, 8).Put(s.cnr, 8);
-  }
+  BitWriter w = LegacyHeader(1002, station, towMs, 30, sync, sats.size());
+  for (const auto& s : sats) PutGpsL1(w, s);
   return RtcmFrame(w.Bytes());
 }
 
 std::vector<uint8_t> Glo1012(int station, uint32_t todMs, bool sync,
                              const std::vector<LegacySat>& sats) {
-  BitWriter w;
-  w.Put(1012, 12)
-      .Put(station, 12)
-      .Put(todMs, 27)
-      .Put(sync, 1)
-      .Put(static_cast<int64_t>(sats.size()), 5);
-  w.Put(0, 1).Put(0, 3);
+  BitWriter w = LegacyHeader(1012, station, todMs, 27, sync, sats.size());
   for (const auto& s : sats) {
     w.Put(s.id, 6)
         .Put(s.l1Indicator, 1)

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -111,6 +112,25 @@ std::vector<DecodeResult> ReadAll(InputDecoderState& state, const std::vector<ui
     if (r != DecodeResult::kNothing) results.push_back(r);
   }
   return results;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// A UBX recording converted into the folder under the station's name; no interval: automatic.
+ConversionResult ConvertUbx(const std::string& source, const fs::path& folder,
+                            const std::string& station, std::optional<double> interval = {}) {
+  ConversionRequest request;
+  request.sourcePath = source;
+  request.saveFolder = folder.string();
+  request.stationName = station;
+  request.sourceFormat = SourceFormat::kUbx;
+  request.interval = interval;
+  LeapSecondCarry leap;
+  return ConvertRecording(request, leap, nullptr);
 }
 
 TEST(UbxRawx, OneRecordPerSatelliteFromItsFirstFrequencySignal) {
@@ -815,17 +835,8 @@ TEST(UbxBds, GeoAndMeoRecordsOfOneEphemerisReadAlikeInTheNavigationFile) {
     const auto pages = D2Pages(prn, 100800);
     frames.insert(frames.end(), pages.begin(), pages.end());
   }
-  const std::vector<uint8_t> bytes = Joined(frames);
-  std::ofstream(dir / "geo.ubx", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  ConversionRequest request;
-  request.sourcePath = (dir / "geo.ubx").string();
-  request.saveFolder = dir.string();
-  request.stationName = "geo";
-  request.sourceFormat = SourceFormat::kUbx;
-  LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  WriteBytes(dir / "geo.ubx", Joined(frames));
+  const ConversionResult result = ConvertUbx((dir / "geo.ubx").string(), dir, "geo");
   ASSERT_EQ(result.code, 0) << result.message;
   std::string nav;
   for (const auto& f : result.files) {
@@ -857,17 +868,8 @@ TEST(UbxRawx, EpochsAcrossAWeekBoundaryKeepTheirOwnWeeks) {
                         Rawx(1.0, 2300, {m})}) {
     bytes.insert(bytes.end(), f.begin(), f.end());
   }
-  std::ofstream(dir / "week.ubx", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  ConversionRequest request;
-  request.sourcePath = (dir / "week.ubx").string();
-  request.saveFolder = dir.string();
-  request.stationName = "week";
-  request.sourceFormat = SourceFormat::kUbx;
-  request.interval = 0.0;
-  LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  WriteBytes(dir / "week.ubx", bytes);
+  const ConversionResult result = ConvertUbx((dir / "week.ubx").string(), dir, "week", 0.0);
   ASSERT_EQ(result.code, 0) << result.message;
   EXPECT_EQ(result.epochsWritten, 4);
   // Week 2299 ends on Saturday 2024-02-03 at midnight.
@@ -900,6 +902,19 @@ float F32At(const std::vector<uint8_t>& b, size_t at) {
   return v;
 }
 
+// Where the payloads of the messages of one class and id begin, found by their header alone and
+// kept only when the whole message is in the bytes.
+std::vector<size_t> UbxPayloads(const std::vector<uint8_t>& bytes, uint8_t cls, uint8_t id) {
+  std::vector<size_t> payloads;
+  for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
+    if (bytes[i] != 0xB5 || bytes[i + 1] != 0x62 || bytes[i + 2] != cls || bytes[i + 3] != id)
+      continue;
+    const size_t length = bytes[i + 4] | bytes[i + 5] << 8;
+    if (i + 8 + length <= bytes.size()) payloads.push_back(i + 6);
+  }
+  return payloads;
+}
+
 struct UbxRecordingCase {
   const char* file;
   int epochs;
@@ -921,13 +936,8 @@ class UbxRecording : public ::testing::TestWithParam<UbxRecordingCase> {
 };
 
 TEST_P(UbxRecording, ObservationsEqualTheRawMeasurements) {
-  ConversionRequest request;
-  request.sourcePath = kFixtures + GetParam().file;
-  request.saveFolder = dir.string();
-  request.stationName = "rover";
-  request.sourceFormat = SourceFormat::kUbx;
-  LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  const std::string source = kFixtures + GetParam().file;
+  const ConversionResult result = ConvertUbx(source, dir, "rover");
   ASSERT_EQ(result.code, 0) << result.message;
   EXPECT_EQ(result.epochsWritten, GetParam().epochs);
   std::string obsName;
@@ -947,14 +957,9 @@ TEST_P(UbxRecording, ObservationsEqualTheRawMeasurements) {
   const RinexObsTable table = ReadRinexObsTable(text);
 
   // Every RXM-RAWX measurement of a first-frequency signal, read here by the message layout.
-  const std::vector<uint8_t> bytes = ReadBytes(request.sourcePath);
+  const std::vector<uint8_t> bytes = ReadBytes(source);
   int compared = 0;
-  for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
-    if (bytes[i] != 0xB5 || bytes[i + 1] != 0x62 || bytes[i + 2] != 0x02 || bytes[i + 3] != 0x15)
-      continue;
-    const size_t length = bytes[i + 4] | bytes[i + 5] << 8;
-    if (i + 8 + length > bytes.size()) break;
-    const size_t p = i + 6;
+  for (const size_t p : UbxPayloads(bytes, 0x02, 0x15)) {
     const double tow = F64At(bytes, p);
     const int s = static_cast<int>(std::floor(tow + 0.0000001)) % 86400;
     char key[32];
@@ -996,19 +1001,11 @@ struct GpsClock {
 };
 
 TEST_F(UbxRecording, GpsEphemeridesWithoutNavigationTimeMessages) {
-  ConversionRequest request;
-  request.sourcePath = kFixtures + "qzsl6tool_20230919-114418_zedf9p.ubx";
-  request.saveFolder = dir.string();
-  request.stationName = "rover";
-  request.sourceFormat = SourceFormat::kUbx;
-  LeapSecondCarry leap;
-  ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
-  const std::vector<uint8_t> bytes = ReadBytes(request.sourcePath);
+  const std::string source = kFixtures + "qzsl6tool_20230919-114418_zedf9p.ubx";
+  ASSERT_EQ(ConvertUbx(source, dir, "rover").code, 0);
+  const std::vector<uint8_t> bytes = ReadBytes(source);
   std::map<int, GpsClock> expected;
-  for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
-    if (bytes[i] != 0xB5 || bytes[i + 1] != 0x62 || bytes[i + 2] != 0x02 || bytes[i + 3] != 0x13)
-      continue;
-    const size_t p = i + 6;
+  for (const size_t p : UbxPayloads(bytes, 0x02, 0x13)) {
     if (bytes[p] != 0 || bytes[p + 2] != 0) continue;  // GPS L1 C/A: the LNAV frames
     uint32_t word[10];
     for (int w = 0; w < 10; ++w)
@@ -1045,10 +1042,7 @@ TEST_P(UbxRecording, BdsWordsAndGeoRecords) {
   std::map<int, std::pair<int, uint32_t>>
       run;  // GEO PRN: last page in a row and its seconds of week
   std::set<int> geoWithCycle;
-  for (size_t i = 0; i + 8 <= bytes.size(); ++i) {
-    if (bytes[i] != 0xB5 || bytes[i + 1] != 0x62 || bytes[i + 2] != 0x02 || bytes[i + 3] != 0x13)
-      continue;
-    const size_t p = i + 6;
+  for (const size_t p : UbxPayloads(bytes, 0x02, 0x13)) {
     if (p + 48 > bytes.size() || bytes[p] != 3) continue;
     uint32_t word[10];
     for (int w = 0; w < 10; ++w) word[w] = F32Bits(bytes, p + 8 + 4 * static_cast<size_t>(w));
@@ -1066,13 +1060,7 @@ TEST_P(UbxRecording, BdsWordsAndGeoRecords) {
   }
   EXPECT_GT(bdsWords, 0);
 
-  ConversionRequest request;
-  request.sourcePath = kFixtures + GetParam().file;
-  request.saveFolder = dir.string();
-  request.stationName = "rover";
-  request.sourceFormat = SourceFormat::kUbx;
-  LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  const ConversionResult result = ConvertUbx(kFixtures + GetParam().file, dir, "rover");
   ASSERT_EQ(result.code, 0) << result.message;
   std::set<int> geoRecords;
   for (const auto& f : result.files) {

@@ -2,7 +2,6 @@
 // simulated receiver's binary configuration and Wi-Fi frames on a pseudo-terminal.
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -11,45 +10,24 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
-#include "platform/DialogScript.h"
-#include "platform/Paths.h"
 #include "stationdesk/config/CPageNetwork.h"
 #include "stationdesk/config/CSettingDialog.h"
 #include "stationdesk/config/ConfigPageRules.h"
 #include "stationdesk/core/BinaryFrame.h"
 #include "stationdesk/core/StationdeskIds.h"
-#include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
-#include "stationdesk/core/app/StationdeskSession.h"
 #include "tests/common/PumpEvents.h"
-#include "tests/common/TempFolder.h"
+#include "tests/common/WindowControls.h"
+#include "tests/stationdesk/ConfigWindowFixture.h"
 #include "tools/simulator/ConfigFrameHandler.h"
-#include "tools/simulator/ReceiverSimulator.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-template <typename T>
-T* Control(wxWindow& window, int id) {
-  auto* control = dynamic_cast<T*>(window.FindWindow(id));
-  EXPECT_NE(control, nullptr) << id;
-  return control;
-}
-
-void Fire(wxWindow& window, wxEventType type, int id) {
-  wxCommandEvent event(type, id);
-  event.SetEventObject(window.FindWindow(id));
-  window.GetEventHandler()->ProcessEvent(event);
-}
-
-std::string Value(wxWindow& window, int id) {
-  return Control<wxTextCtrl>(window, id)->GetValue().utf8_string();
-}
 std::string Label(wxWindow& window, int id) {
   return Control<wxStaticText>(window, id)->GetLabel().utf8_string();
 }
@@ -57,36 +35,18 @@ bool Enabled(wxWindow& window, int id) {
   return window.FindWindow(id)->IsEnabled();
 }
 
-class ConfigPagesWindowTest : public ::testing::Test {
+class ConfigPagesWindowTest : public ConfigWindowFixture {
  protected:
   ConfigPagesWindowTest() {
-    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
-    EXPECT_TRUE(sim.Start());
-    sim.SetPacing(false);
-    sim.AddHandler(receiver);
-    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR,
-                                                   platform::DataFolder());
-    session->builtInModel = std::string(kConfigTabsModel);
-    frame = new CMainFrame(*session);
+    StartReceiver(receiver);
+    OpenFrame(std::string(kConfigTabsModel));
     Control<wxRadioButton>(Dialog().PageConnect(), IDC_MODE_CONSOLE)->SetValue(true);
     session->StartDataThread();
   }
 
-  ~ConfigPagesWindowTest() override {
-    frame->Close();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-    session.reset();
-  }
-
   // Connects and waits for the receiver's identity.
   void Connect() {
-    session->links.serial->SetPort(sim.SlavePath(), 115200);
-    session->links.serialConnectRequest.Set();
-    ASSERT_TRUE(Pump([&] {
-      return session->links.SerialLinkOpen() && session->links.state.Identity()[0] == "KR210";
-    }));
+    ConnectSerial([&] { return session->links.state.Identity()[0] == "KR210"; });
   }
 
   void SelectTab(int tab) {
@@ -110,13 +70,8 @@ class ConfigPagesWindowTest : public ::testing::Test {
   CSettingDialog& Rtk() { return *Dialog().PageRtk(); }
   CPageNetwork& Network() { return *Dialog().PageNetwork(); }
 
-  TempFolder temp;
-  platform::DialogScript dialogs;
-  simulator::ReceiverSimulator sim;
   std::shared_ptr<simulator::ConfigFrameHandler> receiver =
       std::make_shared<simulator::ConfigFrameHandler>();
-  std::unique_ptr<StationdeskSession> session;
-  CMainFrame* frame = nullptr;
 };
 
 TEST_F(ConfigPagesWindowTest, ModelTabsNeedAConnectedKr210) {
@@ -132,9 +87,8 @@ TEST_F(ConfigPagesWindowTest, ModelTabsNeedAConnectedKr210) {
   EXPECT_FALSE(Dialog().WifiStatusTimerRunning());
 
   receiver->SetModel("kr230");
-  ASSERT_NO_FATAL_FAILURE(session->links.serial->SetPort(sim.SlavePath(), 115200));
-  session->links.serialConnectRequest.Set();
-  ASSERT_TRUE(Pump([&] { return session->links.state.Identity()[0] == "kr230"; }));
+  ASSERT_NO_FATAL_FAILURE(
+      ConnectSerial([&] { return session->links.state.Identity()[0] == "kr230"; }));
   SelectTab(2);
   EXPECT_EQ(dialogs.Boxes().size(), 2u);
   EXPECT_EQ(Dialog().Tabs().GetSelection(), 0);

@@ -3,94 +3,43 @@
 // Config&Save changes the simulated receiver.
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
-#include <atomic>
-#include <thread>
 
-#include <cstdlib>
-
-#include "platform/DialogScript.h"
-#include "platform/Paths.h"
 #include "stationdesk/config/CBaseMode.h"
 #include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CRoverDlg.h"
 #include "stationdesk/core/StationdeskIds.h"
-#include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
-#include "stationdesk/core/app/StationdeskSession.h"
 #include "tests/common/PumpEvents.h"
-#include "tests/common/TempFolder.h"
+#include "tests/common/WindowControls.h"
+#include "tests/stationdesk/ConfigWindowFixture.h"
 #include "tools/simulator/ConfigCommandHandler.h"
-#include "tools/simulator/ReceiverSimulator.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-template <typename T>
-T* Control(wxWindow& window, int id) {
-  auto* control = dynamic_cast<T*>(window.FindWindow(id));
-  EXPECT_NE(control, nullptr) << id;
-  return control;
-}
-
-void Fire(wxWindow& window, wxEventType type, int id) {
-  wxCommandEvent event(type, id);
-  event.SetEventObject(window.FindWindow(id));
-  window.GetEventHandler()->ProcessEvent(event);
-}
-
-std::string Value(wxWindow& window, int id) {
-  return Control<wxTextCtrl>(window, id)->GetValue().utf8_string();
-}
-
-class ConfigWindowTest : public ::testing::Test {
+class ConfigWindowTest : public ConfigWindowFixture {
  protected:
-  ConfigWindowTest() {
-    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
-  }
-
-  ~ConfigWindowTest() override {
-    if (frame) {
-      frame->Close();
-      wxTheApp->ProcessPendingEvents();
-      wxTheApp->ProcessIdle();
-    }
-    session.reset();
-  }
-
   // Connects with the working mode's radio checked.
   void Connect(int modeRadio) {
-    ASSERT_TRUE(sim.Start());
-    sim.SetPacing(false);
-    sim.AddHandler(receiver);
-    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR,
-                                                   platform::DataFolder());
-    frame = new CMainFrame(*session);
+    ASSERT_NO_FATAL_FAILURE(StartReceiver(receiver));
+    OpenFrame();
     Control<wxRadioButton>(Page(), modeRadio)->SetValue(true);
     session->StartDataThread();
-    session->links.serial->SetPort(sim.SlavePath(), 115200);
-    session->links.serialConnectRequest.Set();
-    ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+    ConnectSerial();
   }
 
   CPageConnect& Page() { return frame->ConfigDialog().PageConnect(); }
 
-  TempFolder temp;
-  platform::DialogScript dialogs;
-  simulator::ReceiverSimulator sim;
   std::shared_ptr<simulator::ConfigCommandHandler> receiver =
       std::make_shared<simulator::ConfigCommandHandler>();
-  std::unique_ptr<StationdeskSession> session;
-  CMainFrame* frame = nullptr;
 };
 
 TEST_F(ConfigWindowTest, BaseDialogShowsTheReceiverAndSavesAnEdit) {
@@ -173,24 +122,7 @@ TEST_F(ConfigWindowTest, AveragingShowsAndSendsTheMeanOfItsFixes) {
   ASSERT_TRUE(sim.WaitForCommand("fix none", 5s));
   // The first ten fixes are left out; then 100 around one point, half a metre either way. They
   // reach the averaging as the data thread sends them: through the map view's position handler.
-  std::atomic<bool> fed{false};
-  std::thread feeder([&] {
-    for (int i = 0; i < 110; ++i) {
-      double offset = (i % 2 ? 0.5 : -0.5) / 111320;
-      MapTrackData fix;
-      fix.latitude = 22.5 + offset;
-      fix.longitude = 113.25 - offset;
-      fix.height = 50 + (i % 2 ? 0.5 : -0.5);
-      fix.undulation = -5;
-      LinkMessage message = MakeLinkMessage(LinkTarget::MapView, WM_POSITION_UPDATE);
-      message.payload = MakePayload(fix);
-      session->sink.Post(std::move(message));
-    }
-    fed = true;
-  });
-  const bool done = Pump([&] { return fed && averaging.FindWindow(1067)->IsEnabled(); });
-  feeder.join();
-  ASSERT_TRUE(done);
+  ASSERT_TRUE(FeedFixesUntil([&] { return averaging.FindWindow(1067)->IsEnabled(); }));
   EXPECT_EQ(Value(averaging, 1068), "22.500000000000 113.250000000000 50.000");
   EXPECT_FALSE(session->links.state.averagingRequested);
   Fire(averaging, wxEVT_BUTTON, 1069);

@@ -15,21 +15,9 @@
 #include "stationdesk/config/CTCPSOPDialog.h"
 #include "stationdesk/config/StreamDetailText.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WindowControls.h"
 
 namespace {
-
-template <typename T>
-T* Control(wxWindow& window, int id) {
-  auto* control = dynamic_cast<T*>(window.FindWindow(id));
-  EXPECT_NE(control, nullptr) << id;
-  return control;
-}
-
-void Fire(wxWindow& window, wxEventType type, int id) {
-  wxCommandEvent event(type, id);
-  event.SetEventObject(window.FindWindow(id));
-  window.GetEventHandler()->ProcessEvent(event);
-}
 
 void SetText(wxWindow& window, int id, const char* text) {
   wxWindow* control = window.FindWindow(id);
@@ -42,7 +30,7 @@ void SetText(wxWindow& window, int id, const char* text) {
 std::string Text(wxWindow& window, int id) {
   wxWindow* control = window.FindWindow(id);
   if (auto* box = dynamic_cast<wxComboBox*>(control)) return box->GetValue().utf8_string();
-  return Control<wxTextCtrl>(window, id)->GetValue().utf8_string();
+  return Value(window, id);
 }
 
 class StreamSettingsTest : public ::testing::Test {

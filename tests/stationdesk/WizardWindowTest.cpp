@@ -7,46 +7,21 @@
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <thread>
-
-#include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "stationdesk/config/CAntennSet.h"
 #include "stationdesk/config/CCmdWizard.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CWZProperty.h"
-#include "stationdesk/core/app/CMainFrame.h"
-#include "stationdesk/core/app/StationdeskSession.h"
-#include "tests/common/PumpEvents.h"
 #include "tests/common/SaveScreenshot.h"
-#include "tests/common/TempFolder.h"
 #include "tests/common/WaitUntil.h"
+#include "tests/common/WindowControls.h"
+#include "tests/stationdesk/ConfigWindowFixture.h"
 #include "tools/simulator/ConfigCommandHandler.h"
-#include "tools/simulator/ReceiverSimulator.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename T>
-T* Control(wxWindow& window, int id) {
-  auto* control = dynamic_cast<T*>(window.FindWindow(id));
-  EXPECT_NE(control, nullptr) << id;
-  return control;
-}
-
-void Fire(wxWindow& window, wxEventType type, int id) {
-  wxCommandEvent event(type, id);
-  event.SetEventObject(window.FindWindow(id));
-  window.GetEventHandler()->ProcessEvent(event);
-}
-
-std::string Value(wxWindow& window, int id) {
-  return Control<wxTextCtrl>(window, id)->GetValue().utf8_string();
-}
 
 void TypePosition(wxWindow& dialog, const char* latitude, const char* longitude,
                   const char* height) {
@@ -55,31 +30,14 @@ void TypePosition(wxWindow& dialog, const char* latitude, const char* longitude,
   Control<wxTextCtrl>(dialog, 5010)->SetValue(height);
 }
 
-class WizardWindowTest : public ::testing::Test {
+class WizardWindowTest : public ConfigWindowFixture {
  protected:
-  WizardWindowTest() {
-    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
-    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR,
-                                                   platform::DataFolder());
-    frame = new CMainFrame(*session);
-  }
-
-  ~WizardWindowTest() override {
-    frame->Close();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-    session.reset();
-  }
+  WizardWindowTest() { OpenFrame(); }
 
   void Connect() {
-    ASSERT_TRUE(sim.Start());
-    sim.SetPacing(false);
-    sim.AddHandler(receiver);
+    ASSERT_NO_FATAL_FAILURE(StartReceiver(receiver));
     session->StartDataThread();
-    session->links.serial->SetPort(sim.SlavePath(), 115200);
-    session->links.serialConnectRequest.Set();
-    ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+    ConnectSerial();
   }
 
   CCmdWizard& Wizard() { return frame->CommandWizard(); }
@@ -93,13 +51,8 @@ class WizardWindowTest : public ::testing::Test {
     return texts;
   }
 
-  TempFolder temp;
-  platform::DialogScript dialogs;
-  simulator::ReceiverSimulator sim;
   std::shared_ptr<simulator::ConfigCommandHandler> receiver =
       std::make_shared<simulator::ConfigCommandHandler>();
-  std::unique_ptr<StationdeskSession> session;
-  CMainFrame* frame = nullptr;
 };
 
 TEST_F(WizardWindowTest, SetsGoOutLineByLineWithTheTypedPosition) {
@@ -213,24 +166,7 @@ TEST_F(WizardWindowTest, PositionDialogAveragesAFreshRun) {
             (std::vector<std::string>{
                 "Position averaging have been running in [Position averaging] dialog!"}));
 
-  std::atomic<bool> fed{false};
-  std::thread feeder([&] {
-    for (int i = 0; i < 110; ++i) {
-      double offset = (i % 2 ? 0.5 : -0.5) / 111320;
-      MapTrackData fix;
-      fix.latitude = 22.5 + offset;
-      fix.longitude = 113.25 - offset;
-      fix.height = 50 + (i % 2 ? 0.5 : -0.5);
-      fix.undulation = -5;
-      LinkMessage message = MakeLinkMessage(LinkTarget::MapView, WM_POSITION_UPDATE);
-      message.payload = MakePayload(fix);
-      session->sink.Post(std::move(message));
-    }
-    fed = true;
-  });
-  const bool done = Pump([&] { return fed && position.FindWindow(1090)->IsEnabled(); });
-  feeder.join();
-  ASSERT_TRUE(done);
+  ASSERT_TRUE(FeedFixesUntil([&] { return position.FindWindow(1090)->IsEnabled(); }));
   EXPECT_EQ(Value(position, 1088), "22.500000000000");
   EXPECT_EQ(Value(position, 1089), "113.250000000000");
   EXPECT_NEAR(std::stod(Value(position, 5010)), 50, 1e-6);  // through ECEF and back
