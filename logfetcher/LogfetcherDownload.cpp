@@ -2,7 +2,6 @@
 
 #include "logfetcher/LogfetcherLinks.h"
 #include "stationdesk/core/FrameTables.h"
-#include "stationdesk/core/download/DownloadBlockHandler.h"
 
 DownloadOptions LogfetcherDownloadOptions() {
   DownloadOptions options;
@@ -21,7 +20,6 @@ LogfetcherDownload::LogfetcherDownload(ILinkSink& sink, const platform::Clock& c
     : maps(links.state.receiverStateLock), settingsFile_(std::move(settingsFile)) {
   context_.sink = &sink;
   context_.clock = &clock;
-  context_.state = &state;
   context_.maps = &maps;
   context_.queue = &queue;
   context_.link = &links;
@@ -32,8 +30,8 @@ LogfetcherDownload::LogfetcherDownload(ILinkSink& sink, const platform::Clock& c
   };
   context_.options = LogfetcherDownloadOptions();
 
-  links.frameTable.SetHandler(LogDownloadBlock, MakeDownloadBlockHandler(context_));
   lines_ = std::make_unique<CDownloadLineHandler>(context_);
+  links.frameTable.SetHandler(LogDownloadBlock, lines_->LinkSide().BlockHandler());
   links.SetDownload([this](std::string_view line) { return DispatchDownloadLine(line, *lines_); },
                     [this](std::string_view line) { lines_->OnLineFromLink(line); },
                     [this] { lines_->Watchdog(); });

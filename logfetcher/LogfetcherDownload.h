@@ -13,7 +13,6 @@
 #include "stationdesk/core/download/CDownloadWriter.h"
 #include "stationdesk/core/download/DownloadContext.h"
 #include "stationdesk/core/download/DownloadQueue.h"
-#include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 
 class LogfetcherLinks;
@@ -37,7 +36,6 @@ class LogfetcherDownload {
   const DownloadContext& Context() const { return context_; }
   const std::string& SettingsFile() const { return settingsFile_; }
 
-  DownloadState state;
   ReceiverFileMaps maps;
   DownloadQueue queue;
   platform::ManualResetEvent unlinkEcho;

@@ -36,6 +36,8 @@ enum LinkMessageId : unsigned {
   WM_CONFIG_REPLIES_PARSED = 1940,
   WM_FILE_ALIAS_UPDATE = 1941,
   WM_LIST_EDIT_DONE = 1942,
+  // The writer ended the run at the last queued file; wParam: the run's number.
+  WM_DOWNLOAD_RUN_ENDED = 1944,
 };
 
 // Thread messages of the file-writer thread.
@@ -51,6 +53,15 @@ enum WriterMessageId : unsigned {
   WM_DOWNLOAD_RETRY = 159,
   WM_DOWNLOAD_STOP_ECHO = 256,
   WM_DOWNLOAD_FILE_MISSING = 257,
+  // From the window, in the order it acts: a run started (wParam: the steady time), a run
+  // stopped, a download command sent (wParam: the steady time; the command), the run's
+  // command given up, so nothing of it retries or resumes.
+  WM_DOWNLOAD_RUN_START = 258,
+  WM_DOWNLOAD_RUN_STOP = 259,
+  WM_DOWNLOAD_REQUEST_SENT = 260,
+  WM_DOWNLOAD_REQUEST_DROPPED = 261,
+  // The watchdog's tick (wParam: the steady time); the writer decides on a retry.
+  WM_DOWNLOAD_WATCHDOG = 262,
 };
 
 // wParam of WM_OUTPUT_TEXT.

@@ -114,7 +114,7 @@ TEST_F(DownloadLinkTest, DownloadsTickedFilesByteForByteUnderTheirAliasAndEndsTh
   EXPECT_EQ(ReadFile(downloadFolder + "/0115abc(base01).dat"), original);
   EXPECT_EQ(receiver->DownloadCommands(),
             (std::vector<std::string>{"downloadfile 9xyz.dat", "downloadfile 0115abc.dat"}));
-  ASSERT_TRUE(rig->WaitFor([&] { return !rig->state.RunActive(); }, kWait));
+  ASSERT_TRUE(rig->WaitFor([&] { return !rig->RunActive(); }, kWait));
   rig->OnWindow([](DownloadController& c) {
     EXPECT_TRUE(c.RunButtonsEnabled());
     EXPECT_EQ(c.Rows()[2].status, "Skip 0Byte File");

@@ -1,5 +1,5 @@
 // The download's window-free parts: reply parsers, list order, name checks, the writer's
-// resume rules, the line handler's watchdog and the download window's logic.
+// resume rules and its watchdog, the line handler and the download window's logic.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "stationdesk/core/download/CDownloadLineHandler.h"
 #include "stationdesk/core/download/CDownloadWriter.h"
 #include "stationdesk/core/download/DownloadController.h"
+#include "stationdesk/core/download/DownloadLinkSide.h"
 #include "stationdesk/core/download/DownloadQueue.h"
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/DownloadState.h"
@@ -42,7 +43,6 @@ struct DownloadParts {
   DownloadParts() {
     context.sink = &sink;
     context.clock = &clock;
-    context.state = &state;
     context.maps = &maps;
     context.queue = &queue;
     context.link = &link;
@@ -55,7 +55,6 @@ struct DownloadParts {
   RecordingLinkSink sink;
   platform::ManualClock clock;
   ReceiverState receiverState;
-  DownloadState state;
   ReceiverFileMaps maps{receiverState.receiverStateLock};
   DownloadQueue queue;
   FakeLink link;
@@ -67,6 +66,11 @@ platform::Message Msg(uint32_t id, uintptr_t wParam = 0) {
   platform::Message m;
   m.id = id;
   m.wParam = wParam;
+  return m;
+}
+
+platform::Message WithText(platform::Message m, const std::string& text) {
+  m.payload = platform::MakePayload<std::string>(text);
   return m;
 }
 
@@ -83,6 +87,17 @@ platform::Message Block(uint32_t offset, const std::string& data) {
   platform::Message m = Msg(WM_DOWNLOAD_BLOCK, data.size());
   m.payload = platform::MakePayload<std::vector<uint8_t>>(std::move(bytes));
   return m;
+}
+
+// A download block as the receiver frames it: the offset at byte 16 of a 28-byte header, the
+// data, then the CRC.
+std::vector<uint8_t> BlockFrame(uint32_t offset, const std::string& data) {
+  std::vector<uint8_t> bytes(28, 0);
+  bytes[3] = 28;
+  for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<uint8_t>(offset >> (8 * i));
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  bytes.resize(bytes.size() + BinaryFrame::kCrcSize);
+  return bytes;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -193,11 +208,16 @@ TEST(DownloadReplies, ListOrderIsATotalOrderKeepingNumbersFirst) {
 class DownloadWriterTest : public ::testing::Test, protected DownloadParts {
  protected:
   std::string Path(const std::string& name) const { return folder / name; }
+  uint64_t Now() const { return clock.SteadyMilliseconds(); }
+  // The window's messages to the writer, as the controller posts them.
+  void Tell(CDownloadWriter& to, platform::Message message) { to.Handle(message); }
+  void StartRun(CDownloadWriter& to) { Tell(to, Msg(WM_DOWNLOAD_RUN_START, Now())); }
+  void StartRun() { StartRun(writer); }
   CDownloadWriter writer{context};
 };
 
 TEST_F(DownloadWriterTest, ResumeTakesThePartialOfAnySpellingAndNeverFillsIn) {
-  state.StartRun();
+  StartRun();
   WriteFile(Path("0115ABC.DAT.4"), "abcd");
   platform::Message begin = Begin("<BEGINTRANSFER 0115abc.dat 4 0");
   writer.Handle(begin);
@@ -214,7 +234,7 @@ TEST_F(DownloadWriterTest, ResumeTakesThePartialOfAnySpellingAndNeverFillsIn) {
   writer.Handle(late);
   EXPECT_FALSE(writer.FileOpen());
   EXPECT_FALSE(fs::exists(Path("0116def.dat")));
-  EXPECT_EQ(state.PendingResume(), "downloadfile 0116def.dat\r\n");
+  EXPECT_EQ(writer.Run().resumeCommand, "downloadfile 0116def.dat\r\n");
   ASSERT_FALSE(link.sent.empty());
   EXPECT_EQ(link.sent.back(), "stopdownload\r\nstopdownload\r\nstopdownload\r\nstopdownload\r\n");
 }
@@ -241,7 +261,7 @@ TEST_F(DownloadWriterTest, AnotherBeginForTheOpenFileAndAnOldLocalFileContinueFr
 
 TEST_F(DownloadWriterTest, MismatchAndShortEndRetryAndTheLinkEndKeepsAPartialUnderTheAlias) {
   maps.SetAlias("0115abc.dat", "0115abc(base01).dat");
-  state.StartRun();
+  StartRun();
   platform::Message begin = Begin("<BEGINTRANSFER 0115abc.dat 0 32768");
   writer.Handle(begin);
   platform::Message block = Block(0, std::string(70000, 'q'));
@@ -258,7 +278,7 @@ TEST_F(DownloadWriterTest, MismatchAndShortEndRetryAndTheLinkEndKeepsAPartialUnd
 }
 
 TEST_F(DownloadWriterTest, RetriesLowerTheThirdValueAndSendTheResumeOncePerRetry) {
-  state.StartRun();
+  StartRun();
   std::vector<std::string> resumes;
   for (int retry = 0; retry < 7; ++retry) {
     platform::Message begin = Begin(retry == 0 ? "<BEGINTRANSFER f.dat 0 32768"
@@ -290,7 +310,7 @@ TEST_F(DownloadWriterTest, RetriesLowerTheThirdValueAndSendTheResumeOncePerRetry
   writer.Handle(block);
   platform::Message r = Msg(WM_DOWNLOAD_RETRY);
   writer.Handle(r);
-  EXPECT_EQ(state.PendingResume(), "downloadfile g.dat 3\r\n");
+  EXPECT_EQ(writer.Run().resumeCommand, "downloadfile g.dat 3\r\n");
   // A begin for the file ends the pending resume: a late echo sends nothing.
   platform::Message resumed = Begin("<BEGINTRANSFER g.dat 3 0");
   writer.Handle(resumed);
@@ -300,28 +320,126 @@ TEST_F(DownloadWriterTest, RetriesLowerTheThirdValueAndSendTheResumeOncePerRetry
   EXPECT_TRUE(link.sent.empty());
 }
 
-TEST(DownloadLineHandler, StaleBeginsAreIgnoredAndAnUnansweredRequestIsRetried) {
+TEST(DownloadLineHandler, StaleBeginsAreIgnoredAndBlocksFollowTheBeginsOffset) {
   DownloadParts parts;
   CDownloadLineHandler lines(parts.context);
+  DownloadLinkSide& worker = lines.LinkSide();
   parts.queue.Append("a.dat", 0);
-  parts.state.StartRun();
+  parts.queue.SetRunning(true);
   lines.OnLineFromLink("<BEGINTRANSFER b.dat 100 0");
   EXPECT_TRUE(parts.sink.Messages(WM_DOWNLOAD_BEGIN).empty());
   lines.OnLineFromLink("<BEGINTRANSFER a.dat 100 0");
   EXPECT_EQ(parts.sink.Messages(WM_DOWNLOAD_BEGIN).size(), 1u);
-  EXPECT_EQ(parts.state.expectedOffset.load(), 100u);
-
-  parts.state.SetSentRequest("downloadfile a.dat\r\n", parts.clock.SteadyMilliseconds());
-  lines.Watchdog();
-  parts.clock.Advance(std::chrono::milliseconds(CDownloadLineHandler::kBeginTimeoutMs + 1));
-  lines.Watchdog();
-  lines.Watchdog();
+  // The first block carries the begin's offset; a repeated one asks for a retry.
+  worker.OnBlock(BinaryFrame(BlockFrame(100, "abc")));
+  worker.OnBlock(BinaryFrame(BlockFrame(100, "abc")));
+  worker.OnBlock(BinaryFrame(BlockFrame(103, "de")));
+  EXPECT_EQ(parts.sink.Messages(WM_DOWNLOAD_BLOCK).size(), 2u);
   EXPECT_EQ(parts.sink.Messages(WM_DOWNLOAD_RETRY).size(), 1u);
+  // With no run on, any begin is the transfer's and sets the offset.
+  parts.queue.SetRunning(false);
+  lines.OnLineFromLink("<BEGINTRANSFER b.dat 7 0");
+  worker.OnBlock(BinaryFrame(BlockFrame(7, "x")));
+  EXPECT_EQ(parts.sink.Messages(WM_DOWNLOAD_BEGIN).size(), 2u);
+  EXPECT_EQ(parts.sink.Messages(WM_DOWNLOAD_BLOCK).size(), 3u);
 
   lines.OnAttributeLine("<attr s a.dat ../x");
   EXPECT_EQ(parts.maps.StationIdOf("a.dat"), "..-x");
   lines.OnFileListLine("<1 ../x.dat 2024/1/1 1:1 10");
   EXPECT_TRUE(parts.sink.Messages(WM_FILE_LIST_ENTRY).empty());
+}
+
+// The watchdog only asks: the tick carries its time, the writer decides.
+TEST(DownloadLineHandler, TheWatchdogTicksTheWriterDuringARun) {
+  DownloadParts parts;
+  CDownloadLineHandler lines(parts.context);
+  lines.Watchdog();
+  parts.queue.SetRunning(true);
+  parts.clock.Advance(std::chrono::milliseconds(kBeginTimeoutMs + 1));
+  lines.Watchdog();
+  auto ticks = parts.sink.Messages(WM_DOWNLOAD_WATCHDOG);
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_EQ(ticks[0].target, LinkTarget::Writer);
+  EXPECT_EQ(ticks[0].wParam, static_cast<int64_t>(parts.clock.SteadyMilliseconds()));
+  EXPECT_TRUE(parts.sink.Messages(WM_DOWNLOAD_RETRY).empty());
+}
+
+TEST(DownloadWatchdog, RetriesASilentTransferOrAnUnansweredRequestAfterItsTimeOut) {
+  constexpr uint64_t kNow = 1000000;
+  struct Case {
+    const char* name;
+    bool run, transfer, awaiting;
+    uint64_t lastBlock, request;
+    WatchdogRetry retry;
+  };
+  const Case cases[] = {
+      {"no run", false, true, true, 0, 0, WatchdogRetry::None},
+      {"silent transfer", true, true, false, kNow - kBlockTimeoutMs - 1, 0,
+       WatchdogRetry::SilentTransfer},
+      {"block at the time-out", true, true, false, kNow - kBlockTimeoutMs, 0, WatchdogRetry::None},
+      // A transfer that runs has answered the request.
+      {"transfer before request", true, true, true, kNow - 1, 0, WatchdogRetry::None},
+      {"unanswered request", true, false, true, 0, kNow - kBeginTimeoutMs - 1,
+       WatchdogRetry::UnansweredRequest},
+      {"request at the time-out", true, false, true, 0, kNow - kBeginTimeoutMs,
+       WatchdogRetry::None},
+      {"nothing awaited", true, false, false, 0, 0, WatchdogRetry::None},
+      // The tick was taken before a block or request the writer has handled since.
+      {"tick before the block", true, true, false, kNow + 5, 0, WatchdogRetry::None},
+      {"tick before the request", true, false, true, 0, kNow + 5, WatchdogRetry::None},
+  };
+  for (const Case& c : cases) {
+    DownloadState run;
+    run.runActive = c.run;
+    run.transferActive = c.transfer;
+    run.awaitingBegin = c.awaiting;
+    run.lastBlockTick = c.lastBlock;
+    run.requestTick = c.request;
+    EXPECT_EQ(WatchdogDecision(run, kNow), c.retry) << c.name;
+  }
+}
+
+// A retry restarts the time-out that ran out: one retry per time-out, each followed by the
+// command again at the next stop echo; a block restarts the transfer's time-out.
+TEST_F(DownloadWriterTest, TheWatchdogsTickRetriesOncePerTimeOut) {
+  auto tick = [&] { Tell(writer, Msg(WM_DOWNLOAD_WATCHDOG, Now())); };
+  auto echo = [&] { Tell(writer, Msg(WM_DOWNLOAD_STOP_ECHO)); };
+  const std::string command = "downloadfile a.dat\r\n";
+  StartRun();
+  Tell(writer, WithText(Msg(WM_DOWNLOAD_REQUEST_SENT, Now()), command));
+  echo();
+  clock.Advance(std::chrono::milliseconds(kBeginTimeoutMs));
+  tick();
+  EXPECT_TRUE(link.sent.empty());
+  clock.Advance(std::chrono::milliseconds(1));
+  tick();
+  tick();
+  echo();
+  EXPECT_EQ(link.sent, (std::vector<std::string>{"stopdownload\r\nstopdownload\r\n", command}));
+
+  link.sent.clear();
+  platform::Message begin = Begin("<BEGINTRANSFER a.dat 0 0");
+  writer.Handle(begin);
+  clock.Advance(std::chrono::milliseconds(kBlockTimeoutMs));
+  platform::Message block = Block(0, "abc");
+  writer.Handle(block);
+  clock.Advance(std::chrono::milliseconds(kBlockTimeoutMs));
+  tick();
+  EXPECT_TRUE(writer.FileOpen());
+  clock.Advance(std::chrono::milliseconds(1));
+  tick();
+  EXPECT_FALSE(writer.FileOpen());
+  EXPECT_EQ(writer.Run().resumeCommand, "downloadfile a.dat 3\r\n");
+
+  // Stopped, the run retries nothing.
+  Tell(writer, Msg(WM_DOWNLOAD_RUN_STOP));
+  Tell(writer, Msg(WM_DOWNLOAD_REQUEST_DROPPED));
+  link.sent.clear();
+  clock.Advance(std::chrono::milliseconds(kBeginTimeoutMs + 1));
+  tick();
+  echo();
+  EXPECT_TRUE(link.sent.empty());
+  EXPECT_TRUE(writer.Run().resumeCommand.empty());
 }
 
 class DownloadControllerTest : public ::testing::Test, protected DownloadParts {
@@ -368,17 +486,17 @@ TEST_F(DownloadControllerTest, ARunQueuesTickedFilesSkipsEmptyOnesAndEndsWithIts
   controller.OnDownloadClicked();
   EXPECT_EQ(view.messages, (std::vector<std::string>{"Please select item!"}));
   EXPECT_EQ(controller.Rows()[1].status, "Skip 0Byte File");
-  EXPECT_FALSE(state.RunActive());
+  EXPECT_FALSE(controller.RunActive());
 
   Tick("a.dat");
   controller.OnDownloadClicked();
   EXPECT_EQ(link.sent.back(), "downloadfile a.dat\r\n");
   EXPECT_EQ(queue.currentFileSize.load(), 10u);
   EXPECT_FALSE(view.runButtons);
-  EXPECT_TRUE(state.RunActive());
+  EXPECT_TRUE(controller.RunActive());
   controller.OnDownloadStatus(DownloadStatus::Ok, folder / "a.dat");
   EXPECT_EQ(controller.Rows()[0].status, "OK");
-  EXPECT_FALSE(state.RunActive());
+  EXPECT_FALSE(controller.RunActive());
   EXPECT_TRUE(view.runButtons);
   controller.OnConversionDone("a", false);
   EXPECT_EQ(controller.Rows()[0].status, "RINEX Convert NG");
@@ -465,7 +583,7 @@ TEST_F(DownloadWriterTest, LogfetcherEndsItsRunAtTheLastFileAndLogsNothing) {
   CDownloadWriter logfetcher(context);
   queue.Append("a.dat", 0);
   queue.Append("b.dat", 0);
-  state.StartRun();
+  StartRun(logfetcher);
   struct Step {
     size_t queueIndex;
     bool runAfterEnd;
@@ -479,13 +597,17 @@ TEST_F(DownloadWriterTest, LogfetcherEndsItsRunAtTheLastFileAndLogsNothing) {
     logfetcher.Handle(block);
     platform::Message end = Msg(WM_DOWNLOAD_END, 4);
     logfetcher.Handle(end);
-    EXPECT_EQ(state.RunActive(), step.runAfterEnd) << name;
+    EXPECT_EQ(logfetcher.Run().runActive, step.runAfterEnd) << name;
   }
+  // The window hears which run ended.
+  auto ended = sink.Messages(WM_DOWNLOAD_RUN_ENDED);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].wParam, 1);
   // The last file ended short: kept as a partial and marked, with no resume after it.
   platform::Message retry = Msg(WM_DOWNLOAD_RETRY);
   logfetcher.Handle(retry);
   EXPECT_TRUE(fs::exists(Path("b.dat.3")));
-  EXPECT_TRUE(state.PendingResume().empty());
+  EXPECT_TRUE(logfetcher.Run().resumeCommand.empty());
   EXPECT_TRUE(sink.Texts(OutputKind::Log).empty());
 
   fs::create_directory(Path("c.dat"));
@@ -493,8 +615,23 @@ TEST_F(DownloadWriterTest, LogfetcherEndsItsRunAtTheLastFileAndLogsNothing) {
   logfetcher.Handle(blocked);
   EXPECT_EQ(sink.Boxes(), (std::vector<std::string>{"DOWNLOAD FAILED: " + Path("c.dat") + "\r\n"}));
   // The window's next run is its own: the end line of the last one does not end it.
-  state.StartRun();
-  EXPECT_TRUE(state.RunActive());
+  StartRun(logfetcher);
+  EXPECT_TRUE(logfetcher.Run().runActive);
+}
+
+// The writer's end of a run reaches the window late: a run started since stays on.
+TEST_F(DownloadControllerTest, TheWritersEndOfARunEndsOnlyThatRun) {
+  List({{"a.dat", 10}});
+  Tick("a.dat");
+  controller.OnDownloadClicked();
+  controller.StopDownload(true);
+  Tick("a.dat");
+  controller.OnDownloadClicked();
+  EXPECT_EQ(sink.Messages(WM_DOWNLOAD_RUN_START).size(), 2u);
+  controller.OnRunEnded(1);
+  EXPECT_TRUE(controller.RunActive());
+  controller.OnRunEnded(2);
+  EXPECT_FALSE(controller.RunActive());
 }
 
 TEST_F(DownloadControllerTest, StopDuringADeletionCancelsItInsteadOfSendingStops) {

@@ -76,7 +76,7 @@ TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplica
   EXPECT_EQ(ReadFile(downloadFolder + "/0115abc.dat"), original);
   EXPECT_TRUE(std::filesystem::exists(downloadFolder + "/RINEX/0115abc/0115abc_base01.23o"));
   EXPECT_TRUE(script.Boxes().empty());
-  EXPECT_FALSE(session->download.state.RunActive());
+  EXPECT_FALSE(window->Controller().RunActive());
 
   CloseAndDelete(*frame);
   session.reset();

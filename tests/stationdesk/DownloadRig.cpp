@@ -7,19 +7,18 @@ DownloadRig::DownloadRig(std::string downloadFolder, std::string settingsFile)
   recording_.enabled = false;
   context.sink = this;
   context.clock = &clock;
-  context.state = &state;
   context.maps = &maps;
   context.queue = &queue;
   context.link = this;
   context.unlinkEchoEvent = &unlinkEcho;
   context.downloadFolder = [this] { return downloadFolder_; };
   context.options.blockTexts = false;
-  table_.SetHandler(LogDownloadBlock, MakeDownloadBlockHandler(context));
   downloadWriter_ = std::make_unique<CDownloadWriter>(context);
   fileWriter_ =
       std::make_unique<CFileWriter>(clock, std::move(settingsFile), 8, connection_, recording_);
   fileWriter_->SetDownload(downloadWriter_.get());
   lines_ = std::make_unique<CDownloadLineHandler>(context);
+  table_.SetHandler(LogDownloadBlock, lines_->LinkSide().BlockHandler());
   controller_ = std::make_unique<DownloadController>(context, view, deleteIdle);
   writerQueue_ = std::make_unique<platform::ThreadQueue>(
       [this](platform::Message& message) { return fileWriter_->Handle(message); });
@@ -159,6 +158,9 @@ void DownloadRig::HandleWindowMessage(platform::Message& message) {
     case WM_DELETE_FILES_DONE:
       c.OnDeleteFilesDone();
       break;
+    case WM_DOWNLOAD_RUN_ENDED:
+      c.OnRunEnded(static_cast<uint32_t>(link->wParam));
+      break;
     case WM_OUTPUT_TEXT:
       if (link->wParam == static_cast<int>(OutputKind::Log))
         if (auto* text = link->PayloadAs<std::string>())
@@ -201,4 +203,10 @@ size_t DownloadRig::RowCount() {
   size_t count = 0;
   OnWindow([&](DownloadController& c) { count = c.Rows().size(); });
   return count;
+}
+
+bool DownloadRig::RunActive() {
+  bool active = false;
+  OnWindow([&](DownloadController& c) { active = c.RunActive(); });
+  return active;
 }

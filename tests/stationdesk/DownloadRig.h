@@ -24,10 +24,8 @@
 #include "stationdesk/core/app/CFileWriter.h"
 #include "stationdesk/core/download/CDownloadLineHandler.h"
 #include "stationdesk/core/download/CDownloadWriter.h"
-#include "stationdesk/core/download/DownloadBlockHandler.h"
 #include "stationdesk/core/download/DownloadController.h"
 #include "stationdesk/core/download/DownloadQueue.h"
-#include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 
 // The view of the download logic: records what a window would show.
@@ -93,6 +91,8 @@ class DownloadRig : public ILinkSink, public IDownloadLink {
   bool HasStatus(DownloadStatus status, const std::string& text) const;
   std::vector<std::string> LogLines() const;
   size_t RowCount();
+  // The window's knowledge of its run, asked on the window thread.
+  bool RunActive();
 
   // ILinkSink
   bool Post(LinkMessage message) override;
@@ -108,7 +108,6 @@ class DownloadRig : public ILinkSink, public IDownloadLink {
 
   platform::RealClock clock;
   ReceiverState receiverState;
-  DownloadState state;
   ReceiverFileMaps maps{receiverState.receiverStateLock};
   DownloadQueue queue;
   platform::ManualResetEvent unlinkEcho;

@@ -20,7 +20,6 @@
 #include "stationdesk/core/download/CListEdit.h"
 #include "stationdesk/core/download/CViewDownload.h"
 #include "stationdesk/core/download/DownloadQueue.h"
-#include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
@@ -42,8 +41,15 @@ class RecordedLink : public IDownloadLink, public ILinkSink {
     std::lock_guard lock(mutex);
     return sent;
   }
-  // The deletion worker's messages reach the window through its bridge.
+  // What the window tells the writer is kept; the deletion worker's messages reach the window
+  // through its bridge.
   bool Post(LinkMessage message) override {
+    if (message.target == LinkTarget::Writer) {
+      const std::string* command = message.PayloadAs<std::string>();
+      std::lock_guard lock(mutex);
+      toWriter.push_back({message.id, message.wParam, command ? *command : ""});
+      return true;
+    }
     if (!window) return false;
     unsigned id = message.id;
     auto wParam = static_cast<uintptr_t>(message.wParam);
@@ -56,11 +62,23 @@ class RecordedLink : public IDownloadLink, public ILinkSink {
   void ShowMessageBox(const std::string&) override {}
   void UpdatePositionSummary(const NmeaSolution&) override {}
 
+  struct WriterMessage {
+    unsigned id;
+    int64_t wParam;
+    std::string command;
+    bool operator==(const WriterMessage&) const = default;
+  };
+  std::vector<WriterMessage> ToWriter() {
+    std::lock_guard lock(mutex);
+    return toWriter;
+  }
+
   bool up = true;
   platform::ManualResetEvent* echo = nullptr;
   CDownloadFile* window = nullptr;
   std::mutex mutex;
   std::vector<std::string> sent;
+  std::vector<WriterMessage> toWriter;
 };
 
 class DownloadWindowTest : public ::testing::Test {
@@ -74,7 +92,6 @@ class DownloadWindowTest : public ::testing::Test {
     link.echo = &unlinkEcho;
     context.sink = &link;
     context.clock = &clock;
-    context.state = &state;
     context.maps = &maps;
     context.queue = &queue;
     context.link = &link;
@@ -120,7 +137,6 @@ class DownloadWindowTest : public ::testing::Test {
   platform::DialogScript script;
   platform::ManualClock clock;
   platform::ReaderWriterLock receiverStateLock;
-  DownloadState state;
   ReceiverFileMaps maps{receiverStateLock};
   DownloadQueue queue;
   platform::ManualResetEvent unlinkEcho;
@@ -149,6 +165,7 @@ TEST_F(DownloadWindowTest, RefreshFillsTheListInOrderAndDownloadRunsTheTickedRow
 
   Tick("10abc.dat");
   Tick("abc.dat");
+  clock.SetSteady(std::chrono::seconds(42));
   Click(window->ControlIds().download);
   EXPECT_EQ(link.Sent().back(), "downloadfile 10abc.dat\r\n");
   EXPECT_EQ(Column(4)[1], "Downloading...");
@@ -166,7 +183,16 @@ TEST_F(DownloadWindowTest, RefreshFillsTheListInOrderAndDownloadRunsTheTickedRow
   EXPECT_EQ(link.Sent().back(), "stopdownload\r\nstopdownload\r\nstopdownload\r\n");
   EXPECT_TRUE(script.Boxes().empty());
   EXPECT_TRUE(window->FindWindow(window->ControlIds().download)->IsEnabled());
-  EXPECT_FALSE(state.RunActive());
+  EXPECT_FALSE(window->Controller().RunActive());
+  // The writer, which owns the run, heard all of it in the order the window did it.
+  const int64_t now = static_cast<int64_t>(clock.SteadyMilliseconds());
+  using M = RecordedLink::WriterMessage;
+  EXPECT_EQ(link.ToWriter(),
+            (std::vector<M>{{WM_DOWNLOAD_RUN_START, now, ""},
+                            {WM_DOWNLOAD_REQUEST_SENT, now, "downloadfile 10abc.dat\r\n"},
+                            {WM_DOWNLOAD_REQUEST_SENT, now, "downloadfile abc.dat\r\n"},
+                            {WM_DOWNLOAD_RUN_STOP, 0, ""},
+                            {WM_DOWNLOAD_REQUEST_DROPPED, 0, ""}}));
 }
 
 TEST_F(DownloadWindowTest, DeleteAsksFirstThenDeletesTheTickedFilesAndRefreshes) {
@@ -230,7 +256,7 @@ TEST_F(DownloadWindowTest, ThePartialViewListsDeletesAndContinuesFromTheByteCoun
   Click(window->ControlIds().view);
   EXPECT_FALSE(std::filesystem::exists(downloadFolder + "/old.dat.12"));
   EXPECT_EQ(link.Sent().back(), "downloadfile 0115abc.dat 70000\r\n");
-  EXPECT_TRUE(state.RunActive());
+  EXPECT_TRUE(window->Controller().RunActive());
 }
 
 TEST_F(DownloadWindowTest, SelectWritesTheChosenFolderToTheSettings) {

@@ -62,16 +62,9 @@ bool CFileWriter::Handle(platform::Message& message) {
     case WM_WRITER_FLUSH:
       FlushAll();
       return true;
-    case WM_DOWNLOAD_BEGIN:
-    case WM_DOWNLOAD_END:
-    case WM_DOWNLOAD_INTERRUPT:
-    case WM_DOWNLOAD_BLOCK:
-    case WM_DOWNLOAD_RETRY:
-    case WM_DOWNLOAD_STOP_ECHO:
-    case WM_DOWNLOAD_FILE_MISSING:
-      if (download_) download_->Handle(message);
-      return true;
     default:
+      // Every other writer message is the download's.
+      if (download_) download_->Handle(message);
       return true;
   }
 }

@@ -52,8 +52,9 @@ CDownloadFile::CDownloadFile(wxWindow* parent, DownloadContext context,
   deleter_ = std::make_unique<DeleteFilesWorker>(context_, deleteIdle);
   BuildControls();
   BindHandlers();
-  for (unsigned id : {WM_FILE_LIST_ENTRY, WM_FILE_ALIAS_UPDATE, WM_DOWNLOAD_STATUS,
-                      WM_DATALOG_STATE, WM_DOWNLOAD_PROGRESS, WM_DELETE_FILES_DONE})
+  for (unsigned id :
+       {WM_FILE_LIST_ENTRY, WM_FILE_ALIAS_UPDATE, WM_DOWNLOAD_STATUS, WM_DATALOG_STATE,
+        WM_DOWNLOAD_PROGRESS, WM_DELETE_FILES_DONE, WM_DOWNLOAD_RUN_ENDED})
     bridge_.Register(id, [this](platform::Message& message) -> intptr_t {
       if (auto* link = platform::PayloadValue<LinkMessage>(message.payload.get()))
         HandleLinkMessage(*link);
@@ -258,6 +259,9 @@ void CDownloadFile::HandleLinkMessage(const LinkMessage& message) {
       break;
     case WM_DELETE_FILES_DONE:
       c.OnDeleteFilesDone();
+      break;
+    case WM_DOWNLOAD_RUN_ENDED:
+      c.OnRunEnded(static_cast<uint32_t>(message.wParam));
       break;
     default:
       break;

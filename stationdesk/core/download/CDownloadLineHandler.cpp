@@ -10,13 +10,10 @@
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/ReceiverText.h"
 #include "stationdesk/core/download/DownloadQueue.h"
-#include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 
-namespace {}  // namespace
-
 CDownloadLineHandler::CDownloadLineHandler(DownloadContext context)
-    : context_(std::move(context)) {}
+    : context_(std::move(context)), linkSide_(context_) {}
 
 void CDownloadLineHandler::PostToWriter(unsigned id, int64_t wParam) {
   context_.sink->Post(MakeLinkMessage(LinkTarget::Writer, id, wParam));
@@ -36,22 +33,7 @@ void CDownloadLineHandler::OnTransferLine(std::string_view line) {
 }
 
 void CDownloadLineHandler::OnLineFromLink(std::string_view bytes) {
-  if (StartsWithNoCase(bytes, kBeginTransferPrefix)) OnBegin(Latin1ToUtf8(bytes));
-}
-
-void CDownloadLineHandler::OnBegin(std::string_view line) {
-  std::optional<BeginTransfer> begin = ParseBeginLine(line);
-  if (!begin) return;
-  DownloadState& state = *context_.state;
-  // A late answer to a command for an earlier queued file is not this run's transfer.
-  std::optional<std::string> current = context_.queue->CurrentName();
-  if (state.RunActive() && current && !EqualsNoCase(*current, begin->receiverName)) return;
-  // Set here, before the first block can reach the connection worker's check, not when the
-  // writer gets to the begin.
-  state.expectedOffset = begin->startOffset;
-  LinkMessage message = MakeLinkMessage(LinkTarget::Writer, WM_DOWNLOAD_BEGIN);
-  message.payload = MakePayload(std::string(line));
-  context_.sink->Post(std::move(message));
+  linkSide_.OnLineFromLink(bytes);
 }
 
 void CDownloadLineHandler::OnDatalog(std::string_view line) {
@@ -107,18 +89,10 @@ void CDownloadLineHandler::OnFileListLine(std::string_view line) {
   context_.sink->Post(std::move(message));
 }
 
+// The writer decides on the tick's time, after the blocks and lines queued ahead of it.
 void CDownloadLineHandler::Watchdog() {
-  DownloadState& state = *context_.state;
-  if (!state.RunActive()) return;
-  uint64_t now = context_.clock->SteadyMilliseconds();
-  if (state.transferActive.load()) {
-    if (now - state.lastBlockTick.load() <= kBlockTimeoutMs) return;
-    state.lastBlockTick = now;
-    PostToWriter(WM_DOWNLOAD_RETRY);
-  } else if (state.awaitingBegin.load() && now - state.requestTick.load() > kBeginTimeoutMs) {
-    state.requestTick = now;
-    PostToWriter(WM_DOWNLOAD_RETRY);
-  }
+  if (!context_.queue->Running()) return;
+  PostToWriter(WM_DOWNLOAD_WATCHDOG, static_cast<int64_t>(context_.clock->SteadyMilliseconds()));
 }
 
 bool DispatchDownloadLine(std::string_view line, IDownloadLineHandler& handler) {

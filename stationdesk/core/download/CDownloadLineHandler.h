@@ -1,22 +1,19 @@
 #pragma once
 // The data thread's share of the download protocol: reply lines become writer and window
-// messages and map entries; the watchdog retries a transfer or a request the receiver left
-// unanswered.
+// messages and map entries; the watchdog's ticks ask the writer, which owns the run, whether a
+// transfer or a request the receiver left unanswered is retried. The begin line and the blocks
+// are the connection worker's (DownloadLinkSide).
 
 #include <mutex>
 #include <string_view>
 
 #include "stationdesk/core/download/DownloadContext.h"
+#include "stationdesk/core/download/DownloadLinkSide.h"
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/IDownloadLineHandler.h"
 
 class CDownloadLineHandler : public IDownloadLineHandler {
  public:
-  static constexpr uint64_t kBlockTimeoutMs = 3000;
-  // The receiver answers a download command within a second; one that stays unanswered for
-  // this long is retried.
-  static constexpr uint64_t kBeginTimeoutMs = 10000;
-
   explicit CDownloadLineHandler(DownloadContext context);
 
   void OnTransferLine(std::string_view line) override;
@@ -28,13 +25,15 @@ class CDownloadLineHandler : public IDownloadLineHandler {
 
   // The logging state of the last "<datalog " line, for the recording page.
   DatalogStatus Datalog() const;
+  // The connection worker's part; the frame table's download-block row takes its handler.
+  DownloadLinkSide& LinkSide() { return linkSide_; }
 
  private:
-  void OnBegin(std::string_view line);
   void OnDatalog(std::string_view line);
   void PostToWriter(unsigned id, int64_t wParam = 0);
 
   DownloadContext context_;
+  DownloadLinkSide linkSide_;
   mutable std::mutex datalogMutex_;
   DatalogStatus datalog_;
 };

@@ -95,8 +95,7 @@ void CDownloadWriter::Handle(platform::Message& message) {
       OnBlock(message);
       break;
     case WM_DOWNLOAD_RETRY:
-      lastRetryTick_ = Now();
-      OnRetry(false);
+      OnRetryRequest();
       break;
     case WM_DOWNLOAD_STOP_ECHO:
       OnStopEcho();
@@ -104,17 +103,71 @@ void CDownloadWriter::Handle(platform::Message& message) {
     case WM_DOWNLOAD_FILE_MISSING:
       OnFileMissing();
       break;
+    case WM_DOWNLOAD_RUN_START:
+      OnRunStart(message.wParam);
+      break;
+    case WM_DOWNLOAD_RUN_STOP:
+      run_.runActive = false;
+      break;
+    case WM_DOWNLOAD_REQUEST_SENT:
+      OnSentRequest(message);
+      break;
+    case WM_DOWNLOAD_REQUEST_DROPPED:
+      run_.ClearResume();
+      run_.awaitingBegin = false;
+      break;
+    case WM_DOWNLOAD_WATCHDOG:
+      OnWatchdogTick(message.wParam);
+      break;
     default:
       break;
   }
 }
 
+void CDownloadWriter::OnRunStart(uint64_t tick) {
+  run_.runActive = true;
+  ++run_.run;
+  run_.lastBlockTick = tick;
+}
+
+void CDownloadWriter::OnSentRequest(const platform::Message& message) {
+  auto* command = platform::PayloadValue<std::string>(message.payload.get());
+  run_.SetSentRequest(command ? *command : std::string(), message.wParam);
+}
+
+// The tick's time, not the writer's: the time-outs count as the watchdog saw them.
+void CDownloadWriter::OnWatchdogTick(uint64_t tick) {
+  switch (WatchdogDecision(run_, tick)) {
+    case WatchdogRetry::None:
+      return;
+    case WatchdogRetry::SilentTransfer:
+      run_.lastBlockTick = tick;
+      break;
+    case WatchdogRetry::UnansweredRequest:
+      run_.requestTick = tick;
+      break;
+  }
+  OnRetryRequest();
+}
+
+void CDownloadWriter::OnRetryRequest() {
+  lastRetryTick_ = Now();
+  OnRetry(false);
+}
+
+// Logfetcher: the window hears of it by the run's number, so a run it started since stays on.
+void CDownloadWriter::EndRunAtLastFile() {
+  if (!run_.runActive) return;
+  run_.runActive = false;
+  context_.sink->Post(
+      MakeLinkMessage(context_.options.frameTarget, WM_DOWNLOAD_RUN_ENDED, run_.run));
+}
+
 void CDownloadWriter::OnBegin(const std::string& line) {
-  DownloadState& state = *context_.state;
-  state.lastBlockTick = Now();
-  state.transferActive = true;
-  state.awaitingBegin = false;
-  state.ClearPendingResume();
+  run_.lastBlockTick = Now();
+  run_.transferActive = true;
+  run_.awaitingBegin = false;
+  run_.ClearResume();
   std::optional<BeginTransfer> begin = ParseBeginLine(line);
   if (!begin) return;
   resumeThirdArgument_ = begin->thirdValue;
@@ -124,7 +177,7 @@ void CDownloadWriter::OnBegin(const std::string& line) {
   if (!IsSafeReceiverName(receiverName)) {
     // A name that would leave the download folder is never opened: the file is skipped.
     Log("DOWNLOAD FAILED: " + receiverName + "\r\n");
-    state.transferActive = false;
+    run_.transferActive = false;
     SendStops(3);
     Status(DownloadStatus::SkipMissing, context_.queue->CurrentName().value_or(""));
     return;
@@ -141,7 +194,7 @@ void CDownloadWriter::OnBegin(const std::string& line) {
       PlanResume({length_, std::nullopt, std::nullopt}, start).source == ResumeSource::OpenFile &&
       ContinueOpenFile(start)) {
     Log("DOWNLOAD Begin: " + path + "\r\n");
-    state.lastBlockTick = Now();
+    run_.lastBlockTick = Now();
     return;
   }
   SaveAsPartial();
@@ -152,10 +205,10 @@ void CDownloadWriter::OnBegin(const std::string& line) {
     // Nothing on the disk holds the bytes before the offset: never fill them in, ask for the
     // whole file again.
     Log("DOWNLOAD FAILED: " + path + "\r\n");
-    if (state.RunActive() && context_.link->LinkUp()) {
+    if (run_.runActive && context_.link->LinkUp()) {
       SendStops(4);
       lastStopTick_ = Now();
-      state.SetPendingResume(DownloadFileCommand(receiverName));
+      run_.SetResume(DownloadFileCommand(receiverName));
     }
     return;
   }
@@ -165,7 +218,7 @@ void CDownloadWriter::OnBegin(const std::string& line) {
   }
   Log("DOWNLOAD Begin: " + path + "\r\n");
   // The preparation may have taken a while: the watchdog counts from the file being ready.
-  state.lastBlockTick = Now();
+  run_.lastBlockTick = Now();
 }
 
 bool CDownloadWriter::ContinueOpenFile(uint32_t startOffset) {
@@ -214,7 +267,7 @@ void CDownloadWriter::RefuseBegin(const std::string& receiverName, const std::st
 }
 
 void CDownloadWriter::OnBlock(const platform::Message& message) {
-  context_.state->lastBlockTick = Now();
+  run_.lastBlockTick = Now();
   auto* bytes = platform::PayloadValue<std::vector<uint8_t>>(message.payload.get());
   std::optional<uint32_t> block = bytes ? ByteReader(*bytes).U32le(0) : std::nullopt;
   if (fd_ < 0 || !block) return;
@@ -248,11 +301,10 @@ void CDownloadWriter::OnBlock(const platform::Message& message) {
 }
 
 void CDownloadWriter::OnEnd(uint32_t announced) {
-  DownloadState& state = *context_.state;
-  state.transferActive = false;
-  state.awaitingBegin = false;
-  state.ClearPendingResume();
-  if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) state.EndRunAtLastFile();
+  run_.transferActive = false;
+  run_.awaitingBegin = false;
+  run_.ClearResume();
+  if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) EndRunAtLastFile();
   if (fd_ < 0) return;
   if (length_ < announced) {
     PostRetryToSelf();
@@ -268,8 +320,7 @@ void CDownloadWriter::OnEnd(uint32_t announced) {
 }
 
 void CDownloadWriter::OnRetry(bool receiverInterrupt) {
-  DownloadState& state = *context_.state;
-  if (receiverInterrupt) state.transferActive = false;
+  if (receiverInterrupt) run_.transferActive = false;
   if (fd_ < 0) {
     if (receiverInterrupt) return;
     uint64_t sinceStop = lastRetryTick_ - lastStopTick_;
@@ -277,7 +328,7 @@ void CDownloadWriter::OnRetry(bool receiverInterrupt) {
       SendStops(2);
       lastStopTick_ = Now();
     }
-    state.RearmPendingResume();
+    run_.RearmResume();
     return;
   }
   uint64_t held = length_;
@@ -285,14 +336,13 @@ void CDownloadWriter::OnRetry(bool receiverInterrupt) {
   SaveAsPartial();
   Log(platform::Format("DOWNLOAD intterupt: %llu\r\n", static_cast<unsigned long long>(held)));
   Status(DownloadStatus::Failed, fileName);
-  if (!state.RunActive() || !context_.link->LinkUp()) return;
+  if (!run_.runActive || !context_.link->LinkUp()) return;
   SendStops(4);
   lastStopTick_ = Now();
   QueueResume(fileName, static_cast<uint32_t>(held));
 }
 
 void CDownloadWriter::QueueResume(const std::string& fileName, uint32_t bytesHeld) {
-  DownloadState& state = *context_.state;
   std::string receiverName = context_.maps->ReceiverNameOf(fileName);
   uint32_t third = resumeThirdArgument_;
   std::optional<uint32_t> lowered;
@@ -301,21 +351,20 @@ void CDownloadWriter::QueueResume(const std::string& fileName, uint32_t bytesHel
     resumeThirdArgument_ = third;
     lowered = third;
   }
-  state.SetPendingResume(DownloadFileCommand(receiverName, bytesHeld, lowered));
+  run_.SetResume(DownloadFileCommand(receiverName, bytesHeld, lowered));
 }
 
 void CDownloadWriter::OnStopEcho() {
-  DownloadState& state = *context_.state;
-  if (!state.RunActive() || !context_.link->LinkUp()) return;
-  std::string command = state.TakeResumeToSend();
+  if (!run_.runActive || !context_.link->LinkUp()) return;
+  std::string command = run_.TakeResumeToSend();
   if (command.empty()) return;
-  state.NoteRequest(Now());
+  run_.NoteRequest(Now());
   context_.link->Send(command);
 }
 
 void CDownloadWriter::OnFileMissing() {
-  context_.state->awaitingBegin = false;
-  context_.state->ClearPendingResume();
+  run_.awaitingBegin = false;
+  run_.ClearResume();
   Status(DownloadStatus::SkipMissing, context_.queue->CurrentName().value_or(""));
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The file-writer thread's download part: it alone opens, writes, saves and resumes the
-// download file, and sends the stop and resume commands.
+// download file, sends the stop and resume commands, and owns the run's state (DownloadState):
+// the window's start, stop and commands and the watchdog's ticks reach it as messages.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "stationdesk/core/download/DownloadContext.h"
+#include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/DownloadStatus.h"
 #include "stationdesk/core/download/IWriterDownload.h"
 
@@ -31,14 +33,21 @@ class CDownloadWriter : public IWriterDownload {
   const std::string& OpenPath() const { return path_; }
   // The third value the next resume command carries.
   uint32_t ResumeThirdArgument() const { return resumeThirdArgument_; }
+  // On the writer thread only, as everything of the run.
+  const DownloadState& Run() const { return run_; }
 
  private:
   void OnBegin(const std::string& line);
   void OnEnd(uint32_t announced);
   void OnBlock(const platform::Message& message);
+  void OnRetryRequest();
   void OnRetry(bool receiverInterrupt);
   void OnStopEcho();
   void OnFileMissing();
+  void OnRunStart(uint64_t tick);
+  void OnSentRequest(const platform::Message& message);
+  void OnWatchdogTick(uint64_t tick);
+  void EndRunAtLastFile();
 
   bool ContinueOpenFile(uint32_t startOffset);
   bool ApplyResume(const ResumePlan& plan, const std::string& path,
@@ -55,6 +64,7 @@ class CDownloadWriter : public IWriterDownload {
   uint64_t Now() const;
 
   DownloadContext context_;
+  DownloadState run_;
   int fd_ = -1;
   std::string path_;
   uint64_t length_ = 0;

@@ -13,7 +13,6 @@ class Clock;
 class ManualResetEvent;
 }  // namespace platform
 class DownloadQueue;
-class DownloadState;
 class ILinkSink;
 class ReceiverFileMaps;
 
@@ -45,7 +44,6 @@ struct DownloadOptions {
 struct DownloadContext {
   ILinkSink* sink = nullptr;
   const platform::Clock* clock = nullptr;
-  DownloadState* state = nullptr;
   ReceiverFileMaps* maps = nullptr;
   DownloadQueue* queue = nullptr;
   IDownloadLink* link = nullptr;

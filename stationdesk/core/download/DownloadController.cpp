@@ -5,9 +5,9 @@
 
 #include "platform/Clock.h"
 #include "stationdesk/core/DownloadProtocol.h"
+#include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/download/DownloadQueue.h"
 #include "stationdesk/core/download/DownloadReplies.h"
-#include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 
 namespace {
@@ -40,6 +40,39 @@ void DownloadController::SetRunButtons(bool enabled) {
   view_.SetRunButtonsEnabled(enabled);
 }
 
+int64_t DownloadController::Now() const {
+  return static_cast<int64_t>(context_.clock->SteadyMilliseconds());
+}
+
+bool DownloadController::PostToWriter(unsigned id, int64_t wParam, std::string command) {
+  LinkMessage message = MakeLinkMessage(LinkTarget::Writer, id, wParam);
+  if (!command.empty()) message.payload = MakePayload(std::move(command));
+  return context_.sink->Post(std::move(message));
+}
+
+void DownloadController::StartRun() {
+  context_.queue->SetRunning(true);
+  if (PostToWriter(WM_DOWNLOAD_RUN_START, Now())) ++runsStarted_;
+}
+
+void DownloadController::StopRun() {
+  context_.queue->SetRunning(false);
+  PostToWriter(WM_DOWNLOAD_RUN_STOP);
+}
+
+// Nothing of the run's command may retry or resume later.
+void DownloadController::DropRequest() {
+  PostToWriter(WM_DOWNLOAD_REQUEST_DROPPED);
+}
+
+bool DownloadController::RunActive() const {
+  return context_.queue->Running();
+}
+
+void DownloadController::OnRunEnded(uint32_t run) {
+  if (run == runsStarted_) context_.queue->SetRunning(false);
+}
+
 void DownloadController::Refresh() {
   rows_.clear();
   view_.RowsChanged();
@@ -60,10 +93,8 @@ void DownloadController::OnDownloadClicked() {
 
 void DownloadController::StartDownload() {
   DownloadQueue& queue = *context_.queue;
-  DownloadState& state = *context_.state;
   queue.Clear();
-  state.lastBlockTick = context_.clock->SteadyMilliseconds();
-  state.StartRun();
+  StartRun();
   view_.SetConversionText("");
   view_.SetDownloadBar(0);
   if (!context_.link->LinkUp()) return;
@@ -87,7 +118,7 @@ void DownloadController::StartDownload() {
   view_.RowsChanged();
   if (queue.Size() == 0) {
     // Nothing will run: the flag a run sets must not stay behind.
-    state.StopRun();
+    StopRun();
     view_.ShowMessage(std::string(kSelectItemText));
     return;
   }
@@ -108,16 +139,15 @@ void DownloadController::SendNextCommand(size_t queueIndex) {
     queue.currentFileSize = ToU32(row->size);
     view_.RowsChanged();
   }
-  context_.state->SetSentRequest(command, context_.clock->SteadyMilliseconds());
+  // The writer hears of the command before any answer to it can reach it.
+  PostToWriter(WM_DOWNLOAD_REQUEST_SENT, Now(), command);
   context_.link->Send(command);
 }
 
 void DownloadController::StopDownload(bool fromButton) {
-  DownloadState& state = *context_.state;
   view_.SetDownloadBar(0);
-  state.StopRun();
-  state.ClearPendingResume();
-  state.awaitingBegin = false;
+  StopRun();
+  DropRequest();
   if (context_.link->LinkUp()) {
     if (deleteIdle_.load() || !fromButton)
       context_.link->Send(StopDownloadCommands(3));
@@ -151,8 +181,7 @@ int DownloadController::DownloadByName(const std::string& rest) {
   // The receiver runs a download of a file the list does not show; no queue entry of an
   // earlier run may claim its begin.
   context_.queue->Clear();
-  context_.state->lastBlockTick = context_.clock->SteadyMilliseconds();
-  context_.state->StartRun();
+  StartRun();
   view_.SetDownloadBar(0);
   return -1;
 }
@@ -180,7 +209,7 @@ void DownloadController::OnDeleteClicked() {
 
 bool DownloadController::ContinueDownload(const std::vector<std::string>& partialNames,
                                           bool viewListEmpty) {
-  if (context_.state->RunActive()) {
+  if (RunActive()) {
     view_.ShowMessage("Please first stop the downloading!");
     return false;
   }
@@ -304,9 +333,8 @@ void DownloadController::OnDownloadStatus(DownloadStatus status, const std::stri
 // The queue is exhausted: the run is over, so nothing of it may retry or resume later.
 void DownloadController::EndRun() {
   view_.SetConversionBar(100);
-  context_.state->StopRun();
-  context_.state->ClearPendingResume();
-  context_.state->awaitingBegin = false;
+  StopRun();
+  DropRequest();
   SetRunButtons(true);
 }
 

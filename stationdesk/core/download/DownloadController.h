@@ -56,6 +56,9 @@ class DownloadController {
   const std::vector<DownloadRow>& Rows() const { return rows_; }
   std::vector<DownloadRow>& MutableRows() { return rows_; }
   bool RunButtonsEnabled() const { return runButtonsEnabled_; }
+  // The window's own knowledge of its run: started and not yet stopped, ended with its queue
+  // or ended by the writer at the last file.
+  bool RunActive() const;
 
   void Refresh();
   void OnDownloadClicked();
@@ -77,6 +80,8 @@ class DownloadController {
   void OnDeleteFilesDone();
   // The conversion of base name B ended.
   void OnConversionDone(const std::string& baseName, bool ok);
+  // The writer ended run `run` at the last queued file (Logfetcher).
+  void OnRunEnded(uint32_t run);
 
   // The row a station-id edit is for, by its file name; -1 when it is gone.
   int RowOf(const std::string& fileName) const;
@@ -91,6 +96,12 @@ class DownloadController {
   void SendNextCommand(size_t queueIndex);
   void SetRunButtons(bool enabled);
   void EndRun();
+  // What the window does to the run goes to the writer, which owns it, in the order done.
+  void StartRun();
+  void StopRun();
+  void DropRequest();
+  bool PostToWriter(unsigned id, int64_t wParam = 0, std::string command = {});
+  int64_t Now() const;
 
   DownloadContext context_;
   IDownloadView& view_;
@@ -99,4 +110,6 @@ class DownloadController {
   // The commands carry each file's offset (a typed or continued download).
   bool resumeMode_ = false;
   bool runButtonsEnabled_ = true;
+  // The runs whose start the writer took, counted as the writer counts them.
+  uint32_t runsStarted_ = 0;
 };

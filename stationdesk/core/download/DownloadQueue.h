@@ -1,6 +1,7 @@
 #pragma once
 // The download run's queue: the window thread fills and advances it, the file-writer thread
-// reads the queued name and the current file's size while it reports.
+// reads the queued name and the current file's size while it reports, and the connection
+// worker reads which file may begin.
 
 #include <atomic>
 #include <cstdint>
@@ -22,10 +23,17 @@ class DownloadQueue {
   // The current file is the last queued one.
   bool AtLastEntry() const;
 
+  // The window's run is on. Only the window thread sets it. It is shared because the
+  // connection worker's begin check must decide before the blocks behind the line, without
+  // waiting on another thread, and the watchdog ticks only during a run.
+  void SetRunning(bool running) { running_ = running; }
+  bool Running() const { return running_.load(); }
+
   std::atomic<size_t> index{0};
   std::atomic<uint32_t> currentFileSize{0};
 
  private:
+  std::atomic<bool> running_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> names_;
   std::vector<uint32_t> offsets_;

@@ -1,52 +1,27 @@
 #include "stationdesk/core/download/DownloadState.h"
 
-void DownloadState::StartRun() {
-  if (++lastRunNumber_ == 0) ++lastRunNumber_;
-  currentRun_ = lastRunNumber_;
+namespace {
+
+uint64_t ElapsedSince(uint64_t since, uint64_t now) {
+  return now > since ? now - since : 0;
 }
 
-void DownloadState::StopRun() {
-  currentRun_ = 0;
-}
+}  // namespace
 
-void DownloadState::EndRunAtLastFile() {
-  endedRun_ = currentRun_.load();
-}
-
-bool DownloadState::RunActive() const {
-  const uint32_t run = currentRun_.load();
-  return run != 0 && run != endedRun_.load();
-}
-
-void DownloadState::SetPendingResume(std::string command) {
-  std::lock_guard lock(mutex_);
-  pendingResumeCommand_ = std::move(command);
-  sentForRetry_ = false;
-  resendPending = !pendingResumeCommand_.empty();
-}
-
-void DownloadState::RearmPendingResume() {
-  std::lock_guard lock(mutex_);
-  sentForRetry_ = false;
+void DownloadState::SetResume(std::string command) {
+  resumeCommand = std::move(command);
+  resumeSent = false;
 }
 
 std::string DownloadState::TakeResumeToSend() {
-  std::lock_guard lock(mutex_);
-  if (!resendPending.load() || sentForRetry_ || pendingResumeCommand_.empty()) return {};
-  sentForRetry_ = true;
-  return pendingResumeCommand_;
+  if (resumeSent || resumeCommand.empty()) return {};
+  resumeSent = true;
+  return resumeCommand;
 }
 
-void DownloadState::ClearPendingResume() {
-  std::lock_guard lock(mutex_);
-  pendingResumeCommand_.clear();
-  sentForRetry_ = false;
-  resendPending = false;
-}
-
-std::string DownloadState::PendingResume() const {
-  std::lock_guard lock(mutex_);
-  return pendingResumeCommand_;
+void DownloadState::ClearResume() {
+  resumeCommand.clear();
+  resumeSent = false;
 }
 
 void DownloadState::NoteRequest(uint64_t now) {
@@ -55,11 +30,17 @@ void DownloadState::NoteRequest(uint64_t now) {
 }
 
 void DownloadState::SetSentRequest(std::string command, uint64_t now) {
-  {
-    std::lock_guard lock(mutex_);
-    pendingResumeCommand_ = std::move(command);
-    sentForRetry_ = true;
-    resendPending = true;
-  }
+  resumeCommand = std::move(command);
+  resumeSent = true;
   NoteRequest(now);
+}
+
+WatchdogRetry WatchdogDecision(const DownloadState& run, uint64_t now) {
+  if (!run.runActive) return WatchdogRetry::None;
+  if (run.transferActive)
+    return ElapsedSince(run.lastBlockTick, now) > kBlockTimeoutMs ? WatchdogRetry::SilentTransfer
+                                                                  : WatchdogRetry::None;
+  if (run.awaitingBegin && ElapsedSince(run.requestTick, now) > kBeginTimeoutMs)
+    return WatchdogRetry::UnansweredRequest;
+  return WatchdogRetry::None;
 }

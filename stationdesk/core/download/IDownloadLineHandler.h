@@ -19,6 +19,6 @@ class IDownloadLineHandler {
   // Every received text line as the connection worker completes it, in order with the frames
   // around it: the transfer's begin line is taken here.
   virtual void OnLineFromLink(std::string_view bytes) = 0;
-  // Once per data-thread cycle while the serial link runs.
+  // Once per data-thread cycle while the serial link runs: the writer's watchdog is ticked.
   virtual void Watchdog() = 0;
 };

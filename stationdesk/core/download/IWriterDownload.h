@@ -2,7 +2,7 @@
 
 #include "platform/MessagePayload.h"
 
-// The download's part of the writer thread (messages 155 to 159, 256, 257 and its file).
+// The download's part of the writer thread (the WM_DOWNLOAD_ writer messages and its file).
 class IWriterDownload {
  public:
   virtual ~IWriterDownload() = default;

@@ -3,13 +3,11 @@
 #include "stationdesk/core/CFrameDispatchTable.h"
 #include "stationdesk/core/CSerialConnection.h"
 #include "stationdesk/core/FrameTables.h"
-#include "stationdesk/core/download/DownloadBlockHandler.h"
 
 StationdeskDownload::StationdeskDownload(ILinkSink& sink, const platform::Clock& clock,
                                          std::string settingsFile, DownloadOptions options) {
   context_.sink = &sink;
   context_.clock = &clock;
-  context_.state = &state;
   context_.maps = &maps;
   context_.queue = &queue;
   context_.link = this;
@@ -24,7 +22,7 @@ StationdeskDownload::StationdeskDownload(ILinkSink& sink, const platform::Clock&
 
 void StationdeskDownload::Attach(CFrameDispatchTable& frameTable, CSerialConnection& serial) {
   serial_ = &serial;
-  frameTable.SetHandler(LogDownloadBlock, MakeDownloadBlockHandler(context_));
+  frameTable.SetHandler(LogDownloadBlock, lines_->LinkSide().BlockHandler());
 }
 
 bool StationdeskDownload::LinkUp() const {

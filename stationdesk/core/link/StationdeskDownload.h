@@ -1,7 +1,8 @@
 #pragma once
-// Stationdesk's download parts in one place: the shared download state, the receiver-file
-// maps, the queue, the data thread's line handler, the writer's download part and the link
-// as the download uses it. The session builds it before its link objects; it outlives them.
+// Stationdesk's download parts in one place: the receiver-file maps, the queue, the data
+// thread's line handler with its connection-worker part, the writer's download part (which
+// owns the run's state) and the link as the download uses it. The session builds it before its link
+// objects; it outlives them.
 
 #include <atomic>
 #include <memory>
@@ -13,7 +14,6 @@
 #include "stationdesk/core/download/CDownloadWriter.h"
 #include "stationdesk/core/download/DownloadContext.h"
 #include "stationdesk/core/download/DownloadQueue.h"
-#include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 
 namespace platform {
@@ -42,7 +42,6 @@ class StationdeskDownload : public IDownloadLink {
   bool LinkUp() const override;
   bool Send(std::string_view bytes) override;
 
-  DownloadState state;
   DownloadQueue queue;
   // DeleteIdle.
   std::atomic<bool> deleteIdle{true};
