@@ -1,5 +1,7 @@
 // The real serial engine and both pages' logic against the simulator's boot loader on a
-// pseudo-terminal, in real time.
+// pseudo-terminal. The test is the pages' timer: it ticks once the receiver has heard what the
+// page sent and what the next tick looks for has come or can no longer come, so no counted wait
+// of a page runs out on a machine whose cores are all busy.
 
 #include "FakeSerialEngine.h"
 #include "flashloader/CReplyMatcher.h"
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace flashloader;
 using namespace flashloader::testing;
@@ -66,6 +69,45 @@ struct Collector {
   }
 };
 
+// The real engine, counting the bytes a page sends and noting the write it waits for.
+class WatchedEngine : public ISerialEngine {
+ public:
+  explicit WatchedEngine(CSerialEngine& engine) : engine_(engine) {}
+
+  void SetPort(const std::string& name, int baud) override { engine_.SetPort(name, baud); }
+  bool Open() override { return engine_.Open(); }
+  void Close() override { engine_.Close(); }
+  void Send(const uint8_t* data, size_t count) override {
+    sent_ += count;
+    engine_.Send(data, count);
+  }
+  void ResetWriteEvent() override {
+    writeAwaited_ = true;
+    engine_.ResetWriteEvent();
+  }
+  bool WriteDone() const override { return engine_.WriteDone(); }
+  void Purge(bool wait) override { engine_.Purge(wait); }
+  void SetRxCallback(void* context, RxCallback function) override {
+    engine_.SetRxCallback(context, function);
+  }
+  void SendFile(const std::string& path, const ProgressCallback& progress) override {
+    engine_.SendFile(path, progress);
+  }
+  void AbortTransfer() override { engine_.AbortTransfer(); }
+
+  size_t BytesSent() const { return sent_; }
+  // False from a ResetWriteEvent until the write after it is done.
+  bool AwaitedWriteDone() {
+    if (writeAwaited_ && engine_.WriteDone()) writeAwaited_ = false;
+    return !writeAwaited_;
+  }
+
+ private:
+  CSerialEngine& engine_;
+  size_t sent_ = 0;
+  bool writeAwaited_ = false;
+};
+
 class EndToEndTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -74,6 +116,8 @@ class EndToEndTest : public ::testing::Test {
   }
 
   void StartSimulator(BootLoaderMode::Options options) {
+    // Page 2 shows the latest token only: the next comes once it has taken this one.
+    options.nextTokenWhen = [this] { return matcher.ResultB() == 0; };
     bootLoader = std::make_shared<BootLoaderMode>(options);
     sim.AddHandler(bootLoader);
     bootLoader->Install(sim);
@@ -89,29 +133,38 @@ class EndToEndTest : public ::testing::Test {
     return path.string();
   }
 
-  // Page 1 from Next until it moves on (true) or stops (false); faster ticks than the
-  // wizard's, which only shortens its waits.
-  bool RunPageOne(SelectFileRequest request, std::chrono::seconds limit = 20s) {
-    CSelectFileMachine page(engine, matcher, log, view1, session);
+  // Page 1 from Next until it moves on (true) or stops (false).
+  bool RunPageOne(SelectFileRequest request, std::chrono::seconds limit = 60s) {
+    CSelectFileMachine page(watched, matcher, log, view1, session);
     page.OnSetActive();
     if (!page.OnWizardNext(request)) return false;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (page.TimerRunning() && std::chrono::steady_clock::now() < end) {
+    while (page.TimerRunning()) {
+      if (!WaitUntil([&] { return PageOneTickDue(page); }, limit)) {
+        ADD_FAILURE() << "page 1 stalled in phase " << page.Phase();
+        return false;
+      }
       page.Tick();
-      std::this_thread::sleep_for(15ms);
     }
     return view1.movedOn;
   }
 
-  // Page 2 until its verdict.
-  void RunPageTwo(std::chrono::seconds limit = 30s) {
+  bool PageOneTickDue(const CSelectFileMachine& page) {
+    if (sim.Received().size() < watched.BytesSent() || !watched.AwaitedWriteDone()) return false;
+    if (page.Phase() == 1)
+      return bootLoader->CurrentState() == BootLoaderMode::State::BootLoader ||
+             matcher.ResultA() != 0;
+    const bool answers = engine.IsOpen() && engine.Baud() == sim.Baud() &&
+                         bootLoader->CurrentState() == BootLoaderMode::State::Normal;
+    return !answers || !matcher.VersionBody().empty();
+  }
+
+  // Page 2 until its verdict; it ticks when the receiver or the transfer thread has had a word.
+  void RunPageTwo(std::chrono::seconds limit = 60s) {
     CSendUpdateMachine page(engine, matcher, log, view2, session);
     page.OnSetActive();
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (page.TimerRunning() && std::chrono::steady_clock::now() < end) {
+    while (page.TimerRunning() &&
+           WaitUntil([&] { return matcher.ResultA() != 0 || matcher.ResultB() != 0; }, limit))
       page.Tick();
-      std::this_thread::sleep_for(20ms);
-    }
     finalTransferBar = page.TransferBar();
   }
 
@@ -126,6 +179,7 @@ class EndToEndTest : public ::testing::Test {
   simulator::ReceiverSimulator sim;
   std::shared_ptr<BootLoaderMode> bootLoader;
   CSerialEngine engine;
+  WatchedEngine watched{engine};
   CReplyMatcher matcher;
   RecordingLog log;
   RecordingSelectFileView view1;
@@ -238,7 +292,7 @@ TEST_F(EndToEndTest, UnpluggedReceiverEndsTheTransferWithAnError) {
       WaitUntil([&] { return bootLoader->ReceivedFile().size() >= 4096; }, 20s);
     sim.CutLink();
   });
-  RunPageTwo(20s);
+  RunPageTwo();
   unplug.join();
   EXPECT_TRUE(log.Has("COMM ERROR"));
   EXPECT_TRUE(log.Has("[E] update failed.(Cancel XMODEM)"));

@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 
 extern char** environ;
@@ -26,25 +26,33 @@ RxRelay::RxRelay() {
   }
   // A fresh pseudo-terminal cooks and echoes its input; a serial line does neither.
   const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave >= 0) {
-    termios tio{};
-    ::tcgetattr(slave, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slave, TCSANOW, &tio);
-    ::close(slave);
+  int stop[2];
+  if (slave < 0 || ::pipe2(stop, O_CLOEXEC) != 0) {
+    if (slave >= 0) ::close(slave);
+    ::close(fd);
+    return;
   }
+  termios tio{};
+  ::tcgetattr(slave, &tio);
+  ::cfmakeraw(&tio);
+  ::tcsetattr(slave, TCSANOW, &tio);
+  slave_ = slave;
+  stopRead_ = stop[0];
+  stopWrite_ = stop[1];
   master_ = fd;
   slavePath_ = name;
 }
 
 RxRelay::~RxRelay() {
-  stop_ = true;
-  if (relay_.joinable()) relay_.join();
+  if (relay_.joinable()) {
+    const char stop = 0;
+    if (::write(stopWrite_, &stop, 1) == 1) relay_.join();
+  }
   if (pid_ > 0 && WaitRx(0) == -1) {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
   }
-  for (int fd : {toRx_, fromRx_, master_})
+  for (int fd : {toRx_, fromRx_, stopRead_, stopWrite_, slave_, master_})
     if (fd >= 0) ::close(fd);
 }
 
@@ -87,18 +95,18 @@ bool RxRelay::StartRx(const std::vector<std::string>& options, const std::string
 
 int RxRelay::WaitRx(int timeoutMs) {
   if (pid_ <= 0) return exitCode_;
-  for (int waited = 0;; waited += 10) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      pid_ = -1;
-      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return exitCode_;
-    }
-    if (done < 0) return exitCode_;
-    if (waited >= timeoutMs) return -1;
-    ::usleep(10000);
-  }
+  // Readable once rx has ended (the C library's own wrapper has no C linkage in its header here).
+  const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  if (exited < 0) return -1;
+  pollfd fd{exited, POLLIN, 0};
+  const int ready = ::poll(&fd, 1, timeoutMs);
+  ::close(exited);
+  if (ready <= 0) return -1;
+  int status = 0;
+  if (::waitpid(pid_, &status, 0) != pid_) return exitCode_;
+  pid_ = -1;
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return exitCode_;
 }
 
 bool RxRelay::Inject(const std::string& bytes) {
@@ -106,23 +114,24 @@ bool RxRelay::Inject(const std::string& bytes) {
 }
 
 void RxRelay::Relay() {
-  char buffer[4096];
   bool rxOpen = true;
-  while (!stop_) {
-    pollfd fds[2] = {{master_, POLLIN, 0}, {rxOpen ? fromRx_ : -1, POLLIN, 0}};
-    if (::poll(fds, 2, 10) <= 0) continue;
-    if (fds[0].revents & POLLIN) {
+  for (;;) {
+    pollfd fds[3] = {{stopRead_, POLLIN, 0}, {master_, POLLIN, 0}, {fromRx_, POLLIN, 0}};
+    if (!rxOpen) fds[2].fd = -1;
+    if (::poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents) return;
+    if (fds[1].revents & POLLIN) {
+      char buffer[4096];
       const ssize_t n = ::read(master_, buffer, sizeof buffer);
       if (n > 0 && rxOpen && ::write(toRx_, buffer, static_cast<size_t>(n)) < 0) rxOpen = false;
-    } else if (fds[0].revents & POLLHUP) {
-      ::usleep(2000);  // no opener on the slave side yet
     }
-    if (fds[1].revents & (POLLIN | POLLHUP)) {
+    if (fds[2].revents & (POLLIN | POLLHUP)) {
+      char buffer[4096];
       const ssize_t n = ::read(fromRx_, buffer, sizeof buffer);
-      if (n <= 0)
-        rxOpen = false;
-      else if (::write(master_, buffer, static_cast<size_t>(n)) < 0)
-        rxOpen = false;
+      if (n <= 0 || ::write(master_, buffer, static_cast<size_t>(n)) < 0) rxOpen = false;
     }
   }
 }

@@ -2,10 +2,11 @@
 // Runs lrzsz's rx on pipes behind a relay that owns the master of a pseudo-terminal, so that
 // the program under test opens the slave as its serial port. rx flushes its terminal as it
 // exits, and on a pseudo-terminal of its own it lost its last ACK now and then; on pipes it
-// does not, and the relay keeps the master open until it is destroyed.
+// does not, and the relay keeps the master open until it is destroyed. It holds the slave open
+// too, so that the master never reports a hang-up while the program has the port closed, and its
+// thread sleeps in poll() until there are bytes to carry or it is told to stop.
 
 #include <sys/types.h>
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,12 +35,14 @@ class RxRelay {
   void Relay();
 
   int master_ = -1;
+  int slave_ = -1;
+  int stopRead_ = -1;
+  int stopWrite_ = -1;
   std::string slavePath_;
   pid_t pid_ = -1;
   int exitCode_ = -1;
   int toRx_ = -1;
   int fromRx_ = -1;
-  std::atomic<bool> stop_{false};
   std::thread relay_;
 };
 

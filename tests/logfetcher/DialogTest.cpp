@@ -224,7 +224,12 @@ TEST_F(DownloadPageTest, CutLinkLeavesAPartialFileThatIsResumed) {
   BringUpAndList();
   Click(*dialog->DownloadWindow(), kDownloadButton);
   ASSERT_TRUE(files->WaitForSentUpTo(300000, 20s));
-  Pump([] { return false; }, 500ms);
+  // Some of it stored before the cut, so that there is a partial file to continue.
+  ASSERT_TRUE(Pump([&] {
+    std::error_code missing;
+    const auto stored = fs::file_size(Local(), missing);
+    return !missing && stored > 0;
+  }));
   sim.CutLink();
   std::string partial;
   ASSERT_TRUE(Pump(

@@ -45,7 +45,8 @@ class WebViewRig {
   ~WebViewRig() {
     host_.reset();
     frame_->Destroy();
-    Pump([] { return false; }, std::chrono::milliseconds(50));
+    // A top-level window is deleted when the application is next idle.
+    Pump([this] { return !wxTheApp->IsScheduledForDestruction(frame_); });
   }
 
   // The engine is there and shows a page at all; otherwise the test is skipped.

@@ -571,12 +571,7 @@ TEST_F(StationdeskWindowTest, ScreenshotOfTheMainWindowWithTheDemoReplay) {
   session->StartDataThread();
   session->links.SetChosenReplayPath(session->demoFile);
   session->links.replayConnectRequest.Set();
-  Pump([&] { return Lines(*frame, TabTextConsole).size() > 40; }, 5s);
-  for (int i = 0; i < 50; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(10ms);
-  }
+  ASSERT_TRUE(Pump([&] { return Lines(*frame, TabTextConsole).size() > 40; }));
   SaveScreenshot(*frame, kBinDir + "/../stationdesk-main-window.png");
 }
 

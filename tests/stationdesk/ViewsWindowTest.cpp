@@ -126,10 +126,6 @@ TEST_F(ViewsWindowTest, AReplayOfARealRecordingFillsEveryPaneAndTheSummary) {
   for (size_t i = 0; i < panes.size(); ++i)
     cairo_surface_write_to_png(panes[i]->LastPicture(),
                                (pictures / ("replay_" + std::string(names[i]) + ".png")).c_str());
-  for (int i = 0; i < 20; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-  }
   SaveScreenshot(*frame, (pictures / "main_window_with_views.png").string());
   EXPECT_TRUE(session->links.StopReplay());
 }

@@ -132,10 +132,6 @@ TEST_F(WizardWindowTest, OfflineApplySaysSoOnceAndGuardsKeepTheSystemsRows) {
   for (auto [dialog, name] : {std::pair<wxDialog*, const char*>{&Wizard(), "command_wizard.png"},
                               {&antenna, "antenna_dialog.png"}}) {
     dialog->Show();
-    for (int i = 0; i < 20; ++i) {
-      wxTheApp->ProcessPendingEvents();
-      wxTheApp->Yield(true);
-    }
     SaveScreenshot(*dialog, (pictures / name).string());
     dialog->Hide();
   }

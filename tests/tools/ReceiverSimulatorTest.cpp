@@ -181,13 +181,15 @@ TEST_F(ReceiverSimulatorTest, AnswersOnlyAnOpenerAtItsBaudWhenAsked) {
     PtyClient wrong(sim.SlavePath(), 115200);
     wrong.Write("log versiona\r\n");
     ASSERT_TRUE(sim.WaitForReceived("log versiona\r\n", kWait));
-    EXPECT_EQ(wrong.ReadUntil("#VERSIONA", 300ms), "");
-    EXPECT_TRUE(sim.ReceivedCommands().empty());
   }
   PtyClient right(sim.SlavePath(), 9600);
   EXPECT_EQ(sim.OpenerBaud(), 9600);
   right.Write("log versiona\r\n");
   EXPECT_EQ(right.ReadUntil("#VERSIONA\r\n", kWait), "Input: - log versiona\r\n#VERSIONA\r\n");
+  // Heard twice, taken in order: only the query at the receiver's rate became a command, so
+  // the one before it was never answered.
+  EXPECT_EQ(sim.Received(), "log versiona\r\nlog versiona\r\n");
+  EXPECT_EQ(sim.ReceivedCommands(), std::vector<std::string>{"log versiona"});
 }
 
 TEST_F(ReceiverSimulatorTest, RepliesQueuedForAClosedPortAreLost) {

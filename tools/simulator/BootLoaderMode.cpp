@@ -180,15 +180,25 @@ void BootLoaderMode::Answer(uint8_t byte, SimulatorLink& link) {
   link.Send(std::string(1, static_cast<char>(byte)));
 }
 
-void BootLoaderMode::StartFlashing(SimulatorLink& link) {
+// The progress tokens and the verdict, one step apart; back to normal one step after the last.
+void BootLoaderMode::StartFlashing(SimulatorLink&) {
   state_ = State::Flashing;
-  static constexpr const char* kSteps[] = {"#*#!00:", "#*#!20:", "#*#!40:", "#*#!60:", "#*#!80:"};
-  int step = 1;
-  for (const char* token : kSteps)
-    link.SendAfter(options_.progressStep * step++, std::string(token) + "\r\n");
-  if (const char* verdict = VerdictToken(options_.verdict))
-    link.SendAfter(options_.progressStep * step, std::string(verdict) + "\r\n");
-  flashingDone_ = std::chrono::steady_clock::now() + options_.progressStep * (step + 1);
+  flashTokens_ = {"#*#!00:", "#*#!20:", "#*#!40:", "#*#!60:", "#*#!80:"};
+  if (const char* verdict = VerdictToken(options_.verdict)) flashTokens_.push_back(verdict);
+  nextToken_ = 0;
+  nextTokenDue_ = std::chrono::steady_clock::now() + options_.progressStep;
+}
+
+void BootLoaderMode::ContinueFlashing(std::chrono::steady_clock::time_point now,
+                                      SimulatorLink& link) {
+  if (now < nextTokenDue_) return;
+  if (nextToken_ == flashTokens_.size()) {
+    BackToNormal(link);
+    return;
+  }
+  if (nextToken_ > 0 && options_.nextTokenWhen && !options_.nextTokenWhen()) return;
+  link.SendLine(flashTokens_[nextToken_++]);
+  nextTokenDue_ = now + options_.progressStep;
 }
 
 void BootLoaderMode::BackToNormal(SimulatorLink& link) {
@@ -219,7 +229,7 @@ void BootLoaderMode::OnTick(std::chrono::steady_clock::time_point now, Simulator
       }
       break;
     case State::Flashing:
-      if (now >= flashingDone_) BackToNormal(link);
+      ContinueFlashing(now, link);
       break;
     default:
       break;

@@ -7,9 +7,12 @@
 #include "tools/simulator/CommandHandler.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace simulator {
 
@@ -25,6 +28,10 @@ class BootLoaderMode : public CommandHandler {
     bool crcMode = true;  // 'C' requests, else NAK requests (checksum mode)
     std::chrono::milliseconds requestInterval{1000};
     std::chrono::milliseconds progressStep{100};
+    // When set, each flashing token after the first also waits until this holds: a test's way
+    // to have every token seen by a program that looks at the latest one only. Called on the
+    // simulator's thread.
+    std::function<bool()> nextTokenWhen;
     // Hold each answer until the block would have crossed a line of the current rate.
     bool modelLineRate = true;
   };
@@ -55,6 +62,7 @@ class BootLoaderMode : public CommandHandler {
   void ReceiveBlocks(SimulatorLink& link);
   void Answer(uint8_t byte, SimulatorLink& link);
   void StartFlashing(SimulatorLink& link);
+  void ContinueFlashing(std::chrono::steady_clock::time_point now, SimulatorLink& link);
   void BackToNormal(SimulatorLink& link);
   std::string VersionRecord() const;
 
@@ -74,7 +82,9 @@ class BootLoaderMode : public CommandHandler {
   int canCount_ = 0;
   std::chrono::steady_clock::time_point lastRequest_{};
   std::chrono::steady_clock::time_point lineFree_{};
-  std::chrono::steady_clock::time_point flashingDone_{};
+  std::vector<std::string> flashTokens_;
+  size_t nextToken_ = 0;
+  std::chrono::steady_clock::time_point nextTokenDue_{};
 };
 
 }  // namespace simulator

@@ -302,6 +302,9 @@ void ReceiverSimulator::ReadInput() {
   char buffer[kReadChunk];
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n <= 0) return;
+  // Judged at the rate the bytes crossed, before anyone hears of them: a test that reopens the
+  // port at another rate once they are received must not change how they are taken.
+  const bool understood = BaudAccepted();
   const std::string_view bytes(buffer, static_cast<size_t>(n));
   {
     std::lock_guard lock(mutex_);
@@ -309,7 +312,7 @@ void ReceiverSimulator::ReadInput() {
     if (recordFile_.is_open()) recordFile_.write(bytes.data(), n).flush();
   }
   changed_.notify_all();
-  if (BaudAccepted()) Interpret(bytes);
+  if (understood) Interpret(bytes);
 }
 
 void ReceiverSimulator::Interpret(std::string_view bytes) {
