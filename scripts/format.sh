@@ -9,13 +9,10 @@ command -v "$formatter" > /dev/null || { echo "format.sh: $formatter not found" 
 
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 if [ "${1:-}" = "--check" ]; then
-  unformatted=0
-  for file in "${files[@]}"; do
-    if ! "$formatter" --style=file "$file" | cmp -s - "$file"; then
-      echo "$file"
-      unformatted=1
-    fi
-  done
-  exit $unformatted
+  # One formatter process for the whole tree: it reports each line it would change.
+  report=$("$formatter" --style=file --dry-run --Werror "${files[@]}" 2>&1) && exit 0
+  sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<< "$report" \
+    | sort -u | grep . || echo "$report"
+  exit 1
 fi
 "$formatter" --style=file -i "${files[@]}"
