@@ -10,12 +10,12 @@
 #include "tests/common/TempFolder.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -26,15 +26,18 @@ constexpr int kTransferBaudIndex = 3;
 
 struct Watch {
   std::mutex mutex;
+  std::condition_variable arrived;
   std::string bytes;
   static void Callback(void* context, const uint8_t* data, size_t count) {
     auto* self = static_cast<Watch*>(context);
     std::lock_guard lock(self->mutex);
     self->bytes.append(reinterpret_cast<const char*>(data), count);
+    self->arrived.notify_all();
   }
-  bool Seen(std::string_view text) {
-    std::lock_guard lock(mutex);
-    return bytes.find(text) != std::string::npos;
+  // True once `text` has arrived, at the latest after `limit`.
+  bool WaitFor(std::string_view text, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, limit, [&] { return bytes.find(text) != std::string::npos; });
   }
 };
 
@@ -79,11 +82,13 @@ int main(int argc, char** argv) {
   engine.SetRxCallback(&watch, Watch::Callback);
   const auto handshake = flashloader::BuildHandshakeBuffer(
       kTransferBaudIndex, static_cast<uint16_t>((size + 1023) / 1024));
-  for (int i = 0; i < 100 && !watch.Seen(flashloader::kBootLoaderAnswer); ++i) {
+  // The boot loader answers a handshake it sees whole, so it is sent again until the answer comes.
+  bool answered = false;
+  for (int i = 0; i < 100 && !answered; ++i) {
     engine.Send(handshake.data(), flashloader::kHandshakeSendSize);
-    std::this_thread::sleep_for(50ms);
+    answered = watch.WaitFor(flashloader::kBootLoaderAnswer, 50ms);
   }
-  if (!watch.Seen(flashloader::kBootLoaderAnswer)) return Fail("no answer to the handshake");
+  if (!answered) return Fail("no answer to the handshake");
   engine.Close();
   engine.SetPort(sim.SlavePath(), kTransferBaud);
   if (!engine.Open()) return Fail("cannot reopen at 460800");
