@@ -209,7 +209,11 @@ TEST_F(DownloadPageTest, LastFileEndingShortIsNotResumed) {
   BringUpAndList();
   Click(*dialog->DownloadWindow(), kDownloadButton);
   ASSERT_TRUE(StatusIs("FAILED", 30s)) << (Row() ? Row()->status : "no row");
-  Pump([] { return false; }, 1500ms);
+  // Once the run is over nothing can resume the file; a marker sent behind it reaches the
+  // receiver after any request the run made.
+  ASSERT_TRUE(Pump([&] { return !Controller().RunActive(); }));
+  ASSERT_TRUE(dialog->Links().Send("log marker\r\n"));
+  ASSERT_TRUE(sim.WaitForCommand("log marker", 5s));
   EXPECT_EQ(files->DownloadCommands().size(), 1u);
   EXPECT_TRUE(fs::exists(Local() + "." + std::to_string(fs::file_size(kRecording))));
   EXPECT_FALSE(fs::exists(Local()));

@@ -1,17 +1,22 @@
 // The bring-up and the link thread on the real serial code, against the receiver simulator on a
-// pseudo-terminal that answers only at its own rate. The timer runs faster than 1 s here: the
-// link thread needs only a few of its cycles per tick.
+// pseudo-terminal that answers only at its own rate. The test is the dialog's timer, faster than
+// its 1 s: a tick comes once its period has passed, as the bring-up counts ticks as time, and
+// once the link thread and the receiver have done what it looks at, so no tick overtakes an
+// answer on its way, however slowly the machine runs.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "logfetcher/BaudBringUp.h"
 #include "logfetcher/LogfetcherLinks.h"
 #include "logfetcher/LogfetcherMessages.h"
 #include "platform/RealClock.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/logfetcher/BaudSwitchingReceiver.h"
 #include "tests/logfetcher/RecordingBringUpView.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
@@ -33,14 +38,48 @@ class LinkTest : public ::testing::Test {
     links.Start();
   }
 
+  // The ticks until the bring-up ended; -1 when the link thread or the receiver stalled.
   int RunUntilIdle(int limit = 120) {
     for (int ticks = 1; ticks <= limit; ++ticks) {
       std::this_thread::sleep_for(kTickPeriod);
+      if (!WaitUntil([&] { return TickDue(); })) return -1;
+      queriesAtTick = VersionQueriesHeard();
       bringUp.Tick();
       if (!links.bringUp.active) return ticks;
     }
     return -1;
   }
+
+  // What the next tick acts on has happened, or can no longer happen.
+  bool TickDue() const {
+    const BringUpState& s = links.bringUp;
+    // Ended by the link thread: confirmed (ready) or given up after its last query.
+    if (s.confirmationPending) return false;
+    if (s.switchPending && s.chosenRate != 0 && s.chosenRate != s.linkBaud)
+      return Heard("COM " + std::to_string(s.chosenRate));
+    if (!s.versionQueryPending || !links.connectRequest.IsSet()) return true;
+    // At the receiver's rate the answer must be in; at any other rate a query heard since the
+    // last tick, unanswered, shows the rate is silent.
+    if (sim.Baud() == s.linkBaud) return !s.versionQueryPending;
+    return VersionQueriesHeard() > queriesAtTick;
+  }
+
+  bool Heard(const std::string& command) const {
+    const auto commands = sim.ReceivedCommands();
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+  }
+
+  // Heard at any rate, whether understood or not.
+  size_t VersionQueriesHeard() const {
+    const std::string received = sim.Received();
+    size_t count = 0;
+    for (size_t at = received.find(kVersionQuery); at != std::string::npos;
+         at = received.find(kVersionQuery, at + 1))
+      ++count;
+    return count;
+  }
+
+  static constexpr const char* kVersionQuery = "log versiona";
 
   platform::RealClock clock;
   RecordingLinkSink sink;
@@ -49,6 +88,7 @@ class LinkTest : public ::testing::Test {
   LogfetcherLinks links{sink, clock};
   RecordingBringUpView view;
   BaudBringUp bringUp{links.bringUp, links, view};
+  size_t queriesAtTick = 0;
 };
 
 }  // namespace

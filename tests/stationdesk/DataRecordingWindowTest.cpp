@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,10 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-void PumpFor(std::chrono::milliseconds time) {
-  Pump([] { return false; }, time);
-}
 
 std::string Label(CDataRecording& page, int id) {
   return page.FindWindow(id)->GetLabel().utf8_string();
@@ -78,6 +75,26 @@ class DataRecordingWindowTest : public ::testing::Test {
     return static_cast<size_t>(std::count(commands.begin(), commands.end(), "showconfig datalog"));
   }
 
+  // The page has stopped asking: two more of its timer's ticks pass (the page handled the first
+  // before the second came), then a marker sent behind them reaches the receiver, so a poll made
+  // at either tick would be there before it.
+  void ExpectNoFurtherPolls(CDataRecording& page) {
+    const size_t polls = Polls();
+    int ticks = 0;
+    auto count = [&ticks](wxTimerEvent& event) {
+      ++ticks;
+      event.Skip();
+    };
+    // Bound last, so it sees each tick before the page's own handler.
+    page.Bind(wxEVT_TIMER, count, CDataRecording::kTimerId);
+    const bool ticked = Pump([&] { return ticks >= 2; }, 10s);
+    page.Unbind(wxEVT_TIMER, count, CDataRecording::kTimerId);
+    ASSERT_TRUE(ticked);
+    session->links.serial->SendText("log marker\r\n");
+    ASSERT_TRUE(sim.WaitForCommand("log marker", 5s));
+    EXPECT_EQ(Polls(), polls);
+  }
+
   TempFolder temp;
   platform::DialogScript dialogs;
   simulator::ReceiverSimulator sim;
@@ -110,9 +127,7 @@ TEST_F(DataRecordingWindowTest, ThePageFollowsTheStateTheReceiverReports) {
   ASSERT_NE(download, nullptr);
   EXPECT_EQ(static_cast<wxTextCtrl*>(download->FindWindow(1127))->GetValue(), "SD");
   EXPECT_EQ(static_cast<wxTextCtrl*>(download->FindWindow(1128))->GetValue(), "123456");
-  size_t polls = Polls();
-  PumpFor(1500ms);
-  EXPECT_EQ(Polls(), polls);
+  ExpectNoFurtherPolls(page);
 
   // Logging: the page keeps asking every second while the receiver reports "open".
   Click(page, IDC_DATALOG_START);
@@ -120,7 +135,7 @@ TEST_F(DataRecordingWindowTest, ThePageFollowsTheStateTheReceiverReports) {
   ASSERT_TRUE(Pump([&] { return Label(page, IDC_DATALOG_STATE) == "open"; }));
   EXPECT_FALSE(Enabled(page, IDC_DATALOG_START));
   EXPECT_TRUE(Enabled(page, IDC_DATALOG_END));
-  polls = Polls();
+  size_t polls = Polls();
   EXPECT_TRUE(Pump([&] { return Polls() >= polls + 2; }, 4s));
   EXPECT_TRUE(page.StatusPolling());
 
@@ -130,9 +145,7 @@ TEST_F(DataRecordingWindowTest, ThePageFollowsTheStateTheReceiverReports) {
   ASSERT_TRUE(Pump([&] { return Label(page, IDC_DATALOG_STATE) == "close"; }));
   EXPECT_TRUE(Enabled(page, IDC_DATALOG_START));
   EXPECT_FALSE(Enabled(page, IDC_DATALOG_END));
-  polls = Polls();
-  PumpFor(1500ms);
-  EXPECT_EQ(Polls(), polls);
+  ExpectNoFurtherPolls(page);
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
