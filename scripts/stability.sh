@@ -40,9 +40,7 @@ for _ in $(seq "$workers"); do
   load_pids+=($!)
 done
 
-export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+source scripts/sanitizer-options.sh
 
 log_dir=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-stability.XXXXXX")
 echo "load: $workers busy loops on $cores cores; tests: ctest -j $jobs, no retry; logs: $log_dir"

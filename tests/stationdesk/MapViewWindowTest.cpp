@@ -162,11 +162,6 @@ TEST_F(MapViewWindowTest, APageThatCannotLoadEndsTheLoading) {
 }
 
 TEST_F(MapViewWindowTest, ReplayedPositionsReachThePageAndEraseClearsThem) {
-#ifdef __SANITIZE_ADDRESS__
-  // Under the address sanitizer the web engine's script machine reports an error while it is torn
-  // down after this replay; not yet found whether the view or the engine is at fault.
-  GTEST_SKIP() << "web engine teardown under the address sanitizer is under investigation";
-#endif
   REQUIRE_WEB_ENGINE();
   Command(ID_GOOGLE_MAP);
   ASSERT_TRUE(Settled());
