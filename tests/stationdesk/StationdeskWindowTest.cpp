@@ -313,13 +313,19 @@ TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
   const std::string recording = kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat";
   OpenReplay(recording, 14400);
   // The end of the replay closes the recorded files; the replay ends once its lines are taken,
-  // which the test does in the data thread's place.
-  ASSERT_TRUE(Pump(
-      [&] {
-        session->links.replayConnection->CollectLines();
-        return !session->links.replayConnection->WorkerRunning();
-      },
-      60s));
+  // which the test does in the data thread's place. A slow machine takes its time over the
+  // megabyte: only a minute with nothing more collected is a stall.
+  size_t collected = 0;
+  bool ended = false;
+  while (!ended) {
+    const size_t before = collected;
+    ASSERT_TRUE(Pump([&] {
+      collected += session->links.replayConnection->CollectLines().size();
+      ended = !session->links.replayConnection->WorkerRunning();
+      return ended || collected != before;
+    })) << "the replay stalled after "
+        << collected << " bytes";
+  }
   ASSERT_TRUE(Pump([&] { return frame->Writer().OpenPath(RecordRaw).empty(); }));
   std::string dated = DatedFolder(OutputFolder(), session->clock.LocalTime());
   std::vector<std::string> raw, binary;
