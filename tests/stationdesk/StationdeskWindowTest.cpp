@@ -314,17 +314,23 @@ TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
   OpenReplay(recording, 14400);
   // The end of the replay closes the recorded files; the replay ends once its lines are taken,
   // which the test does in the data thread's place. A slow machine takes its time over the
-  // megabyte: only a minute with nothing more collected is a stall.
-  size_t collected = 0;
+  // megabyte, most of it binary frames rather than lines: only a minute in which the raw
+  // recording does not grow is a stall.
+  auto recorded = [&] {
+    std::error_code unknown;
+    const std::string path = frame->Writer().OpenPath(RecordRaw);
+    const auto size = path.empty() ? 0 : fs::file_size(path, unknown);
+    return unknown ? 0 : static_cast<uint64_t>(size);
+  };
   bool ended = false;
   while (!ended) {
-    const size_t before = collected;
+    const uint64_t before = recorded();
     ASSERT_TRUE(Pump([&] {
-      collected += session->links.replayConnection->CollectLines().size();
+      session->links.replayConnection->CollectLines();
       ended = !session->links.replayConnection->WorkerRunning();
-      return ended || collected != before;
-    })) << "the replay stalled after "
-        << collected << " bytes";
+      return ended || recorded() != before;
+    })) << "the replay stalled with "
+        << before << " bytes recorded";
   }
   ASSERT_TRUE(Pump([&] { return frame->Writer().OpenPath(RecordRaw).empty(); }));
   std::string dated = DatedFolder(OutputFolder(), session->clock.LocalTime());
