@@ -33,6 +33,9 @@ $build_only && exit 0
 # The leak check leaves alone what the suppressions name: system libraries' one-time allocations
 # (cairo's text through fontconfig), never our own code.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+# The settings harnesses write and replace files with every input: in memory, a busy disk's
+# flushes never make an input count as slow.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
