@@ -78,17 +78,17 @@ TEST(GpsTime, RoundingNeverShowsSixtySeconds) {
 
 struct LeapCase {
   int year, month, leapSeconds;
-  int week;              // GPS time of 00:00:00 UTC of the first of the month
+  int week;  // GPS time of 00:00:00 UTC of the first of the month
   double secondsOfWeek;
 };
 
 // GPS-UTC from IERS Bulletin C; the GPS time of each step computed apart from the module.
 constexpr LeapCase kLeapCases[] = {
-    {1981, 7, 1, 77, 259201.0},   {1982, 7, 2, 129, 345602.0},  {1983, 7, 3, 181, 432003.0},
-    {1985, 7, 4, 286, 86404.0},   {1988, 1, 5, 416, 432005.0},  {1990, 1, 6, 521, 86406.0},
-    {1991, 1, 7, 573, 172807.0},  {1992, 7, 8, 651, 259208.0},  {1993, 7, 9, 703, 345609.0},
-    {1994, 7, 10, 755, 432010.0}, {1996, 1, 11, 834, 86411.0},  {1997, 7, 12, 912, 172812.0},
-    {1999, 1, 13, 990, 432013.0}, {2006, 1, 14, 1356, 14.0},    {2009, 1, 15, 1512, 345615.0},
+    {1981, 7, 1, 77, 259201.0},   {1982, 7, 2, 129, 345602.0},   {1983, 7, 3, 181, 432003.0},
+    {1985, 7, 4, 286, 86404.0},   {1988, 1, 5, 416, 432005.0},   {1990, 1, 6, 521, 86406.0},
+    {1991, 1, 7, 573, 172807.0},  {1992, 7, 8, 651, 259208.0},   {1993, 7, 9, 703, 345609.0},
+    {1994, 7, 10, 755, 432010.0}, {1996, 1, 11, 834, 86411.0},   {1997, 7, 12, 912, 172812.0},
+    {1999, 1, 13, 990, 432013.0}, {2006, 1, 14, 1356, 14.0},     {2009, 1, 15, 1512, 345615.0},
     {2012, 7, 16, 1695, 16.0},    {2015, 7, 17, 1851, 259217.0}, {2017, 1, 18, 1930, 18.0},
 };
 
@@ -102,8 +102,7 @@ TEST(GpsTime, LeapSecondsOfEveryStep) {
     EXPECT_EQ(LeapSecondsAtGps(c.week, c.secondsOfWeek - 1.5), c.leapSeconds - 1);
     EXPECT_EQ(LeapSecondsAtUtc(c.year, c.month), c.leapSeconds);
     const int monthBefore = c.month == 1 ? 12 : c.month - 1;
-    EXPECT_EQ(LeapSecondsAtUtc(c.month == 1 ? c.year - 1 : c.year, monthBefore),
-              c.leapSeconds - 1);
+    EXPECT_EQ(LeapSecondsAtUtc(c.month == 1 ? c.year - 1 : c.year, monthBefore), c.leapSeconds - 1);
   }
   EXPECT_EQ(LeapSecondsAtGps(0, 0.0), 0);
   EXPECT_EQ(LeapSecondsAtGps(1731, 45015.0), 16);  // a 2013 recording

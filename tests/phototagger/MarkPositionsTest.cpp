@@ -49,8 +49,9 @@ struct Ecef {
 std::map<long, Ecef> EngineSolution(const fs::path& work) {
   const fs::path temp = work / "workingtemp";
   std::vector<std::string> arguments = {"rnx2rtkp", "-k", (temp / "rnx2rtkp.conf").string(),
-                                        "-e", "-o", (temp / "solution.pos").string()};
-  for (const std::string& file : FilesEndingIn(temp / "RINEX/ROVER", 'O')) arguments.push_back(file);
+                                        "-e",       "-o", (temp / "solution.pos").string()};
+  for (const std::string& file : FilesEndingIn(temp / "RINEX/ROVER", 'O'))
+    arguments.push_back(file);
   for (const std::string& file : FilesEndingIn(temp / "RINEX/BASE", 'O')) arguments.push_back(file);
   for (char letter : {'N', 'G', 'C'})
     for (const std::string& file : FilesEndingIn(temp / "RINEX/ROVER", letter))
@@ -106,11 +107,10 @@ TEST(MarkPositions, MarksOfA2013RecordingSitAtTheirOwnSecond) {
     const double toRadians = M_PI / 180.0;
     Ecef tagged;
     GeodeticToEcef(std::stod(rows[k].latitude) * toRadians,
-                   std::stod(rows[k].longitude) * toRadians, std::stod(rows[k].altitude),
-                   tagged.x, tagged.y, tagged.z);
-    const double gap =
-        std::hypot(tagged.x - expected->second.x, tagged.y - expected->second.y,
-                   tagged.z - expected->second.z);
+                   std::stod(rows[k].longitude) * toRadians, std::stod(rows[k].altitude), tagged.x,
+                   tagged.y, tagged.z);
+    const double gap = std::hypot(tagged.x - expected->second.x, tagged.y - expected->second.y,
+                                  tagged.z - expected->second.z);
     // The track's sentences carry 1e-7 minutes and millimetres: a mark 2 s off is millimetres
     // away on this static receiver, a mark at its own second within a millimetre.
     EXPECT_LT(gap, 1e-3);

@@ -98,8 +98,7 @@ std::optional<GpsWeekTime> CalendarToGps(int year, int month, int day, int hour,
   const int64_t days = DaysSinceGpsOrigin(year, month, day);
   GpsWeekTime out;
   out.week = static_cast<int>(days / 7);
-  out.seconds =
-      static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
+  out.seconds = static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
   return out;
 }
 
