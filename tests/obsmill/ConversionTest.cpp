@@ -550,6 +550,20 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly) {
     }
   }
   EXPECT_EQ(std::vector<char>(seen.begin(), seen.end()), c.systems);
+  if (c.version < 3) {
+    // Galileo makes it 2.11; BDS and QZSS, which no RINEX 2 defines, stay out, and the run
+    // says so.
+    EXPECT_DOUBLE_EQ(lint.version, 2.11);
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0].rfind("The RINEX 2 files leave out BDS (", 0), 0u) << result.notes[0];
+    EXPECT_FALSE(fs::exists(out + "/multi.23c"));
+    EXPECT_FALSE(fs::exists(out + "/multi.23q"));
+  }
+  for (const char* nav : {"n", "g", "c", "q", "p"}) {
+    if (!fs::exists(out + "/multi.23" + nav)) continue;
+    for (const std::string& problem : LintNavigationFile(ReadFile(out + "/multi.23" + nav)))
+      ADD_FAILURE() << nav << ": " << problem;
+  }
   if (c.format == SourceFormat::kKr360DualAntenna) {
     EXPECT_TRUE(fs::exists(out + "/multi_SecAntenna.23o"));
   }
@@ -558,12 +572,12 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, RealMultiConstellation,
     ::testing::Values(FormatCase{SourceFormat::kKr230, 3.02, {'C', 'E', 'G', 'R'}},
-                      FormatCase{SourceFormat::kKr260, 2.10, {'C', 'E', 'G', 'R'}},
+                      FormatCase{SourceFormat::kKr260, 2.10, {'E', 'G', 'R'}},
                       FormatCase{SourceFormat::kKr360DualAntenna, 3.02, {'C', 'E', 'G', 'R'}},
                       FormatCase{SourceFormat::kKl490, 3.02, {'C', 'E', 'G', 'J', 'R'}},
-                      FormatCase{SourceFormat::kKl490, 2.10, {'C', 'E', 'G', 'J', 'R'}},
+                      FormatCase{SourceFormat::kKl490, 2.10, {'E', 'G', 'R'}},
                       FormatCase{SourceFormat::kMirel, 3.02, {'C', 'E', 'G', 'J', 'R'}},
-                      FormatCase{SourceFormat::kMirel, 2.10, {'C', 'E', 'G', 'J', 'R'}}),
+                      FormatCase{SourceFormat::kMirel, 2.10, {'E', 'G', 'R'}}),
     [](const auto& info) {
       return "Format" + std::to_string(static_cast<int>(info.param.format)) + "V" +
              std::to_string(static_cast<int>(info.param.version * 100));
