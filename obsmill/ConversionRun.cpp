@@ -167,9 +167,10 @@ void ConversionRun::SetUpOptions() {
   if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
   options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
   if (request_.sourceFormat == SourceFormat::kRtcm3) {
-    // An RTCM base names no receiver: the header names the base type, also after the patch.
-    options_.receiverNumber = Rtcm3BaseTypeName(request_.rtcmBaseType);
-    state_->station.receiverNumber = options_.receiverNumber;
+    // The receiver and antenna are named only as the stream's 1007, 1008 and 1033 name them:
+    // an invented antenna type would select a wrong calibration in post-processing.
+    options_.antennaType.clear();
+    state_->station.antennaType.clear();
     rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
   }
   if (request_.sourceFormat == SourceFormat::kCmr)
