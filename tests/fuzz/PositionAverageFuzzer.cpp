@@ -6,8 +6,8 @@
 #include "platform/ManualClock.h"
 #include "stationdesk/config/PositionAverage.h"
 #include "stationdesk/config/PositionAverager.h"
-#include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
+#include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/link/CPaneRepaintRule.h"
 #include "stationdesk/core/link/CReplyParser.h"
 #include "tests/fuzz/DroppingLinkSink.h"
@@ -46,9 +46,9 @@ struct Bounds {
 void CheckDms(std::string_view text) {
   const size_t degree = text.find("\xC2\xB0");
   const size_t prime = text.find("\xE2\x80\x99");
-  fuzz::Check(
-      degree != std::string_view::npos && prime != std::string_view::npos && text.back() == '"',
-      "a degrees-minutes-seconds text has its signs");
+  fuzz::Check(degree != std::string_view::npos && prime != std::string_view::npos &&
+                  text.back() == '"',
+              "a degrees-minutes-seconds text has its signs");
   const std::string minutes(text.substr(degree + 2, prime - degree - 2));
   const std::string seconds(text.substr(prime + 3, text.size() - prime - 4));
   fuzz::Check(std::atof(minutes.c_str()) < 60 && std::atof(seconds.c_str()) < 60,
