@@ -19,12 +19,17 @@
 namespace {
 
 // Files whose texts cannot come back unchanged are left out: the settings reader takes one pair
-// of quotes off a value, so a text that is itself quoted loses them on its first read, and the
-// writer refuses a text with a line break (a lone CR inside a line) rather than break the file.
+// of quotes off a value, so a text that is itself quoted loses them on its first read; it drops
+// blanks around a value, which a text cut to its buffer may end in; and the writer refuses a
+// text with a line break (a lone CR inside a line) rather than break the file.
 bool Unwritable(const std::string& text) {
+  if (text.empty()) return false;
   const bool quoted = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
                       text.back() == text.front();
-  return quoted || text.find_first_of("\r\n") != std::string::npos;
+  constexpr std::string_view kBlanks = " \t\v\f";
+  const bool blankEdge = kBlanks.find(text.front()) != std::string_view::npos ||
+                         kBlanks.find(text.back()) != std::string_view::npos;
+  return quoted || blankEdge || text.find_first_of("\r\n") != std::string::npos;
 }
 
 bool SameForm(const MarkForm& a, const MarkForm& b) {
