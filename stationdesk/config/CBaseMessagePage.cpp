@@ -125,12 +125,11 @@ void CBaseMessagePage::ShowConfiguration() {
   std::span<const MessageRow> rows = Rows(kind_);
   bool received = flags_.reload[Slot()];
   flags_.reload[Slot()] = false;
-  // Looking a name up may add it to the received map, which only the data thread otherwise
-  // changes: so exclusively.
-  platform::ReaderWriterLock::Exclusive lock(context_.state.receiverStateLock);
-  PortLogMap& map = Map(received ? context_.state.receivedLogConfig.portLogMaps : context_.edited);
+  platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
+  const PortLogMap& map =
+      Map(received ? context_.state.receivedLogConfig.portLogMaps : context_.edited);
   for (size_t i = 0; i < rows.size(); ++i) {
-    const LogConfigEntry* entry = LookUpEntry(map, std::string(rows[i].name));
+    const LogConfigEntry* entry = EntryOf(map, std::string(rows[i].name));
     std::string text = kind_ == Kind::FileLogging ? FilePageBoxText(entry) : BasePageBoxText(entry);
     boxes_[i]->SetValue(wxString::FromUTF8(text));
   }

@@ -212,7 +212,12 @@ void CBaseNetwork::OnBnClickedApplyRange() {
     platform::MessageBox(this, "Failed to connect the dev, try to reconnect.", "", platform::MB_OK);
     return;
   }
-  int range = std::atoi(range_->GetValue().utf8_string().c_str());
+  std::optional<int> metres = RangeMetres(range_->GetValue().utf8_string());
+  if (!metres) {
+    platform::MessageBox(this, NumberRefusal(kRangeField), "", platform::MB_OK);
+    return;
+  }
+  int range = *metres;
   bool on = posaveOn_->GetValue();
   if (!on && range > 0 &&
       platform::MessageBox(this, "Posave off will make this function invalid, Are you continue?",

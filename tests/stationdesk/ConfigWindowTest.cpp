@@ -89,6 +89,33 @@ TEST_F(ConfigWindowTest, BaseDialogShowsTheReceiverAndSavesAnEdit) {
   EXPECT_EQ(sim.ReceivedCommands().size(), commands);
 }
 
+TEST_F(ConfigWindowTest, ASecondSaveInDdmmKeepsTheBaseWhereItIs) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown(); }));
+  // No fixed position reported: the position source is left for the user to choose.
+  EXPECT_FALSE(Control<wxRadioButton>(base, 1186)->GetValue());
+  Control<wxChoice>(base, 1149)->SetSelection(1);  // DDmm.mm
+  Control<wxTextCtrl>(base, 1088)->SetValue("2230.5");
+  Control<wxTextCtrl>(base, 1089)->SetValue("11315");
+  Control<wxTextCtrl>(base, 5010)->SetValue("10");
+  Control<wxRadioButton>(base, 1186)->SetValue(true);
+  Fire(base, wxEVT_BUTTON, 1157);
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !base.Waiting(); }));
+  // The fields show the receiver's degrees, and the type says so.
+  EXPECT_EQ(Control<wxChoice>(base, 1149)->GetSelection(), 0);
+  EXPECT_EQ(Value(base, 1088), "22.508333333333");
+  EXPECT_TRUE(Control<wxRadioButton>(base, 1186)->GetValue());
+  Fire(base, wxEVT_BUTTON, 1157);
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 2 && !base.Waiting(); }));
+  std::vector<std::string> fixes;
+  for (const std::string& command : sim.ReceivedCommands())
+    if (command.starts_with("fix position")) fixes.push_back(command);
+  EXPECT_EQ(fixes,
+            std::vector<std::string>(2, "fix position 22.508333333333 113.250000000000 10.0000"));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
 TEST_F(ConfigWindowTest, RoverDialogSwitchesALogsForm) {
   receiver->SetLog("COM1", "RANGEB", "ONTIME", 1);
   receiver->SetLog("COM1", "GPGGA", "ONTIME", 1);
