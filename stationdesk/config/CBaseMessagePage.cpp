@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "stationdesk/config/MessagePageLogic.h"
@@ -87,8 +88,8 @@ CBaseMessagePage::CBaseMessagePage(wxWindow* parent, Kind kind, ConfigDialogCont
     wxArrayString choices;
     for (std::string_view choice : row.choices)
       choices.Add(wxString::FromUTF8(std::string(choice)));
-    auto* box =
-        new wxComboBox(this, row.box, wxEmptyString, wxDefaultPosition, wxSize(120, -1), choices);
+    auto* box = new wxComboBox(this, platform::WindowId(row.box), wxEmptyString, wxDefaultPosition,
+                               wxSize(120, -1), choices);
     grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(std::string(row.label))), 0,
               wxALIGN_CENTER_VERTICAL);
     grid->Add(box, 0);

@@ -5,9 +5,14 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/config/CBaseCMR.h"
+#include "stationdesk/config/CBaseRTCM2.h"
+#include "stationdesk/config/CBaseRTCM3.h"
+#include "stationdesk/config/CLogDetail.h"
 #include "stationdesk/config/ConfigSave.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/LinkMessages.h"
@@ -21,7 +26,7 @@ using Kind = CBaseMessagePage::Kind;
 enum BaseModeControl : int {
   IDC_LAT = 1088,
   IDC_LNG = 1089,
-  IDC_HEIGHT = 5010,
+  IDC_HEIGHT = platform::WindowId(5010),
   IDC_TYPE = 1149,
   IDC_USE_FIX = 1186,
   IDC_POSAVE_ON = 1187,
@@ -188,9 +193,25 @@ MessagePageFlags& CBaseMode::FlagsOf(Kind kind) {
   return fileFlags_;
 }
 
-void CBaseMode::RunPage(Kind kind, int portIndex) {
-  CBaseMessagePage page(this, kind, context_, FlagsOf(kind), portIndex);
+namespace {
+
+template <class Page>
+void RunPageOf(wxWindow* parent, ConfigDialogContext& context, MessagePageFlags& flags, int port) {
+  Page page(parent, context, flags, port);
   platform::RunModal(page);
+}
+
+using PageRunner = void (*)(wxWindow*, ConfigDialogContext&, MessagePageFlags&, int);
+constexpr std::pair<Kind, PageRunner> kPageRunners[] = {{Kind::Rtcm3, RunPageOf<CBaseRTCM3>},
+                                                        {Kind::Rtcm2, RunPageOf<CBaseRTCM2>},
+                                                        {Kind::Cmr, RunPageOf<CBaseCMR>},
+                                                        {Kind::FileLogging, RunPageOf<CLogDetail>}};
+
+}  // namespace
+
+void CBaseMode::RunPage(Kind kind, int portIndex) {
+  for (const auto& [pageKind, run] : kPageRunners)
+    if (pageKind == kind) run(this, context_, FlagsOf(kind), portIndex);
 }
 
 void CBaseMode::OnBnClickedReadRefresh() {

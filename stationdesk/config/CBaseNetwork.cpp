@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
@@ -45,8 +46,8 @@ std::string Cell(wxListCtrl& list, long row, int column) {
 }  // namespace
 
 CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
-    : wxDialog(parent, 5012, "Auto Base Station List", wxDefaultPosition, wxSize(720, 460),
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(parent, platform::WindowId(5012), "Auto Base Station List", wxDefaultPosition,
+               wxSize(720, 460), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       context_(context) {
   list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(680, 260),
                          wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);

@@ -3,6 +3,7 @@
 // else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,13 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kWait = 10000ms;
+
+ConfigReplyBlock BlockOf(const RecordedMessage& message) {
+  ConfigReplyBlock block{};
+  EXPECT_EQ(message.bytes.size(), block.size());
+  std::copy_n(message.bytes.begin(), std::min(block.size(), message.bytes.size()), block.begin());
+  return block;
+}
 
 // The serial sender, with every text it was handed kept for the test.
 class KeepingSender : public IConfigSender {
@@ -345,13 +353,35 @@ TEST_F(ConfigFrameLinkTest, SavedRtkConfigurationReadsBack) {
   ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 1; }, kWait));
   auto data = sink.Messages(WM_BINARY_REPLY_DATA);
   EXPECT_EQ(data[0].target, LinkTarget::SettingDialog);
-  RtkConfig back = ReadConfigBlock(links->Serial().ConfigReply());
+  RtkConfig back = ReadConfigBlock(BlockOf(data[0]));
   EXPECT_EQ(back.positionMode, 1);
   EXPECT_EQ(back.constellationMask, 0x21);
   EXPECT_EQ(back.position, config.position);
   EXPECT_EQ(back.output.detail, ":5000");
   EXPECT_EQ(back.nmeaPeriods, config.nmeaPeriods);
   EXPECT_EQ(NmeaRateText(back.nmeaPeriods[2]), "0.5");
+}
+
+// Two replies in a row: each message carries its own copy, which the next reply leaves alone
+// (the thread-sanitizer build checks that no byte is shared with the link thread).
+TEST_F(ConfigFrameLinkTest, EachConfigurationReplyIsPostedAsItsOwnCopy) {
+  Connect();
+  RtkConfig config;
+  config.elevationMask = 15;
+  config.nmeaPeriods = {1000, 0, 3000, 0, 0, 0, 60000};
+  ASSERT_TRUE(
+      links->Serial().SendBytes(BuildCommandFrame(SetConfig, PackSetConfigPayload(config))));
+  ASSERT_TRUE(
+      sink.WaitFor([](auto& s) { return !s.Messages(WM_BINARY_REPLY_RESULT).empty(); }, kWait));
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(GetConfig, {})));
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(GetConfig, {})));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 2; }, kWait));
+  for (const RecordedMessage& reply : sink.Messages(WM_BINARY_REPLY_DATA)) {
+    EXPECT_EQ(reply.shared, nullptr);
+    RtkConfig back = ReadConfigBlock(BlockOf(reply));
+    EXPECT_EQ(back.nmeaPeriods, config.nmeaPeriods);
+    EXPECT_EQ(back.elevationMask, 15);
+  }
 }
 
 TEST_F(ConfigFrameLinkTest, OversizeWifiRepliesStayInTheirFields) {

@@ -8,7 +8,10 @@
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
+#include "platform/StockIdCheck.h"
+#include "stationdesk/config/CBaseMessagePage.h"
 #include "stationdesk/config/CBaseMode.h"
 #include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CPosAve.h"
@@ -192,3 +195,87 @@ TEST_F(ConfigWindowTest, StoredPositionsListAddAndDelete) {
 }
 
 }  // namespace
+
+namespace {
+
+// Types into a combo box as a person does: focus, select all, type a letter (set), erase it
+// (clear). False when the box takes no focus or its text does not follow.
+bool SetAndClear(wxComboBox& box, wxUIActionSimulator& keys) {
+  constexpr auto kLimit = std::chrono::seconds(10);
+  box.SetFocus();
+  if (!Pump([&] { return wxWindow::FindFocus() == &box; }, kLimit)) return false;
+  keys.Char('a', wxMOD_CONTROL);
+  keys.Char('x');
+  if (!Pump([&] { return box.GetValue() == "x"; }, kLimit)) return false;
+  keys.Char(WXK_BACK);
+  return Pump([&] { return box.GetValue().empty(); }, kLimit);
+}
+
+std::vector<wxComboBox*> ComboBoxes(wxWindow& window) {
+  std::vector<wxComboBox*> boxes;
+  for (wxWindow* child : window.GetChildren())
+    if (auto* box = dynamic_cast<wxComboBox*>(child)) boxes.push_back(box);
+  return boxes;
+}
+
+wxComboBox& BoxOf(wxWindow& page, int designId) {
+  return *Control<wxComboBox>(page, designId);
+}
+
+}  // namespace
+
+TEST_F(ConfigWindowTest, NoControlOfTheConfigurationCarriesAStockId) {
+  OpenFrame();
+  for (wxWindow* top : wxTopLevelWindows)
+    EXPECT_EQ(platform::StockIdWindows(*top), std::vector<std::string>()) << top->GetName();
+  MessagePageFlags flags;
+  for (auto kind : {CBaseMessagePage::Kind::Rtcm3, CBaseMessagePage::Kind::Rtcm2,
+                    CBaseMessagePage::Kind::Cmr, CBaseMessagePage::Kind::FileLogging}) {
+    CBaseMessagePage page(frame, kind, session->configContext, flags, 0);
+    EXPECT_EQ(platform::StockIdWindows(page), std::vector<std::string>());
+  }
+}
+
+// After the window library's update handlers have had their say every trigger and format box of
+// the message pages and of a rover page is enabled and takes the focus; those whose design ids
+// are the library's edit commands are set and cleared by keys.
+TEST_F(ConfigWindowTest, EveryMessageBoxTakesTypedInput) {
+  OpenFrame();
+  wxUIActionSimulator keys;
+  MessagePageFlags flags;
+  flags.Reset();
+  size_t boxes = 0;
+  auto check = [&](wxWindow& page, std::initializer_list<int> typedInto) {
+    page.Show();
+    page.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    for (wxComboBox* box : ComboBoxes(page)) {
+      EXPECT_TRUE(box->IsEnabled()) << box->GetId();
+      ++boxes;
+    }
+    for (int id : typedInto) EXPECT_TRUE(SetAndClear(BoxOf(page, id), keys)) << id;
+  };
+  {
+    CBaseMessagePage probe(frame, CBaseMessagePage::Kind::Cmr, session->configContext, flags, 0);
+    probe.Show();
+    wxComboBox* first = ComboBoxes(probe).front();
+    first->SetFocus();
+    if (!Pump([&] { return wxWindow::FindFocus() == first; }, std::chrono::seconds(10)))
+      GTEST_SKIP() << "no keyboard focus on this display";
+  }
+  const std::pair<CBaseMessagePage::Kind, std::initializer_list<int>> pages[] = {
+      {CBaseMessagePage::Kind::Rtcm3, {5031, 5032, 5033, 1161}},  // RTCM1071-1073, RTCM1005
+      {CBaseMessagePage::Kind::Rtcm2, {}},
+      {CBaseMessagePage::Kind::Cmr, {}},
+      {CBaseMessagePage::Kind::FileLogging, {}}};
+  for (const auto& [kind, typed] : pages) {
+    CBaseMessagePage page(frame, kind, session->configContext, flags, 0);
+    check(page, typed);
+  }
+  // Default turns GPVTG on; the keys switch it off again.
+  CRoverDlg& rover = *Page().RoverDlg();
+  rover.Show();
+  rover.OnBnClickedDefault();
+  EXPECT_EQ(BoxOf(rover.Page(0), 5007).GetValue(), "ontime 1");
+  check(rover.Page(0), {5007, 5008, 5032, 5034, 5031});  // GPVTG, GPZDA, PSRDOP, PSRXYZ, RANGECMP
+  EXPECT_EQ(boxes, 38u + 3u + 4u + 10u + 26u + 15u);
+}
