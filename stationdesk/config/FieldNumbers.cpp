@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/TextFormat.h"
-#include "stationdesk/config/CoordinateText.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
 
