@@ -64,6 +64,10 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
 wxTextCtrl* AddPathRow(wxWindow* parent, wxSizer* sizer, int editId, int buttonId) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   auto* edit =
@@ -332,7 +336,7 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
     return;
   }
   tags_ = scan.tags;
-  pictures_ = ListPictures(folder, tags_);
+  pictures_ = ListPictures(folder, tags_, scan.unreadable);
   for (const PictureItem& item : pictures_) {
     const long row =
         pictureList_->InsertItem(pictureList_->GetItemCount(), wxString::FromUTF8(item.FileName));
@@ -341,6 +345,7 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
     pictureList_->SetItem(row, 3, wxString::FromUTF8(item.CaptureTime));
     pictureList_->CheckItem(row, true);
   }
+  if (!scan.unreadable.empty()) Say(UnreadablePicturesText(scan.unreadable));
 }
 
 void CPhototaggerDlg::AddMarkRow(const MarkRow& mark) {
@@ -368,7 +373,7 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
 void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
   const std::string typed = Text(IDC_BASE_FILE);
   const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), typed, kBaseFilter);
+      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kBaseFilter);
   if (path.empty()) return;
   baseFile_ = path;
   baseIsRinex_ = IsRinexBaseName(path);
@@ -378,7 +383,7 @@ void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
 void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
   const std::string typed = Text(IDC_ROVER_FILE);
   const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), typed, kRoverFilter);
+      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kRoverFilter);
   if (path.empty()) return;
   const std::string extension = fs::path(path).extension().string();
   const bool rinex = !extension.empty() && (extension.back() == 'o' || extension.back() == 'O');

@@ -34,8 +34,10 @@ std::vector<std::string> BuildEngineArguments(const std::string& engine,
                                               const std::string& outputPath,
                                               const AdapterList& list);
 
-// The engine's NMEA output as the GGA track: only GGA sentences with a position, talker "GP",
-// checksum recomputed, CR LF line ends. Counts the sentences kept.
+// The engine's NMEA output as the track: its GGA sentences with a position and its RMC sentences
+// with a date (the plotter dates the track by them), talker "GP", checksum recomputed, CR LF
+// line ends; a sentence holding a byte that is no printable text is dropped. Counts the GGA
+// sentences kept.
 std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept);
 
 // The whole program; progress and errors go to out.

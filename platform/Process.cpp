@@ -42,7 +42,7 @@ std::vector<char*> PointerList(const std::vector<std::string>& texts) {
 
 // The child starts with default signal handling and nothing blocked, whatever the window
 // library did to ours (an ignored SIGPIPE would be inherited otherwise).
-void ResetSignals(posix_spawnattr_t& attributes, bool newSession) {
+void ResetSignals(posix_spawnattr_t& attributes, bool newSession, bool ownGroup) {
   sigset_t none;
   sigemptyset(&none);
   sigset_t all;
@@ -53,6 +53,10 @@ void ResetSignals(posix_spawnattr_t& attributes, bool newSession) {
   posix_spawnattr_setsigdefault(&attributes, &all);
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
   if (newSession) flags |= POSIX_SPAWN_SETSID;
+  if (ownGroup && !newSession) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   posix_spawnattr_setflags(&attributes, flags);
 }
 
@@ -91,7 +95,7 @@ bool Process::Start(const Request& request) {
     return false;
   }
   SpawnSetup setup;
-  ResetSignals(setup.attributes, request.detached);
+  ResetSignals(setup.attributes, request.detached, request.ownGroup);
   posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
   int pipeFds[2] = {-1, -1};
@@ -130,6 +134,7 @@ bool Process::Start(const Request& request) {
     return false;
   }
   pid_ = pid;
+  ownGroup_ = request.ownGroup || request.detached;
   outputFd_ = pipeFds[0];
   waited_ = false;
   error_.clear();
@@ -171,6 +176,11 @@ int Process::Wait() {
   }
   CloseOutput();
   return exitCode_;
+}
+
+void Process::Terminate() {
+  if (pid_ <= 0 || waited_) return;
+  ::kill(ownGroup_ ? -pid_ : pid_, SIGKILL);
 }
 
 namespace {

@@ -30,6 +30,8 @@ class Process {
     std::string outputFile{};
     // In a session of its own, so that it outlives us and our terminal.
     bool detached = false;
+    // In a process group of its own, so that Terminate ends its children too.
+    bool ownGroup = false;
   };
 
   Process() = default;
@@ -51,6 +53,10 @@ class Process {
   int Wait();
   bool EndedBySignal() const { return endedBySignal_; }
 
+  // Kills the child (with its process group when it has one of its own); Wait then reports the
+  // signal. Only while the child was not waited for.
+  void Terminate();
+
   pid_t Id() const { return pid_; }
   const std::string& Error() const { return error_; }
 
@@ -58,6 +64,7 @@ class Process {
   void CloseOutput();
 
   pid_t pid_ = -1;
+  bool ownGroup_ = false;
   int outputFd_ = -1;
   bool waited_ = false;
   bool endedBySignal_ = false;
