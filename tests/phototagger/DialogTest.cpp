@@ -225,6 +225,10 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   EXPECT_EQ(LastBox(), "Please select the base data.");
   script_.ChooseNext(work_.Write("base.19O", "x"));
   Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  // A second pick opens at the first one, the folder and the name apart.
+  Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  EXPECT_EQ(script_.Pickers().back().folder, work_.Path());
+  EXPECT_EQ(script_.Pickers().back().fileName, "base.19O");
   // A RINEX rover needs a navigation file beside it.
   script_.ChooseNext(work_.Write("x.19o", "x"));
   Click(CPhototaggerDlg::IDC_SELECT_ROVER);
@@ -254,6 +258,14 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   Click(CPhototaggerDlg::IDC_SELECT_BASE);
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(LastBox().rfind("The path must not hold a double quote", 0), 0u) << LastBox();
+
+  // What the edit shows is what RUN takes, checked as a pick is.
+  Type(CPhototaggerDlg::IDC_BASE_FILE, work_.File("typed.dat"));
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(LastBox(), "Cannot read the file " + work_.File("typed.dat"));
+  work_.Write("typed.dat", "b");
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(dialog_->Session().BaseFile(), work_.File("typed.dat"));
 }
 
 // RUN through the progress dialog with stand-in programs of the suite's folder: the chain's
@@ -338,7 +350,11 @@ TEST_F(Dialogs, SelectingATaggedPictureShowsItOnTheMap) {
 
 TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
   MakeWorkingFolder();
+  // Whatever plotter the machine has: this test's PATH holds none.
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", programs_.Path().c_str(), 1);
   Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  ::setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(LastBox(), "rtkplot not found!");
   const std::string plotter =
       programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
