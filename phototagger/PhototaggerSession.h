@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "phototagger/BasePositionText.h"
-#include "phototagger/ProcessChain.h"
 #include "phototagger/PpkResults.h"
+#include "phototagger/ProcessChain.h"
 
 // The typed base position as the edits show it.
 struct TypedBasePosition {
