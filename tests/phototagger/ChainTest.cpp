@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "phototagger/ListFile.h"
@@ -245,7 +247,11 @@ TEST_F(ChainStubs, AStopEndsTheHungChildWithItsChildren) {
   EXPECT_EQ(outcome.failure,
             "RUN was cancelled. Done before: the base converted to RINEX, the rover converted to "
             "RINEX. The recordings and the pictures are unchanged.");
-  EXPECT_TRUE(Gone(std::to_string(std::stol(programs_.Read("child")))));
+  // The kill reaches the group's other members in their own time.
+  const std::string child = std::to_string(std::stol(programs_.Read("child")));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Gone(child) && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  EXPECT_TRUE(Gone(child));
   EXPECT_EQ(work_.Read("rover.dat"), "r");
   EXPECT_EQ(Calls().find("config.ini\n" + work_.File("workingtemp/config.ini")),
             std::string::npos);  // Epochfit never ran
