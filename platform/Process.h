@@ -32,6 +32,8 @@ class Process {
     bool detached = false;
     // In a process group of its own, so that Terminate ends its children too.
     bool ownGroup = false;
+    // Standard input from WriteInput (else /dev/null).
+    bool inputPipe = false;
   };
 
   Process() = default;
@@ -47,6 +49,11 @@ class Process {
   // Bytes of the child's output (Output::Pipe...): 0 at its end, -1 on failure.
   long ReadOutput(char* buffer, std::size_t size);
   std::string ReadAllOutput();
+
+  // Writes all of text to the child's input (Request::inputPipe); false when the child no
+  // longer reads it. Never raises SIGPIPE.
+  bool WriteInput(const std::string& text);
+  void CloseInput();
 
   // Waits for the child and gives its exit code; a child ended by a signal gives 128 + signal.
   // -1 when nothing was started.
@@ -66,6 +73,7 @@ class Process {
   pid_t pid_ = -1;
   bool ownGroup_ = false;
   int outputFd_ = -1;
+  int inputFd_ = -1;
   bool waited_ = false;
   bool endedBySignal_ = false;
   int exitCode_ = -1;
