@@ -172,7 +172,10 @@ std::vector<std::string> BuildEngineArguments(const std::string& engine,
   return arguments;
 }
 
-std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept) {
+namespace {
+
+// The sentences of the given kinds ("GGA", "RMC") that carry what they are kept for.
+std::string TrackFromEngineOutput(const std::string& nmea, bool withRmc, int& kept) {
   std::string track;
   kept = 0;
   std::istringstream lines(nmea);
@@ -181,7 +184,7 @@ std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() < 7 || line[0] != '$' || line[6] != ',') continue;
     const std::string kind = line.substr(3, 3);
-    if (kind != "GGA" && kind != "RMC") continue;
+    if (kind != "GGA" && !(withRmc && kind == "RMC")) continue;
     // A sentence is printable text: a NUL or a control byte would cut the written line but not
     // its checksum.
     if (std::any_of(line.begin(), line.end(),
@@ -197,6 +200,16 @@ std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept) {
     if (kind == "GGA") ++kept;
   }
   return track;
+}
+
+}  // namespace
+
+std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept) {
+  return TrackFromEngineOutput(nmea, false, kept);
+}
+
+std::string PlotTrackFromEngineOutput(const std::string& nmea, int& kept) {
+  return TrackFromEngineOutput(nmea, true, kept);
 }
 
 int RunRtkAdapter(const std::string& listPath, std::ostream& out) {
@@ -268,7 +281,7 @@ int RunRtkAdapter(const std::string& listPath, std::ostream& out) {
   std::stringstream rawText;
   rawText << raw.rdbuf();
   int kept = 0;
-  const std::string track = GgaTrackFromEngineOutput(rawText.str(), kept);
+  const std::string track = PlotTrackFromEngineOutput(rawText.str(), kept);
   if (kept == 0) {
     Say(out, "rnx2rtkp computed no position");
     return 1;
