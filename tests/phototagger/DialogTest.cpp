@@ -532,7 +532,8 @@ TEST_F(Dialogs, NoStaticTextIsNarrowerThanItsText) {
   Pump([] { return false; }, std::chrono::milliseconds(200));  // let the layout settle
   EXPECT_EQ(CutTexts(*dialog_), std::vector<std::string>{});
 
-  CWarningDiff warning(dialog_, {{"IMG_0.jpg--IMG_1.jpg", 4, 6.5f}});
+  const std::vector<IntervalWarning> warnings = {{"IMG_0.jpg--IMG_1.jpg", 4, 6.5f}};
+  CWarningDiff warning(dialog_, warnings);  // it keeps the main dialog's tables by reference
   warning.Show();
   Pump([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(CutTexts(warning), std::vector<std::string>{});
