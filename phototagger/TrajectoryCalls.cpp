@@ -7,7 +7,7 @@
 
 #include "phototagger/PpkResults.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 
