@@ -11,6 +11,7 @@
 #include "phototagger/GeotagPlan.h"
 #include "platform/Paths.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,7 @@ bool IsRinexBaseName(const std::string& path) {
 }
 
 std::optional<double> DecimalNumber(const std::string& text) {
-  const std::string trimmed = TrimBlanks(text);
+  const std::string_view trimmed = TrimBlanks(std::string_view(text));
   double value = 0;
   const char* end = trimmed.data() + trimmed.size();
   const auto [stop, error] = std::from_chars(trimmed.data(), end, value);

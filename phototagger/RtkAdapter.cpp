@@ -1,6 +1,5 @@
 #include "phototagger/RtkAdapter.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "phototagger/BasePositionText.h"
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace fs = std::filesystem;
 
@@ -66,19 +66,13 @@ unsigned NmeaChecksum(const std::string& body) {
 
 // GPGGA,time,lat,N,lon,E,...
 bool HasTimeAndPosition(const std::string& body) {
-  std::vector<std::string> fields;
-  std::stringstream parts(body);
-  std::string field;
-  while (std::getline(parts, field, ',')) fields.push_back(field);
+  const std::vector<std::string_view> fields = SplitFields(body, ',');
   return fields.size() > 5 && !fields[1].empty() && !fields[2].empty() && !fields[4].empty();
 }
 
 // GPRMC,time,status,lat,N,lon,E,speed,course,date,...
 bool HasRmcTimeAndDate(const std::string& body) {
-  std::vector<std::string> fields;
-  std::stringstream parts(body);
-  std::string field;
-  while (std::getline(parts, field, ',')) fields.push_back(field);
+  const std::vector<std::string_view> fields = SplitFields(body, ',');
   return fields.size() > 9 && !fields[1].empty() && !fields[9].empty();
 }
 
@@ -187,9 +181,7 @@ std::string TrackFromEngineOutput(const std::string& nmea, bool withRmc, int& ke
     if (kind != "GGA" && !(withRmc && kind == "RMC")) continue;
     // A sentence is printable text: a NUL or a control byte would cut the written line but not
     // its checksum.
-    if (std::any_of(line.begin(), line.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-      continue;
+    if (HasControlCharacter(line)) continue;
     std::string body = "GP" + kind + line.substr(6);
     const std::size_t star = body.find('*');
     if (star != std::string::npos) body.resize(star);

@@ -8,14 +8,13 @@
 #include "phototagger/PpkResults.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
 
 std::vector<std::string> Fields(const std::string& text) {
   std::vector<std::string> fields;
-  std::stringstream parts(text);
-  std::string field;
-  while (std::getline(parts, field, ',')) fields.push_back(field);
+  for (std::string_view field : SplitFields(text, ',')) fields.emplace_back(field);
   return fields;
 }
 
