@@ -378,7 +378,7 @@ void CMainFrame::CreateDownloadWindow() {
   download_ = new CDownloadFile(this, session_.download.Context(), session_.download.deleteIdle,
                                 session_.settingsFilePath, session_.programFolder);
   for (unsigned id : {WM_FILE_LIST_ENTRY, WM_FILE_ALIAS_UPDATE, WM_DOWNLOAD_STATUS,
-                      WM_DOWNLOAD_PROGRESS, WM_DELETE_FILES_DONE})
+                      WM_DOWNLOAD_PROGRESS, WM_DELETE_FILES_DONE, WM_DOWNLOAD_RUN_ENDED})
     bridge_->Register(id, [this](platform::Message& message) -> intptr_t {
       if (LinkMessage* link = LinkMessageOf(message)) download_->HandleLinkMessage(*link);
       return 0;
