@@ -24,7 +24,6 @@ class RealInput {
     return Pump([&] { return window.IsShownOnScreen(); });
   }
 
-
   // The pointer at a point of the screen, as the server sees it.
   bool MoveTo(const wxPoint& screen) {
     sim_.MouseMove(screen);

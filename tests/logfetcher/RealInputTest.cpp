@@ -122,9 +122,8 @@ TEST_F(RealInputTest, DownloadsStopsContinuesAndConvertsThroughClicksAlone) {
   EXPECT_EQ(sim.Baud(), 921600);
   // The station id typed into its cell goes to the receiver.
   ASSERT_TRUE(input.ClickCell(*Window().List(), RowIndex(), 5));
-  ASSERT_TRUE(Pump([&] {
-    return Window().List()->Editor() && RealInput::HasFocus(Window().List()->Editor());
-  }));
+  ASSERT_TRUE(Pump(
+      [&] { return Window().List()->Editor() && RealInput::HasFocus(Window().List()->Editor()); }));
   wxTheApp->ProcessIdle();
   ASSERT_TRUE(input.Type("base 01"));
   ASSERT_TRUE(input.Key(WXK_RETURN));
