@@ -46,8 +46,8 @@ bool NamedAsTheChainDoes(const ListFileContents& list) {
 // Option texts come from win.ini lines: no line break, no blanks around them.
 bool IsOptionText(const std::string& text) {
   if (text.find_first_of("\r\n") != std::string::npos) return false;
-  return text.empty() || (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' &&
-                          text.back() != '\t');
+  return text.empty() ||
+         (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' && text.back() != '\t');
 }
 
 bool Near(double written, double read) {
@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::optional<std::string> text = FormatListFile(list);
   if (!text || !NamedAsTheChainDoes(list)) return 0;
-  const std::array<const std::string*, 5> options = {
-      &list.options.navsys, &list.options.nf, &list.options.modear, &list.options.glomodear,
-      &list.options.bdsdear};
+  const std::array<const std::string*, 5> options = {&list.options.navsys, &list.options.nf,
+                                                     &list.options.modear, &list.options.glomodear,
+                                                     &list.options.bdsdear};
   for (const std::string* option : options)
     if (!IsOptionText(*option)) return 0;
 

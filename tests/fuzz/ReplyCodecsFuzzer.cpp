@@ -21,8 +21,7 @@ void CheckConfig(std::span<const uint8_t> payload) {
   const std::vector<uint8_t> packed = PackSetConfigPayload(ReadConfigBlock(block));
   const std::vector<uint8_t> again = fuzz::ReplyFrame(GetConfig, packed);
   ConfigReplyBlock repacked{};
-  fuzz::Check(UnpackConfigReply(BinaryFrame(again), repacked),
-              "a packed configuration unpacks");
+  fuzz::Check(UnpackConfigReply(BinaryFrame(again), repacked), "a packed configuration unpacks");
   fuzz::Check(PackSetConfigPayload(ReadConfigBlock(repacked)) == packed,
               "a packed configuration unpacks to itself");
 }

@@ -13,7 +13,6 @@
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/ByteReader.h"
 #include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
@@ -23,6 +22,7 @@
 #include "stationdesk/core/download/PartialFileName.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 #include "stationdesk/core/download/ResumePlan.h"
+#include "stationdesk/core/gnss/ByteReader.h"
 
 namespace {
 
