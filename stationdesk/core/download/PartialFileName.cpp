@@ -1,7 +1,7 @@
 #include "stationdesk/core/download/PartialFileName.h"
 
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 
