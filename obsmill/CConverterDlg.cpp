@@ -325,6 +325,11 @@ void CConverterDlg::ConvertOne(const ConversionRequest& base, ApproxStartTime& s
     platform::MessageBox(this, result.message + "\n" + request.sourcePath, kTitle,
                          platform::MB_OK | platform::MB_ICONWARNING);
   }
+  if (!result.notes.empty()) {
+    std::string text = request.sourcePath;
+    for (const std::string& note : result.notes) text += "\n" + note;
+    platform::MessageBox(this, text, kTitle, platform::MB_OK | platform::MB_ICONINFORMATION);
+  }
 }
 
 void CConverterDlg::RunSingle(ConversionRequest request) {

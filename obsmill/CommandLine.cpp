@@ -71,5 +71,6 @@ int RunCommandLine(const std::vector<std::string>& args,
     result = ConvertRecording(request, leap, nullptr);
   }
   if (result.code != 0) err << "obsmill: " << result.message << "\n";
+  for (const std::string& note : result.notes) err << "obsmill: " << note << "\n";
   return result.code;
 }

@@ -43,6 +43,8 @@ struct ConversionRequest {
 struct ConversionResult {
   int code = 1;         // 0: the GPS week became known and at least one epoch was written
   std::string message;  // why a run failed (the system's own texts where there is one)
+  // What a finished run left out and why, one sentence each, for the user to read.
+  std::vector<std::string> notes;
   int epochsWritten = 0;
   bool weekKnown = false;
   std::vector<std::string> files;  // outputs written, in order of creation

@@ -1,6 +1,7 @@
 #include "obsmill/ConversionRun.h"
 
 #include "obsmill/CmrDecoder.h"
+#include "obsmill/EpochReorderBuffer.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/OutputNames.h"
@@ -12,6 +13,7 @@
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/Rtcm3WeekKeeper.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "obsmill/TextFormat.h"
 #include "obsmill/UbxDecoder.h"
 #include "platform/ReplacingFile.h"
 #include "stationdesk/core/GnssHelpers.h"
@@ -71,6 +73,9 @@ constexpr NavFileRow kNavFiles[] = {
 };
 constexpr size_t kNavFileCount = sizeof(kNavFiles) / sizeof(kNavFiles[0]);
 constexpr int kProgressEvery = 100;
+// How far a stream of time-of-week messages must move past an epoch before it is written: a
+// message a few seconds late, or a system stamped 14 s apart, still joins its epoch.
+constexpr double kReorderHoldSeconds = 30.0;
 
 struct NavFile {
   platform::ReplacingFile file;
@@ -106,6 +111,7 @@ class ConversionRun {
   void OnFrameTime();
   void OnEpochFrame();
   void WritePendingEpoch();
+  void WriteEpoch(const ObsEpoch& epoch, int week);
   void WriteEvent(const PendingEvent& event);
   void OnEventMark();
   void OnEphemeris();
@@ -126,6 +132,8 @@ class ConversionRun {
   OutputNames names_;
   const SourceFormatRow* format_ = nullptr;
   std::optional<Rtcm3WeekKeeper> rtcmWeek_;
+  std::optional<EpochReorderBuffer> reorder_;
+  int outOfOrder_ = 0;  // messages left out: their epoch was already written
 
   platform::ReplacingFile obsFile_;
   platform::ReplacingFile secondFile_;
@@ -163,6 +171,7 @@ void ConversionRun::SetUpOptions() {
   }
   if (request_.sourceFormat == SourceFormat::kCmr)
     rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
+  if (rtcmWeek_) reorder_.emplace(kReorderHoldSeconds);
   writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
   writer_->SetGlonassChannels(&state_->gloChannels);
 }
@@ -186,6 +195,15 @@ void ConversionRun::OnFrameTime() {
 // once and whole.
 void ConversionRun::OnEpochFrame() {
   if (state_->currentWeek == 0 || state_->epoch.count == 0) return;
+  if (reorder_) {
+    // Messages of one time join one epoch whatever came between them.
+    if (!reorder_->Add(state_->epoch, state_->currentWeek)) {
+      ++outOfOrder_;
+      return;
+    }
+    reorder_->ReleaseSettled([this](const ObsEpoch& e, int week) { WriteEpoch(e, week); });
+    return;
+  }
   if (pendingValid_ && pendingSerial_ != state_->epochSerial) WritePendingEpoch();
   const ObsEpoch& epoch = state_->epoch;
   pending_->count = epoch.count;
@@ -199,6 +217,10 @@ void ConversionRun::OnEpochFrame() {
 void ConversionRun::WritePendingEpoch() {
   if (!pendingValid_) return;
   pendingValid_ = false;
+  WriteEpoch(*pending_, pendingWeek_);
+}
+
+void ConversionRun::WriteEpoch(const ObsEpoch& epoch, int week) {
   if (!obsFile_.IsOpen()) {
     OpenOrAbort(obsFile_, names_.PathFor("o"), "Invalid Obs Save File Path.");
     writer_->AttachMain(obsFile_.Stream());
@@ -209,7 +231,7 @@ void ConversionRun::WritePendingEpoch() {
     }
   }
   const int before = writer_->EpochsWritten();
-  writer_->WriteEpoch(*pending_, pendingWeek_);
+  if (writer_->WriteEpoch(epoch, week) == ObsWriteResult::kOlder) ++outOfOrder_;
   const int after = writer_->EpochsWritten();
   if (progress_ && after != before && after % kProgressEvery == 0)
     progress_->OnEpochsProcessed(after);
@@ -307,6 +329,7 @@ void ConversionRun::ReadSource(std::istream& in, FrameReader reader) {
 
 void ConversionRun::Finish() {
   WritePendingEpoch();
+  if (reorder_) reorder_->ReleaseAll([this](const ObsEpoch& e, int week) { WriteEpoch(e, week); });
   for (const PendingEvent& event : queuedEvents_) WriteEvent(event);
   queuedEvents_.clear();
   writer_->Flush();
@@ -359,6 +382,8 @@ ConversionResult ConversionRun::Run() {
   result.weekKnown = weekKnown_;
   result.epochsWritten = writer_->EpochsWritten();
   result.code = weekKnown_ && result.epochsWritten > 0 ? 0 : 1;
+  if (outOfOrder_ > 0)
+    result.notes.push_back(Format("%d messages out of order were left out", outOfOrder_));
   if (result.code != 0) result.message = "No observation epoch with a known GPS week.";
   return result;
 }

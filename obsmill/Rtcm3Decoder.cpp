@@ -61,20 +61,8 @@ constexpr LegacyLayout kLegacy1002{kSysGps, 88, 74, false};
 constexpr LegacyLayout kLegacy1004{kSysGps, 88, 125, true};
 constexpr LegacyLayout kLegacy1012{kSysGlonass, 85, 130, true};
 
-// GLONASS time of day to GPS seconds of week, on the GLONASS day nearest the current time.
-double GloTimeOfDayToGps(const InputDecoderState& state, double timeOfDay) {
-  const double gloNow = GpsTimeToGloTime(nullptr, state.currentSeconds, state.leapSeconds);
-  const double day = std::floor(gloNow / 86400.0);
-  double glo = day * 86400.0 + timeOfDay;
-  if (glo - gloNow > 43200.0) glo -= 86400.0;
-  if (gloNow - glo > 43200.0) glo += 86400.0;
-  if (glo < 0) glo += kSecondsPerWeek;
-  if (glo >= kSecondsPerWeek) glo -= kSecondsPerWeek;
-  int week = state.currentWeek;
-  double gps = GloTimeToGpsTime(&week, glo, state.leapSeconds);
-  if (gps >= kSecondsPerWeek) gps -= kSecondsPerWeek;
-  return gps;
-}
+// A GLONASS day of week further than this from the time already known is not trusted.
+constexpr double kTrustedGloDayGap = 4 * 3600.0;
 
 // RINEX codes of the legacy code indicators: GPS L1 C/A or P(Y) direct; L2 C/A or L2C, P(Y)
 // direct, P(Y) cross-correlated, correlated P/Y; GLONASS C/A or P on each band (the other
@@ -125,7 +113,8 @@ DecodeResult DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout) 
     return DecodeResult::kBadMessage;
   if (!CheckStationId(state, station)) return DecodeResult::kBadMessage;
 
-  const double seconds = glonass ? GloTimeOfDayToGps(state, epochMs * 0.001) : epochMs * 0.001;
+  const double seconds =
+      glonass ? GloEpochToGps(state, kGloDayUnknown, epochMs * 0.001) : epochMs * 0.001;
   BeginRtcmEpoch(state, seconds);
   for (unsigned i = 0; i < count; ++i) {
     bits.Seek(layout.headerBits + i * layout.satelliteBits);
@@ -348,4 +337,26 @@ void BeginRtcmEpoch(InputDecoderState& state, double seconds) {
 
 double StrengthFromCn0(double cn0) {
   return cn0 > 0.0 && cn0 < 255.5 ? std::round(cn0 * 4.0) : 0.0;
+}
+
+double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeOfDay) {
+  const bool timeKnown = state.currentWeek != 0 || state.currentSeconds != 0.0;
+  const double now = GpsTimeToGloTime(nullptr, state.currentSeconds, state.leapSeconds);
+  double glo = dayOfWeek * 86400.0 + timeOfDay;
+  const bool dayGiven = dayOfWeek >= 0 && dayOfWeek < kGloDayUnknown;
+  // Some receivers send day 0 whatever the day: a day that disagrees with the time already
+  // known gives way to the day nearest that time.
+  if (timeKnown && (!dayGiven || std::fabs(WrapHalfWeek(glo - now)) > kTrustedGloDayGap)) {
+    glo = std::floor(now / 86400.0) * 86400.0 + timeOfDay;
+    if (glo - now > 43200.0) glo -= 86400.0;
+    if (now - glo > 43200.0) glo += 86400.0;
+  } else if (!dayGiven) {
+    glo = timeOfDay;
+  }
+  if (glo < 0) glo += kSecondsPerWeek;
+  if (glo >= kSecondsPerWeek) glo -= kSecondsPerWeek;
+  int week = state.currentWeek;
+  double gps = GloTimeToGpsTime(&week, glo, state.leapSeconds);
+  if (gps >= kSecondsPerWeek) gps -= kSecondsPerWeek;
+  return gps;
 }

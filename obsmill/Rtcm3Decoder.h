@@ -24,6 +24,12 @@ int LossOfLock(InputDecoderState& state, int satellite, int slot, double lock);
 // Seconds of a legacy lock-time indicator.
 double LockTimeFromIndicator(int indicator);
 
+// GPS seconds of week of a GLONASS epoch: day of week (kGloDayUnknown: not given) and time of
+// day in GLONASS time. A day that disagrees with the state's current time by more than a few
+// hours is not trusted: the time of day then goes on the day nearest the current time.
+inline constexpr int kGloDayUnknown = 7;
+double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeOfDay);
+
 // Starts a new epoch when the time moved away from the one being collected; sets the current time.
 void BeginRtcmEpoch(InputDecoderState& state, double seconds);
 // Strength from C/N0 in dB-Hz.

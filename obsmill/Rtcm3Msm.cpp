@@ -189,21 +189,7 @@ double MsmEpochSeconds(const InputDecoderState& state, int system, BitCursor& bi
   if (system == kSysGlonass) {
     const int dayOfWeek = static_cast<int>(bits.U(3));
     const double timeOfDay = static_cast<double>(bits.U(27)) * 0.001;
-    double glo = 0.0;
-    if (dayOfWeek < 7) {
-      glo = dayOfWeek * 86400.0 + timeOfDay;
-    } else {
-      // Day unknown: the day nearest the current GLONASS time.
-      const double now = GpsTimeToGloTime(nullptr, state.currentSeconds, state.leapSeconds);
-      glo = std::floor(now / 86400.0) * 86400.0 + timeOfDay;
-      if (glo - now > 43200.0) glo -= 86400.0;
-      if (now - glo > 43200.0) glo += 86400.0;
-      if (glo < 0) glo += kSecondsPerWeek;
-    }
-    int week = state.currentWeek;
-    double gps = GloTimeToGpsTime(&week, glo, state.leapSeconds);
-    if (gps >= kSecondsPerWeek) gps -= kSecondsPerWeek;
-    return gps;
+    return GloEpochToGps(state, dayOfWeek, timeOfDay);
   }
   double seconds = static_cast<double>(bits.U(30)) * 0.001;
   if (system == kSysBds) {

@@ -2,6 +2,8 @@
 
 #include "obsmill/GnssTime.h"
 
+#include <cmath>
+
 namespace {
 constexpr const char* kBaseTypeNames[] = {"Trimble R9", "KR230", "KR260", "KL490"};
 }
@@ -24,12 +26,11 @@ void Rtcm3WeekKeeper::BeforeFrame(InputDecoderState& state) const {
 void Rtcm3WeekKeeper::AfterEpoch(InputDecoderState& state) {
   if (state.currentWeek == 0) return;
   const double seconds = state.currentSeconds;
-  if (!firstEpochDone_ && startSeconds_) {
-    const double lead = *startSeconds_ - seconds;
-    if (lead > kHalfWeek) ++state.currentWeek;
-    if (lead < -kHalfWeek) --state.currentWeek;
+  if (!known_ && startWeek_ && startSeconds_)
+    known_ = GpsAbsoluteSeconds(*startWeek_, *startSeconds_);
+  if (known_) {
+    const double week = std::round((*known_ - seconds) / kSecondsPerWeek);
+    if (week >= 1.0 && week <= 0xFFFF) state.currentWeek = static_cast<uint16_t>(week);
   }
-  firstEpochDone_ = true;
-  if (lastEpochSeconds_ >= 0.0 && lastEpochSeconds_ - seconds > kHalfWeek) ++state.currentWeek;
-  lastEpochSeconds_ = seconds;
+  known_ = GpsAbsoluteSeconds(state.currentWeek, seconds);
 }

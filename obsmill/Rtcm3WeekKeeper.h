@@ -1,13 +1,15 @@
 #pragma once
-// The GPS week of an RTCM 3 (or CMR) recording, which carries only times of week: the start week
-// given by a receiver log (or the user), its half-week correction at the first epoch, and the
-// step to the next week when the time of week wraps.
+// The GPS week of an RTCM 3 (or CMR) recording, which carries only times of week: each epoch's
+// time of week is placed in the week that puts it nearest the time already known (the start
+// time a receiver log or the user gives, then the last epoch), backwards as well as forwards,
+// so that one message late or early, or one system stamped a few seconds apart, never moves
+// the week of the messages after it.
 
 #include "obsmill/InputDecoderState.h"
 
 #include <optional>
 
-// Receiver text of an RTCM base by its type index (0-3), as the observation header names it.
+// Receiver text of an RTCM base by its type index (0-3), as the start-time dialog lists it.
 const char* Rtcm3BaseTypeName(int index);
 
 class Rtcm3WeekKeeper {
@@ -18,12 +20,11 @@ class Rtcm3WeekKeeper {
 
   // Before each frame: an unknown week becomes the start week, an unknown time the start seconds.
   void BeforeFrame(InputDecoderState& state) const;
-  // After each complete epoch.
+  // After each complete epoch: its week.
   void AfterEpoch(InputDecoderState& state);
 
  private:
   std::optional<int> startWeek_;
   std::optional<double> startSeconds_;
-  bool firstEpochDone_ = false;
-  double lastEpochSeconds_ = -1.0;
+  std::optional<double> known_;  // seconds since the GPS origin
 };

@@ -488,6 +488,10 @@ TEST(Rtcm3Week, StartWeekHalfWeekCorrectionAndWrap) {
       {600000.0, {100.0, 200.0}, {2001, 2001}},  // log late in the week, data early: next week
       {100.0, {600000.0}, {1999}},               // and the other way round
       {500000.0, {604799.0, 0.5, 1.5}, {2000, 2001, 2001}},  // time of week wraps
+      // A message of the week's last second after the new week's first: back, then on again.
+      {500000.0, {604799.0, 0.0, 604799.0, 1.0}, {2000, 2001, 2000, 2001}},
+      // BDS stamped 14 s after the others across the week's end.
+      {604780.0, {604790.0, 4.0, 604791.0, 5.0}, {2000, 2001, 2000, 2001}},
   };
   for (const Case& c : cases) {
     auto state = NewState();

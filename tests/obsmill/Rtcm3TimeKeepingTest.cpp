@@ -1,0 +1,191 @@
+// A real RTCM 3 stream, reordered and re-stamped message by message, through the whole
+// conversion: every written epoch's date and satellites against a decode of the edited stream
+// made here from the message fields.
+
+#include "obsmill/ConversionRun.h"
+#include "tests/obsmill/RinexLint.h"
+#include "tests/obsmill/RtcmStream.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRecording =
+    std::string(ZELMOR_FIXTURES) + "/obsmill/rtcm3/qzsl6tool_20221213-010900_oem729.rtcm";
+constexpr int kWeek = 2240;  // the recording: Tuesday 2022-12-13 01:09 GPS
+constexpr double kWeekSeconds = 604800.0;
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Epoch text and the satellites ("G05", ...) of each epoch.
+using EpochTable = std::map<std::string, std::set<std::string>>;
+
+EpochTable Expected(const RtcmStream& stream, const std::set<size_t>& leftOut) {
+  // BDS-3 beyond PRN 63 and GLONASS slots beyond 24 are not in the stream.
+  EpochTable table;
+  const auto& messages = stream.Messages();
+  for (size_t i = 0; i < messages.size(); ++i) {
+    if (!messages[i].msm || leftOut.count(i)) continue;
+    auto& epoch = table[RinexEpochText(messages[i].gpsSeconds)];
+    for (int prn : RtcmStream::Satellites(messages[i])) {
+      char id[8];
+      std::snprintf(id, sizeof id, "%c%02d", messages[i].system, prn);
+      epoch.insert(id);
+    }
+  }
+  return table;
+}
+
+EpochTable Written(const std::string& text) {
+  EpochTable table;
+  std::set<std::string>* epoch = nullptr;
+  bool header = true;
+  for (const std::string& line : SplitLines(text)) {
+    if (header) {
+      header = line.find("END OF HEADER") == std::string::npos;
+      continue;
+    }
+    if (line.rfind("> ", 0) == 0) {
+      epoch = &table[line.substr(2, 27)];
+      continue;
+    }
+    if (epoch && line.size() >= 3) epoch->insert(line.substr(0, 3));
+  }
+  return table;
+}
+
+struct Edit {
+  const char* what;
+  std::function<void(RtcmStream&, std::set<size_t>& leftOut)> apply;
+  int outOfOrder;  // messages the conversion reports as left out
+};
+
+// The stream moved so that its minute spans the end of GPS week 2240.
+void AcrossTheWeekEnd(RtcmStream& s) {
+  double first = 0.0;
+  for (const auto& m : s.Messages()) {
+    if (m.msm) {
+      first = m.gpsSeconds;
+      break;
+    }
+  }
+  s.Shift(kWeek * kWeekSeconds + kWeekSeconds - 30.0 - first);
+}
+
+class Rtcm3TimeKeeping : public ::testing::TestWithParam<Edit> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("obsmill_rtcm_time_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_P(Rtcm3TimeKeeping, EveryEpochIsDatedAndWhole) {
+  const Edit& edit = GetParam();
+  RtcmStream stream(ReadBytes(kRecording), kWeek);
+  std::set<size_t> leftOut;
+  edit.apply(stream, leftOut);
+  const fs::path source = dir_ / "edited.rtcm";
+  {
+    const std::vector<uint8_t> bytes = stream.Bytes();
+    std::ofstream(source, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  }
+  ConversionRequest request;
+  request.sourcePath = source.string();
+  request.saveFolder = dir_.string();
+  request.stationName = "base";
+  request.sourceFormat = SourceFormat::kRtcm3;
+  // The start time as a receiver log of the same session gives it: its first message.
+  double start = 0.0;
+  for (const auto& m : stream.Messages()) {
+    if (m.system == 'G') {
+      start = m.gpsSeconds;
+      break;
+    }
+  }
+  request.startWeek = static_cast<int>(std::floor(start / kWeekSeconds));
+  request.startSeconds = std::fmod(start, kWeekSeconds);
+  request.interval = 0.0;
+  LeapSecondCarry leap;
+  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  ASSERT_EQ(result.code, 0) << edit.what << ": " << result.message;
+
+  std::string text;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 1 && name.back() == 'o') text = ReadText(entry.path());
+  }
+  for (const std::string& problem : LintObservationFile(text).problems)
+    ADD_FAILURE() << edit.what << ": " << problem;
+
+  const EpochTable expected = Expected(stream, leftOut);
+  const EpochTable written = Written(text);
+  EXPECT_EQ(written.size(), expected.size()) << edit.what;
+  for (const auto& [time, satellites] : expected) {
+    const auto found = written.find(time);
+    ASSERT_NE(found, written.end()) << edit.what << ": no epoch " << time;
+    EXPECT_EQ(found->second, satellites) << edit.what << ": epoch " << time;
+  }
+  const std::string report =
+      std::to_string(edit.outOfOrder) + " messages out of order were left out";
+  bool reported = false;
+  for (const std::string& note : result.notes) reported |= note == report;
+  EXPECT_EQ(reported, edit.outOfOrder > 0) << edit.what;
+}
+
+const Edit kEdits[] = {
+    {"as recorded", [](RtcmStream&, std::set<size_t>&) {}, 0},
+    {"across the end of a week", [](RtcmStream& s, std::set<size_t>&) { AcrossTheWeekEnd(s); },
+     0},
+    {"BDS time tags in GPS time across the end of a week",
+     [](RtcmStream& s, std::set<size_t>&) {
+       AcrossTheWeekEnd(s);
+       s.Shift(14.0, 'C');
+     },
+     0},
+    {"the GPS message of the week's last second after the next week's first message",
+     [](RtcmStream& s, std::set<size_t>&) {
+       AcrossTheWeekEnd(s);
+       const double weekEnd = (kWeek + 1) * kWeekSeconds;
+       s.Move(s.Find('G', weekEnd - 1.0), s.Find('G', weekEnd) + 1);
+     },
+     0},
+    {"GLONASS day of week 0 on a Tuesday", [](RtcmStream& s, std::set<size_t>&) { s.SetGlonassDay(0); },
+     0},
+    {"one GPS message 40 s late",
+     [](RtcmStream& s, std::set<size_t>& leftOut) {
+       const double t = kWeek * kWeekSeconds + 176965.0;
+       const size_t from = s.Find('G', t);
+       const size_t to = s.Find('G', t + 40.0);
+       s.Move(from, to);
+       leftOut.insert(to - 1);
+     },
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditedStreams, Rtcm3TimeKeeping, ::testing::ValuesIn(kEdits));
+
+}  // namespace
