@@ -11,8 +11,7 @@ namespace {
 constexpr size_t kMaxHeld = 1024;
 
 bool EntryUsed(const SatObservation& record, int entry) {
-  return record.code[entry] != 0 || record.pseudorange[entry] != 0.0 ||
-         record.phase[entry] != 0.0;
+  return record.code[entry] != 0 || record.pseudorange[entry] != 0.0 || record.phase[entry] != 0.0;
 }
 
 void CopyEntry(SatObservation& into, int to, const SatObservation& from, int entry) {

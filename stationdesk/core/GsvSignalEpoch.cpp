@@ -15,7 +15,8 @@ void GsvSignalEpoch::Merge(std::string_view signalId, const SatelliteTable& grou
   // Signals beyond the drawn slots still count as seen, so they do not reopen the epoch.
   if (slot >= kSlots) return;
   for (const SatellitePage& page : group.pages) {
-    const size_t count = std::min(page.entries.size(), static_cast<size_t>(std::max(0, page.filled)));
+    const size_t count =
+        std::min(page.entries.size(), static_cast<size_t>(std::max(0, page.filled)));
     for (size_t i = 0; i < count; ++i) {
       const SatelliteEntry& entry = page.entries[i];
       if (entry.number == 0) continue;

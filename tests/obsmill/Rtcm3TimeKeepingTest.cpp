@@ -158,8 +158,7 @@ TEST_P(Rtcm3TimeKeeping, EveryEpochIsDatedAndWhole) {
 
 const Edit kEdits[] = {
     {"as recorded", [](RtcmStream&, std::set<size_t>&) {}, 0},
-    {"across the end of a week", [](RtcmStream& s, std::set<size_t>&) { AcrossTheWeekEnd(s); },
-     0},
+    {"across the end of a week", [](RtcmStream& s, std::set<size_t>&) { AcrossTheWeekEnd(s); }, 0},
     {"BDS time tags in GPS time across the end of a week",
      [](RtcmStream& s, std::set<size_t>&) {
        AcrossTheWeekEnd(s);
@@ -173,8 +172,8 @@ const Edit kEdits[] = {
        s.Move(s.Find('G', weekEnd - 1.0), s.Find('G', weekEnd) + 1);
      },
      0},
-    {"GLONASS day of week 0 on a Tuesday", [](RtcmStream& s, std::set<size_t>&) { s.SetGlonassDay(0); },
-     0},
+    {"GLONASS day of week 0 on a Tuesday",
+     [](RtcmStream& s, std::set<size_t>&) { s.SetGlonassDay(0); }, 0},
     {"one GPS message 40 s late",
      [](RtcmStream& s, std::set<size_t>& leftOut) {
        const double t = kWeek * kWeekSeconds + 176965.0;

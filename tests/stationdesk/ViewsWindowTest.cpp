@@ -2,6 +2,7 @@
 // virtual display: a replay of the bundled real recording fills them, and the menu commands
 // that belong to them work.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/clrpicker.h>
@@ -253,25 +254,39 @@ TEST_F(ViewsWindowTest, TrajectoryToolsAnswerRealClicks) {
   ASSERT_TRUE(Pump([&] { return pane.IsShownOnScreen() && toolbar->GetSize().GetHeight() > 0; }));
   EXPECT_GE(toolbar->GetSize().GetHeight(), toolbar->GetBestSize().GetHeight());
   EXPECT_GE(toolbar->GetSize().GetHeight(), 16);
-  // A tool is found as a person finds it: the pointer moves along the bar until it is over it.
-  int entered = -1;
-  toolbar->Bind(wxEVT_TOOL_ENTER, [&](wxCommandEvent& event) {
-    entered = event.GetSelection();
-    event.Skip();
-  });
+  // Where a tool stands on the bar, as the toolkit laid it out (its functions are loaded
+  // already; the build has no headers of its own for them).
+  using NthItem = void* (*)(void*, int);
+  using Translate = int (*)(void*, void*, int, int, int*, int*);
+  using Extent = int (*)(void*);
+  auto nthItem = reinterpret_cast<NthItem>(dlsym(RTLD_DEFAULT, "gtk_toolbar_get_nth_item"));
+  auto translate =
+      reinterpret_cast<Translate>(dlsym(RTLD_DEFAULT, "gtk_widget_translate_coordinates"));
+  auto width = reinterpret_cast<Extent>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+  auto height = reinterpret_cast<Extent>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+  using TypeName = const char* (*)(void*);
+  using Child = void* (*)(void*);
+  auto typeName = reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
+  auto child = reinterpret_cast<Child>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+  ASSERT_TRUE(nthItem && translate && width && height && typeName && child);
+  // The window's widget holds the toolkit's bar.
+  void* bar = toolbar->GetHandle();
+  for (int depth = 0; bar && std::string(typeName(bar)) != "GtkToolbar" && depth < 4; ++depth)
+    bar = child(bar);
+  ASSERT_TRUE(bar);
+  auto centreOf = [&](int command) {
+    void* item = nthItem(bar, toolbar->GetToolPos(WxId(command)));
+    int x = 0, y = 0;
+    if (!item || !translate(item, toolbar->GetHandle(), 0, 0, &x, &y)) return wxPoint(-1, -1);
+    return toolbar->ClientToScreen(wxPoint(x + width(item) / 2, y + height(item) / 2));
+  };
   wxUIActionSimulator mouse;
   auto click = [&](int command) {
-    const int y = toolbar->GetSize().GetHeight() / 2;
-    bool over = false;
-    for (int x = 2; x < toolbar->GetSize().GetWidth() && !over; x += 4) {
-      const wxPoint at = toolbar->ClientToScreen(wxPoint(x, y));
-      mouse.MouseMove(at);
-      int spins = 0;
-      Pump([&] { return entered == WxId(command) || (wxGetMousePosition() == at && ++spins > 3); },
-           5s);
-      over = entered == WxId(command);
-    }
-    ASSERT_TRUE(over) << command;
+    const wxPoint at = centreOf(command);
+    ASSERT_NE(at, wxPoint(-1, -1)) << command;
+    frame->Raise();
+    mouse.MouseMove(at);
+    ASSERT_TRUE(Pump([&] { return wxGetMousePosition() == at; }));
     mouse.MouseClick();
   };
   MapTrackData point;
