@@ -30,6 +30,10 @@ cmake -S . -B "$build_dir" -DZELMOR_FUZZ=ON > "$build_dir.configure.log" 2>&1 \
 cmake --build "$build_dir" -j "$jobs"
 $build_only && exit 0
 
+# The leak check leaves alone what the suppressions name: system libraries' one-time allocations
+# (cairo's text through fontconfig), never our own code.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
   mapfile -t harnesses < <(cd "$build_dir/bin" && ls fuzz_* | sort)

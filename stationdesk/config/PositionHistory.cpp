@@ -37,11 +37,17 @@ void PositionHistory::Load(const std::string& settingsPath) {
 
 bool PositionHistory::Save(const std::string& settingsPath) const {
   bool written = true;
-  for (size_t slot = 0; slot < kSlots; ++slot)
-    if (!slots_[slot].empty())
-      written =
-          platform::WritePrivateProfileString(kSection, KeyOf(slot), slots_[slot], settingsPath) &&
-          written;
+  for (size_t slot = 0; slot < kSlots; ++slot) {
+    // The load sorts the entries to the front, so a key behind a gap in the file is emptied:
+    // else its entry would come back a second time.
+    const bool stale =
+        slots_[slot].empty() &&
+        !platform::GetPrivateProfileString(kSection, KeyOf(slot), "", 2, settingsPath).empty();
+    if (slots_[slot].empty() && !stale) continue;
+    written =
+        platform::WritePrivateProfileString(kSection, KeyOf(slot), slots_[slot], settingsPath) &&
+        written;
+  }
   return written;
 }
 

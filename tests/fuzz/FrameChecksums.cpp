@@ -64,3 +64,34 @@ void FixUbxChecksums(std::vector<uint8_t>& bytes) {
     return total;
   });
 }
+
+void FixCmrChecksums(std::vector<uint8_t>& bytes) {
+  ScanFrames(bytes, [&bytes](size_t at) -> size_t {
+    const size_t left = bytes.size() - at;
+    uint8_t* f = bytes.data() + at;
+    if (left < 6 || f[0] != 0x02) return 0;
+    const size_t total = static_cast<size_t>(f[3]) + 6;
+    if (total > left) return 0;
+    f[total - 2] = Checksum8(f + 1, total - 3);
+    f[total - 1] = 0x03;
+    return total;
+  });
+}
+
+void FixNmeaChecksums(std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    size_t last = end;
+    if (last > begin && text[last - 1] == '\r') --last;
+    if (last - begin >= 4 && text[begin] == '$' && text[last - 3] == '*') {
+      uint8_t sum = 0;
+      for (size_t i = begin + 1; i < last - 3; ++i) sum ^= static_cast<uint8_t>(text[i]);
+      text[last - 2] = kHex[sum >> 4];
+      text[last - 1] = kHex[sum & 0x0F];
+    }
+    begin = end + 1;
+  }
+}

@@ -29,6 +29,29 @@ inline std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
+// Well-formed UTF-8: no overlong form, surrogate or value above U+10FFFF.
+inline bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+    const uint8_t lead = byte(i);
+    const size_t length = lead < 0x80   ? 1
+                          : lead < 0xC2 ? 0
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                          : lead < 0xF5 ? 4
+                                        : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((byte(i + k) & 0xC0) != 0x80) return false;
+    if (length == 3 && lead == 0xE0 && byte(i + 1) < 0xA0) return false;
+    if (length == 3 && lead == 0xED && byte(i + 1) >= 0xA0) return false;
+    if (length == 4 && lead == 0xF0 && byte(i + 1) < 0x90) return false;
+    if (length == 4 && lead == 0xF4 && byte(i + 1) >= 0x90) return false;
+    i += length;
+  }
+  return true;
+}
+
 // A failed property is a finding like a crash: the fuzzer keeps the input.
 inline void Check(bool holds, const char* what) {
   if (holds) return;

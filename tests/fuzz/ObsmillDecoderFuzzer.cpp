@@ -28,6 +28,7 @@ constexpr FrameReader kReader = ReadRtcm3Frame;
 [[maybe_unused]] constexpr auto kFix = FixRtcm3Crcs;
 #elif ZELMOR_FUZZ_FORMAT == 8
 constexpr FrameReader kReader = ReadCmrFrame;
+[[maybe_unused]] constexpr auto kFix = FixCmrChecksums;
 #else
 #error "ZELMOR_FUZZ_FORMAT names no decoder"
 #endif

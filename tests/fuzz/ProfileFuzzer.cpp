@@ -10,6 +10,17 @@
 #include <fstream>
 #include <string>
 
+namespace {
+
+// The library drops these around section and key names before it compares them.
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\v\f");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\v\f") - first + 1);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text = fuzz::Text(data, size);
   const size_t end = text.find('\n');
@@ -34,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(platform::GetPrivateProfileString(section, key, "", 4096, path) == value,
               "a written key reads back as written");
   for (const auto& [otherKey, otherValue] : before) {
-    if (platform::EqualsNoCase(otherKey, key)) continue;
+    if (platform::EqualsNoCase(otherKey, TrimBlanks(key))) continue;
     fuzz::Check(
         platform::GetPrivateProfileString(section, otherKey, "", 1 << 20, path) == otherValue,
         "writing one key leaves the other keys of its section as they were");

@@ -1,8 +1,11 @@
 // The receiver byte stream as a link receives it: the framer with Stationdesk's frame table and
-// its handlers. The bytes come in pieces whose sizes the input's first byte chooses; the framer
-// alone must give the same lines and frames fed in those pieces as fed byte by byte.
+// its handlers, the configuration and Wi-Fi reply codecs among them. The bytes come in pieces whose
+// sizes the input's first byte chooses; the framer alone must give the same lines and frames fed in
+// those pieces as fed byte by byte.
 
 #include "platform/ManualClock.h"
+#include "stationdesk/config/ConfigReplyCodecs.h"
+#include "stationdesk/config/WifiCodec.h"
 #include "stationdesk/core/CFrameDecoder.h"
 #include "stationdesk/core/CFrameDispatchTable.h"
 #include "stationdesk/core/CReceiverStream.h"
@@ -48,10 +51,13 @@ enum Program { kStationdesk, kLogfetcher };
 
 struct Link {
   explicit Link(Program program)
-      : table(program == kStationdesk ? MakeStationdeskFrameTable() : MakeLogfetcherFrameTable()) {}
+      : table(program == kStationdesk ? MakeStationdeskFrameTable() : MakeLogfetcherFrameTable()) {
+    InstallConfigReplyCodecs(codecs, wifi);
+  }
   DroppingLinkSink sink;
   ReceiverState state;
   RecordingFlags recording;
+  WifiReplyAreas wifi;
   ReplyCodecs codecs;
   CFrameDispatchTable table;
   platform::ManualClock clock;

@@ -75,6 +75,20 @@ TEST(PositionHistory, SlotsSortAndSurviveTheFile) {
   EXPECT_EQ(again.Entries(), entries);
 }
 
+TEST(PositionHistory, AnEntryBehindAGapComesBackOnce) {
+  TempFolder temp;
+  std::string ini = temp / "zelmor.ini";
+  ASSERT_TRUE(platform::WritePrivateProfileString("Position History", "T0", "", ini));
+  ASSERT_TRUE(platform::WritePrivateProfileString("Position History", "T3",
+                                                  "2026/12/01 10:00:00 1 2 3", ini));
+  PositionHistory history;
+  history.Load(ini);
+  ASSERT_TRUE(history.Save(ini));
+  PositionHistory again;
+  again.Load(ini);
+  EXPECT_EQ(again.Entries(), (std::vector<std::string>{"2026/12/01 10:00:00 1 2 3"}));
+}
+
 TEST(PositionHistory, PositionOfAnEntryAndRefusals) {
   auto p = PositionHistory::PositionOf("2026/12/03 10:00:00 22.5 113.25 10");
   ASSERT_TRUE(p);
