@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -83,13 +84,13 @@ std::map<int, ProcessTimes> AllProcesses() {
   return all;
 }
 
-// The web engine's processes are this process's descendants.
-double DescendantCpuSeconds() {
+// The web engine's processes are this process's descendants, the receiver's aside.
+double DescendantCpuSeconds(int receiver) {
   const std::map<int, ProcessTimes> all = AllProcesses();
   std::function<bool(int)> descends = [&](int pid) {
     for (int depth = 0; depth < 8; ++depth) {
       auto it = all.find(pid);
-      if (it == all.end()) return false;
+      if (it == all.end() || pid == receiver) return false;
       if (it->second.parent == getpid()) return true;
       pid = it->second.parent;
     }
@@ -100,6 +101,76 @@ double DescendantCpuSeconds() {
     if (descends(pid)) total += times.cpuSeconds;
   return total;
 }
+
+// The simulator in a child process: it reports its pseudo-terminal and the bytes it sent through
+// a pipe, and ends when the pipe to it closes.
+class ReceiverProcess {
+ public:
+  bool Start() {
+    int toParent[2], toChild[2];
+    if (pipe(toParent) != 0 || pipe(toChild) != 0) return false;
+    child_ = fork();
+    if (child_ < 0) return false;
+    if (child_ == 0) {
+      close(toParent[0]);
+      close(toChild[1]);
+      RunChild(toParent[1], toChild[0]);
+      _exit(0);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    fromChild_ = fdopen(toParent[0], "r");
+    toChild_ = toChild[1];
+    char path[256] = {};
+    if (!fromChild_ || !std::fgets(path, sizeof path, fromChild_)) return false;
+    path_ = path;
+    while (!path_.empty() && path_.back() == '\n') path_.pop_back();
+    return !path_.empty();
+  }
+  const std::string& SlavePath() const { return path_; }
+  int Pid() const { return child_; }
+  // Asks the child for its byte count.
+  uint64_t BytesSent() {
+    if (write(toChild_, "?", 1) != 1) return 0;
+    char line[64] = {};
+    if (!std::fgets(line, sizeof line, fromChild_)) return 0;
+    return std::strtoull(line, nullptr, 10);
+  }
+  void Stop() {
+    if (child_ <= 0) return;
+    close(toChild_);
+    int status = 0;
+    waitpid(child_, &status, 0);
+    child_ = 0;
+  }
+  ~ReceiverProcess() { Stop(); }
+
+ private:
+  static void RunChild(int out, int in) {
+    simulator::ReceiverSimulator receiver;
+    std::string error;
+    if (!receiver.Start(&error)) {
+      std::fprintf(stderr, "simulator: %s\n", error.c_str());
+      return;
+    }
+    receiver.SetBaud(kBaud);
+    receiver.SetPacing(true);
+    receiver.StreamFile(ZELMOR_FIXTURES "/stationdesk/gpsd_ublox-zed-f9p-nmea.log", true);
+    std::string path = receiver.SlavePath() + "\n";
+    if (write(out, path.data(), path.size()) < 0) return;
+    char request;
+    while (read(in, &request, 1) == 1) {
+      std::string count = std::to_string(receiver.BytesSent()) + "\n";
+      if (write(out, count.data(), count.size()) < 0) break;
+    }
+    receiver.Stop();
+  }
+
+  pid_t child_ = 0;
+  FILE* fromChild_ = nullptr;
+  int toChild_ = -1;
+  std::string path_;
+};
 
 // Runs the window library's loop, idle handling included, for a while.
 void RunFor(std::chrono::milliseconds time) {
@@ -119,6 +190,9 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The receiver is a process of its own, so that its time is not counted as Stationdesk's.
+  ReceiverProcess receiver;
+  if (!receiver.Start()) return 1;
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "no display: run under scripts/with-display.sh\n");
@@ -130,16 +204,6 @@ int main(int argc, char** argv) {
   ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
   ::setenv("HOME", temp.c_str(), 1);
-
-  simulator::ReceiverSimulator receiver;
-  std::string error;
-  if (!receiver.Start(&error)) {
-    std::fprintf(stderr, "simulator: %s\n", error.c_str());
-    return 1;
-  }
-  receiver.SetBaud(kBaud);
-  receiver.SetPacing(true);
-  receiver.StreamFile(ZELMOR_FIXTURES "/stationdesk/gpsd_ublox-zed-f9p-nmea.log", true);
 
   int status = 0;
   {
@@ -159,11 +223,12 @@ int main(int argc, char** argv) {
     RunFor(kWarmUp);
 
     const uint64_t bytesBefore = receiver.BytesSent();
-    const double ownBefore = OwnCpuSeconds(), webBefore = DescendantCpuSeconds();
+    const double ownBefore = OwnCpuSeconds(), webBefore = DescendantCpuSeconds(receiver.Pid());
     const auto start = Clock::now();
     RunFor(kMeasured);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double own = OwnCpuSeconds() - ownBefore, web = DescendantCpuSeconds() - webBefore;
+    const double own = OwnCpuSeconds() - ownBefore,
+                 web = DescendantCpuSeconds(receiver.Pid()) - webBefore;
     const uint64_t bytes = receiver.BytesSent() - bytesBefore;
     const size_t track = frame->Trajectory().Model().Track().size();
 

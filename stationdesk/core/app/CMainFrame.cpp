@@ -359,8 +359,12 @@ void CMainFrame::OnPreferences() {
 void CMainFrame::RegisterMessages() {
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_OUTPUT_TEXT, [this](platform::Message& message) -> intptr_t {
-    if (LinkMessage* link = LinkMessageOf(message))
+    LinkMessage* link = LinkMessageOf(message);
+    if (link && link->wParam == WxLinkSink::kOutputBatch) {
+      for (auto& [kind, text] : session_.sink.TakeOutput()) OnOutputText(kind, text);
+    } else if (link) {
       OnOutputText(static_cast<int>(link->wParam), TextOf(*link));
+    }
     return 0;
   });
   bridge_->Register(WM_LINK_STATUS, [this](platform::Message& message) -> intptr_t {

@@ -66,6 +66,7 @@ bool CDataThread::RunCycle() {
   else
     ServeSerial();
   AveragingWatchdog();
+  repaints_.Flush();
   EndOfCycle();
   return true;
 }
