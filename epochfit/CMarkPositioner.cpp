@@ -9,16 +9,16 @@
 #include "epochfit/GgaSentence.h"
 #include "epochfit/MarkFit.h"
 #include "epochfit/MarkOutputForms.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 namespace {
 
-constexpr double kLeapSeconds = 18.0;
+// A mark without a usable date keeps the offset of today's dates.
+constexpr int kUndatedLeapSeconds = 18;
 constexpr int kContentCheckLines = 30000;
 constexpr int kContentCheckHits = 3;
 constexpr size_t kSearchBudgetLines = 500;
 constexpr double kAfterSearchSeconds = 3.0;
-constexpr int64_t kSecondsPerWeek = 604800;
-constexpr int64_t kSecondsPerDay = 86400;
 
 // The dialog run keeps two epochs before the mark and two more after it, the batch run three
 // before and one more after.
@@ -84,8 +84,8 @@ CMarkPositioner::RunSummary CMarkPositioner::ProcessMergedStream(std::istream& g
   return Process(gga, rinex, out, true);
 }
 
-double CMarkPositioner::GpsSecondsToUtcDaySeconds(double gpsSeconds) {
-  double daySeconds = std::fmod(gpsSeconds - kLeapSeconds, 86400.0);
+double CMarkPositioner::GpsSecondsToUtcDaySeconds(double gpsSeconds, int leapSeconds) {
+  double daySeconds = std::fmod(gpsSeconds - leapSeconds, 86400.0);
   if (daySeconds < 0.0) {
     daySeconds += 86400.0;
   }
@@ -110,6 +110,11 @@ void CMarkPositioner::DaySecondsToHms(double daySeconds, int& hours, int& minute
   seconds = daySeconds - 3600.0 * hours - 60.0 * minutes;
 }
 
+// The receiver's own value where the file carries it, else the published table's for the date.
+int CMarkPositioner::LeapSecondsAt(int week, double seconds) const {
+  return header_.leapSeconds ? *header_.leapSeconds : LeapSecondsAtGps(week, seconds);
+}
+
 // Every mark, in file order. Times go on one line counted from the midnight (UTC) before the
 // file's first dated epoch, which also anchors the GGA track: a recording and its track start
 // together, so day changes along either are never mistaken for a 12 h wrap.
@@ -118,7 +123,7 @@ std::vector<EpochRecord> CMarkPositioner::ReadMarks(std::istream& rinex, bool& h
   std::vector<EpochRecord> marks;
   header_ = RinexObsHeader{};
   headerFound = rinex_.ReadHeader(rinex, header_) == 1;
-  std::optional<int64_t> originGps;  // GPS seconds (since 1980) of that midnight
+  std::optional<int64_t> originUtc;  // UTC seconds (since the GPS origin) of that midnight
   int markNumber = 0;
   while (true) {
     const int result = rinex_.ReadEpoch(rinex, header_, epoch_, markNumber);
@@ -126,13 +131,14 @@ std::vector<EpochRecord> CMarkPositioner::ReadMarks(std::istream& rinex, bool& h
       break;
     }
     const bool dated = epoch_.gpsWeek > 0;
-    if (dated && !originGps) {
-      const double utc =
-          static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek) + epoch_.gpsSeconds - kLeapSeconds;
-      originGps = static_cast<int64_t>(std::floor(utc / kSecondsPerDay)) * kSecondsPerDay +
-                  static_cast<int64_t>(kLeapSeconds);
-      anchorTime =
-          static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek - *originGps) + epoch_.gpsSeconds;
+    const int leapSeconds =
+        dated ? LeapSecondsAt(epoch_.gpsWeek, epoch_.gpsSeconds) : kUndatedLeapSeconds;
+    // Whole seconds apart from the fraction, which keeps its full precision.
+    const int64_t utcWeekStart = epoch_.gpsWeek * 7 * kSecondsPerDay - leapSeconds;
+    if (dated && !originUtc) {
+      const double utc = static_cast<double>(utcWeekStart) + epoch_.gpsSeconds;
+      originUtc = static_cast<int64_t>(std::floor(utc / kSecondsPerDay)) * kSecondsPerDay;
+      anchorTime = static_cast<double>(utcWeekStart - *originUtc) + epoch_.gpsSeconds;
     }
     if (result != CPowerRinex::kEventMark) {
       continue;
@@ -141,10 +147,10 @@ std::vector<EpochRecord> CMarkPositioner::ReadMarks(std::istream& rinex, bool& h
     mark.markNumber = markNumber;
     mark.gpsWeek = epoch_.gpsWeek;
     mark.gpsSeconds = epoch_.gpsSeconds;
-    mark.utcDaySeconds = GpsSecondsToUtcDaySeconds(epoch_.gpsSeconds);
+    mark.leapSeconds = leapSeconds;
+    mark.utcDaySeconds = GpsSecondsToUtcDaySeconds(epoch_.gpsSeconds, leapSeconds);
     if (dated) {
-      mark.trackTime =
-          static_cast<double>(epoch_.gpsWeek * kSecondsPerWeek - *originGps) + epoch_.gpsSeconds;
+      mark.trackTime = static_cast<double>(utcWeekStart - *originUtc) + epoch_.gpsSeconds;
     }
     marks.push_back(mark);
   }
@@ -202,6 +208,7 @@ MarkResult CMarkPositioner::InterpolateAndWrite(const EpochRecord& mark,
   result.utcDaySeconds = mark.utcDaySeconds;
   result.gpsWeek = mark.gpsWeek;
   result.gpsSeconds = mark.gpsSeconds;
+  result.leapSeconds = mark.leapSeconds;
   if (IsDated(mark)) {
     const FitOutcome fit = FitMark(window, mark.trackTime);
     result.computed = fit.computed;

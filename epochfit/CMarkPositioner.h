@@ -34,8 +34,8 @@ class CMarkPositioner {
   // Batch run: the GGA lines copied with a MARKPOSA and a MARKTIMEA record for every mark.
   RunSummary ProcessMergedStream(std::istream& gga, std::istream& rinex, std::ostream& out);
 
-  // (s - 18) modulo 86400: the number of leap seconds is fixed at 18.
-  static double GpsSecondsToUtcDaySeconds(double gpsSeconds);
+  // (s - leap seconds) modulo 86400, with the leap seconds of the mark's date (18 since 2017).
+  static double GpsSecondsToUtcDaySeconds(double gpsSeconds, int leapSeconds = 18);
   // a - b, taken across midnight when that is nearer.
   static double DaySecondsDiff(double a, double b);
   static void DaySecondsToHms(double daySeconds, int& hours, int& minutes, double& seconds);
@@ -48,6 +48,7 @@ class CMarkPositioner {
 
   RunSummary Process(std::istream& gga, std::istream& rinex, std::ostream& out, bool merged);
   std::vector<EpochRecord> ReadMarks(std::istream& rinex, bool& headerFound, double& anchorTime);
+  int LeapSecondsAt(int week, double seconds) const;
   std::vector<EpochRecord> CollectWindow(CGgaTrack& track, const EpochRecord& mark,
                                          const WindowShape& shape, std::ostream* copy);
   MarkResult InterpolateAndWrite(const EpochRecord& mark, const std::vector<EpochRecord>& window,

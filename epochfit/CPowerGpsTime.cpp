@@ -1,63 +1,19 @@
 #include "epochfit/CPowerGpsTime.h"
-#include "platform/CivilDate.h"
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+
+#include "stationdesk/core/gnss/GpsTime.h"
 
 namespace {
 
-constexpr double kSecondsPerWeek = 604800.0;
 constexpr int64_t kNanosPerSecond = 1000000000LL;
-constexpr int64_t kNanosPerDay = 86400LL * kNanosPerSecond;
-// 1980-01-06 counted from 1970-01-01.
-constexpr int64_t kGpsEpochDays = 3657;
-// Years beyond this are refused: a garbage year must not reach the day arithmetic.
-constexpr int kLastYear = 2200;
-
-bool IsAcceptedDate(int year, int month, int day) {
-  return year >= 1981 && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
-// Days from 1980-01-06 to the date; a day past the month's end runs into the next month.
-int64_t DaysSinceGpsEpoch(int year, int month, int day) {
-  return platform::DaysFromCivil(year, month, 1) + (day - 1) - kGpsEpochDays;
-}
-
-struct CalendarParts {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int64_t nanosOfMinute = 0;
-};
 
 // The seconds of the week are rounded to whole nanoseconds before they are split, so that a
 // whole hour never comes out as the hour before with 59:59.99999999.
-CalendarParts SplitGpsTime(int week, double seconds) {
-  if (!std::isfinite(seconds)) {
-    seconds = 0.0;
-  }
-  seconds = std::fmax(std::fmin(seconds, 1e12), -1e12);
-  const double wholeDays = std::floor(seconds / 86400.0);
-  int64_t days = static_cast<int64_t>(week) * 7 + static_cast<int64_t>(wholeDays);
-  int64_t nanosOfDay = std::llround((seconds - wholeDays * 86400.0) * 1e9);
-  if (nanosOfDay >= kNanosPerDay) {
-    nanosOfDay -= kNanosPerDay;
-    ++days;
-  } else if (nanosOfDay < 0) {
-    nanosOfDay += kNanosPerDay;
-    --days;
-  }
-  const platform::CivilDate date = platform::CivilFromDays(days + kGpsEpochDays);
-  CalendarParts parts;
-  parts.year = static_cast<int>(date.year);
-  parts.month = date.month;
-  parts.day = date.day;
-  parts.hour = static_cast<int>(nanosOfDay / (3600 * kNanosPerSecond));
-  parts.minute = static_cast<int>(nanosOfDay / (60 * kNanosPerSecond) % 60);
-  parts.nanosOfMinute = nanosOfDay % (60 * kNanosPerSecond);
-  return parts;
+CalendarTicks SplitGpsTime(int week, double seconds) {
+  return GpsToCalendarTicks(week, seconds, kNanosPerSecond);
 }
 
 }  // namespace
@@ -107,12 +63,7 @@ int CPowerGpsTime::operator>=(const CPowerGpsTime& other) const {
 }
 
 int CPowerGpsTime::GetDayOfYear(int year, int month, int day) const {
-  if (!IsAcceptedDate(year, month, day)) {
-    return 0;
-  }
-  return static_cast<int>(platform::DaysFromCivil(year, month, 1) -
-                          platform::DaysFromCivil(year, 1, 1)) +
-         day;
+  return DayOfYear(year, month, day);
 }
 
 int CPowerGpsTime::GetFILETIME(FILETIME& fileTime) const {
@@ -134,13 +85,13 @@ void CPowerGpsTime::GetGpsWeekAndSecond(int& week, double& seconds) const {
 
 void CPowerGpsTime::GetSYSTEMTIME(int& year, int& month, int& day, int& hour, int& minute,
                                   double& seconds) const {
-  const CalendarParts parts = SplitGpsTime(week_, seconds_);
+  const CalendarTicks parts = SplitGpsTime(week_, seconds_);
   year = parts.year;
   month = parts.month;
   day = parts.day;
   hour = parts.hour;
   minute = parts.minute;
-  seconds = static_cast<double>(parts.nanosOfMinute) / 1e9;
+  seconds = static_cast<double>(parts.ticksOfMinute) / 1e9;
 }
 
 void CPowerGpsTime::GetSYSTEMTIME(short& year, short& month, short& day, short& hour, short& minute,
@@ -159,14 +110,14 @@ void CPowerGpsTime::GetSYSTEMTIME(short& year, short& month, short& day, short& 
 }
 
 int CPowerGpsTime::GetSYSTEMTIME(SYSTEMTIME& st) const {
-  const CalendarParts parts = SplitGpsTime(week_, seconds_);
+  const CalendarTicks parts = SplitGpsTime(week_, seconds_);
   st.wYear = static_cast<uint16_t>(parts.year);
   st.wMonth = static_cast<uint16_t>(parts.month);
   st.wDay = static_cast<uint16_t>(parts.day);
   st.wHour = static_cast<uint16_t>(parts.hour);
   st.wMinute = static_cast<uint16_t>(parts.minute);
-  st.wSecond = static_cast<uint16_t>(parts.nanosOfMinute / kNanosPerSecond);
-  const int64_t nanosOfSecond = parts.nanosOfMinute % kNanosPerSecond;
+  st.wSecond = static_cast<uint16_t>(parts.ticksOfMinute / kNanosPerSecond);
+  const int64_t nanosOfSecond = parts.ticksOfMinute % kNanosPerSecond;
   st.wMilliseconds = static_cast<uint16_t>(nanosOfSecond / 1000000);
   if (nanosOfSecond % 1000000 <= 500000) {
     return 1;
@@ -222,12 +173,12 @@ int CPowerGpsTime::InitgGpsTime(const SYSTEMTIME& st, double seconds) {
 
 int CPowerGpsTime::InitgGpsTime(int year, int month, int day, int hour, int minute,
                                 double seconds) {
-  if (!IsAcceptedDate(year, month, day)) {
+  const std::optional<GpsWeekTime> time = CalendarToGps(year, month, day, hour, minute, seconds);
+  if (!time) {
     return 0;
   }
-  const int64_t days = DaysSinceGpsEpoch(year, month, day);
-  week_ = static_cast<int>(days / 7);
-  seconds_ = static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
+  week_ = time->week;
+  seconds_ = time->seconds;
   return 1;
 }
 

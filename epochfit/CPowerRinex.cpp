@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 #include "epochfit/CPowerGpsTime.h"
+#include "platform/TextFormat.h"
 
 namespace {
+
+// A LEAP SECONDS field beyond this is not a real offset.
+constexpr int64_t kMostLeapSeconds = 100;
 
 bool ReadLine(std::istream& file, std::string& line) {
   if (!std::getline(file, line)) {
@@ -287,6 +292,12 @@ void ParseHeaderLine(std::string_view line, RinexObsHeader& header) {
     header.markerName = CPowerRinex::SubString(line, 0, 12);
   } else if (Contains(line, "INTERVAL")) {
     header.interval = ToDouble(CPowerRinex::SubString(line, 0, 12));
+  } else if (Contains(line, "LEAP SECONDS")) {
+    const std::optional<int64_t> leap =
+        platform::ParseInteger(Trim(CPowerRinex::SubString(line, 0, 6)), 0, kMostLeapSeconds);
+    if (leap) {
+      header.leapSeconds = static_cast<int>(*leap);
+    }
   }
 }
 

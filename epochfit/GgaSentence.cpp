@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

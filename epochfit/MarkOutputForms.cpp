@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 
@@ -111,8 +111,9 @@ std::string FormatMarkPos(const MarkResult& mark) {
 }
 
 std::string FormatMarkTime(const MarkResult& mark) {
-  return WithChecksum(FormatLogHeader("MARKTIME", mark.gpsWeek, mark.gpsSeconds) +
-                      Format("%d,%lf,0,0,-18,VALID", mark.gpsWeek, mark.gpsSeconds));
+  return WithChecksum(
+      FormatLogHeader("MARKTIME", mark.gpsWeek, mark.gpsSeconds) +
+      Format("%d,%lf,0,0,%d,VALID", mark.gpsWeek, mark.gpsSeconds, -mark.leapSeconds));
 }
 
 std::string FormatResultLine(int format, const MarkResult& mark) {

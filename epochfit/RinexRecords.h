@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct RinexSysObsTypes {
@@ -20,8 +21,9 @@ struct RinexObsHeader {
   double approxX = 0.0;
   double approxY = 0.0;
   double approxZ = 0.0;
-  std::string receiverType;  // at most 20 characters
-  std::string markerName;    // at most 12 characters
+  std::string receiverType;        // at most 20 characters
+  std::string markerName;          // at most 12 characters
+  std::optional<int> leapSeconds;  // LEAP SECONDS, when the file gives them
 };
 
 struct RinexObsEpoch {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "stationdesk/core/ByteReader.h"
+#include "stationdesk/core/gnss/ByteReader.h"
 
 namespace flashloader {
 

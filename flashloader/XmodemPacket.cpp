@@ -1,6 +1,6 @@
 #include "flashloader/XmodemPacket.h"
 
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "obsmill/BitFields.h"
 
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 uint32_t ReadBitsUnsigned(const uint8_t* buffer, unsigned bitPos, unsigned length) {
   return GetBits(buffer, bitPos, length);

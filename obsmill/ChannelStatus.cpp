@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "obsmill/ObsTypes.h"
-#include "stationdesk/core/TrackingStatus.h"
+#include "stationdesk/core/gnss/TrackingStatus.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "obsmill/GnssTime.h"
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/SatelliteNumbers.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <cmath>
 #include <cstring>

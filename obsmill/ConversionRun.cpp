@@ -16,7 +16,7 @@
 #include "obsmill/TextFormat.h"
 #include "obsmill/UbxDecoder.h"
 #include "platform/ReplacingFile.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <array>
 #include <fstream>

@@ -2,7 +2,7 @@
 // Reads a message body through the shared checked byte reader. A read past the end gives 0 and
 // marks the reader failed, so a decoder checks Ok() once instead of every offset.
 
-#include "stationdesk/core/ByteReader.h"
+#include "stationdesk/core/gnss/ByteReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "obsmill/GnssTime.h"
 #include "obsmill/ReceiverLogReader.h"
 #include "obsmill/SatelliteNumbers.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "obsmill/FrameHunt.h"
 
 #include "obsmill/ReceiverLogDecoder.h"
-#include "stationdesk/core/ByteReader.h"
+#include "stationdesk/core/gnss/ByteReader.h"
 
 namespace {
 

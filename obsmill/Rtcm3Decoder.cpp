@@ -3,7 +3,7 @@
 
 #include "obsmill/GnssTime.h"
 #include "obsmill/SatelliteNumbers.h"
-#include "stationdesk/core/Crc24q.h"
+#include "stationdesk/core/gnss/Crc24q.h"
 
 #include <cmath>
 #include <cstring>

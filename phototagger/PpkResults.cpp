@@ -7,7 +7,7 @@
 
 #include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

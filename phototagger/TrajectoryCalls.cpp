@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

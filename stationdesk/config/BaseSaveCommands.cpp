@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/TextFormat.h"
-#include "stationdesk/config/CoordinateText.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
 

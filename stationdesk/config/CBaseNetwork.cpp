@@ -10,13 +10,13 @@
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/config/CPosAdd.h"
-#include "stationdesk/config/CoordinateText.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/config/StoredPositionCommands.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/LinkMessages.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/WxLinkSink.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/views/MapMarkRecord.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/config/CoordinateText.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
 

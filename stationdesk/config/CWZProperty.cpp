@@ -12,11 +12,11 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/config/CAntennSet.h"
 #include "stationdesk/config/CPosAve.h"
-#include "stationdesk/config/CoordinateText.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/LinkMessages.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/WxLinkSink.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/config/CoordinateText.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
 

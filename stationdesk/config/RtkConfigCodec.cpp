@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/TextFormat.h"
-#include "stationdesk/config/CoordinateText.h"
 #include "stationdesk/core/BinaryFrame.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "platform/TextFormat.h"
-#include "stationdesk/config/CoordinateText.h"
 #include "stationdesk/config/StreamDetailText.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "platform/TextFormat.h"
-#include "stationdesk/config/CoordinateText.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "stationdesk/config/CoordinateText.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/TextFormat.h"
 #include "stationdesk/core/BinaryFrame.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

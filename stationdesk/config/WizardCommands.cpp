@@ -1,6 +1,6 @@
 #include "stationdesk/config/WizardCommands.h"
 
-#include "stationdesk/config/CoordinateText.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 const std::vector<WizardSet>& BuiltInWizardSets() {
   static const std::vector<WizardSet> kSets = {

@@ -1,7 +1,7 @@
 #include "stationdesk/core/BinaryCommandFrame.h"
 
 #include "stationdesk/core/BinaryFrame.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "stationdesk/core/ByteReader.h"
+#include "stationdesk/core/gnss/ByteReader.h"
 
 // BinaryCommandId.
 enum BinaryCommandId : uint16_t {

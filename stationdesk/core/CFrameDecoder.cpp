@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "stationdesk/core/ByteReader.h"
-#include "stationdesk/core/Crc24q.h"
 #include "stationdesk/core/DownloadProtocol.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/ByteReader.h"
+#include "stationdesk/core/gnss/Crc24q.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/core/BinaryFrame.h"
 #include "stationdesk/core/CFrameDispatchTable.h"
-#include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 using platform::Format;
 

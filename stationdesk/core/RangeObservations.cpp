@@ -8,7 +8,7 @@
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/SatelliteTable.h"
-#include "stationdesk/core/TrackingStatus.h"
+#include "stationdesk/core/gnss/TrackingStatus.h"
 
 namespace {
 

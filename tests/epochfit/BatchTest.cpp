@@ -8,7 +8,7 @@
 #include "epochfit/EpochfitBatch.h"
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/common/TempFolder.h"
 #include "tests/epochfit/GgaFixtureWriter.h"
 #include "tests/epochfit/RinexFixtureWriter.h"

@@ -6,7 +6,7 @@
 
 #include "epochfit/GgaSentence.h"
 #include "epochfit/MarkFit.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "epochfit/CMarkPositioner.h"
 #include "epochfit/MarkOutputForms.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "epochfit/MarkFit.h"
 #include "epochfit/MarkOutputForms.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/epochfit/GgaFixtureWriter.h"
 #include "tests/epochfit/RinexFixtureWriter.h"
 

@@ -1,8 +1,8 @@
 #include "tests/fuzz/FrameChecksums.h"
 
 #include "obsmill/UbxDecoder.h"
-#include "stationdesk/core/Crc24q.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/Crc24q.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <array>
 #include <cstddef>

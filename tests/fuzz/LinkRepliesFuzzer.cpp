@@ -3,11 +3,11 @@
 // parsers behind the download hand-over.
 
 #include "platform/ManualClock.h"
-#include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/ReceiverText.h"
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/IDownloadLineHandler.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "stationdesk/core/link/CPaneRepaintRule.h"
 #include "stationdesk/core/link/CReplyParser.h"
 #include "stationdesk/core/link/NmeaParsers.h"

@@ -2,8 +2,8 @@
 // Packs most-significant-bit-first fields for test messages (RTCM 3, CMR, navigation strings),
 // from the message layouts alone.
 
-#include "stationdesk/core/Crc24q.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/Crc24q.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "tests/obsmill/LogFrameBuilder.h"
 
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <cmath>
 #include <cstring>

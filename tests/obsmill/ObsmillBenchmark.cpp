@@ -2,7 +2,7 @@
 // epoch) and prints the input rate and the peak memory. Usage: obsmill_benchmark [hours...]
 
 #include "obsmill/ConversionRun.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/obsmill/RinexLint.h"
 
 #include <sys/resource.h>

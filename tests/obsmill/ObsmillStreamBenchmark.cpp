@@ -3,8 +3,8 @@
 // Usage: obsmill_stream_benchmark [hours]
 
 #include "obsmill/ConversionRun.h"
-#include "stationdesk/core/Crc24q.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/Crc24q.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/obsmill/RinexLint.h"
 
 #include <sys/resource.h>

@@ -3,7 +3,7 @@
 #include "obsmill/ReceiverLogReader.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "stationdesk/core/BinaryCommandFrame.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/obsmill/LogFrameBuilder.h"
 
 #include <gtest/gtest.h>

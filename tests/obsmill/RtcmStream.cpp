@@ -1,7 +1,7 @@
 #include "tests/obsmill/RtcmStream.h"
 
-#include "stationdesk/core/Crc24q.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/Crc24q.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <cmath>
 #include <cstdio>

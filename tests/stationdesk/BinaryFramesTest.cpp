@@ -8,9 +8,9 @@
 
 #include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/CReceiverStream.h"
-#include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/RangeObservations.h"
-#include "stationdesk/core/TrackingStatus.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
+#include "stationdesk/core/gnss/TrackingStatus.h"
 #include "tests/stationdesk/FrameFixtures.h"
 #include "tests/stationdesk/LinkTestContext.h"
 

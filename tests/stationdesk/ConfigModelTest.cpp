@@ -6,12 +6,12 @@
 
 #include "stationdesk/config/BaseSaveCommands.h"
 #include "stationdesk/config/ConfigSave.h"
-#include "stationdesk/config/CoordinateText.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/config/LogConfigModel.h"
 #include "stationdesk/config/LogPeriod.h"
 #include "stationdesk/config/MessagePageLogic.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
 

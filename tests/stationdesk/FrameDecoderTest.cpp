@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "stationdesk/core/CFrameDecoder.h"
-#include "stationdesk/core/Crc24q.h"
+#include "stationdesk/core/gnss/Crc24q.h"
 #include "tests/stationdesk/FrameFixtures.h"
 
 using namespace fixtures;

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace fixtures {
 

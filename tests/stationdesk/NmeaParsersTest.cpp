@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "stationdesk/core/link/NmeaParsers.h"
 
 namespace {

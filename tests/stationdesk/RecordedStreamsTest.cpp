@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "stationdesk/core/CFrameDecoder.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/stationdesk/FrameFixtures.h"
 
 using fixtures::Bytes;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "stationdesk/config/RtkPageForm.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 

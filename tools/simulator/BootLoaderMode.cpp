@@ -3,7 +3,7 @@
 #include "flashloader/BootLoaderProtocol.h"
 #include "flashloader/XmodemPacket.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tools/simulator/SimulatorLink.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tools/simulator/SimulatorLink.h"
 
 namespace simulator {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tools/simulator/SimulatorLink.h"
 
 namespace simulator {

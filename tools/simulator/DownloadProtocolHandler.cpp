@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "platform/Paths.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tools/simulator/ReplyScript.h"
 #include "tools/simulator/SimulatorLink.h"
 

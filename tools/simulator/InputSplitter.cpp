@@ -1,6 +1,6 @@
 #include "tools/simulator/InputSplitter.h"
 
-#include "stationdesk/core/ByteReader.h"
+#include "stationdesk/core/gnss/ByteReader.h"
 
 namespace simulator {
 

@@ -12,7 +12,6 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/ByteReader.h"
 #include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
@@ -21,6 +20,7 @@
 #include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 #include "stationdesk/core/download/ResumePlan.h"
+#include "stationdesk/core/gnss/ByteReader.h"
 
 namespace {
 

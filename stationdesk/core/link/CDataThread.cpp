@@ -9,12 +9,12 @@
 #include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/CSerialConnection.h"
 #include "stationdesk/core/DownloadProtocol.h"
-#include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/ReceiverText.h"
 #include "stationdesk/core/download/IDownloadLineHandler.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "stationdesk/core/link/LinkRequests.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include "platform/Clock.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/DownloadProtocol.h"
-#include "stationdesk/core/GnssHelpers.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/ReceiverText.h"
 #include "stationdesk/core/download/IDownloadLineHandler.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "stationdesk/core/link/NmeaParsers.h"
 
 using platform::Format;

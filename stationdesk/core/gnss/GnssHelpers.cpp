@@ -1,4 +1,4 @@
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include "platform/TextFormat.h"
 

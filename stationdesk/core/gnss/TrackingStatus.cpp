@@ -1,4 +1,4 @@
-#include "stationdesk/core/TrackingStatus.h"
+#include "stationdesk/core/gnss/TrackingStatus.h"
 
 #include <array>
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-// Blanks and tabs cut from both ends.
-std::string_view TrimBlanks(std::string_view text);
+#include "stationdesk/core/gnss/TextFields.h"
 
 // The run-time library's decimal conversion: leading blanks skipped, stops at the first character
 // that does not fit, 0 when nothing converts.
@@ -25,7 +24,3 @@ std::optional<double> DmsSpacedTextToDegrees(std::string_view text);
 
 // d°m’s.sssss" with the sign in front ("-0°30’0.00000\"" for -0.5).
 std::string DegreesToDmsText(double degrees);
-
-// True when the text holds a carriage return, a line feed or another control character, which
-// would end the command it goes into early.
-bool HasControlCharacter(std::string_view text);

@@ -1,4 +1,4 @@
-#include "stationdesk/config/CoordinateText.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,13 +6,9 @@
 #include <string>
 
 #include "platform/TextFormat.h"
-#include "stationdesk/core/GnssHelpers.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
 
 bool StartsNegative(std::string_view text) {
   text = TrimBlanks(text);
@@ -20,12 +16,6 @@ bool StartsNegative(std::string_view text) {
 }
 
 }  // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 double LeadingDouble(std::string_view text) {
   std::string copy(text);
@@ -56,12 +46,15 @@ std::string DegreesToDmsText(double degrees) {
   int whole = 0, minutes = 0;
   double seconds = 0;
   DegreesToDms(std::fabs(degrees), whole, minutes, seconds);
-  return platform::Format("%s%d\xC2\xB0%d\xE2\x80\x99%.5f\"", std::signbit(degrees) ? "-" : "",
-                          whole, minutes, seconds);
-}
-
-bool HasControlCharacter(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-  return false;
+  std::string secondsText = platform::Format("%.5f", seconds);
+  // Seconds that round up to a whole minute carry, so no text shows 59'60.00000".
+  if (secondsText == "60.00000") {
+    secondsText = "0.00000";
+    if (++minutes == 60) {
+      minutes = 0;
+      ++whole;
+    }
+  }
+  return platform::Format("%s%d\xC2\xB0%d\xE2\x80\x99%s\"", std::signbit(degrees) ? "-" : "", whole,
+                          minutes, secondsText.c_str());
 }

@@ -1,4 +1,4 @@
-#include "stationdesk/core/Crc24q.h"
+#include "stationdesk/core/gnss/Crc24q.h"
 
 #include <array>
 

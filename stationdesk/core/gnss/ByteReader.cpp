@@ -1,4 +1,4 @@
-#include "stationdesk/core/ByteReader.h"
+#include "stationdesk/core/gnss/ByteReader.h"
 
 #include <bit>
 #include <cstring>

@@ -1,0 +1,135 @@
+#include "stationdesk/core/gnss/GpsTime.h"
+
+#include <cmath>
+
+#include "platform/CivilDate.h"
+
+namespace {
+
+// Seconds beyond which a tick count could overflow are split into whole days first.
+constexpr double kLargestTickCount = 4e18;
+// Far beyond any date; keeps the day count of garbage input finite.
+constexpr double kClampSeconds = 1e12;
+
+struct LeapSecondStep {
+  int year;
+  int month;  // the step takes effect at 00:00 UTC on the first of this month
+  int leapSeconds;
+};
+
+// GPS-UTC from each date on (IERS Bulletin C; GPS interface specification).
+constexpr LeapSecondStep kLeapSecondSteps[] = {
+    {1981, 7, 1},  {1982, 7, 2},  {1983, 7, 3},  {1985, 7, 4},  {1988, 1, 5},  {1990, 1, 6},
+    {1991, 1, 7},  {1992, 7, 8},  {1993, 7, 9},  {1994, 7, 10}, {1996, 1, 11}, {1997, 7, 12},
+    {1999, 1, 13}, {2006, 1, 14}, {2009, 1, 15}, {2012, 7, 16}, {2015, 7, 17}, {2017, 1, 18},
+};
+
+int64_t FloorDivide(int64_t value, int64_t divisor) {
+  const int64_t quotient = value / divisor;
+  return value % divisor < 0 ? quotient - 1 : quotient;
+}
+
+int64_t DaysSinceGpsOrigin(int year, int month, int day) {
+  return platform::DaysFromCivil(year, month, 1) + (day - 1) - kGpsOriginDays;
+}
+
+// The GPS second at which a step's UTC date begins: the old offset runs until then.
+double StepGpsSeconds(const LeapSecondStep& step) {
+  return static_cast<double>(DaysSinceGpsOrigin(step.year, step.month, 1) * kSecondsPerDay +
+                             step.leapSeconds);
+}
+
+}  // namespace
+
+CalendarTicks GpsToCalendarTicks(int64_t week, double seconds, int64_t ticksPerSecond) {
+  if (!std::isfinite(seconds)) {
+    seconds = 0.0;
+  }
+  const double tickRate = static_cast<double>(ticksPerSecond);
+  int64_t days = week * 7;
+  int64_t ticks = 0;
+  if (std::fabs(seconds) * tickRate < kLargestTickCount) {
+    ticks = std::llround(seconds * tickRate);
+  } else {
+    seconds = std::fmax(std::fmin(seconds, kClampSeconds), -kClampSeconds);
+    const double wholeDays = std::floor(seconds / static_cast<double>(kSecondsPerDay));
+    days += static_cast<int64_t>(wholeDays);
+    ticks = std::llround((seconds - wholeDays * static_cast<double>(kSecondsPerDay)) * tickRate);
+  }
+  const int64_t ticksPerDay = kSecondsPerDay * ticksPerSecond;
+  const int64_t dayCarry = FloorDivide(ticks, ticksPerDay);
+  days += dayCarry;
+  const int64_t dayTicks = ticks - dayCarry * ticksPerDay;
+  const platform::CivilDate date = platform::CivilFromDays(days + kGpsOriginDays);
+  CalendarTicks out;
+  out.year = static_cast<int>(date.year);
+  out.month = date.month;
+  out.day = date.day;
+  out.hour = static_cast<int>(dayTicks / (3600 * ticksPerSecond));
+  out.minute = static_cast<int>(dayTicks / (60 * ticksPerSecond) % 60);
+  out.ticksOfMinute = dayTicks % (60 * ticksPerSecond);
+  return out;
+}
+
+platform::CalendarTime GpsToCalendar(int64_t week, double seconds, int64_t ticksPerSecond) {
+  const CalendarTicks ticks = GpsToCalendarTicks(week, seconds, ticksPerSecond);
+  platform::CalendarTime out;
+  out.year = ticks.year;
+  out.month = ticks.month;
+  out.day = ticks.day;
+  out.hour = ticks.hour;
+  out.minute = ticks.minute;
+  out.seconds = static_cast<double>(ticks.ticksOfMinute / ticksPerSecond) +
+                static_cast<double>(ticks.ticksOfMinute % ticksPerSecond) /
+                    static_cast<double>(ticksPerSecond);
+  return out;
+}
+
+bool IsAcceptedGpsDate(int year, int month, int day) {
+  return year >= kFirstGpsYear && year <= kLastGpsYear && month >= 1 && month <= 12 && day >= 1 &&
+         day <= 31;
+}
+
+std::optional<GpsWeekTime> CalendarToGps(int year, int month, int day, int hour, int minute,
+                                         double seconds) {
+  if (!IsAcceptedGpsDate(year, month, day)) {
+    return std::nullopt;
+  }
+  const int64_t days = DaysSinceGpsOrigin(year, month, day);
+  GpsWeekTime out;
+  out.week = static_cast<int>(days / 7);
+  out.seconds = static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
+  return out;
+}
+
+int DayOfYear(int year, int month, int day) {
+  if (!IsAcceptedGpsDate(year, month, day)) {
+    return 0;
+  }
+  return static_cast<int>(platform::DaysFromCivil(year, month, 1) -
+                          platform::DaysFromCivil(year, 1, 1)) +
+         day;
+}
+
+int LeapSecondsAtGps(int64_t week, double seconds) {
+  const double gps = static_cast<double>(week) * kSecondsPerWeek + seconds;
+  int leap = 0;
+  for (const LeapSecondStep& step : kLeapSecondSteps) {
+    if (gps < StepGpsSeconds(step)) {
+      break;
+    }
+    leap = step.leapSeconds;
+  }
+  return leap;
+}
+
+int LeapSecondsAtUtc(int year, int month) {
+  int leap = 0;
+  for (const LeapSecondStep& step : kLeapSecondSteps) {
+    if (year < step.year || (year == step.year && month < step.month)) {
+      break;
+    }
+    leap = step.leapSeconds;
+  }
+  return leap;
+}

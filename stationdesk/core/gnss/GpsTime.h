@@ -1,0 +1,55 @@
+#pragma once
+// GPS time as every program of the suite counts it: a week from the GPS origin 1980-01-06 (no
+// roll-over) and seconds into it; the calendar and day of year; GPS-UTC leap seconds by date.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/CalendarTime.h"
+
+inline constexpr int64_t kSecondsPerDay = 86400;
+inline constexpr double kSecondsPerWeek = 604800.0;
+inline constexpr double kHalfWeek = kSecondsPerWeek / 2.0;
+// Days from 1970-01-01 to the GPS origin 1980-01-06.
+inline constexpr int64_t kGpsOriginDays = 3657;
+// Calendar dates are taken from these years only: earlier ones hold no whole GPS year, later
+// ones come from corrupt data, not from a receiver.
+inline constexpr int kFirstGpsYear = 1981;
+inline constexpr int kLastGpsYear = 2200;
+
+struct GpsWeekTime {
+  int week = 0;
+  double seconds = 0.0;
+};
+
+// A calendar time whose seconds are whole ticks into the minute, so that a caller can print or
+// round them without a second rounding.
+struct CalendarTicks {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int64_t ticksOfMinute = 0;
+};
+
+// The seconds are rounded to whole ticks (1 / ticksPerSecond) before they are split, so a minute
+// never shows 60 seconds and a whole hour never comes out as 59:59.999. Non-finite seconds count
+// as 0.
+CalendarTicks GpsToCalendarTicks(int64_t week, double seconds, int64_t ticksPerSecond);
+platform::CalendarTime GpsToCalendar(int64_t week, double seconds, int64_t ticksPerSecond);
+
+bool IsAcceptedGpsDate(int year, int month, int day);
+// nullopt for a date that IsAcceptedGpsDate refuses. A day past the month's end runs on into the
+// next month, as the receivers' dates do.
+std::optional<GpsWeekTime> CalendarToGps(int year, int month, int day, int hour, int minute,
+                                         double seconds);
+
+// 1 January = 1; 0 for a date that IsAcceptedGpsDate refuses.
+int DayOfYear(int year, int month, int day);
+
+// GPS-UTC in whole seconds from the published table since 1980 (0 before the first leap second,
+// the last value after the table). By GPS time, the inserted second 23:59:60 still counts with
+// the old value; by UTC month, a step counts from 00:00 of the first day of its month.
+int LeapSecondsAtGps(int64_t week, double seconds);
+int LeapSecondsAtUtc(int year, int month);

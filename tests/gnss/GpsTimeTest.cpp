@@ -1,0 +1,113 @@
+#include "stationdesk/core/gnss/GpsTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct CalendarCase {
+  int year, month, day, hour, minute;
+  double seconds;
+  int week;
+  double secondsOfWeek;
+  int dayOfYear;
+};
+
+// Published dates of GPS time (the origin, the week roll-overs of 1999 and 2019) and others
+// computed apart from the module with a calendar library.
+constexpr CalendarCase kCalendarCases[] = {
+    {1981, 1, 1, 0, 0, 0.0, 51, 345600.0, 1},
+    {1999, 8, 22, 0, 0, 0.0, 1024, 0.0, 234},
+    {2019, 4, 7, 0, 0, 0.0, 2048, 0.0, 97},
+    {2013, 3, 10, 12, 30, 15.0, 1731, 45015.0, 69},
+    {2100, 2, 28, 23, 59, 59.0, 6269, 86399.0, 59},  // 2100 has no 29 February
+    {2100, 3, 1, 0, 0, 0.0, 6269, 86400.0, 60},
+    {2200, 12, 31, 23, 59, 59.0, 11530, 345599.0, 365},  // the last accepted year
+};
+
+TEST(GpsTime, CalendarBothWays) {
+  for (const CalendarCase& c : kCalendarCases) {
+    SCOPED_TRACE(c.year);
+    const auto gps = CalendarToGps(c.year, c.month, c.day, c.hour, c.minute, c.seconds);
+    ASSERT_TRUE(gps);
+    EXPECT_EQ(gps->week, c.week);
+    EXPECT_DOUBLE_EQ(gps->seconds, c.secondsOfWeek);
+    EXPECT_EQ(DayOfYear(c.year, c.month, c.day), c.dayOfYear);
+    const platform::CalendarTime back = GpsToCalendar(c.week, c.secondsOfWeek, 1000);
+    EXPECT_EQ(back.year, c.year);
+    EXPECT_EQ(back.month, c.month);
+    EXPECT_EQ(back.day, c.day);
+    EXPECT_EQ(back.hour, c.hour);
+    EXPECT_EQ(back.minute, c.minute);
+    EXPECT_DOUBLE_EQ(back.seconds, c.seconds);
+  }
+  const platform::CalendarTime origin = GpsToCalendar(0, 0.0, 100);
+  EXPECT_EQ(origin.year * 10000 + origin.month * 100 + origin.day, 19800106);
+}
+
+TEST(GpsTime, YearLimitsAndRefusedDates) {
+  const int refused[][3] = {{1980, 12, 31}, {2201, 1, 1}, {2017, 0, 1},
+                            {2017, 13, 1},  {2017, 1, 0}, {2017, 1, 32}};
+  for (const auto& date : refused) {
+    EXPECT_FALSE(CalendarToGps(date[0], date[1], date[2], 0, 0, 0.0)) << date[0];
+    EXPECT_EQ(DayOfYear(date[0], date[1], date[2]), 0) << date[0];
+  }
+  // A day past the month's end runs on, as the receivers' dates do.
+  const auto runOn = CalendarToGps(2017, 2, 31, 0, 0, 0.0);
+  const auto march = CalendarToGps(2017, 3, 3, 0, 0, 0.0);
+  ASSERT_TRUE(runOn && march);
+  EXPECT_EQ(runOn->week, march->week);
+  EXPECT_EQ(runOn->seconds, march->seconds);
+}
+
+TEST(GpsTime, RoundingNeverShowsSixtySeconds) {
+  // 0.9999999 s before an hour, rounded to hundredths, is the whole hour.
+  const platform::CalendarTime t = GpsToCalendar(1930, 3600.0 - 1e-7, 100);
+  EXPECT_EQ(t.hour, 1);
+  EXPECT_EQ(t.minute, 0);
+  EXPECT_EQ(t.seconds, 0.0);
+  // Negative seconds count back into the week before; garbage stays finite.
+  const platform::CalendarTime before = GpsToCalendar(2048, -1.0, 1000);
+  EXPECT_EQ(before.year * 10000 + before.month * 100 + before.day, 20190406);
+  EXPECT_EQ(before.seconds, 59.0);
+  const CalendarTicks garbage = GpsToCalendarTicks(1930, std::nan(""), 1000000000);
+  EXPECT_EQ(garbage.year, 2017);
+  EXPECT_EQ(GpsToCalendarTicks(1930, 1e300, 1000000000).hour, 1);
+}
+
+struct LeapCase {
+  int year, month, leapSeconds;
+  int week;  // GPS time of 00:00:00 UTC of the first of the month
+  double secondsOfWeek;
+};
+
+// GPS-UTC from IERS Bulletin C; the GPS time of each step computed apart from the module.
+constexpr LeapCase kLeapCases[] = {
+    {1981, 7, 1, 77, 259201.0},   {1982, 7, 2, 129, 345602.0},   {1983, 7, 3, 181, 432003.0},
+    {1985, 7, 4, 286, 86404.0},   {1988, 1, 5, 416, 432005.0},   {1990, 1, 6, 521, 86406.0},
+    {1991, 1, 7, 573, 172807.0},  {1992, 7, 8, 651, 259208.0},   {1993, 7, 9, 703, 345609.0},
+    {1994, 7, 10, 755, 432010.0}, {1996, 1, 11, 834, 86411.0},   {1997, 7, 12, 912, 172812.0},
+    {1999, 1, 13, 990, 432013.0}, {2006, 1, 14, 1356, 14.0},     {2009, 1, 15, 1512, 345615.0},
+    {2012, 7, 16, 1695, 16.0},    {2015, 7, 17, 1851, 259217.0}, {2017, 1, 18, 1930, 18.0},
+};
+
+TEST(GpsTime, LeapSecondsOfEveryStep) {
+  for (const LeapCase& c : kLeapCases) {
+    SCOPED_TRACE(c.year * 100 + c.month);
+    EXPECT_EQ(LeapSecondsAtGps(c.week, c.secondsOfWeek), c.leapSeconds);
+    EXPECT_EQ(LeapSecondsAtGps(c.week, c.secondsOfWeek + 1.0), c.leapSeconds);
+    // The inserted second 23:59:60 and the second before it still have the old value.
+    EXPECT_EQ(LeapSecondsAtGps(c.week, c.secondsOfWeek - 0.5), c.leapSeconds - 1);
+    EXPECT_EQ(LeapSecondsAtGps(c.week, c.secondsOfWeek - 1.5), c.leapSeconds - 1);
+    EXPECT_EQ(LeapSecondsAtUtc(c.year, c.month), c.leapSeconds);
+    const int monthBefore = c.month == 1 ? 12 : c.month - 1;
+    EXPECT_EQ(LeapSecondsAtUtc(c.month == 1 ? c.year - 1 : c.year, monthBefore), c.leapSeconds - 1);
+  }
+  EXPECT_EQ(LeapSecondsAtGps(0, 0.0), 0);
+  EXPECT_EQ(LeapSecondsAtGps(1731, 45015.0), 16);  // a 2013 recording
+  EXPECT_EQ(LeapSecondsAtGps(6269, 0.0), 18);      // beyond the table: the last value
+  EXPECT_EQ(LeapSecondsAtUtc(2100, 3), 18);
+}
+
+}  // namespace
