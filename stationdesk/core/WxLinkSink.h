@@ -51,7 +51,6 @@ class WxLinkSink : public ILinkSink {
  private:
   bool PostToWriter(LinkMessage& message);
   bool PostOutput(LinkMessage& message);
-  bool PostOutput(LinkMessage& message);
   bool FindTarget(LinkTarget target, platform::MessageBridge::Target& bridge) const;
 
   mutable std::mutex mutex_;
