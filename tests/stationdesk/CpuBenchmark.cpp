@@ -214,28 +214,27 @@ int main(int argc, char** argv) {
     frame->Show();
     session.StartDataThread();
     RunUntil([&] { return frame->MapView().Document().pageLoaded; }, std::chrono::seconds(30));
+    std::fprintf(stderr, "start page loaded\n");
     frame->MapView().OnGoogleMap();
     RunUntil([&] { return frame->MapView().Document().pageLoaded; }, std::chrono::seconds(30));
     CPageConnect& page = frame->ConfigDialog().PageConnect();
     static_cast<wxComboBox*>(page.FindWindow(IDC_PORT))->SetValue(receiver.SlavePath());
     static_cast<wxComboBox*>(page.FindWindow(IDC_BAUD))->SetValue(std::to_string(kBaud));
     page.OnApply();
+    std::fprintf(stderr, "map page loaded, link requested\n");
     RunFor(kWarmUp);
 
-    const uint64_t bytesBefore = receiver.BytesSent();
+    std::fprintf(stderr, "measuring\n");
+    const size_t trackBefore = frame->Trajectory().Model().Track().size();
     const double ownBefore = OwnCpuSeconds(), webBefore = DescendantCpuSeconds(receiver.Pid());
     const auto start = Clock::now();
     RunFor(kMeasured);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double own = OwnCpuSeconds() - ownBefore,
                  web = DescendantCpuSeconds(receiver.Pid()) - webBefore;
-    const uint64_t bytes = receiver.BytesSent() - bytesBefore;
-    const size_t track = frame->Trajectory().Model().Track().size();
-
-    std::printf("streamed %llu bytes in %.1f s at %d baud (%.0f bytes/s); track %zu points\n",
-                static_cast<unsigned long long>(bytes), wall, kBaud,
-                static_cast<double>(bytes) / wall, track);
-    if (bytes == 0) status = 1;
+    const size_t fixes = frame->Trajectory().Model().Track().size() - trackBefore;
+    std::printf("%.1f s at %d baud: %zu fixes reached the track\n", wall, kBaud, fixes);
+    if (fixes == 0) status = 1;
     session.links.StopSerialLink();
     frame->Close();
     wxTheApp->ProcessPendingEvents();
