@@ -4,9 +4,11 @@
 
 #include <wx/textctrl.h>
 
+#include "platform/ControlIds.h"
+
 class CListEdit : public wxTextCtrl {
  public:
-  static constexpr int kWindowId = 5008;
+  static constexpr int kWindowId = platform::WindowId(5008);
 
   explicit CListEdit(wxWindow* list);
 
