@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/window.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/StockIdCheck.h"
 
 // GTK and its libraries keep one-time allocations until the process ends; only those are
 // forgiven in the sanitizer build, never leaks in our own code.
@@ -40,6 +44,23 @@ void FailOnAssert(const wxString& file, int line, const wxString& function,
                                         << condition.utf8_str() << " " << message.utf8_str();
 }
 
+// Every window a test shows or starts as a dialog is checked: no control of it may carry a stock
+// command id.
+class StockIdFilter : public wxEventFilter {
+ public:
+  int FilterEvent(wxEvent& event) override {
+    wxEventType type = event.GetEventType();
+    bool shown = type == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown();
+    if (shown || type == wxEVT_INIT_DIALOG) {
+      auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+      if (window && window->IsTopLevel())
+        for (const std::string& line : platform::StockIdWindows(*window))
+          ADD_FAILURE() << "a control carries a stock command id: " << line;
+    }
+    return Event_Skip;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +79,10 @@ int main(int argc, char** argv) {
   wxSetAssertHandler(FailOnAssert);
   // Log messages go to the test output, never into a modal log window.
   delete wxLog::SetActiveTarget(new wxLogStderr());
+  StockIdFilter stockIds;
+  wxEvtHandler::AddFilter(&stockIds);
   const int result = RUN_ALL_TESTS();
+  wxEvtHandler::RemoveFilter(&stockIds);
   wxTheApp->OnExit();
   wxEntryCleanup();
   return result;

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr const char* kMissingPosition = "Please input the Lat/Lng/Heigh";
-constexpr const char* kBadLatitude = "The lat value must be XXX,XX,XX";
-constexpr const char* kBadLongitude = "The lng value must be XXX,XX,XX";
 constexpr const char* kMissingTimeout = "Must input the posave timeout.";
 constexpr const char* kBadAntenna = "The Antenna Height should be 0~10";
 constexpr const char* kControlCharacter =
@@ -27,41 +25,40 @@ std::optional<double> NumberOf(const std::string& text) {
   return value;
 }
 
-// Converted latitude or longitude, or the refusal text.
-struct Angle {
-  double degrees = 0;
-  const char* refusal = nullptr;
-};
-
-Angle ConvertAngle(PositionInputType type, std::string_view text, const char* dmsRefusal) {
-  if (type == PositionInputType::Ddmm) return {DdmmTextToDegrees(text), nullptr};
-  std::optional<double> value = DmsTextToDegrees(text);
-  if (!value) return {0, dmsRefusal};
-  return {*value, nullptr};
+// The antenna height: from 0 up to, truncated, 10 metres.
+std::optional<double> AntennaHeight(std::string_view text) {
+  std::optional<double> value = PlainNumber(text);
+  if (!value || *value < 0 || std::trunc(*value) > 10) return std::nullopt;
+  return value;
 }
 
 std::string PositionElement(const BaseSaveForm& form, std::string_view lat, std::string_view lng,
                             std::string_view height, std::string* refusal) {
+  std::optional<double> latitude = AngleDegrees(form.type, lat, kLatitudeField);
+  if (!latitude) {
+    *refusal = AngleRefusal(form.type, kLatitudeField);
+    return {};
+  }
+  std::optional<double> longitude = AngleDegrees(form.type, lng, kLongitudeField);
+  if (!longitude) {
+    *refusal = AngleRefusal(form.type, kLongitudeField);
+    return {};
+  }
+  std::optional<double> heightValue = FieldNumber(height, kHeightField);
+  if (!heightValue) {
+    *refusal = NumberRefusal(kHeightField);
+    return {};
+  }
   std::string heightText(height);
-  if (!form.antennaHeight.empty()) {
-    double sum = LeadingDouble(height) + LeadingDouble(form.antennaHeight);
-    heightText = platform::Format("%.4f", sum);
+  if (std::optional<double> antenna = AntennaHeight(form.antennaHeight)) {
+    float sum = static_cast<float>(*heightValue) + static_cast<float>(*antenna);
+    heightText = platform::Format("%.4f", static_cast<double>(sum));
   }
   if (form.type == PositionInputType::Degree)
     return platform::Format("posave off\r\nfix position %s %s %s\r\n", std::string(lat).c_str(),
                             std::string(lng).c_str(), heightText.c_str());
-  Angle latitude = ConvertAngle(form.type, lat, kBadLatitude);
-  if (latitude.refusal) {
-    *refusal = latitude.refusal;
-    return {};
-  }
-  Angle longitude = ConvertAngle(form.type, lng, kBadLongitude);
-  if (longitude.refusal) {
-    *refusal = longitude.refusal;
-    return {};
-  }
-  return platform::Format("posave off\r\nfix position %.12f %.12f %s\r\n", latitude.degrees,
-                          longitude.degrees, heightText.c_str());
+  return platform::Format("posave off\r\nfix position %.12f %.12f %s\r\n", *latitude, *longitude,
+                          heightText.c_str());
 }
 
 }  // namespace
@@ -75,6 +72,7 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
       return result;
     }
   }
+  std::string_view antenna = TrimBlanks(form.antennaHeight);
   if (form.source == BasePositionSource::Fixed) {
     std::string_view lat = TrimBlanks(form.latitude);
     std::string_view lng = TrimBlanks(form.longitude);
@@ -92,19 +90,21 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
       result.refusal = kMissingTimeout;
       return result;
     }
+    if (!IsPosaveArgument(timeout)) {
+      result.refusal = kPosaveRefusal;
+      return result;
+    }
     result.elements.push_back(
         platform::Format("fix none\r\nposave on %s\r\n", std::string(timeout).c_str()));
   }
-  if (!form.antennaHeight.empty()) {
-    double antenna = LeadingDouble(form.antennaHeight);
-    int whole = std::isfinite(antenna) && std::fabs(antenna) < 1e6 ? static_cast<int>(antenna) : -1;
-    if (whole < 0 || whole > 10) {
+  if (!antenna.empty()) {
+    if (!AntennaHeight(antenna)) {
       result.refusal = kBadAntenna;
       result.elements.clear();
       return result;
     }
     result.elements.push_back(
-        platform::Format("THISANTENNASET height %s\r\n", form.antennaHeight.c_str()));
+        platform::Format("THISANTENNASET height %s\r\n", std::string(antenna).c_str()));
   }
   return result;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The position and antenna commands of the base dialog's Config&Save, from the texts of its
-// controls, and the height the dialog shows after a read-back.
+// controls, and the height the dialog shows after a read-back. Every field is one number in its
+// range, or the save is refused with a message naming the field.
 
 #include <string>
 #include <vector>
 
-enum class PositionInputType { Degree = 0, Ddmm = 1, Dms = 2 };
+#include "stationdesk/config/FieldNumbers.h"
+
 enum class BasePositionSource { None, Fixed, Averaging };
 
 struct BaseSaveForm {

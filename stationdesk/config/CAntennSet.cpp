@@ -6,17 +6,18 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/ControlIds.h"
 #include "stationdesk/config/CMyPic.h"
 
 namespace {
 
 enum AntennaControl : int {
   IDC_ANTENNAS = 1093,
-  IDC_RADIUS = 5009,
-  IDC_PHASE = 5010,
-  IDC_NOTCH = 5013,
+  IDC_RADIUS = platform::WindowId(5009),
+  IDC_PHASE = platform::WindowId(5010),
+  IDC_NOTCH = platform::WindowId(5013),
   IDC_HEIGHT_TYPE = 1097,
-  IDC_HEIGHT = 5012,
+  IDC_HEIGHT = platform::WindowId(5012),
   IDC_PICTURE = 1096
 };
 

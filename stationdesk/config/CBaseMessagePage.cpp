@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "stationdesk/config/MessagePageLogic.h"
@@ -87,8 +88,8 @@ CBaseMessagePage::CBaseMessagePage(wxWindow* parent, Kind kind, ConfigDialogCont
     wxArrayString choices;
     for (std::string_view choice : row.choices)
       choices.Add(wxString::FromUTF8(std::string(choice)));
-    auto* box =
-        new wxComboBox(this, row.box, wxEmptyString, wxDefaultPosition, wxSize(120, -1), choices);
+    auto* box = new wxComboBox(this, platform::WindowId(row.box), wxEmptyString, wxDefaultPosition,
+                               wxSize(120, -1), choices);
     grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(std::string(row.label))), 0,
               wxALIGN_CENTER_VERTICAL);
     grid->Add(box, 0);
@@ -125,12 +126,11 @@ void CBaseMessagePage::ShowConfiguration() {
   std::span<const MessageRow> rows = Rows(kind_);
   bool received = flags_.reload[Slot()];
   flags_.reload[Slot()] = false;
-  // Looking a name up may add it to the received map, which only the data thread otherwise
-  // changes: so exclusively.
-  platform::ReaderWriterLock::Exclusive lock(context_.state.receiverStateLock);
-  PortLogMap& map = Map(received ? context_.state.receivedLogConfig.portLogMaps : context_.edited);
+  platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
+  const PortLogMap& map =
+      Map(received ? context_.state.receivedLogConfig.portLogMaps : context_.edited);
   for (size_t i = 0; i < rows.size(); ++i) {
-    const LogConfigEntry* entry = LookUpEntry(map, std::string(rows[i].name));
+    const LogConfigEntry* entry = EntryOf(map, std::string(rows[i].name));
     std::string text = kind_ == Kind::FileLogging ? FilePageBoxText(entry) : BasePageBoxText(entry);
     boxes_[i]->SetValue(wxString::FromUTF8(text));
   }

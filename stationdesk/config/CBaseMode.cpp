@@ -5,10 +5,16 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/config/CBaseCMR.h"
+#include "stationdesk/config/CBaseRTCM2.h"
+#include "stationdesk/config/CBaseRTCM3.h"
+#include "stationdesk/config/CLogDetail.h"
 #include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/LinkMessages.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/WxLinkSink.h"
@@ -20,7 +26,7 @@ using Kind = CBaseMessagePage::Kind;
 enum BaseModeControl : int {
   IDC_LAT = 1088,
   IDC_LNG = 1089,
-  IDC_HEIGHT = 5010,
+  IDC_HEIGHT = platform::WindowId(5010),
   IDC_TYPE = 1149,
   IDC_USE_FIX = 1186,
   IDC_POSAVE_ON = 1187,
@@ -60,7 +66,7 @@ CBaseMode::CBaseMode(wxWindow* parent, ConfigDialogContext& context)
   });
   context_.sink.SetTarget(LinkTarget::BaseMode, bridge_->GetTarget());
   Bind(
-      wxEVT_TIMER, [this](wxTimerEvent&) { EndWait(); }, readbackTimer_.GetId());
+      wxEVT_TIMER, [this](wxTimerEvent&) { OnReadbackTimeout(); }, readbackTimer_.GetId());
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 }
 
@@ -89,6 +95,10 @@ void CBaseMode::Build() {
   useFix_ = new wxRadioButton(box, IDC_USE_FIX, "Use fix positon", wxDefaultPosition, wxDefaultSize,
                               wxRB_GROUP);
   posaveOn_ = new wxRadioButton(box, IDC_POSAVE_ON, "Posave on");
+  // A radio group always has one checked: this hidden one stands for neither source, as after
+  // reading a receiver that has none.
+  noSource_ = new wxRadioButton(box, wxID_ANY, "");
+  noSource_->Hide();
   timeout_ = new wxTextCtrl(box, IDC_TIMEOUT);
   auto* sourceRow = new wxBoxSizer(wxHORIZONTAL);
   sourceRow->Add(useFix_, 0, wxALL, 4);
@@ -183,14 +193,31 @@ MessagePageFlags& CBaseMode::FlagsOf(Kind kind) {
   return fileFlags_;
 }
 
-void CBaseMode::RunPage(Kind kind, int portIndex) {
-  CBaseMessagePage page(this, kind, context_, FlagsOf(kind), portIndex);
+namespace {
+
+template <class Page>
+void RunPageOf(wxWindow* parent, ConfigDialogContext& context, MessagePageFlags& flags, int port) {
+  Page page(parent, context, flags, port);
   platform::RunModal(page);
+}
+
+using PageRunner = void (*)(wxWindow*, ConfigDialogContext&, MessagePageFlags&, int);
+constexpr std::pair<Kind, PageRunner> kPageRunners[] = {{Kind::Rtcm3, RunPageOf<CBaseRTCM3>},
+                                                        {Kind::Rtcm2, RunPageOf<CBaseRTCM2>},
+                                                        {Kind::Cmr, RunPageOf<CBaseCMR>},
+                                                        {Kind::FileLogging, RunPageOf<CLogDetail>}};
+
+}  // namespace
+
+void CBaseMode::RunPage(Kind kind, int portIndex) {
+  for (const auto& [pageKind, run] : kPageRunners)
+    if (pageKind == kind) run(this, context_, FlagsOf(kind), portIndex);
 }
 
 void CBaseMode::OnBnClickedReadRefresh() {
   rtcm3Flags_.reload.fill(true);
   StartReadback(ConfigDialog::Base, context_.state, context_.sender);
+  if (context_.sender.LinkOpen()) readbackTimer_.StartOnce(kReadbackTimeoutMs);
 }
 
 void CBaseMode::OnBnClickedConfigSave() {
@@ -213,8 +240,18 @@ void CBaseMode::OnBnClickedConfigSave() {
   waiting_ = true;
   SetCursor(wxCursor(wxCURSOR_WAIT));
   ConfigSaveResult result = BaseConfigSave(form, context_.state, context_.edited, context_.sender);
-  if (result.sent) rtcm3Flags_.reload.fill(true);
+  if (!result.sent) {
+    EndWait();
+    platform::MessageBox(this, result.failure, "", platform::MB_OK);
+    return;
+  }
+  rtcm3Flags_.reload.fill(true);
   readbackTimer_.StartOnce(kReadbackTimeoutMs);
+}
+
+void CBaseMode::OnReadbackTimeout() {
+  EndWait();
+  platform::MessageBox(this, kNoAnswer, "", platform::MB_OK);
 }
 
 void CBaseMode::EndWait() {
@@ -232,17 +269,19 @@ void CBaseMode::OnReplyParsed() {
   std::array<unsigned, 3> families{};
   {
     platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
+    // The receiver reports degrees: the type shows them as such, so an unchanged save sends the
+    // same position.
+    type_->SetSelection(static_cast<int>(PositionInputType::Degree));
     SetText(latitude_, received.fixedLatitude);
     SetText(longitude_, received.fixedLongitude);
     SetText(height_, MarkerHeightText(received.fixedHeight, received.antenna));
-    useFix_->SetValue(false);
-    posaveOn_->SetValue(false);
+    noSource_->SetValue(true);
     recordAuto_->SetValue(false);
     recordManual_->SetValue(false);
     if (received.positionAveragingOn) {
       SetText(timeout_, received.positionAveragingText);
       posaveOn_->SetValue(true);
-    } else {
+    } else if (!received.fixedLatitude.empty()) {
       useFix_->SetValue(true);
     }
     SetText(antenna_, received.antenna);
@@ -265,16 +304,18 @@ void CBaseMode::OnReplyParsed() {
   Show();
 }
 
+// The kind radios and "None" switch differential messages only: the port's other logs, which
+// this dialog does not show, stay as the receiver reported them.
 void CBaseMode::OnKindRadio(int portIndex, Kind kind) {
   int keep = CBaseMessagePage::DiffKind(kind);
   for (auto& [name, entry] : context_.edited[MessagePort(portIndex)])
-    if (entry && entry->kind != keep) entry->trigger = "OFF";
+    if (entry && entry->kind != keep && IsBaseOwnedName(name)) entry->trigger = "OFF";
   RunPage(kind, portIndex);
 }
 
 void CBaseMode::OnNone(int portIndex) {
   for (auto& [name, entry] : context_.edited[MessagePort(portIndex)])
-    if (entry) entry->trigger = "OFF";
+    if (entry && IsBaseOwnedName(name)) entry->trigger = "OFF";
 }
 
 void CBaseMode::OnDetail(int portIndex) {

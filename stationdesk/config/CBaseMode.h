@@ -18,7 +18,7 @@
 
 class CBaseMode : public wxDialog {
  public:
-  // A read-back whose last reply never comes gives the dialog back after this long.
+  // A read-back whose last reply never comes gives the dialog back after this long, saying so.
   static constexpr int kReadbackTimeoutMs = 5000;
 
   CBaseMode(wxWindow* parent, ConfigDialogContext& context);
@@ -48,6 +48,7 @@ class CBaseMode : public wxDialog {
   void ResetPageFlags();
   MessagePageFlags& FlagsOf(CBaseMessagePage::Kind kind);
   void EndWait();
+  void OnReadbackTimeout();
 
   ConfigDialogContext& context_;
   std::unique_ptr<platform::MessageBridge> bridge_;
@@ -61,6 +62,7 @@ class CBaseMode : public wxDialog {
   wxChoice* type_ = nullptr;
   wxRadioButton* useFix_ = nullptr;
   wxRadioButton* posaveOn_ = nullptr;
+  wxRadioButton* noSource_ = nullptr;
   wxTextCtrl* timeout_ = nullptr;
   wxTextCtrl* antenna_ = nullptr;
   wxRadioButton* recordAuto_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
@@ -45,8 +46,8 @@ std::string Cell(wxListCtrl& list, long row, int column) {
 }  // namespace
 
 CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
-    : wxDialog(parent, 5012, "Auto Base Station List", wxDefaultPosition, wxSize(720, 460),
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(parent, platform::WindowId(5012), "Auto Base Station List", wxDefaultPosition,
+               wxSize(720, 460), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       context_(context) {
   list_ = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(680, 260),
                          wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
@@ -212,7 +213,12 @@ void CBaseNetwork::OnBnClickedApplyRange() {
     platform::MessageBox(this, "Failed to connect the dev, try to reconnect.", "", platform::MB_OK);
     return;
   }
-  int range = std::atoi(range_->GetValue().utf8_string().c_str());
+  std::optional<int> metres = RangeMetres(range_->GetValue().utf8_string());
+  if (!metres) {
+    platform::MessageBox(this, NumberRefusal(kRangeField), "", platform::MB_OK);
+    return;
+  }
+  int range = *metres;
   bool on = posaveOn_->GetValue();
   if (!on && range > 0 &&
       platform::MessageBox(this, "Posave off will make this function invalid, Are you continue?",

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -39,18 +40,19 @@ CMarkSetting::CMarkSetting(wxWindow* parent, const std::string& settingsFilePath
   centres_[0] = new wxRadioButton(this, IDC_FIRST_POINT, "First Point", wxDefaultPosition,
                                   wxDefaultSize, wxRB_GROUP);
   for (size_t i = 0; i < 4; ++i)
-    centres_[i + 1] = new wxRadioButton(this, kMarks[i].centre, kMarks[i].centreLabel);
+    centres_[i + 1] =
+        new wxRadioButton(this, platform::WindowId(kMarks[i].centre), kMarks[i].centreLabel);
   auto* grid = new wxFlexGridSizer(5, 4, 8);
   for (const char* heading : {"", "LAT", "LNG", "HEIGHT(Ellipsoidal)", "Center"})
     grid->Add(new wxStaticText(this, wxID_ANY, heading));
   for (size_t i = 0; i < 4; ++i) {
     const MarkControls& c = kMarks[i];
     Row& row = rows_[i];
-    row.enable = new wxCheckBox(this, c.enable, c.enableLabel);
+    row.enable = new wxCheckBox(this, platform::WindowId(c.enable), c.enableLabel);
     row.enable->SetBackgroundColour(wxColour(c.r, c.g, c.b));
-    row.latitude = new wxTextCtrl(this, c.latitude);
-    row.longitude = new wxTextCtrl(this, c.longitude);
-    row.height = new wxTextCtrl(this, c.height);
+    row.latitude = new wxTextCtrl(this, platform::WindowId(c.latitude));
+    row.longitude = new wxTextCtrl(this, platform::WindowId(c.longitude));
+    row.height = new wxTextCtrl(this, platform::WindowId(c.height));
     for (wxWindow* control :
          {static_cast<wxWindow*>(row.enable), static_cast<wxWindow*>(row.latitude),
           static_cast<wxWindow*>(row.longitude), static_cast<wxWindow*>(row.height),

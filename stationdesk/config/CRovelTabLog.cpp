@@ -3,6 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/ControlIds.h"
+
 CRovelTabLog::CRovelTabLog(wxWindow* parent) : wxPanel(parent) {
   auto* grid = new wxFlexGridSizer(6, 3, 6);
   wxArrayString forms;
@@ -13,14 +15,14 @@ CRovelTabLog::CRovelTabLog(wxWindow* parent) : wxPanel(parent) {
       choices.Add(wxString::FromUTF8(std::string(choice)));
     grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(std::string(log.label))), 0,
               wxALIGN_CENTER_VERTICAL);
-    auto* trigger = new wxComboBox(this, log.triggerBox, wxEmptyString, wxDefaultPosition,
-                                   wxSize(110, -1), choices);
+    auto* trigger = new wxComboBox(this, platform::WindowId(log.triggerBox), wxEmptyString,
+                                   wxDefaultPosition, wxSize(110, -1), choices);
     grid->Add(trigger);
     triggers_.push_back(trigger);
     wxComboBox* format = nullptr;
     if (log.formatBox != 0) {
-      format = new wxComboBox(this, log.formatBox, wxEmptyString, wxDefaultPosition,
-                              wxSize(100, -1), forms);
+      format = new wxComboBox(this, platform::WindowId(log.formatBox), wxEmptyString,
+                              wxDefaultPosition, wxSize(100, -1), forms);
       grid->Add(format);
     } else {
       grid->AddSpacer(1);

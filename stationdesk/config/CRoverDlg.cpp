@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/LinkMessages.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/WxLinkSink.h"
@@ -63,7 +64,7 @@ CRoverDlg::CRoverDlg(wxWindow* parent, ConfigDialogContext& context)
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDefault(); }, IDC_DEFAULT);
   Bind(
-      wxEVT_TIMER, [this](wxTimerEvent&) { EndWait(); }, readbackTimer_.GetId());
+      wxEVT_TIMER, [this](wxTimerEvent&) { OnReadbackTimeout(); }, readbackTimer_.GetId());
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 }
 
@@ -73,6 +74,7 @@ CRoverDlg::~CRoverDlg() {
 
 void CRoverDlg::OnBnClickedReadRefresh() {
   StartReadback(ConfigDialog::Rover, context_.state, context_.sender);
+  if (context_.sender.LinkOpen()) readbackTimer_.StartOnce(kReadbackTimeoutMs);
 }
 
 void CRoverDlg::OnBnClickedDefault() {
@@ -94,8 +96,19 @@ void CRoverDlg::OnBnClickedConfigSave() {
   waiting_ = true;
   SetCursor(wxCursor(wxCURSOR_WAIT));
   FindWindow(IDC_CONFIG_SAVE)->Enable(false);
-  RoverConfigSave(boxes, context_.state, context_.edited, context_.sender);
+  ConfigSaveResult result =
+      RoverConfigSave(boxes, context_.state, context_.edited, context_.sender);
+  if (!result.sent) {
+    EndWait();
+    platform::MessageBox(this, result.failure, "", platform::MB_OK);
+    return;
+  }
   readbackTimer_.StartOnce(kReadbackTimeoutMs);
+}
+
+void CRoverDlg::OnReadbackTimeout() {
+  EndWait();
+  platform::MessageBox(this, kNoAnswer, "", platform::MB_OK);
 }
 
 void CRoverDlg::EndWait() {
@@ -109,7 +122,7 @@ void CRoverDlg::OnLogListChanged() {
   EndWait();
   CompleteReadback(context_.state, context_.edited);
   LogConfigBlock& received = context_.state.receivedLogConfig;
-  platform::ReaderWriterLock::Exclusive lock(context_.state.receiverStateLock);
+  platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
   if (platform::EqualsNoCase(received.logFileMode, "MANUAL")) recordManual_->SetValue(true);
   if (platform::EqualsNoCase(received.logFileMode, "AUTO")) recordAuto_->SetValue(true);
   SetTitle(wxString::FromUTF8("Rover Mode(" + received.logListText + ")"));

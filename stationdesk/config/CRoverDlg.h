@@ -35,6 +35,7 @@ class CRoverDlg : public wxDialog {
 
  private:
   void EndWait();
+  void OnReadbackTimeout();
 
   ConfigDialogContext& context_;
   std::unique_ptr<platform::MessageBridge> bridge_;

@@ -79,8 +79,7 @@ CSettingDialog::CSettingDialog(wxWindow* parent, ReceiverPagesContext& context)
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_BINARY_REPLY_DATA, [this](platform::Message& message) -> intptr_t {
     if (LinkMessage* link = LinkMessageOf(message))
-      OnBinaryReplyData(static_cast<uint16_t>(link->wParam),
-                        static_cast<const ConfigReplyBlock*>(link->shared));
+      OnBinaryReplyData(static_cast<uint16_t>(link->wParam), link->PayloadAs<ConfigReplyBlock>());
     return 0;
   });
   bridge_->Register(WM_BINARY_REPLY_RESULT, [this](platform::Message& message) -> intptr_t {
@@ -147,14 +146,17 @@ void CSettingDialog::Build() {
   grid->AddGrowableCol(1);
   grid->AddGrowableCol(3);
 
-  // Each button single, so that none may be checked, as before a read.
+  // One group, one choice; a hidden fourth button stands for none, as before a read.
   auto* logs = new wxBoxSizer(wxHORIZONTAL);
   logs->Add(new wxStaticText(this, wxID_ANY, "Log File"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   for (size_t i = 0; i < 3; ++i) {
     logOptions_[i] = new wxRadioButton(this, kLogIds[i], kLogLabels[i], wxDefaultPosition,
-                                       wxDefaultSize, wxRB_SINGLE);
+                                       wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
     logs->Add(logOptions_[i], 0, wxRIGHT, 8);
   }
+  noLogOption_ = new wxRadioButton(this, wxID_ANY, "");
+  noLogOption_->Hide();
+  noLogOption_->SetValue(true);
 
   auto* rates = new wxFlexGridSizer(7, wxSize(6, 2));
   for (const char* name : kNmeaLabels) rates->Add(new wxStaticText(this, wxID_ANY, name));
@@ -325,6 +327,7 @@ void CSettingDialog::ShowConfig() {
   SetText(elevation_, shown.elevation);
   CheckLogOption(shown.logOption);
   for (size_t i = 0; i < nmea_.size(); ++i) nmea_[i]->SetValue(shown.nmeaRates[i]);
+  receivedPeriods_ = config.nmeaPeriods;
   input_ = config.input;
   output_ = config.output;
   SetText(inputText_, shown.input.text);
@@ -379,7 +382,10 @@ int CSettingDialog::CheckedLogOption() const {
 }
 
 void CSettingDialog::CheckLogOption(int option) {
-  for (size_t i = 0; i < 3; ++i) logOptions_[i]->SetValue(static_cast<int>(i) == option);
+  if (option >= 0 && option < 3)
+    logOptions_[static_cast<size_t>(option)]->SetValue(true);
+  else
+    noLogOption_->SetValue(true);
 }
 
 RtkPageEntry CSettingDialog::Entry() {
@@ -399,6 +405,7 @@ RtkPageEntry CSettingDialog::Entry() {
   entry.outputShown = Text(outputText_);
   entry.logOption = CheckedLogOption();
   for (size_t i = 0; i < nmea_.size(); ++i) entry.nmeaRates[i] = nmea_[i]->GetValue().utf8_string();
+  entry.receivedPeriods = receivedPeriods_;
   return entry;
 }
 

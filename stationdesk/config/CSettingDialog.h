@@ -94,5 +94,7 @@ class CSettingDialog : public wxPanel {
   wxTextCtrl* outputText_ = nullptr;
   wxTextCtrl* outputFormat_ = nullptr;
   std::array<wxRadioButton*, 3> logOptions_{};
+  wxRadioButton* noLogOption_ = nullptr;
+  std::optional<std::array<uint16_t, 7>> receivedPeriods_;
   std::array<wxComboBox*, 7> nmea_{};
 };

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
@@ -24,7 +25,7 @@ enum PositionControl : int {
   IDC_RECENT = 1087,
   IDC_LAT = 1088,
   IDC_LNG = 1089,
-  IDC_HEIGHT = 5010,
+  IDC_HEIGHT = platform::WindowId(5010),
   IDC_ANTENNA = 1095,
   IDC_SAMPLES = 2070,
   IDC_DEVIATION = 2066,

@@ -12,17 +12,29 @@
 class IConfigSender;
 class ReceiverState;
 
+inline constexpr const char* kNotConnected = "The receiver is not connected: nothing was sent.";
+inline constexpr const char* kNothingSent =
+    "The configuration could not be sent to the receiver: nothing was sent.";
+inline constexpr const char* kHalfConfigured =
+    "The link failed part way through the configuration: the receiver may be half configured. "
+    "Read it back with Read&Refresh before saving again.";
+inline constexpr const char* kCommandTooLong =
+    "A command is too long to send to the receiver: nothing was sent.";
+inline constexpr const char* kNoAnswer =
+    "The receiver did not answer: nothing was confirmed. Read it back with Read&Refresh.";
+
 struct ConfigSaveResult {
-  std::string refusal;  // shown in a message box; nothing was sent
-  bool sent = false;    // false with no refusal: the link is closed, the dialog keeps waiting
+  std::string refusal;  // the input was refused; nothing was sent
+  bool sent = false;    // the whole text went out
+  std::string failure;  // why it did not: not connected, not sent, or only part of it
   std::string text;     // the whole command text of the action
 };
 
 // Sets the read-back mode and sends the read-back when the link is open.
 void StartReadback(ConfigDialog dialog, ReceiverState& state, IConfigSender& sender);
 
-ConfigSaveResult BaseConfigSave(const BaseSaveForm& form, ReceiverState& state, PortLogMaps& edited,
-                                IConfigSender& sender);
+ConfigSaveResult BaseConfigSave(const BaseSaveForm& form, ReceiverState& state,
+                                const PortLogMaps& edited, IConfigSender& sender);
 ConfigSaveResult RoverConfigSave(const std::array<RoverPage, 4>& pages, ReceiverState& state,
                                  PortLogMaps& edited, IConfigSender& sender);
 

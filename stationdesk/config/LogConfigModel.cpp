@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "platform/TextFormat.h"
@@ -115,14 +116,19 @@ bool IsBaseOwnedName(std::string_view name) {
 }
 
 std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& received,
-                                       PortLogMaps& edited) {
+                                       const PortLogMaps& edited) {
   std::vector<std::string> commands;
   for (const ConfigPort& port : kDiffPorts) {
     const PortLogMap& receivedMap = received[static_cast<size_t>(port.port)];
-    PortLogMap& editedMap = edited[static_cast<size_t>(port.port)];
+    const PortLogMap& editedMap = edited[static_cast<size_t>(port.port)];
     bool filePort = port.port == PortFile;
-    for (const auto& [name, r] : receivedMap) {
-      const LogConfigEntry* d = LookUpEntry(editedMap, name);
+    // Both maps' names: a choice for a log the receiver does not report goes out as well.
+    std::set<std::string> names;
+    for (const auto& [name, entry] : receivedMap) names.insert(name);
+    for (const auto& [name, entry] : editedMap) names.insert(name);
+    for (const std::string& name : names) {
+      const LogConfigEntry* r = EntryOf(receivedMap, name);
+      const LogConfigEntry* d = EntryOf(editedMap, name);
       std::string command;
       if (d && r && SameTrigger(*d, *r) && d->period == r->period) continue;
       if (d && !IsOff(*d)) {
@@ -136,15 +142,21 @@ std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& r
   return commands;
 }
 
-void SeedEditedFromReceived(const PortLogMaps& received, PortLogMaps& edited) {
+void ResetEditedToReceived(const PortLogMaps& received, PortLogMaps& edited) {
   for (size_t port = 0; port < received.size(); ++port) {
+    edited[port].clear();
     for (const auto& [name, r] : received[port]) {
-      if (!r || !IsBaseOwnedName(name)) continue;
+      if (!r) continue;
       auto copy = std::make_unique<LogConfigEntry>(*r);
       copy->kind = KindOfFamily(FamilyOfName(name));
       edited[port][name] = std::move(copy);
     }
   }
+}
+
+const LogConfigEntry* EntryOf(const PortLogMap& map, const std::string& name) {
+  auto found = map.find(name);
+  return found == map.end() ? nullptr : found->second.get();
 }
 
 std::string JoinCommands(const std::vector<std::string>& commands, std::string_view tail) {

@@ -54,17 +54,19 @@ bool IsRoverLogName(std::string_view name);
 // The names the base dialog owns: those beginning with "RTCM" or "CMR".
 bool IsBaseOwnedName(std::string_view name);
 
-// The diff: one command line per difference, in port order and then map order. The received
-// maps are only read; names missing from the edited maps are added there without an entry.
-std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& received,
-                                       PortLogMaps& edited);
+// The entry of a name, or null; the map is not changed.
+const LogConfigEntry* EntryOf(const PortLogMap& map, const std::string& name);
 
-// After a completed read-back the differential messages of every port's edited map start from
-// what the receiver reported, so the base dialog does not switch off the corrections of a port
-// the user did not touch. They take the kind of their family, so the kind radios keep the family
-// the receiver uses. Other logs need no seed: the base dialog leaves them alone and the rover
-// dialog rewrites all of its rows.
-void SeedEditedFromReceived(const PortLogMaps& received, PortLogMaps& edited);
+// The diff: one command line per difference between the user's choice and the receiver's
+// report, in port order and then name order, over the names of both maps.
+std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& received,
+                                       const PortLogMaps& edited);
+
+// After a completed read-back the user's choice starts again from what the receiver reported,
+// so a save sends only what the user changed since, also when the link now goes to another
+// receiver. Differential messages take the kind of their family, so the kind radios keep the
+// family the receiver uses.
+void ResetEditedToReceived(const PortLogMaps& received, PortLogMaps& edited);
 
 // The joined command list with the dialog's tail.
 std::string JoinCommands(const std::vector<std::string>& commands, std::string_view tail);

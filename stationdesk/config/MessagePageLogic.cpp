@@ -128,13 +128,13 @@ PageRefusal FinishFilePage(const std::vector<std::string>& texts, PortLogMap& ed
   return {};
 }
 
-void FillRoverPage(PortLogMap& received, RoverPage& page) {
+void FillRoverPage(const PortLogMap& received, RoverPage& page) {
   std::span<const RoverLog> logs = RoverLogs();
   page.resize(logs.size());
   for (const RoverLogRow& row : RoverLogTable()) {
     RoverBoxes& boxes = page[static_cast<size_t>(row.log - logs.data())];
     bool hasFormat = row.log->formatBox != 0;
-    const LogConfigEntry* entry = LookUpEntry(received, row.name);
+    const LogConfigEntry* entry = EntryOf(received, row.name);
     if (!entry) {
       if (row.form != 0) continue;
       boxes.trigger = "OFF";

@@ -32,8 +32,8 @@ struct RoverBoxes {
 };
 using RoverPage = std::vector<RoverBoxes>;  // one per RoverLogs() entry
 
-// Fills a rover page from a received port map (names looked up by the lookup rule).
-void FillRoverPage(PortLogMap& received, RoverPage& page);
+// Fills a rover page from a received port map.
+void FillRoverPage(const PortLogMap& received, RoverPage& page);
 // Default: GPGGA, GPGSV, GPVTG and RANGE "ontime 1", the others "OFF", every format BINARY.
 RoverPage DefaultRoverPage();
 // Config&Save's check and store of the four pages (COM1, COM2, USB, FILE order).

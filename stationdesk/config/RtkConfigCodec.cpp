@@ -110,6 +110,9 @@ bool UnpackConfigReply(const BinaryFrame& frame, ConfigReplyBlock& block) {
                cursor.Text(out, kBlockInputDetail) && cursor.Copy(out, kBlockOutput, 2) &&
                cursor.Text(out, kBlockOutputDetail) && cursor.Copy(out, kBlockPeriods, 14);
   if (!whole) return false;
+  // The elevation mask is an angle: a reply with anything else is refused here, once.
+  float elevation = std::bit_cast<float>(static_cast<uint32_t>(LoadLe(out, kBlockElevation, 4)));
+  if (!(std::fabs(elevation) <= 90)) return false;
   block = out;
   return true;
 }

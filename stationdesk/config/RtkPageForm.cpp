@@ -100,6 +100,11 @@ std::string CheckLogOption(const RtkPageEntry& e, RtkConfig& c) {
 
 std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
   for (size_t i = 0; i < c.nmeaPeriods.size(); ++i) {
+    // A rate left as shown keeps the period the receiver reported: the text rounds it.
+    if (e.receivedPeriods && e.nmeaRates[i] == NmeaRateText((*e.receivedPeriods)[i])) {
+      c.nmeaPeriods[i] = (*e.receivedPeriods)[i];
+      continue;
+    }
     std::optional<uint16_t> period = NmeaPeriodFromRateText(e.nmeaRates[i]);
     if (!period) return "Must input the nmea option!";
     c.nmeaPeriods[i] = *period;

@@ -65,6 +65,8 @@ struct RtkPageEntry {
   std::string inputShown, outputShown;
   int logOption = -1;
   std::array<std::string, 7> nmeaRates;
+  // The periods of the last configuration read, when there was one.
+  std::optional<std::array<uint16_t, 7>> receivedPeriods;
 };
 
 struct RtkSaveCheck {

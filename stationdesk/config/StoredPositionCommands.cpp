@@ -40,6 +40,7 @@ RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& time
   if (HasControlCharacter(t)) return {kControlCharacter, {}};
   if (t.empty() || LeadingDouble(t) < 0.0001)
     return {"MaxTimeOut by hour must be inputed. Try input 0.01", {}};
+  if (!IsPosaveArgument(t)) return {kPosaveRefusal, {}};
   return {{},
           platform::Format("posave on %s\r\nfixposrange %d 0\r\nsaveconfig\r\n",
                            std::string(t).c_str(), range)};
@@ -51,23 +52,16 @@ RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& 
   if (lat.empty() || lng.empty() || h.empty()) return {"Please input the value", {}};
   if (HasControlCharacter(lat) || HasControlCharacter(lng) || HasControlCharacter(h))
     return {kControlCharacter, {}};
+  std::optional<double> latDegrees = AngleDegrees(type, lat, kLatitudeField);
+  if (!latDegrees) return {AngleRefusal(type, kLatitudeField), {}};
+  std::optional<double> lngDegrees = AngleDegrees(type, lng, kLongitudeField);
+  if (!lngDegrees) return {AngleRefusal(type, kLongitudeField), {}};
+  if (!FieldNumber(h, kHeightField)) return {NumberRefusal(kHeightField), {}};
   if (type == PositionInputType::Degree)
     return {{},
             platform::Format("addfixpos %s %s %s\r\nlistfixpos\r\n", lat.c_str(), lng.c_str(),
                              h.c_str())};
-  double latDegrees = 0, lngDegrees = 0;
-  if (type == PositionInputType::Ddmm) {
-    latDegrees = DdmmTextToDegrees(lat);
-    lngDegrees = DdmmTextToDegrees(lng);
-  } else {
-    std::optional<double> a = DmsTextToDegrees(lat);
-    if (!a) return {"The lat value must be XXX,XX,XX", {}};
-    std::optional<double> b = DmsTextToDegrees(lng);
-    if (!b) return {"The lng value must be XXX,XX,XX", {}};
-    latDegrees = *a;
-    lngDegrees = *b;
-  }
   return {{},
-          platform::Format("addfixpos %.12f %.12f %s\r\nlistfixpos\r\n", latDegrees, lngDegrees,
+          platform::Format("addfixpos %.12f %.12f %s\r\nlistfixpos\r\n", *latDegrees, *lngDegrees,
                            h.c_str())};
 }

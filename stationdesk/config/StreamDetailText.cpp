@@ -58,11 +58,23 @@ std::string SerialDetailRate(std::string_view detail) {
   return std::string(After(detail, ':'));
 }
 
+// A port is a number the receiver can open; anything else would be cut or misread in the detail.
+bool IsPortNumber(std::string_view port) {
+  if (port.empty() || port.size() > 5) return false;
+  unsigned value = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value >= 1 && value <= 65535;
+}
+
 DetailResult TcpClientDetailText(std::string_view address, std::string_view port) {
   if (address.empty()) return {"Please input address!", {}};
   if (port.empty()) return {"Please input port number!", {}};
   if (HasControlCharacter(address) || HasControlCharacter(port)) return {kControlCharacter, {}};
   if (Holds(address, ":")) return {"The address must not hold ':'.", {}};
+  if (!IsPortNumber(port)) return {kBadPort, {}};
   return {{}, std::string(address) + ":" + std::string(port)};
 }
 
@@ -73,6 +85,7 @@ TcpClientFields ParseTcpClientDetail(std::string_view detail) {
 DetailResult TcpServerDetailText(std::string_view port) {
   if (port.empty()) return {"Please input port number!", {}};
   if (HasControlCharacter(port)) return {kControlCharacter, {}};
+  if (!IsPortNumber(port)) return {kBadPort, {}};
   return {{}, ":" + std::string(port)};
 }
 
@@ -92,6 +105,7 @@ DetailResult NtripDetailText(const NtripFields& f) {
     return {"The User-ID and the passwd must not hold ':', '@' or '/'.", {}};
   if (Holds(f.host, ":@/") || Holds(f.port, ":/") || Holds(f.mount, ":"))
     return {"The caster host, port and mount must not hold ':' (nor the host '@' or '/').", {}};
+  if (!IsPortNumber(f.port)) return {kBadPort, {}};
   return {{}, f.user + ":" + f.password + "@" + f.host + ":" + f.port + "/" + f.mount};
 }
 

@@ -56,6 +56,9 @@ std::string SerialDetailText(std::string_view bitRate);
 // The part after the first colon.
 std::string SerialDetailRate(std::string_view detail);
 
+inline constexpr const char* kBadPort = "The port must be a number from 1 to 65535.";
+bool IsPortNumber(std::string_view port);
+
 DetailResult TcpClientDetailText(std::string_view address, std::string_view port);
 struct TcpClientFields {
   std::string address, port;

@@ -113,7 +113,11 @@ void HandleSettingReply(const BinaryFrame& frame, FrameHandlerContext& context) 
   if (id != GetConfig && id != FactoryReset) return;
   if (!context.codecs.unpackConfig || !context.codecs.unpackConfig(frame, context.configReplyBlock))
     return;
-  PostData(context, LinkTarget::SettingDialog, id, 0, &context.configReplyBlock);
+  // A copy of each reply: the next one overwrites the unpacked block while the page reads.
+  if (!context.sink.WindowExists(LinkTarget::SettingDialog)) return;
+  LinkMessage message = MakeLinkMessage(LinkTarget::SettingDialog, WM_BINARY_REPLY_DATA, id, 0);
+  message.payload = MakePayload(context.configReplyBlock);
+  context.sink.Post(std::move(message));
 }
 
 void HandleHeading(const BinaryFrame& frame, FrameHandlerContext& context) {

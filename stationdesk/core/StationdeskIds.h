@@ -1,6 +1,8 @@
 #pragma once
 // The command and control ids of Stationdesk's windows, used as window ids.
 
+#include "platform/ControlIds.h"
+
 // The window library takes ids below 32767: a larger id of the design is used modulo 30000
 // (32772 is 2772, 57664 is 27664, 99999 is 9999), which keeps them all distinct.
 constexpr int WxId(int designId) {
@@ -87,5 +89,5 @@ enum PageAboutControl : int {
   IDC_ABOUT_RTK_ENGINE = 11013,
   IDC_ABOUT_VERSION = 11014,
   IDC_ABOUT_BITMAP = 11010,
-  IDC_UPDATE_FIRMWARE = 5076,
+  IDC_UPDATE_FIRMWARE = platform::WindowId(5076),
 };

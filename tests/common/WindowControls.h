@@ -1,6 +1,6 @@
 #pragma once
-// For window tests: a control of a window by its id, an event fired at it as a user's action
-// would fire it, and the text of an edit.
+// For window tests: a control of a window by its design id, an event fired at it as a user's
+// action would fire it, and the text of an edit.
 
 #include <gtest/gtest.h>
 #include <wx/event.h>
@@ -9,14 +9,17 @@
 
 #include <string>
 
+#include "platform/ControlIds.h"
+
 template <typename T>
 T* Control(wxWindow& window, int id) {
-  auto* control = dynamic_cast<T*>(window.FindWindow(id));
+  auto* control = dynamic_cast<T*>(window.FindWindow(platform::WindowId(id)));
   EXPECT_NE(control, nullptr) << id;
   return control;
 }
 
-inline void Fire(wxWindow& window, wxEventType type, int id) {
+inline void Fire(wxWindow& window, wxEventType type, int designId) {
+  int id = platform::WindowId(designId);
   wxCommandEvent event(type, id);
   event.SetEventObject(window.FindWindow(id));
   window.GetEventHandler()->ProcessEvent(event);

@@ -133,8 +133,8 @@ TEST(CommandReplies, ConfigurationDataWaitsForItsCodec) {
   t.Feed(BinaryLog(GetConfig, Bytes(100, 1), 10));
   auto data = t.sink.Messages(WM_BINARY_REPLY_DATA);
   ASSERT_EQ(data.size(), 1u);
-  EXPECT_EQ(data[0].shared, &t.stream.ConfigReply());
-  EXPECT_EQ(t.stream.ConfigReply()[0], 0xAA);
+  ASSERT_EQ(data[0].bytes.size(), t.stream.ConfigReply().size());  // a copy of the block
+  EXPECT_EQ(data[0].bytes[0], 0xAA);
 }
 
 TEST(CommandReplies, WifiSignalRecordNeedsAllItsBytes) {

@@ -79,6 +79,19 @@ TEST(RtkConfigCodec, SetConfigPayloads) {
   EXPECT_EQ(stream, expectedStream);
 }
 
+TEST(RtkConfigCodec, AnElevationMaskThatIsNoAngleRefusesTheReply) {
+  const uint32_t masks[] = {0x7F800000u /* inf */, 0x7FC00000u /* nan */, 0x4F000000u /* 2^31 */,
+                            0xCF800000u /* -2^32 */, 0x42B60000u /* 91 */};
+  for (uint32_t mask : masks) {
+    Bytes payload = ConfigPayload(1, "", ":5000");
+    for (size_t i = 0; i < 4; ++i) payload[2 + i] = static_cast<uint8_t>(mask >> (8 * i));
+    ConfigReplyBlock block{};
+    block[0] = 0x55;
+    EXPECT_FALSE(UnpackConfigReply(BinaryFrame(Reply(GetConfig, payload)), block)) << mask;
+    EXPECT_EQ(block[0], 0x55);  // the last good reply stays
+  }
+}
+
 TEST(RtkConfigCodec, UnpacksRepliesWithAndWithoutPosition) {
   ConfigReplyBlock block{};
   Bytes frame = Reply(GetConfig, ConfigPayload(1, "user:pw@caster:2101/MOUNT", ":5000"));
@@ -276,6 +289,13 @@ TEST(StreamDetailText, FormsAndTheirReading) {
   EXPECT_EQ(TcpClientDetailText("", "9000").refusal, "Please input address!");
   EXPECT_EQ(TcpServerDetailText("5000").text, ":5000");
   EXPECT_EQ(ParseTcpServerPort(":5000"), "5000");
+  // A port is one number the receiver can open: a ':' would cut it on the way back.
+  for (const char* port : {"50:00", "abc", "0", "65536", "5000 ", "-1", "99999999"}) {
+    EXPECT_EQ(TcpServerDetailText(port).refusal, kBadPort) << port;
+    EXPECT_EQ(TcpClientDetailText("10.0.0.1", port).refusal, kBadPort) << port;
+  }
+  EXPECT_EQ(NtripDetailText({"u", "p", "h", "21x01", "M"}).refusal, kBadPort);
+  EXPECT_EQ(TcpServerDetailText("65535").text, ":65535");
   EXPECT_EQ(StreamKindOf(2)->types.size(), 2u);
   EXPECT_EQ(StreamKindOf(3), nullptr);
 }

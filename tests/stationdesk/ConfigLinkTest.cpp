@@ -3,6 +3,7 @@
 // else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,13 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kWait = 10000ms;
+
+ConfigReplyBlock BlockOf(const RecordedMessage& message) {
+  ConfigReplyBlock block{};
+  EXPECT_EQ(message.bytes.size(), block.size());
+  std::copy_n(message.bytes.begin(), std::min(block.size(), message.bytes.size()), block.begin());
+  return block;
+}
 
 // The serial sender, with every text it was handed kept for the test.
 class KeepingSender : public IConfigSender {
@@ -154,6 +162,110 @@ TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
   EXPECT_EQ(receiver->Logs("COM1").size(), 2u);
 }
 
+TEST_F(ConfigLinkTest, ASaveSendsOnlyTheUsersChangeAlsoToAnotherReceiver) {
+  receiver->SetLog("COM1", "RTCM1005", "ONTIME", 10);
+  receiver->SetLog("COM2", "GPGGA", "ONTIME", 1);
+  Connect();
+  // On this receiver the user chooses rover logs and saves them.
+  StartReadback(ConfigDialog::Rover, links->state, *sender);
+  AwaitReadback(1);
+  std::array<RoverPage, 4> pages = ShownRoverPages();
+  pages[0][11] = {"OnChanged", 2};   // GPSEPHEMB
+  pages[0][2] = {"ontime 1", -1};    // GPVTG
+  pages[0][14] = {"ontime 0.2", 2};  // RANGEB
+  pages[3][24] = {"ONMARK", 2};      // MARKTIMEB to the receiver's file
+  ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
+  ASSERT_TRUE(save.sent);
+  EXPECT_EQ(save.text,
+            "log com1 GPSEPHEMB onchanged\r\nlog com1 GPVTG ontime 1.00\r\n"
+            "log com1 RANGEB ontime 0.20\r\nlog file MARKTIMEB onmark\r\n" +
+                std::string(kRoverSaveTail));
+  AwaitReadback(2);
+  ShownRoverPages();
+
+  // The link now goes to a fresh receiver; the base dialog reads it and the user sets one
+  // message. Only that goes out: nothing of the other receiver's choices.
+  receiver->ResetToFactory();
+  StartReadback(ConfigDialog::Base, links->state, *sender);
+  AwaitReadback(3);
+  ShownRoverPages();
+  std::vector<std::string> texts = ShownBasePage(Rtcm3Messages(), PortCom2);
+  EXPECT_EQ(texts[0], "OFF");
+  texts[0] = "ontime 1";
+  ASSERT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited[PortCom2]), "");
+  BaseSaveForm form;  // no fixed position was reported: no position source
+  save = BaseConfigSave(form, links->state, edited, *sender);
+  ASSERT_TRUE(save.sent);
+  EXPECT_EQ(save.text, "log com2 RTCM1005 ontime 1.00\r\n" + std::string(kBaseSaveTail));
+  AwaitReadback(4);
+  EXPECT_TRUE(receiver->Logs("COM1").empty());
+  EXPECT_TRUE(receiver->Logs("FILE").empty());
+  EXPECT_EQ(receiver->Logs("COM2").size(), 1u);
+  // Saved again unchanged: nothing but the tail.
+  EXPECT_EQ(BaseConfigSave(form, links->state, edited, *sender).text, kBaseSaveTail);
+}
+
+TEST_F(ConfigLinkTest, EveryBadFieldIsRefusedAndNothingIsSent) {
+  using T = PositionInputType;
+  const std::string lat = "The Lat value must be one number from -90 to 90.";
+  const std::string lng = "The Lng value must be one number from -180 to 180.";
+  const std::string height = "The Height(MSL) value must be one number from -1000 to 10000.";
+  const std::string ddmm =
+      "The Lat value must be one DDmm.mm number (minutes below 60) from -90 to 90 degrees.";
+  const std::string antenna = "The Antenna Height should be 0~10";
+  struct Case {
+    T type;
+    std::string lat, lng, height, timeout, antenna, refusal;
+  };
+  const Case cases[] = {
+      {T::Degree, "22.5 113", "113.25", "10", "", "", lat},
+      {T::Degree, "abc", "113.25", "10", "", "", lat},
+      {T::Degree, "91", "113.25", "10", "", "", lat},
+      {T::Degree, "91 abc x", "113.25", "10", "", "", lat},
+      {T::Degree, "nan", "113.25", "10", "", "", lat},
+      {T::Degree, "0x10", "113.25", "10", "", "", lat},
+      {T::Degree, "1e1", "113.25", "10", "", "", lat},
+      {T::Degree, "22.5.1", "113.25", "10", "", "", lat},
+      {T::Degree, std::string(5000, '2'), "113.25", "10", "", "", lat},
+      {T::Degree, "22.5", "180.5", "10", "", "", lng},
+      {T::Degree, "22.5", "-", "10", "", "", lng},
+      {T::Degree, "22.5", "113.25", "10 20", "", "", height},
+      {T::Degree, "22.5", "113.25", "inf", "", "", height},
+      {T::Degree, "22.5", "113.25", "10", "", "abc", antenna},
+      {T::Degree, "22.5", "113.25", "10", "", "-0.9", antenna},
+      {T::Degree, "22.5", "113.25", "10", "", "1.5 2", antenna},
+      {T::Ddmm, "abc", "11315", "10", "", "", ddmm},
+      {T::Ddmm, "2275", "11315", "10", "", "", ddmm},
+      {T::Ddmm, "9100", "11315", "10", "", "", ddmm},
+      {T::Dms, "22,30,0 x", "113,15,0", "10", "", "", "The lat value must be XXX,XX,XX"},
+      {T::Dms, "22,60,0", "113,15,0", "10", "", "", "The lat value must be XXX,XX,XX"},
+      {T::Dms, "22,30,0", "181,0,0", "10", "", "", "The lng value must be XXX,XX,XX"},
+  };
+  Connect();
+  for (const Case& c : cases) {
+    BaseSaveForm form{c.type,   BasePositionSource::Fixed, c.lat, c.lng, c.height, c.timeout,
+                      c.antenna};
+    ConfigSaveResult save = BaseConfigSave(form, links->state, edited, *sender);
+    EXPECT_EQ(save.refusal, c.refusal)
+        << c.lat.substr(0, 20) << " " << c.lng << " " << c.height << " " << c.antenna;
+    EXPECT_FALSE(save.sent);
+  }
+  for (const char* timeout : {"0.5 abc", "0", "0.5 1", "-1", "0.5 RTK RTK"}) {
+    BaseSaveForm form{T::Degree, BasePositionSource::Averaging, "", "", "", timeout, ""};
+    EXPECT_EQ(BaseConfigSave(form, links->state, edited, *sender).refusal, kPosaveRefusal)
+        << timeout;
+  }
+  EXPECT_TRUE(sender->texts.empty());
+  // The link works: a good save after them goes out.
+  BaseSaveForm good{T::Degree, BasePositionSource::Averaging, "", "", "", "0.0100 0 0 RTK", "1.5"};
+  ConfigSaveResult save = BaseConfigSave(good, links->state, edited, *sender);
+  ASSERT_TRUE(save.sent);
+  EXPECT_EQ(save.text, "fix none\r\nposave on 0.0100 0 0 RTK\r\nTHISANTENNASET height 1.5\r\n" +
+                           std::string(kBaseSaveTail));
+  ASSERT_TRUE(sim.WaitForCommand("log logfilea", kWait));
+  EXPECT_EQ(sim.ReceivedCommands().front(), "fix none");
+}
+
 TEST_F(ConfigLinkTest, RoverSaveSwitchesAFormAndReadsItBack) {
   receiver->SetLog("COM1", "GPGGA", "ONTIME", 1);
   receiver->SetLog("COM1", "RANGEB", "ONTIME", 1);
@@ -241,13 +353,35 @@ TEST_F(ConfigFrameLinkTest, SavedRtkConfigurationReadsBack) {
   ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 1; }, kWait));
   auto data = sink.Messages(WM_BINARY_REPLY_DATA);
   EXPECT_EQ(data[0].target, LinkTarget::SettingDialog);
-  RtkConfig back = ReadConfigBlock(links->Serial().ConfigReply());
+  RtkConfig back = ReadConfigBlock(BlockOf(data[0]));
   EXPECT_EQ(back.positionMode, 1);
   EXPECT_EQ(back.constellationMask, 0x21);
   EXPECT_EQ(back.position, config.position);
   EXPECT_EQ(back.output.detail, ":5000");
   EXPECT_EQ(back.nmeaPeriods, config.nmeaPeriods);
   EXPECT_EQ(NmeaRateText(back.nmeaPeriods[2]), "0.5");
+}
+
+// Two replies in a row: each message carries its own copy, which the next reply leaves alone
+// (the thread-sanitizer build checks that no byte is shared with the link thread).
+TEST_F(ConfigFrameLinkTest, EachConfigurationReplyIsPostedAsItsOwnCopy) {
+  Connect();
+  RtkConfig config;
+  config.elevationMask = 15;
+  config.nmeaPeriods = {1000, 0, 3000, 0, 0, 0, 60000};
+  ASSERT_TRUE(
+      links->Serial().SendBytes(BuildCommandFrame(SetConfig, PackSetConfigPayload(config))));
+  ASSERT_TRUE(
+      sink.WaitFor([](auto& s) { return !s.Messages(WM_BINARY_REPLY_RESULT).empty(); }, kWait));
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(GetConfig, {})));
+  ASSERT_TRUE(links->Serial().SendBytes(BuildCommandFrame(GetConfig, {})));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return DataReplies() >= 2; }, kWait));
+  for (const RecordedMessage& reply : sink.Messages(WM_BINARY_REPLY_DATA)) {
+    EXPECT_EQ(reply.shared, nullptr);
+    RtkConfig back = ReadConfigBlock(BlockOf(reply));
+    EXPECT_EQ(back.nmeaPeriods, config.nmeaPeriods);
+    EXPECT_EQ(back.elevationMask, 15);
+  }
 }
 
 TEST_F(ConfigFrameLinkTest, OversizeWifiRepliesStayInTheirFields) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +28,11 @@ std::string Joined(const std::vector<std::string>& lines) {
 class RecordingSender : public IConfigSender {
  public:
   bool open = true;
+  size_t failAt = SIZE_MAX;  // the send that fails, counted from 0
   std::vector<std::string> sent;
   bool LinkOpen() const override { return open; }
   bool SendText(std::string_view text) override {
+    if (sent.size() == failAt) return false;
     sent.emplace_back(text);
     return true;
   }
@@ -119,10 +122,10 @@ TEST(LogConfigDiff, WalksPortsThenNamesInOrdinalOrder) {
   Put(edited[PortFile], "RANGEB", "ONTIME", 1);
   Put(received[PortUsb], "GPGGA", "ONTIME", 1);
   Put(edited[PortUsb], "GPGGA", "OFF", 0);
-  Put(edited[PortCom2], "GPGSV", "ONTIME", 1);  // not received: no command
+  Put(edited[PortCom2], "GPGSV", "ONTIME", 1);  // chosen though not received
   EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)),
             "log com1 RTCM1004 ontime 1.00\r\nlog com1 RTCM1005 ontime 1.00\r\nlog com1 gpgga "
-            "ontime 1.00\r\n"
+            "ontime 1.00\r\nlog com2 GPGSV ontime 1.00\r\n"
             "unlog usb GPGGA\r\nlog file RANGEB ontime 1.00\r\n");
 }
 
@@ -133,8 +136,10 @@ TEST(LogConfigDiff, AnUntouchedPortKeepsItsCorrectionsAfterAReadback) {
   Put(state.receivedLogConfig.portLogMaps[PortCom1], "RTCM1074", "ONTIME", 1);
   Put(state.receivedLogConfig.portLogMaps[PortCom2], "CMROBS", "ONTIME", 1);
   Put(state.receivedLogConfig.portLogMaps[PortCom2], "GPGGA", "ONTIME", 1);
+  Put(edited[PortCom1], "RANGEB", "ONTIME", 0.2f);  // an earlier choice, now stale
   CompleteReadback(state, edited);
-  EXPECT_EQ(edited[PortCom2].count("GPGGA"), 0u);
+  EXPECT_EQ(edited[PortCom1].count("RANGEB"), 0u);
+  EXPECT_EQ(edited[PortCom2]["GPGGA"]->kind, KindReceived);
   EXPECT_EQ(edited[PortCom1]["RTCM1005"]->kind, KindRtcm3);
   EXPECT_EQ(edited[PortCom2]["CMROBS"]->kind, KindCmr);
 
@@ -364,6 +369,24 @@ TEST(ConfigSend, LongTextsGoOutInPiecesAtLineEnds) {
   EXPECT_EQ(SplitAtLineEnds("a\r\nb", 3), (std::vector<std::string>{"a\r\n", "b"}));
 }
 
+TEST(ConfigSend, AFailedSendSaysWhetherTheReceiverGotPartOfIt) {
+  ReceiverState state;
+  PortLogMaps edited;
+  for (const ConfigPort& port : kDiffPorts)
+    for (const RoverLogRow& row : RoverLogTable())
+      Put(edited[port.port], row.name, "ONTIME", 1);  // a text of several pieces
+  for (size_t failAt : {size_t{0}, size_t{1}}) {
+    RecordingSender sender;
+    sender.failAt = failAt;
+    BaseSaveForm form;
+    ConfigSaveResult result = BaseConfigSave(form, state, edited, sender);
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.failure, failAt == 0 ? kNothingSent : kHalfConfigured);
+    EXPECT_EQ(sender.sent.size(), failAt);
+    EXPECT_EQ(state.receivedLogConfig.readbackMode.load(), ReadbackNone);
+  }
+}
+
 TEST(ConfigSend, ClosedLinkSendsNothingAndLeavesTheMode) {
   ReceiverState state;
   PortLogMaps edited;
@@ -374,6 +397,7 @@ TEST(ConfigSend, ClosedLinkSendsNothingAndLeavesTheMode) {
   ConfigSaveResult result = RoverConfigSave(pages, state, edited, sender);
   EXPECT_FALSE(result.sent);
   EXPECT_TRUE(result.refusal.empty());
+  EXPECT_EQ(result.failure, kNotConnected);
   EXPECT_TRUE(sender.sent.empty());
   EXPECT_EQ(state.receivedLogConfig.readbackMode.load(), ReadbackNone);
   StartReadback(ConfigDialog::Rover, state, sender);  // Read&Refresh sets the mode anyway

@@ -8,6 +8,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -169,6 +170,31 @@ TEST_F(ConfigPagesWindowTest, RtkPageReadsSavesAndReadsBack) {
   EXPECT_TRUE(BoxShown("Do not select RTCM when the position mode is base!"));
   EXPECT_EQ(Sent(SetConfig), saves);
   EXPECT_FALSE(rtk.Busy());
+}
+
+// The log-file radios are one group: a click on USB leaves it the only one checked, and the
+// saved configuration carries it.
+TEST_F(ConfigPagesWindowTest, RtkLogFileIsOneChoiceOfThree) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  Dialog().Show();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  auto* usb = Control<wxRadioButton>(rtk, 1019);
+  ASSERT_TRUE(Pump([&] { return usb->IsShownOnScreen(); }, std::chrono::seconds(10)));
+  wxUIActionSimulator mouse;
+  wxRect area = usb->GetScreenRect();
+  mouse.MouseMove(area.GetLeft() + std::min(8, area.GetWidth() / 2),
+                  area.GetTop() + area.GetHeight() / 2);
+  mouse.MouseClick();
+  ASSERT_TRUE(Pump([&] { return usb->GetValue(); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(Control<wxRadioButton>(rtk, 1017)->GetValue());
+  EXPECT_FALSE(Control<wxRadioButton>(rtk, 1018)->GetValue());
+  Fire(rtk, wxEVT_BUTTON, 1022);
+  ASSERT_TRUE(Pump([&] { return BoxShown("Succeed to config, click restart to valid."); }));
+  Bytes stored = receiver->ConfigPayload();
+  ASSERT_GT(stored.size(), 54u);
+  EXPECT_EQ(stored[54], 2);  // after mode, masks, position and delta
 }
 
 // "..." runs the connection settings, whose "..." runs the option dialog of the chosen type.

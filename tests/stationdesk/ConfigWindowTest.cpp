@@ -8,7 +8,10 @@
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
+#include "platform/StockIdCheck.h"
+#include "stationdesk/config/CBaseMessagePage.h"
 #include "stationdesk/config/CBaseMode.h"
 #include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CPosAve.h"
@@ -89,6 +92,33 @@ TEST_F(ConfigWindowTest, BaseDialogShowsTheReceiverAndSavesAnEdit) {
   EXPECT_EQ(sim.ReceivedCommands().size(), commands);
 }
 
+TEST_F(ConfigWindowTest, ASecondSaveInDdmmKeepsTheBaseWhereItIs) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown(); }));
+  // No fixed position reported: the position source is left for the user to choose.
+  EXPECT_FALSE(Control<wxRadioButton>(base, 1186)->GetValue());
+  Control<wxChoice>(base, 1149)->SetSelection(1);  // DDmm.mm
+  Control<wxTextCtrl>(base, 1088)->SetValue("2230.5");
+  Control<wxTextCtrl>(base, 1089)->SetValue("11315");
+  Control<wxTextCtrl>(base, 5010)->SetValue("10");
+  Control<wxRadioButton>(base, 1186)->SetValue(true);
+  Fire(base, wxEVT_BUTTON, 1157);
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !base.Waiting(); }));
+  // The fields show the receiver's degrees, and the type says so.
+  EXPECT_EQ(Control<wxChoice>(base, 1149)->GetSelection(), 0);
+  EXPECT_EQ(Value(base, 1088), "22.508333333333");
+  EXPECT_TRUE(Control<wxRadioButton>(base, 1186)->GetValue());
+  Fire(base, wxEVT_BUTTON, 1157);
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 2 && !base.Waiting(); }));
+  std::vector<std::string> fixes;
+  for (const std::string& command : sim.ReceivedCommands())
+    if (command.starts_with("fix position")) fixes.push_back(command);
+  EXPECT_EQ(fixes,
+            std::vector<std::string>(2, "fix position 22.508333333333 113.250000000000 10.0000"));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
 TEST_F(ConfigWindowTest, RoverDialogSwitchesALogsForm) {
   receiver->SetLog("COM1", "RANGEB", "ONTIME", 1);
   receiver->SetLog("COM1", "GPGGA", "ONTIME", 1);
@@ -165,3 +195,87 @@ TEST_F(ConfigWindowTest, StoredPositionsListAddAndDelete) {
 }
 
 }  // namespace
+
+namespace {
+
+// Types into a combo box as a person does: focus, select all, type a letter (set), erase it
+// (clear). False when the box takes no focus or its text does not follow.
+bool SetAndClear(wxComboBox& box, wxUIActionSimulator& keys) {
+  constexpr auto kLimit = std::chrono::seconds(10);
+  box.SetFocus();
+  if (!Pump([&] { return wxWindow::FindFocus() == &box; }, kLimit)) return false;
+  keys.Char('a', wxMOD_CONTROL);
+  keys.Char('x');
+  if (!Pump([&] { return box.GetValue() == "x"; }, kLimit)) return false;
+  keys.Char(WXK_BACK);
+  return Pump([&] { return box.GetValue().empty(); }, kLimit);
+}
+
+std::vector<wxComboBox*> ComboBoxes(wxWindow& window) {
+  std::vector<wxComboBox*> boxes;
+  for (wxWindow* child : window.GetChildren())
+    if (auto* box = dynamic_cast<wxComboBox*>(child)) boxes.push_back(box);
+  return boxes;
+}
+
+wxComboBox& BoxOf(wxWindow& page, int designId) {
+  return *Control<wxComboBox>(page, designId);
+}
+
+}  // namespace
+
+TEST_F(ConfigWindowTest, NoControlOfTheConfigurationCarriesAStockId) {
+  OpenFrame();
+  for (wxWindow* top : wxTopLevelWindows)
+    EXPECT_EQ(platform::StockIdWindows(*top), std::vector<std::string>()) << top->GetName();
+  MessagePageFlags flags;
+  for (auto kind : {CBaseMessagePage::Kind::Rtcm3, CBaseMessagePage::Kind::Rtcm2,
+                    CBaseMessagePage::Kind::Cmr, CBaseMessagePage::Kind::FileLogging}) {
+    CBaseMessagePage page(frame, kind, session->configContext, flags, 0);
+    EXPECT_EQ(platform::StockIdWindows(page), std::vector<std::string>());
+  }
+}
+
+// After the window library's update handlers have had their say every trigger and format box of
+// the message pages and of a rover page is enabled and takes the focus; those whose design ids
+// are the library's edit commands are set and cleared by keys.
+TEST_F(ConfigWindowTest, EveryMessageBoxTakesTypedInput) {
+  OpenFrame();
+  wxUIActionSimulator keys;
+  MessagePageFlags flags;
+  flags.Reset();
+  size_t boxes = 0;
+  auto check = [&](wxWindow& page, std::initializer_list<int> typedInto) {
+    page.Show();
+    page.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    for (wxComboBox* box : ComboBoxes(page)) {
+      EXPECT_TRUE(box->IsEnabled()) << box->GetId();
+      ++boxes;
+    }
+    for (int id : typedInto) EXPECT_TRUE(SetAndClear(BoxOf(page, id), keys)) << id;
+  };
+  {
+    CBaseMessagePage probe(frame, CBaseMessagePage::Kind::Cmr, session->configContext, flags, 0);
+    probe.Show();
+    wxComboBox* first = ComboBoxes(probe).front();
+    first->SetFocus();
+    if (!Pump([&] { return wxWindow::FindFocus() == first; }, std::chrono::seconds(10)))
+      GTEST_SKIP() << "no keyboard focus on this display";
+  }
+  const std::pair<CBaseMessagePage::Kind, std::initializer_list<int>> pages[] = {
+      {CBaseMessagePage::Kind::Rtcm3, {5031, 5032, 5033, 1161}},  // RTCM1071-1073, RTCM1005
+      {CBaseMessagePage::Kind::Rtcm2, {}},
+      {CBaseMessagePage::Kind::Cmr, {}},
+      {CBaseMessagePage::Kind::FileLogging, {}}};
+  for (const auto& [kind, typed] : pages) {
+    CBaseMessagePage page(frame, kind, session->configContext, flags, 0);
+    check(page, typed);
+  }
+  // Default turns GPVTG on; the keys switch it off again.
+  CRoverDlg& rover = *Page().RoverDlg();
+  rover.Show();
+  rover.OnBnClickedDefault();
+  EXPECT_EQ(BoxOf(rover.Page(0), 5007).GetValue(), "ontime 1");
+  check(rover.Page(0), {5007, 5008, 5032, 5034, 5031});  // GPVTG, GPZDA, PSRDOP, PSRXYZ, RANGECMP
+  EXPECT_EQ(boxes, 38u + 3u + 4u + 10u + 26u + 15u);
+}

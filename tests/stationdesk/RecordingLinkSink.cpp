@@ -1,5 +1,6 @@
 #include "tests/stationdesk/RecordingLinkSink.h"
 
+#include "stationdesk/core/LinkContext.h"
 #include "stationdesk/core/ReceiverState.h"
 
 void RecordingLinkSink::Record(const LinkMessage& message, bool sent) {
@@ -7,6 +8,8 @@ void RecordingLinkSink::Record(const LinkMessage& message, bool sent) {
                     message.shared};
   if (auto* text = message.PayloadAs<std::string>()) r.text = *text;
   if (auto* bytes = message.PayloadAs<std::vector<uint8_t>>()) r.bytes = *bytes;
+  if (auto* block = message.PayloadAs<ConfigReplyBlock>())
+    r.bytes.assign(block->begin(), block->end());
   bool sentText = (message.id == WM_LINK_STATUS && message.wParam == -1) ||
                   (message.id == WM_OUTPUT_TEXT && message.wParam >= 0 && message.wParam <= 2);
   if (sent && sentText && message.shared) r.text = *static_cast<const std::string*>(message.shared);

@@ -60,6 +60,20 @@ TEST(RtkPageForm, SaveTakesTheEntry) {
   EXPECT_EQ(check.config.positionMode, 4);
 }
 
+TEST(RtkPageForm, AnUnchangedRateKeepsTheReceiversPeriod) {
+  // Periods the rate text rounds (3000 reads back as 3003) and those it shows as a refused rate.
+  const std::array<uint16_t, 7> periods = {3000, 30000, 60000, 64517, 65535, 7, 0};
+  RtkPageEntry e = RoverEntry();
+  e.receivedPeriods = periods;
+  for (size_t i = 0; i < periods.size(); ++i) e.nmeaRates[i] = NmeaRateText(periods[i]);
+  RtkSaveCheck check = CheckRtkSave(e);
+  ASSERT_EQ(check.refusal, "");
+  EXPECT_EQ(check.config.nmeaPeriods, periods);
+  // A rate the user changed is read from its text.
+  e.nmeaRates[0] = "2";
+  EXPECT_EQ(CheckRtkSave(e).config.nmeaPeriods[0], 500);
+}
+
 TEST(RtkPageForm, SaveRefusesInThePagesOrder) {
   struct Case {
     const char* name;

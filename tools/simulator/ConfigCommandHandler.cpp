@@ -246,6 +246,16 @@ void ConfigCommandHandler::SetGga(GgaSettings settings) {
   gga_ = settings;
 }
 
+void ConfigCommandHandler::ResetToFactory() {
+  std::lock_guard lock(mutex_);
+  for (auto& [port, logs] : logs_) logs.clear();
+  fixType_ = "NONE";
+  fixLatitude_ = fixLongitude_ = fixHeight_ = "0";
+  posaveOn_ = false;
+  posaveTime_ = posaveHorizontal_ = posaveVertical_ = "0";
+  antennaHeight_ = "0.0000";
+}
+
 void ConfigCommandHandler::SetAnswerLogFile(bool on) {
   std::lock_guard lock(mutex_);
   answerLogFile_ = on;

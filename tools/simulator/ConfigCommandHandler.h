@@ -50,6 +50,9 @@ class ConfigCommandHandler : public CommandHandler {
   void SetRecordingMode(std::string mode);
   std::map<int, StoredPosition> StoredPositions() const;
   void SetGga(GgaSettings settings);
+  // The link now goes to another receiver, fresh from the factory: no logs, no fixed position,
+  // no averaging, antenna height 0.
+  void ResetToFactory();
   // Leaves the "#LOGFILEA," reply out, so a read-back never ends.
   void SetAnswerLogFile(bool on);
 

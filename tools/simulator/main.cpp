@@ -34,6 +34,7 @@ struct Options {
   bool portCommands = false;
   bool bootLoader = false;
   bool configuration = false;
+  std::string model;
 };
 
 constexpr const char* kUsage =
@@ -51,7 +52,8 @@ constexpr const char* kUsage =
     "  --port-commands  answer the serial-port queries and switch rate on \"COM <rate>\"\n"
     "  --boot-loader    take a firmware update (version record, reset, XMODEM-1K)\n"
     "  --configuration  keep a configuration: log tables, fixed position, stored positions,\n"
-    "                   GGA while logged, binary configuration and Wi-Fi replies\n";
+    "                   GGA while logged, binary configuration and Wi-Fi replies\n"
+    "  --model NAME     the model the identity reply names, e.g. KR210 (implies --configuration)\n";
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -78,6 +80,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.configuration = true;
     else if (arg == "--serve") {
       if (!value(o.serveFolder)) return error = "--serve needs a folder", false;
+    } else if (arg == "--model") {
+      if (!value(o.model) || o.model.empty()) return error = "--model needs a name", false;
+      o.configuration = true;
     } else if (arg == "--script") {
       if (!value(o.script)) return error = "--script needs a file", false;
     } else if (arg == "--stream") {
@@ -136,7 +141,9 @@ bool Configure(simulator::ReceiverSimulator& sim, const Options& o, std::string&
   if (o.portCommands) sim.AddHandler(std::make_shared<simulator::BaudSwitchHandler>(o.baud));
   if (o.configuration) {
     sim.AddHandler(std::make_shared<simulator::ConfigCommandHandler>());
-    sim.AddHandler(std::make_shared<simulator::ConfigFrameHandler>());
+    auto frames = std::make_shared<simulator::ConfigFrameHandler>();
+    if (!o.model.empty()) frames->SetModel(o.model);
+    sim.AddHandler(frames);
   }
   if (o.bootLoader) {
     simulator::BootLoaderMode::Options bootOptions;

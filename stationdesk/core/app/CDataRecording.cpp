@@ -4,12 +4,15 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/ControlIds.h"
 #include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/LinkControl.h"
 
 CDataRecording::CDataRecording(wxWindow* parent, LinkControl& links)
-    : wxDialog(parent, 5021, "Data Recording Status"), links_(links), timer_(this, kTimerId) {
+    : wxDialog(parent, platform::WindowId(5021), "Data Recording Status"),
+      links_(links),
+      timer_(this, kTimerId) {
   auto* grid = new wxFlexGridSizer(2, 6, 10);
   grid->AddGrowableCol(1);
   struct Row {

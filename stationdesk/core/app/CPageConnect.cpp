@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/ControlIds.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialPort.h"
@@ -24,7 +25,7 @@ constexpr const char* kDemoFileText = "Demo File";
 
 CPageConnect::CPageConnect(wxWindow* parent, LinkControl& links, std::function<void()> hideDialog,
                            std::string demoFile)
-    : wxPanel(parent, 5014),
+    : wxPanel(parent, platform::WindowId(5014)),
       links_(links),
       hideDialog_(std::move(hideDialog)),
       demoFile_(std::move(demoFile)),

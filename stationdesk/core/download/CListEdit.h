@@ -4,14 +4,13 @@
 
 #include <wx/textctrl.h>
 
+#include "platform/ControlIds.h"
+
 class CEditListCtrl;
 
 class CListEdit : public wxTextCtrl {
  public:
-  // The design's 5008 lies among the window library's stock ids, where it is Redo: a text
-  // control of that id is disabled by the library's own Redo update as soon as it is idle, and
-  // loses the keyboard. The editor takes an id of its own.
-  static constexpr int kWindowId = 25008;
+  static constexpr int kWindowId = platform::WindowId(5008);
 
   explicit CListEdit(CEditListCtrl& list);
 

@@ -399,6 +399,10 @@ void CReplyParser::HandleLogFile(std::string_view line) {
 
 void CReplyParser::HandleNmea(std::string_view line) {
   int kind = ParseNmeaPosition(state_.solution, line, &state_.arrivals);
+  if (kind == NmeaGga || kind == NmeaVtg || kind == NmeaVtgRejected) {
+    int completed = CloseGsvEpochs(state_.satellites);
+    if (completed != 0) ApplyGsv(completed);
+  }
   if (kind == NmeaGga) {
     ApplyGga();
   } else if (kind == NmeaVtg) {
@@ -464,6 +468,18 @@ void CReplyParser::SendTables(int system) {
   LinkMessage toSignal = MakeLinkMessage(LinkTarget::SignalView, WM_SNR_GSV_UPDATE, system);
   toSignal.shared = table;
   sink_.Send(std::move(toSignal));
+}
+
+void CReplyParser::StartNewSource() {
+  state_.satellites = SatelliteTables{};
+  for (int system = SystemGps; system <= SystemQzss; ++system) {
+    // Complete and empty: nothing in view, drawn at once.
+    state_.satellites.tables[static_cast<size_t>(system)].complete = true;
+    SendTables(system);
+  }
+  state_.satellites = SatelliteTables{};
+  repaints_.Now(WatchPane::SkyPlot);
+  repaints_.Now(WatchPane::SignalStrength);
 }
 
 void CReplyParser::ApplyGsv(int completed) {

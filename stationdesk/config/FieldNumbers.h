@@ -1,0 +1,51 @@
+#pragma once
+// The numbers typed into the configuration dialogs' fields, read before they become command
+// arguments: each field holds exactly one number in its range (a position in the type the user
+// chose), so no typed text can change the number or the meaning of a command's arguments.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A field's name as the messages give it and the values the receiver takes.
+struct NumberField {
+  const char* name;
+  double min;
+  double max;
+};
+
+inline constexpr NumberField kLatitudeField{"Lat", -90, 90};
+inline constexpr NumberField kLongitudeField{"Lng", -180, 180};
+inline constexpr NumberField kHeightField{"Height(MSL)", -1000, 10000};
+inline constexpr NumberField kPosaveTimeField{"posave timeout", 0.0001, 1000};
+inline constexpr NumberField kPosaveLimitField{"posave limit", 0, 1000};
+inline constexpr NumberField kRangeField{"Valid Position Range", 0, 100000};
+
+enum class PositionInputType { Degree = 0, Ddmm = 1, Dms = 2 };
+
+// One plain decimal number (an optional sign, digits with at most one point), blanks around it
+// allowed; nothing else.
+std::optional<double> PlainNumber(std::string_view text);
+
+// The field's value when the text is one plain number in the field's range.
+std::optional<double> FieldNumber(std::string_view text, const NumberField& field);
+// "The Lat value must be one number from -90 to 90."
+std::string NumberRefusal(const NumberField& field);
+
+// A latitude or longitude typed in the given type, in degrees, when it is one value of that type
+// (DDmm.mm with minutes below 60; d,m,s with three whole numbers, minutes and seconds below 60)
+// inside the field's range.
+std::optional<double> AngleDegrees(PositionInputType type, std::string_view text,
+                                   const NumberField& field);
+// The refusal of an angle of that type.
+std::string AngleRefusal(PositionInputType type, const NumberField& field);
+
+// The averaging time-out as the receiver takes it and the read-back shows it: the time in hours,
+// optionally its two limits, optionally "RTK".
+bool IsPosaveArgument(std::string_view text);
+inline constexpr const char* kPosaveRefusal =
+    "The posave timeout must be one number of hours from 0.0001 to 1000, optionally followed by "
+    "its two limits from 0 to 1000 and RTK.";
+
+// The valid position range: a whole number of metres.
+std::optional<int> RangeMetres(std::string_view text);
