@@ -38,6 +38,7 @@
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/AppSettings.h"
+#include "stationdesk/core/gnss/TextFields.h"
 #include "stationdesk/views/ChinaRegion.h"
 #include "stationdesk/views/MapOffsets.h"
 
@@ -404,9 +405,9 @@ void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
 }
 
 bool CPhototaggerDlg::ReadBasePosition(BasePosition& position) {
-  const std::string latitude = TrimBlanks(Text(IDC_BASE_LAT));
-  const std::string longitude = TrimBlanks(Text(IDC_BASE_LON));
-  const std::string height = TrimBlanks(Text(IDC_BASE_HEIGHT));
+  const std::string latitude(TrimAny(Text(IDC_BASE_LAT), kBlanksAndLineEnds));
+  const std::string longitude(TrimAny(Text(IDC_BASE_LON), kBlanksAndLineEnds));
+  const std::string height(TrimAny(Text(IDC_BASE_HEIGHT), kBlanksAndLineEnds));
   if (latitude.empty() || longitude.empty() || height.empty()) {
     Say("Please input the lat/lon/height value");
     return false;
