@@ -35,7 +35,8 @@ struct ConversionRequest {
   // RTCM 3 sources: approximate start time.
   std::optional<int> startWeek;
   std::optional<double> startSeconds;
-  int rtcmBaseType = 0;  // receiver text of the header: index of the start-time dialog's list
+  int rtcmBaseType =
+      0;  // the start-time dialog's base type; the header names only what the stream does
   // UTC time for the PGM / RUN BY / DATE lines; 0 takes the PC clock.
   std::time_t programTime = 0;
 };

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -118,6 +119,7 @@ class ConversionRun {
   void AppendNavRecord(NavFileKind kind);
   void OnStationInfo();
   void OnIonUtc();
+  void NoteVersion2LeftOut(ConversionResult& result) const;
   void Finish();
   void OpenOrAbort(platform::ReplacingFile& file, const std::string& path, const char* failure);
   NavFile& Nav(NavFileKind kind) { return nav_[static_cast<size_t>(kind)]; }
@@ -133,7 +135,8 @@ class ConversionRun {
   const SourceFormatRow* format_ = nullptr;
   std::optional<Rtcm3WeekKeeper> rtcmWeek_;
   std::optional<EpochReorderBuffer> reorder_;
-  int outOfOrder_ = 0;  // messages left out: their epoch was already written
+  int outOfOrder_ = 0;             // messages left out: their epoch was already written
+  std::map<int, int> navLeftOut_;  // ephemerides a version 2 run has no file for, by system
 
   platform::ReplacingFile obsFile_;
   platform::ReplacingFile secondFile_;
@@ -164,9 +167,10 @@ void ConversionRun::SetUpOptions() {
   if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
   options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
   if (request_.sourceFormat == SourceFormat::kRtcm3) {
-    // An RTCM base names no receiver: the header names the base type, also after the patch.
-    options_.receiverNumber = Rtcm3BaseTypeName(request_.rtcmBaseType);
-    state_->station.receiverNumber = options_.receiverNumber;
+    // The receiver and antenna are named only as the stream's 1007, 1008 and 1033 name them:
+    // an invented antenna type would select a wrong calibration in post-processing.
+    options_.antennaType.clear();
+    state_->station.antennaType.clear();
     rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
   }
   if (request_.sourceFormat == SourceFormat::kCmr)
@@ -273,9 +277,33 @@ void ConversionRun::OnEphemeris() {
   NavFileKind kind;
   const int satellite = state_->lastEphemerisSatellite;
   if (!NavKindOfSatellite(satellite, kind)) return;
-  if (!options_.SystemOn(SatelliteToSystem(satellite))) return;
+  const int system = SatelliteToSystem(satellite);
+  if (!options_.SystemOn(system)) return;
   if (options_.IsVersion3()) AppendNavRecord(NavFileKind::kMixed);
+  // RINEX 2 has no BDS or QZSS navigation file: a version 2 run leaves them to version 3.
+  if (!options_.IsVersion3() && (kind == NavFileKind::kBds || kind == NavFileKind::kQzss)) {
+    ++navLeftOut_[system];
+    return;
+  }
   AppendNavRecord(kind);
+}
+
+// What a version 2 run left out, for the user: RINEX 2 defines no BDS and no QZSS.
+void ConversionRun::NoteVersion2LeftOut(ConversionResult& result) const {
+  std::string parts;
+  for (int system : {kSysBds, kSysQzss}) {
+    const auto obs = writer_->LeftOut().find(system);
+    const auto nav = navLeftOut_.find(system);
+    const int epochs = obs == writer_->LeftOut().end() ? 0 : obs->second;
+    const int records = nav == navLeftOut_.end() ? 0 : nav->second;
+    if (epochs == 0 && records == 0) continue;
+    if (!parts.empty()) parts += " and ";
+    parts += Format("%s (%d satellite-epochs, %d ephemerides)", system == kSysBds ? "BDS" : "QZSS",
+                    epochs, records);
+  }
+  if (parts.empty()) return;
+  result.notes.push_back("The RINEX 2 files leave out " + parts +
+                         ", which RINEX 2 does not define; convert to RINEX 3.02 to keep them.");
 }
 
 void ConversionRun::OnStationInfo() {
@@ -384,6 +412,7 @@ ConversionResult ConversionRun::Run() {
   result.code = weekKnown_ && result.epochsWritten > 0 ? 0 : 1;
   if (outOfOrder_ > 0)
     result.notes.push_back(Format("%d messages out of order were left out", outOfOrder_));
+  NoteVersion2LeftOut(result);
   if (result.code != 0) result.message = "No observation epoch with a known GPS week.";
   return result;
 }

@@ -19,6 +19,7 @@ struct StationInfo {
   std::string receiverType;     // at most 8
   std::string receiverVersion;  // at most 4
   std::string antennaType = "ADVNULLANTENNA";
+  std::string antennaNumber;  // the antenna's serial number, when a source gives it
   double x = 0.0;
   double y = 0.0;
   double z = 0.0;

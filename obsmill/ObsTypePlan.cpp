@@ -93,9 +93,33 @@ char PseudorangeKind(int systemBit, int code) {
 }
 
 // Version 2 band digits in the order of the types line.
-constexpr char kVersion2Bands[] = {'1', '2', '5', '7', '8', '6', '3'};
+constexpr char kVersion2Bands[] = {'1', '2', '5', '7', '8', '6'};
+
+// The bands RINEX 2.11 defines per system (2.10: GPS and GLONASS bands 1 and 2).
+const char* Version2BandsOf(int systemBit) {
+  switch (systemBit) {
+    case kSysGps:
+      return "125";
+    case kSysGlonass:
+      return "12";
+    case kSysGalileo:
+      return "15678";
+    default:
+      return "";
+  }
+}
+
+// Types of RINEX 2.10: C1, P1, P2 and L, D, S on bands 1 and 2.
+bool Version210Defines(char kind, char band) {
+  if (band != '1' && band != '2') return false;
+  return !(kind == 'C' && band == '2');
+}
 
 }  // namespace
+
+bool Version2DefinesSystem(int systemBit) {
+  return *Version2BandsOf(systemBit) != 0;
+}
 
 bool EntryHasData(const SatObservation& record, int entry) {
   return record.code[entry] != 0 &&
@@ -117,13 +141,16 @@ uint64_t SignalCensus::CodesOf(int systemBit) const {
 }
 
 ObsTypePlan::ObsTypePlan(const RinexOptions& options, const SignalCensus& census)
-    : version3_(options.IsVersion3()) {
+    : version3_(options.IsVersion3()), version_(options.version) {
   for (int system : kSystemOrder) {
     if (!options.SystemOn(system)) continue;
+    if (!version3_ && !Version2DefinesSystem(system)) continue;
     const uint64_t mask = census.CodesOf(system);
     std::vector<int>& codes = codes_[SystemIndex(system)];
     for (int code = 1; code < kObsCodeLimit; ++code) {
-      if (mask >> code & 1) codes.push_back(code);
+      if (!(mask >> code & 1)) continue;
+      if (!version3_ && !std::strchr(Version2BandsOf(system), ObsCodeText(code)[0])) continue;
+      codes.push_back(code);
     }
     std::stable_sort(codes.begin(), codes.end(),
                      [system](int a, int b) { return RankOf(system, a) < RankOf(system, b); });
@@ -172,6 +199,10 @@ void ObsTypePlan::BuildVersion2(const RinexOptions&, const SignalCensus&) {
     if (anyP) version2Types_.push_back({'P', band});
     for (char kind : {'L', 'D', 'S'}) version2Types_.push_back({kind, band});
   }
+  bool only210 = !Declares(kSysGalileo);
+  for (const Version2Type& type : version2Types_)
+    only210 &= Version210Defines(type.kind, type.band);
+  version_ = only210 ? 2.10 : 2.11;
   headerLines_.push_back(Format("%6d%6d%-48s%-20s", 1, 1, "", "WAVELENGTH FACT L1/2"));
   const size_t count = version2Types_.size();
   for (size_t from = 0; from < count || from == 0; from += 9) {

@@ -2,6 +2,8 @@
 // Which observation types an observation file declares, taken from the signals the recording
 // holds: every value is written under the code of the signal it came from, and a value whose
 // signal the header does not declare is left out rather than put under another signal's code.
+// A version 2 file declares only what a RINEX 2 version defines: no BDS, no QZSS, no GLONASS
+// band 3.
 
 #include "obsmill/ObsTypes.h"
 #include "obsmill/RinexOptions.h"
@@ -42,6 +44,9 @@ class ObsTypePlan {
                     EntryFilter filter) const;
   // The RINEX 3 codes a system's line declares, in order.
   const std::vector<int>& CodesOf(int systemBit) const;
+  // The version the file is labelled: a version 2 file is 2.10 while it holds only what 2.10
+  // defines, else 2.11 (L2C, band 5, Galileo and its bands).
+  double Version() const { return version_; }
 
  private:
   // Version 2 type: kind C, P (pseudoranges by code class), L, D or S, and the band digit.
@@ -57,11 +62,15 @@ class ObsTypePlan {
                    EntryFilter filter) const;
 
   bool version3_ = true;
+  double version_ = 3.02;
   std::array<bool, 5> declared_{};
   std::array<std::vector<int>, 5> codes_{};
   std::vector<Version2Type> version2Types_;
   std::vector<std::string> headerLines_;
 };
+
+// Whether a RINEX 2 file can hold a system's observations at all.
+bool Version2DefinesSystem(int systemBit);
 
 // A value of slot s of a record counts only when its entry holds data.
 bool EntryHasData(const SatObservation& record, int entry);

@@ -25,7 +25,9 @@ int PatchObsHeaderStation(std::ostream& out, const ObsHeaderLayout& layout,
   out << Format("%-20.20s%-20.20s%-20.20s%-20s\n", PrintableAscii(s.receiverNumber).c_str(),
                 PrintableAscii(s.receiverType).c_str(), PrintableAscii(s.receiverVersion).c_str(),
                 "REC # / TYPE / VERS");
-  out << Format("%-20.20s%-20.20s%-20.20s%-20s\n", options.antennaNumber.c_str(),
+  const std::string antennaNumber =
+      s.antennaNumber.empty() ? options.antennaNumber : PrintableAscii(s.antennaNumber);
+  out << Format("%-20.20s%-20.20s%-20.20s%-20s\n", antennaNumber.c_str(),
                 PrintableAscii(antennaType).c_str(), options.radome.c_str(), "ANT # / TYPE");
   out << Format("%14.4f%14.4f%14.4f%-18s%-20s\n", ClampToFixed14(s.x), ClampToFixed14(s.y),
                 ClampToFixed14(s.z), "", "APPROX POSITION XYZ");

@@ -84,6 +84,10 @@ void StoreObservation(InputDecoderState& state, int satellite, int slot,
   const int index = FindOrAddSatellite(state.epoch, satellite, state.currentSeconds);
   if (index < 0) return;
   SatObservation& record = state.epoch.records[index];
+  // B3I shares the second slot with B2I: the one that comes second takes the third.
+  if (record.code[slot] != 0 && record.code[slot] != channel.code && channel.code == kObsCode6I &&
+      slot == 1 && !channel.secondAntenna && (record.code[2] == 0 || record.code[2] == kObsCode6I))
+    slot = 2;
   if (record.code[slot] != 0 && record.code[slot] != channel.code) return;
   lli |= SlipFlag(state, satellite, slot, obs.lockTime);
   record.pseudorange[slot] = obs.pseudorange;
@@ -124,6 +128,11 @@ RangeObservation ReadRangeCmpRecord(const LogBodyReader& body, size_t at) {
   obs.cn0 = static_cast<float>(body.BitsLe(at, 165, 5) + 20);
   obs.gloFrequency = static_cast<int>(body.BitsLe(at, 170, 6));
   return obs;
+}
+
+// Slot whose carrier the signal is on: B3I keeps its own band wherever it is stored.
+int BandSlot(const ChannelStatus& channel, int slot) {
+  return channel.code == kObsCode6I ? 2 : slot;
 }
 
 // Carrier phase from the compressed ADR, which wraps every 2^24 cycles: the pseudorange gives
@@ -227,7 +236,7 @@ DecodeResult DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body)
       [&state](int satellite, int slot, const ChannelStatus& channel, const RangeObservation& obs) {
         const uint8_t lli = channel.parityKnown ? 0 : 2;
         const double phase = channel.phaseLock && channel.parityKnown
-                                 ? UnwrapCompressedPhase(obs, satellite, slot)
+                                 ? UnwrapCompressedPhase(obs, satellite, BandSlot(channel, slot))
                                  : 0.0;
         const double strength = std::round(obs.cn0 * 4.0);
         StoreObservation(state, satellite, slot, channel, obs, phase, strength, lli);

@@ -73,6 +73,13 @@ std::string IonLineVersion2(const std::array<double, 4>& values, const char* lab
   return line + "          " + Format("%-20s", label) + "\n";
 }
 
+// RINEX VERSION / TYPE of a version 3 file of one system: the file type in column 21, the
+// system letter in column 41.
+std::string NavVersionLine(const char* system) {
+  return Format("%9.2f%11s%-20s%-20s%-20s\n", 3.02, "", "N: GNSS NAV DATA", system,
+                "RINEX VERSION / TYPE");
+}
+
 // The receiver's own value for this recording, else the published table's at its date; while
 // the date is unknown, the value carried from the last run.
 int HeaderLeapSeconds(const InputDecoderState& state) {
@@ -131,14 +138,11 @@ HeaderText GpsLikeHeader(NavFileKind kind, const InputDecoderState& state, const
   const bool bds = kind == NavFileKind::kBds;
   if (v3) {
     if (qzss)
-      h.lines.push_back(
-          "     3.02           N:  GNSS NAV DATA    J: QZSS            RINEX VERSION / TYPE\n");
+      h.lines.push_back(NavVersionLine("J: QZSS"));
     else if (bds)
-      h.lines.push_back(
-          "     3.02           N:  GNSS NAV DATA    C: BeiDou          RINEX VERSION / TYPE\n");
+      h.lines.push_back(NavVersionLine("C: BeiDou"));
     else
-      h.lines.push_back(
-          "     3.02           N:  GNSS NAV DATA    G: GPS             RINEX VERSION / TYPE\n");
+      h.lines.push_back(NavVersionLine("G: GPS"));
     h.lines.push_back(PgmLineVersion3(o, !bds));
     if (kind == NavFileKind::kGps) AddGpsIon(h, state, true);
   } else {
@@ -169,8 +173,7 @@ HeaderText BuildHeader(NavFileKind kind, const InputDecoderState& state, const R
       return GpsLikeHeader(kind, state, o, v3);
     case NavFileKind::kGlonass:
       if (v3) {
-        h.lines.push_back(
-            "     3.02           N:  GNSS NAV DATA    R: GLONASS         RINEX VERSION / TYPE\n");
+        h.lines.push_back(NavVersionLine("R: GLONASS"));
         h.lines.push_back(PgmLineVersion3(o, false));
       } else {
         h.lines.push_back(
@@ -183,8 +186,7 @@ HeaderText BuildHeader(NavFileKind kind, const InputDecoderState& state, const R
       return h;
     case NavFileKind::kGalileo:
       if (!v3) return h;
-      h.lines.push_back(
-          "     3.02           N:  GNSS NAV DATA    E: GALILEO         RINEX VERSION / TYPE\n");
+      h.lines.push_back(NavVersionLine("E: GALILEO"));
       h.lines.push_back(PgmLineVersion3(o, false));
       h.lines.push_back(
           "GAUT   0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00       TIME SYSTEM CORR\n");

@@ -42,6 +42,8 @@ std::string EpochLine(const RinexOptions& options, const CalendarTime& c, int fl
 }  // namespace
 
 constexpr int kCensusEpochs = 30;
+// Lines of GLONASS SLOT / FRQ # for all 24 slots, eight to a line.
+constexpr size_t kGloSlotLines = 3;
 
 std::string ObsValueField(double value, int lli) {
   std::string field;
@@ -66,7 +68,7 @@ void RinexObsWriter::WriteHeader(Sink& sink) {
   gmtime_r(&options_.programTime, &utc);
   const RinexOptions& o = options_;
   const auto put = [&out](const std::string& text) { out << Line(text); };
-  put(Format("%9.2f%11s%-20s%-20s%-20s", o.version, " ", "OBSERVATION DATA", "M (MIXED)",
+  put(Format("%9.2f%11s%-20s%-20s%-20s", plan_->Version(), " ", "OBSERVATION DATA", "M (MIXED)",
              "RINEX VERSION / TYPE"));
   put(Format("%-20.20s%-20.20s%04d%02d%02d %02d%02d%02d UTC %-20s", o.programName.c_str(),
              o.runBy.c_str(), utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
@@ -97,6 +99,7 @@ void RinexObsWriter::WriteHeader(Sink& sink) {
   sink.layout.lastObsLine = out.tellp();
   put(TimeLine(first, "TIME OF LAST OBS"));
   if (o.IsVersion3() && plan_->Declares(kSysGlonass)) {
+    sink.layout.glonassSlotLine = out.tellp();
     for (const std::string& line : GlonassSlotLines()) put(line);
     // The code-phase biases are not known: the signals with blank values.
     put(Format(" %-3s %8s %-3s %8s %-3s %8s %-3s %8s%8s%-20s", "C1C", "", "C1P", "", "C2C", "",
@@ -105,13 +108,17 @@ void RinexObsWriter::WriteHeader(Sink& sink) {
   put(Format("%-60.60s%-20s", "", "END OF HEADER"));
 }
 
-// "GLONASS SLOT / FRQ #": every slot whose frequency channel the recording told.
+// "GLONASS SLOT / FRQ #": every GLONASS satellite written, with the channel its phases were
+// computed with (the one the recording told, else the slot's default). The header keeps room
+// for all 24 slots; lines it does not need are blank comments, so the list can be completed
+// at the end in place.
 std::vector<std::string> RinexObsWriter::GlonassSlotLines() const {
   std::vector<std::string> entries;
   for (int slot = 1; slot < static_cast<int>(kGloSlots); ++slot) {
-    if (gloChannels_ && (*gloChannels_)[slot] != kGloChannelUnknown) {
-      entries.push_back(Format("R%02d %2d", slot, (*gloChannels_)[slot]));
-    }
+    if (!gloWritten_[slot]) continue;
+    const int8_t told = gloChannels_ ? (*gloChannels_)[slot] : kGloChannelUnknown;
+    entries.push_back(
+        Format("R%02d %2d", slot, told != kGloChannelUnknown ? told : DefaultGloChannel(slot)));
   }
   std::vector<std::string> lines;
   std::string line = Format("%3d", static_cast<int>(entries.size()));
@@ -123,7 +130,26 @@ std::vector<std::string> RinexObsWriter::GlonassSlotLines() const {
     line += " " + entries[i];
   }
   lines.push_back(Format("%-60s%-20s", line.c_str(), "GLONASS SLOT / FRQ #"));
+  while (lines.size() < kGloSlotLines) lines.push_back(Format("%-60s%-20s", "", "COMMENT"));
   return lines;
+}
+
+void RinexObsWriter::NoteWritten(const ObsEpoch& epoch) {
+  for (const SatObservation* record : ListedSatellites(epoch)) {
+    int slot = 0;
+    if (SatelliteToSystem(record->satellite, slot) == kSysGlonass && slot > 0 &&
+        slot < static_cast<int>(kGloSlots))
+      gloWritten_[slot] = true;
+  }
+}
+
+void RinexObsWriter::NoteLeftOut(const ObsEpoch& epoch) {
+  if (options_.IsVersion3()) return;
+  const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
+  for (int i = 0; i < count; ++i) {
+    const int system = SatelliteToSystem(epoch.records[i].satellite);
+    if (options_.SystemOn(system) && !Version2DefinesSystem(system)) ++leftOut_[system];
+  }
 }
 
 void RinexObsWriter::NoteGap(double t) {
@@ -137,6 +163,9 @@ void RinexObsWriter::NoteGap(double t) {
 void RinexObsWriter::Release() {
   holding_ = false;
   plan_.emplace(options_, census_);
+  for (const HeldItem& item : held_) {
+    if (!item.isEvent) NoteWritten(item.epoch);
+  }
   for (Sink* sink : {&main_, &second_}) {
     if (!sink->out) continue;
     WriteHeader(*sink);
@@ -242,6 +271,7 @@ int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week) {
   options_.lastWeek = week;
   options_.lastTime = epoch.time;
   NoteGap(t);
+  NoteLeftOut(epoch);
   if (holding_) {
     // The header names the signals of the first epochs, so they wait for it.
     NoteSignals(epoch);
@@ -254,6 +284,7 @@ int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week) {
     held_.push_back(std::move(item));
     if (!detector_.Deciding() && HeldEpochs() >= kCensusEpochs) Release();
   } else {
+    NoteWritten(epoch);
     *main_.out << EpochText(epoch, week, false);
     if (second_.out) *second_.out << EpochText(epoch, week, true);
   }
@@ -289,6 +320,10 @@ void RinexObsWriter::FinishHeader(Sink& sink) {
   out.seekp(sink.layout.lastObsLine);
   out << TimeLine(GpsWeekToCalendar(options_.lastWeek, options_.lastTime, CalendarRounding::kExact),
                   "TIME OF LAST OBS");
+  if (sink.layout.glonassSlotLine >= 0) {
+    out.seekp(sink.layout.glonassSlotLine);
+    for (const std::string& line : GlonassSlotLines()) out << Line(line);
+  }
   out.seekp(0, std::ios::end);
 }
 

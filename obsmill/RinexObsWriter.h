@@ -9,6 +9,7 @@
 #include "obsmill/ObsTypes.h"
 #include "obsmill/RinexOptions.h"
 
+#include <array>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -20,6 +21,7 @@ struct ObsHeaderLayout {
   std::streamoff receiverLine = -1;  // REC # / TYPE / VERS, followed by the three station lines
   std::streamoff intervalLine = -1;
   std::streamoff lastObsLine = -1;
+  std::streamoff glonassSlotLine = -1;
 };
 
 namespace ObsWriteResult {
@@ -48,6 +50,8 @@ class RinexObsWriter {
   void FinishHeaders();
 
   int EpochsWritten() const { return epochsWritten_; }
+  // Satellite-epochs of a version 2 file left out by system (BDS, QZSS: RINEX 2 defines none).
+  const std::map<int, int>& LeftOut() const { return leftOut_; }
   const ObsHeaderLayout& MainLayout() const { return main_.layout; }
   const RinexOptions& Options() const { return options_; }
 
@@ -67,6 +71,8 @@ class RinexObsWriter {
 
   int HeldEpochs() const;
   std::vector<std::string> GlonassSlotLines() const;
+  void NoteWritten(const ObsEpoch& epoch);
+  void NoteLeftOut(const ObsEpoch& epoch);
   void NoteGap(double t);
   EntryFilter MainFilter() const;
   void NoteSignals(const ObsEpoch& epoch);
@@ -93,6 +99,8 @@ class RinexObsWriter {
   double firstSeconds_ = 0.0;
   int epochsWritten_ = 0;
   int eventCounter_ = 1;
+  std::array<bool, kGloSlots> gloWritten_{};
+  std::map<int, int> leftOut_;
 };
 
 // One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,

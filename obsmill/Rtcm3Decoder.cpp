@@ -180,6 +180,42 @@ DecodeResult DecodeStationPosition(InputDecoderState& state, bool withHeight) {
   return DecodeResult::kStationInfo;
 }
 
+// A counted text of the antenna and receiver descriptor messages (a count of 8 bits, then that
+// many characters).
+std::string ReadCountedText(BitCursor& bits) {
+  const unsigned count = static_cast<unsigned>(bits.U(8));
+  std::string text;
+  for (unsigned i = 0; i < count && bits.Ok(); ++i) text += static_cast<char>(bits.U(8));
+  return text;
+}
+
+// 1007 (antenna descriptor), 1008 (and its serial number), 1033 (and the receiver's type,
+// firmware version and serial number): the names the observation header gives.
+DecodeResult DecodeDescriptors(InputDecoderState& state, int messageNumber) {
+  BitCursor bits = FrameCursor(state);
+  const int station = static_cast<int>(bits.U(12));
+  const std::string antenna = ReadCountedText(bits);
+  bits.Skip(8);  // setup id
+  const std::string antennaSerial = messageNumber >= 1008 ? ReadCountedText(bits) : std::string();
+  std::string receiverType, receiverVersion, receiverSerial;
+  if (messageNumber == 1033) {
+    receiverType = ReadCountedText(bits);
+    receiverVersion = ReadCountedText(bits);
+    receiverSerial = ReadCountedText(bits);
+  }
+  if (!bits.Ok()) return DecodeResult::kBadMessage;
+  if (!CheckStationId(state, station)) return DecodeResult::kBadMessage;
+  StationInfo& info = state.station;
+  info.antennaType = antenna;
+  if (messageNumber >= 1008) info.antennaNumber = antennaSerial;
+  if (messageNumber == 1033) {
+    info.receiverType = receiverType;
+    info.receiverVersion = receiverVersion;
+    info.receiverNumber = receiverSerial;
+  }
+  return DecodeResult::kStationInfo;
+}
+
 using Rtcm3Handler = DecodeResult (*)(InputDecoderState& state, int messageNumber);
 
 struct Rtcm3MessageRange {
@@ -221,11 +257,13 @@ constexpr Rtcm3MessageRange kMessages[] = {
     {1004, 1004, Legacy1004},
     {1005, 1005, Station1005},
     {1006, 1006, Station1006},
+    {1007, 1008, DecodeDescriptors},
     {1012, 1012, Legacy1012},
     {1019, 1019, Gps1019},
     {1020, 1020, Glo1020},
     {1042, 1042, Bds1042},
     {1047, 1047, Bds1047},
+    {1033, 1033, DecodeDescriptors},
     // Every MSM number goes to the MSM decoder, which converts GPS, GLONASS, Galileo and BDS
     // MSM4-7 and lets the others close an epoch.
     {1071, 1137, DecodeMsm},

@@ -119,6 +119,32 @@ DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state) {
   return StoreKeplerEphemeris(state, eph, false);
 }
 
+namespace {
+
+// tb (15-minute index of the GLONASS day) on the GLONASS day nearest the data's current time,
+// in the week count GloDayToGpsTime gives; week stays 0 while the data's time is unknown.
+double GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex, int& week) {
+  week = 0;
+  if (state.currentWeek == 0) return 0.0;
+  int nowWeek = state.currentWeek;
+  const double now = GpsTimeToGloTime(&nowWeek, state.currentSeconds, state.leapSeconds);
+  double tb = std::floor(now / 86400.0) * 86400.0 + tbIndex * 900.0;
+  if (tb - now > 43200.0) tb -= 86400.0;
+  if (now - tb > 43200.0) tb += 86400.0;
+  if (tb < 0.0) {
+    tb += kSecondsPerWeek;
+    --nowWeek;
+  }
+  if (tb >= kSecondsPerWeek) {
+    tb -= kSecondsPerWeek;
+    ++nowWeek;
+  }
+  week = nowWeek;
+  return tb;
+}
+
+}  // namespace
+
 DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state) {
   if (state.frameLength < 48) return DecodeResult::kBadMessage;
   BitCursor b(state.frame.data(), state.frameLength, kRtcm3HeaderBits + 12);
@@ -145,22 +171,20 @@ DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state) {
   eph.age = static_cast<uint8_t>(b.U(5));
   b.Skip(1 + 4);  // P4, FT
   const int nt = static_cast<int>(b.U(11));
-  const int mFlag = static_cast<int>(b.U(2));
+  b.Skip(2);  // M: the GLONASS-M flag is not needed to date the record
   const int additionalData = static_cast<int>(b.U(1));
   b.Skip(11 + 32);  // NA, tau c
   int n4 = static_cast<int>(b.U(5));
   if (!b.Ok()) return DecodeResult::kBadMessage;
-  // Receivers that leave both flags clear still send the day in the interval: only a message
-  // without any date is refused.
-  const bool dayKnown = nt >= 1 && nt <= 1461;
-  if (mFlag != 1 && additionalData != 1 && !dayKnown) return DecodeResult::kBadMessage;
   eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(kSysGlonass, slot));
   if (eph.satellite == 0) return DecodeResult::kBadMessage;
   // Without the additional data, or with N4 = 0 ("not given"), N4 is the four-year interval of
-  // the data's own date.
+  // the data's own date; without the day (NT = 0) tb lies on the day of the data's time.
   if (additionalData != 1 || n4 == 0) n4 = FourYearIntervalOfData(state);
   int week = 0;
-  eph.tb = GloDayToGpsTime(eph.tbIndex, n4, nt, week);
+  const bool dayKnown = nt >= 1 && nt <= 1461;
+  eph.tb = dayKnown ? GloDayToGpsTime(eph.tbIndex, n4, nt, week)
+                    : GloReferenceOnDataDay(state, eph.tbIndex, week);
   if (week == 0) return DecodeResult::kBadMessage;
   eph.week = static_cast<uint16_t>(week);
   eph.frameTimeV3 =

@@ -144,6 +144,10 @@ double CarrierWavelength(int satellite, int slot, int gloChannel) {
   return megahertz > 0.0 ? kSpeedOfLight / (megahertz * 1e6) : 0.0;
 }
 
+int DefaultGloChannel(int slot) {
+  return slot >= 1 && slot <= 24 ? kGloDefaultChannel[slot - 1] : 0;
+}
+
 int ListingOrder(int satellite) {
   constexpr int kFirstBds3 = 135;
   constexpr int kBds3Count = kMaxSatelliteNumber - kFirstBds3 + 1;

@@ -23,6 +23,9 @@ int FindOrAddSatellite(ObsEpoch& epoch, int satellite, double time);
 // default channel.
 double CarrierWavelength(int satellite, int slot, int gloChannel);
 
+// The frequency channel a GLONASS slot (1-24) has when a recording does not tell it.
+int DefaultGloChannel(int slot);
+
 // Order in which an epoch lists its satellites: GPS, BDS (BDS-3 after the older numbers),
 // GLONASS, Galileo, QZSS.
 int ListingOrder(int satellite);

@@ -396,6 +396,42 @@ TEST_F(Conversion, MultiConstellationRecording) {
   EXPECT_EQ(nav.find(" 0.125100000000E+04"), std::string::npos);
   EXPECT_NE(ReadFile(out + "/multi.23p").find("     3.03           NAVIGATION DATA     M (Mixed)"),
             std::string::npos);
+
+  // Every code-locked BDS B3I record of the log (signal types 2 and 6 of the tracking status,
+  // counted here from the compressed range layout) is one C6I value.
+  const std::string log = ReadFile(kFixtures + "multi_gnss_2023.bin");
+  int b3i = 0;
+  for (size_t at = log.find("\xAA\x44\x12"); at != std::string::npos;
+       at = log.find("\xAA\x44\x12", at + 3)) {
+    const auto u8 = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(log[i])); };
+    if ((u8(at + 4) | u8(at + 5) << 8) != 140) continue;
+    const size_t body = at + u8(at + 3);
+    const uint32_t count = u8(body) | u8(body + 1) << 8 | u8(body + 2) << 16 | u8(body + 3) << 24;
+    for (uint32_t k = 0; k < count; ++k) {
+      const size_t r = body + 4 + 24 * k;
+      const uint32_t status = u8(r) | u8(r + 1) << 8 | u8(r + 2) << 16 | u8(r + 3) << 24;
+      const uint32_t signal = status >> 21 & 31;
+      if ((status >> 16 & 7) == 4 && (signal == 2 || signal == 6) && (status >> 12 & 1)) ++b3i;
+    }
+  }
+  EXPECT_EQ(b3i, 710);
+  const std::vector<std::string> lines = SplitLines(obs);
+  size_t column = std::string::npos;
+  int c6i = 0;
+  bool header = true;
+  for (const std::string& line : lines) {
+    if (header) header = line.find("END OF HEADER") == std::string::npos;
+    if (header && line.find("SYS / # / OBS TYPES") == 60 && line[0] == 'C') {
+      const size_t at = line.find(" C6I");
+      ASSERT_NE(at, std::string::npos) << line;
+      column = 3 + (at - 6) / 4 * 16;
+    }
+    if (!header && column != std::string::npos && line.rfind("C", 0) == 0 &&
+        line.size() > column + 14 &&
+        line.substr(column, 14).find_first_not_of(' ') != std::string::npos)
+      ++c6i;
+  }
+  EXPECT_EQ(c6i, b3i);
 }
 
 }  // namespace
@@ -514,6 +550,20 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly) {
     }
   }
   EXPECT_EQ(std::vector<char>(seen.begin(), seen.end()), c.systems);
+  if (c.version < 3) {
+    // Galileo makes it 2.11; BDS and QZSS, which no RINEX 2 defines, stay out, and the run
+    // says so.
+    EXPECT_DOUBLE_EQ(lint.version, 2.11);
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0].rfind("The RINEX 2 files leave out BDS (", 0), 0u) << result.notes[0];
+    EXPECT_FALSE(fs::exists(out + "/multi.23c"));
+    EXPECT_FALSE(fs::exists(out + "/multi.23q"));
+  }
+  for (const char* nav : {"n", "g", "c", "q", "p"}) {
+    if (!fs::exists(out + "/multi.23" + nav)) continue;
+    for (const std::string& problem : LintNavigationFile(ReadFile(out + "/multi.23" + nav)))
+      ADD_FAILURE() << nav << ": " << problem;
+  }
   if (c.format == SourceFormat::kKr360DualAntenna) {
     EXPECT_TRUE(fs::exists(out + "/multi_SecAntenna.23o"));
   }
@@ -522,12 +572,12 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, RealMultiConstellation,
     ::testing::Values(FormatCase{SourceFormat::kKr230, 3.02, {'C', 'E', 'G', 'R'}},
-                      FormatCase{SourceFormat::kKr260, 2.10, {'C', 'E', 'G', 'R'}},
+                      FormatCase{SourceFormat::kKr260, 2.10, {'E', 'G', 'R'}},
                       FormatCase{SourceFormat::kKr360DualAntenna, 3.02, {'C', 'E', 'G', 'R'}},
                       FormatCase{SourceFormat::kKl490, 3.02, {'C', 'E', 'G', 'J', 'R'}},
-                      FormatCase{SourceFormat::kKl490, 2.10, {'C', 'E', 'G', 'J', 'R'}},
+                      FormatCase{SourceFormat::kKl490, 2.10, {'E', 'G', 'R'}},
                       FormatCase{SourceFormat::kMirel, 3.02, {'C', 'E', 'G', 'J', 'R'}},
-                      FormatCase{SourceFormat::kMirel, 2.10, {'C', 'E', 'G', 'J', 'R'}}),
+                      FormatCase{SourceFormat::kMirel, 2.10, {'E', 'G', 'R'}}),
     [](const auto& info) {
       return "Format" + std::to_string(static_cast<int>(info.param.format)) + "V" +
              std::to_string(static_cast<int>(info.param.version * 100));

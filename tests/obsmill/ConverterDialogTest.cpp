@@ -242,7 +242,11 @@ TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecor
   EXPECT_EQ(script.DialogsRun(), 1);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Finished."});
   const std::string text = ReadFile((dir / "base_site.22o").string());
-  EXPECT_NE(text.find("KR260"), std::string::npos);
+  // The base type chosen names no receiver: the header takes the stream's own 1033 names.
+  EXPECT_EQ(text.find("KR260"), std::string::npos);
+  const size_t receiver = text.find("REC # / TYPE / VERS");
+  ASSERT_NE(receiver, std::string::npos);
+  EXPECT_NE(text.substr(receiver - 40, 20), std::string(20, ' '));
   EXPECT_EQ(LintObservationFile(text).epochs, 60);
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -170,7 +171,10 @@ TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide) {
   }
 }
 
-TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave) {
+// Every GLONASS satellite written is listed, with the channel its phases were computed with:
+// the recording's, else the slot's default; one that first shows after the header was written
+// joins the list at the end, in the lines the header kept for it.
+TEST(ObsWriter, GlonassSlotsListEverySatelliteWrittenWithItsChannel) {
   RinexOptions options = Options(3.02, SourceFormat::kKr260);
   std::stringstream out;
   RinexObsWriter writer(options, 0.0);
@@ -180,16 +184,22 @@ TEST(ObsWriter, GlonassSlotsWithTheChannelsTheRecordingGave) {
     channels[static_cast<size_t>(slot)] = static_cast<int8_t>(slot - 7);
   writer.SetGlonassChannels(&channels);
   writer.AttachMain(out);
-  writer.WriteEpoch(*MixedEpoch(kNoon, 2), kWeek);
+  for (int i = 0; i < 40; ++i) {
+    auto epoch = MixedEpoch(kNoon + i, 2);  // R03, channel -4 as told
+    if (i >= 35) epoch->records[epoch->count++] = Observation(68 + 12, 2, 21000000.0);  // R13
+    writer.WriteEpoch(*epoch, kWeek);
+  }
   writer.Flush();
+  const size_t before = out.str().size();
+  writer.FinishHeaders();
   const std::string text = out.str();
-  EXPECT_NE(
-      text.find(
-          "  9 R01 -6 R02 -5 R03 -4 R04 -3 R05 -2 R06 -1 R07  0 R08  1 GLONASS SLOT / FRQ #\n"
-          "    R09  2                                                  GLONASS SLOT / FRQ #\n"),
-      std::string::npos)
-      << text;
-  for (const std::string& problem : LintObservationFile(text).problems) ADD_FAILURE() << problem;
+  EXPECT_EQ(text.size(), before);
+  EXPECT_NE(text.find("  2 R03 -4 R13 -2" + std::string(43, ' ') + "GLONASS SLOT / FRQ #\n"),
+            std::string::npos)
+      << text.substr(0, 2000);
+  const LintReport lint = LintObservationFile(text);
+  for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+  EXPECT_EQ(lint.glonassSlots, (std::set<std::string>{"R03", "R13"}));
 }
 
 TEST(ObsWriter, EventEpochLines) {

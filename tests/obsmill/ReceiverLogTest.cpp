@@ -99,12 +99,19 @@ TEST_F(ReceiverLog, SignalTypesKeepTheirOwnCodes) {
     int satellite, slot;
     const char* code;
   };
-  const Case cases[] = {{0, 0, 5, 0, "1C"},  {0, 5, 6, 1, "2P"},      {0, 9, 7, 1, "2W"},
-                        {0, 17, 8, 1, "2X"}, {1, 1, 68 + 2, 1, "2C"}, {1, 5, 68 + 3, 1, "2P"}};
+  // The family's published signal types: L2C (M) is 2S; B3I of D1 (type 2) and D2 (type 6)
+  // satellites is 6I, in the second slot, or in the third when B2I holds the second.
+  const Case cases[] = {
+      {0, 0, 5, 0, "1C"},      {0, 5, 6, 1, "2P"},       {0, 9, 7, 1, "2W"},
+      {0, 17, 8, 1, "2S"},     {1, 1, 68 + 2, 1, "2C"},  {1, 5, 68 + 3, 1, "2P"},
+      {4, 0, 32 + 9, 0, "1I"}, {4, 2, 32 + 9, 1, "6I"},  {4, 4, 32 + 2, 0, "1I"},
+      {4, 6, 32 + 2, 1, "6I"}, {4, 1, 32 + 11, 1, "7I"}, {4, 2, 32 + 11, 2, "6I"}};
   std::vector<RangeObsSpec> observations;
   for (const Case& c : cases) {
-    RangeObsSpec o = Observation(
-        c.system, static_cast<uint16_t>(c.system == 1 ? c.satellite - 30 : c.satellite), c.signal);
+    const int prn = c.system == 1   ? c.satellite - 30
+                    : c.system == 4 ? c.satellite - 32
+                                    : c.satellite;
+    RangeObsSpec o = Observation(c.system, static_cast<uint16_t>(prn), c.signal);
     o.pseudorange = 21000000.0;
     o.lockTime = 100.0f;
     observations.push_back(o);

@@ -1,7 +1,9 @@
 #include "tests/obsmill/RinexLint.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -83,6 +85,7 @@ void CheckVersion3Header(const std::vector<std::string>& header, const std::map<
   char system = ' ';
   bool slots = false, biases = false;
   int slotCount = -1, slotEntries = 0;
+  std::set<std::string> slotList;
   for (const std::string& line : header) {
     const std::string label = Label(line);
     if (label == "PGM / RUN BY / DATE") {
@@ -103,7 +106,9 @@ void CheckVersion3Header(const std::vector<std::string>& header, const std::map<
       slots = true;
       if (line.substr(0, 3) != "   ") slotCount = std::atoi(line.substr(0, 3).c_str());
       for (size_t at = 4; at + 6 <= 60; at += 7) {
-        if (line[at] == 'R') ++slotEntries;
+        if (line[at] != 'R') continue;
+        ++slotEntries;
+        slotList.insert(line.substr(at, 3));
       }
     }
     if (label == "GLONASS COD/PHS/BIS") biases = true;
@@ -122,9 +127,70 @@ void CheckVersion3Header(const std::vector<std::string>& header, const std::map<
       report.problems.push_back("GLONASS SLOT / FRQ # count differs from its list");
     if (!biases) report.problems.push_back("GLONASS without GLONASS COD/PHS/BIS");
   }
+  report.glonassSlots = slotList;
+}
+
+// What each RINEX 2 version defines: the satellite systems of the epoch lines and the
+// observation types. 2.11 adds Galileo, L2C (C2) and the bands 5, 6, 7 and 8.
+struct Version2Table {
+  double version;
+  const char* systems;
+  std::set<std::string> types;
+};
+
+const Version2Table* Version2TableOf(double version) {
+  static const Version2Table kTables[] = {
+      {2.10, "GRST", {"L1", "L2", "C1", "P1", "P2", "D1", "D2", "T1", "T2", "S1", "S2"}},
+      {2.11, "GRSTE", {"L1", "L2", "C1", "P1", "P2", "D1", "D2", "T1", "T2", "S1",
+                       "S2", "C2", "C5", "L5", "D5", "S5", "C6", "L6", "D6", "S6",
+                       "C7", "L7", "D7", "S7", "C8", "L8", "D8", "S8"}},
+  };
+  for (const Version2Table& table : kTables) {
+    if (std::fabs(table.version - version) < 1e-6) return &table;
+  }
+  return nullptr;
+}
+
+void CheckVersion2Types(const std::vector<std::string>& header, double version,
+                        LintReport& report) {
+  const Version2Table* table = Version2TableOf(version);
+  if (!table) {
+    report.problems.push_back("RINEX version " + std::to_string(version) + " is not 2.10 or 2.11");
+    return;
+  }
+  for (const std::string& line : header) {
+    if (Label(line) != "# / TYPES OF OBSERV") continue;
+    for (size_t at = 10; at + 2 <= 60; at += 6) {
+      const std::string type = Trim(line.substr(at - 2, 4));
+      if (!type.empty() && !table->types.count(type))
+        report.problems.push_back("type " + type + " is not defined by RINEX " +
+                                  std::to_string(version).substr(0, 4));
+    }
+  }
 }
 
 }  // namespace
+
+std::vector<std::string> LintNavigationFile(const std::string& text) {
+  std::vector<std::string> problems = LintHeaderLabels(text);
+  const std::vector<std::string> lines = SplitLines(text);
+  if (lines.empty() || Label(lines[0]) != "RINEX VERSION / TYPE") {
+    problems.push_back("no RINEX VERSION / TYPE first");
+    return problems;
+  }
+  const std::string& line = lines[0];
+  const double version = std::atof(line.substr(0, 9).c_str());
+  const char type = line.size() > 20 ? line[20] : ' ';
+  const char system = line.size() > 40 ? line[40] : ' ';
+  if (version > 3.0) {
+    if (type != 'N') problems.push_back(std::string("file type '") + type + "' in column 21");
+    if (!std::strchr("GRECJSM", system) || system == 0)
+      problems.push_back(std::string("satellite system '") + system + "' in column 41");
+  } else if (type != 'N' && type != 'G') {
+    problems.push_back(std::string("RINEX 2 has no navigation file type '") + type + "'");
+  }
+  return problems;
+}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -192,6 +258,8 @@ LintReport LintObservationFile(const std::string& text) {
   if (!ended) report.problems.push_back("no END OF HEADER");
   const bool v3 = report.version > 3.0;
   if (v3) CheckVersion3Header(header, typesV3, report);
+  if (!v3) CheckVersion2Types(header, report.version, report);
+  const Version2Table* table2 = v3 ? nullptr : Version2TableOf(report.version);
   std::string lastTime;
   while (i < lines.size()) {
     const std::string line = lines[i];
@@ -228,6 +296,8 @@ LintReport LintObservationFile(const std::string& text) {
         }
         CheckFields(sat.substr(3), static_cast<size_t>(typesV3[sat[0]]),
                     "line " + std::to_string(i + 1), report);
+        if (sat[0] == 'R' && !report.glonassSlots.count(sat.substr(0, 3)))
+          report.problems.push_back(sat.substr(0, 3) + " not in GLONASS SLOT / FRQ #");
       }
     } else {
       if (line.size() < 32 || line[0] != ' ' || line[28] < '0' || line[28] > '9') {
@@ -258,6 +328,13 @@ LintReport LintObservationFile(const std::string& text) {
       }
       if (ids.size() != static_cast<size_t>(count) * 3)
         report.problems.push_back(where + ": satellite list length");
+      for (size_t k = 0; table2 && k + 3 <= ids.size(); k += 3) {
+        const char system = ids[k] == ' ' ? 'G' : ids[k];
+        if (!std::strchr(table2->systems, system))
+          report.problems.push_back(where + ": system " + std::string(1, system) +
+                                    " is not defined by RINEX " +
+                                    std::to_string(report.version).substr(0, 4));
+      }
       const int linesPerSat = (typesV2 + 4) / 5;
       for (int k = 0; k < count; ++k) {
         for (int l = 0; l < linesPerSat; ++l, ++i) {

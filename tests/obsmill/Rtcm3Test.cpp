@@ -470,7 +470,19 @@ TEST(Rtcm3Ephemeris, GlonassWithoutItsFourYearIntervalTakesItFromTheDataWeek) {
     EXPECT_NEAR(eph.position[0], 20000.0 * 1000, 1e-6);
     EXPECT_NEAR(eph.tauN, -5 * std::ldexp(1.0, -30), 1e-15);
   }
-  // Neither flag and no day: nothing dates the record.
+  // No day (NT = 0): tb goes on the day of the data's time, 10:00 Moscow time after 04:09.
+  {
+    auto state = NewState();
+    state->currentWeek = 2240;
+    state->currentSeconds = 176962.0;  // Tuesday 2022-12-13 01:09:22 GPS
+    ASSERT_EQ(ReadAll(*state, Glo1020(4, 0, 1, 0, 0)),
+              std::vector<DecodeResult>{DecodeResult::kEphemeris});
+    const GloEphemeris& eph = state->glonass[4];
+    const CalendarTime t = GpsWeekToCalendar(eph.week, eph.tb, CalendarRounding::kHundredths);
+    EXPECT_EQ(t.year * 10000 + t.month * 100 + t.day, 20221213);
+    EXPECT_EQ(t.hour, 10);
+  }
+  // No day and no time of the data: nothing dates the record.
   auto state = NewState();
   EXPECT_EQ(ReadAll(*state, Glo1020(4, 0, 0, 0, 0)),
             std::vector<DecodeResult>{DecodeResult::kBadMessage});
@@ -654,7 +666,35 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages) {
   const std::string text = ReadFile((dir / "base.22o").string());
   const LintReport lint = LintObservationFile(text);
   for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
-  EXPECT_NE(text.find("Trimble R9"), std::string::npos);
+  // The receiver and antenna as the stream's 1033 names them, decoded here from its layout:
+  // station id, then counted texts (antenna descriptor, setup id, antenna serial number,
+  // receiver type, firmware version, receiver serial number).
+  std::vector<std::string> names;
+  for (const auto& frame :
+       FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+    if (Bits(frame, 24, 12) != 1033) continue;
+    unsigned pos = 48;
+    for (int field = 0; field < 6; ++field) {
+      if (field == 1) {
+        pos += 8;  // setup id
+        continue;
+      }
+      const unsigned count = static_cast<unsigned>(Bits(frame, pos, 8));
+      std::string name;
+      for (unsigned k = 0; k < count; ++k)
+        name += static_cast<char>(Bits(frame, pos + 8 + 8 * k, 8));
+      names.push_back(name);
+      pos += 8 + 8 * count;
+    }
+    break;
+  }
+  ASSERT_EQ(names.size(), 5u);
+  EXPECT_NE(text.find(Format("%-20.20s%-20.20s%-20.20s%-20s\n", names[4].c_str(), names[2].c_str(),
+                             names[3].c_str(), "REC # / TYPE / VERS")),
+            std::string::npos)
+      << text.substr(0, 800);
+  EXPECT_NE(text.find(Format("%-20.20s%-20.20s", names[1].c_str(), names[0].c_str())),
+            std::string::npos);
   EXPECT_NE(
       text.find("2022    12    13     1     9   22.0000000     GPS         TIME OF FIRST OBS"),
       std::string::npos);
@@ -798,6 +838,9 @@ TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix) {
     if (&c == &cases[0]) {
       EXPECT_NE(text.find("\nC60 "), std::string::npos) << "BDS-3";
     }
+    // A stream that names no receiver or antenna leaves their fields blank.
+    EXPECT_NE(text.find(std::string(60, ' ') + "REC # / TYPE / VERS"), std::string::npos);
+    EXPECT_NE(text.find(std::string(40, ' ') + "NONE"), std::string::npos);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -186,5 +187,33 @@ const Edit kEdits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EditedStreams, Rtcm3TimeKeeping, ::testing::ValuesIn(kEdits));
+
+// GLONASS ephemerides (1020) whose day number NT is 0, "not given": dated from the data's
+// time, the navigation file is the one the stream with its days gives.
+TEST_F(Rtcm3TimeKeeping, GlonassEphemeridesWithoutTheirDayAreDatedFromTheData) {
+  constexpr unsigned kNtBit = 292;  // 1020: NT after the orbit, clock and flag fields
+  std::map<bool, std::string> navigation;
+  for (bool withoutDay : {false, true}) {
+    RtcmStream stream(ReadBytes(kRecording), kWeek);
+    if (withoutDay) stream.SetField(1020, kNtBit, 11, 0);
+    const fs::path source = dir_ / "edited.rtcm";
+    const std::vector<uint8_t> bytes = stream.Bytes();
+    std::ofstream(source, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    ConversionRequest request;
+    request.sourcePath = source.string();
+    request.saveFolder = dir_.string();
+    request.stationName = "base";
+    request.sourceFormat = SourceFormat::kRtcm3;
+    request.startWeek = kWeek;
+    request.startSeconds = 176962.0;
+    request.programTime = 1734352200;
+    LeapSecondCarry leap;
+    ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
+    navigation[withoutDay] = ReadText(dir_ / "base.22g");
+  }
+  EXPECT_GT(std::count(navigation[false].begin(), navigation[false].end(), '\n'), 30);
+  EXPECT_EQ(navigation[true], navigation[false]);
+}
 
 }  // namespace

@@ -99,6 +99,12 @@ void RtcmStream::SetGlonassDay(int day) {
   }
 }
 
+void RtcmStream::SetField(int number, unsigned position, unsigned width, uint32_t value) {
+  for (Message& m : messages_) {
+    if (m.number == number) SetBits(m.frame.data(), position, width, value);
+  }
+}
+
 void RtcmStream::Move(size_t from, size_t to) {
   Message m = std::move(messages_[from]);
   messages_.erase(messages_.begin() + static_cast<long>(from));

@@ -27,6 +27,8 @@ class RtcmStream {
   void Shift(double seconds, char system = 0);
   // Writes a GLONASS day of week into every GLONASS MSM message, leaving its time of day.
   void SetGlonassDay(int day);
+  // Writes a field (bit position from the frame start) into every message of a number.
+  void SetField(int number, unsigned position, unsigned width, uint32_t value);
   // Takes the message at index from and puts it before the message now at index to.
   void Move(size_t from, size_t to);
   // Index of the first MSM message of a system at a GPS time (seconds since the origin).
