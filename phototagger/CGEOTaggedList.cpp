@@ -8,9 +8,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <thread>
+
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/TextFormat.h"
 
 namespace {
 
@@ -93,6 +96,10 @@ CGEOTaggedList::CGEOTaggedList(wxWindow* parent, std::atomic<int>& abortFlag)
       const long index = std::min<long>(row->index, list_->GetItemCount());
       list_->InsertItem(index, "");
       SetRow(static_cast<int>(index), row->row);
+      // The names whole, never cut to "IMG_...".
+      const int heading = list_->GetColumnWidth(0);
+      list_->SetColumnWidth(0, wxLIST_AUTOSIZE);
+      if (list_->GetColumnWidth(0) < heading) list_->SetColumnWidth(0, heading);
     }
     return 0;
   });
@@ -179,10 +186,16 @@ void CGEOTaggedList::OnCloseWindow(wxCloseEvent& event) {
   event.Skip();
 }
 
+// The desktop's opener says only by its exit code whether it found a program for the file, and
+// it may run as long as that program does: it is waited for on a thread of its own.
 void CGEOTaggedList::OnPpkTxt(wxCommandEvent&) {
   const std::string table =
       platform::JoinPath(platform::JoinPath(workingFolder_, "geotag"), "ppk.txt");
-  std::string error;
-  if (!platform::OpenWithDesktop(table, &error))
-    platform::MessageBox(this, error, "", platform::MB_OK);
+  std::thread([table, target = bridge_.GetTarget()] {
+    const platform::ProcessResult opened = platform::RunAndWait({"xdg-open", table});
+    if (opened.started && opened.exitCode == 0) return;
+    target.Post(kMessage, 0,
+                platform::MakePayload<std::string>(platform::Format(
+                    "The desktop cannot open %s: no program for it was found.", table.c_str())));
+  }).detach();
 }

@@ -38,7 +38,6 @@
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/AppSettings.h"
-#include "stationdesk/core/gnss/TextFields.h"
 #include "stationdesk/views/ChinaRegion.h"
 #include "stationdesk/views/MapOffsets.h"
 
@@ -55,14 +54,13 @@ constexpr const char* kBaseFilter =
 constexpr const char* kRoverFilter =
     "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|ALL Files(*.*)|*.*||";
 
-bool IsReadable(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && fs::is_regular_file(path, error) && ::access(path.c_str(), R_OK) == 0;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
 }
 
 wxTextCtrl* AddPathRow(wxWindow* parent, wxSizer* sizer, int editId, int buttonId) {
@@ -93,57 +91,61 @@ wxStaticText* AddValue(wxWindow* parent, wxFlexGridSizer* grid, const char* labe
   return value;
 }
 
-}  // namespace
-
-bool IsRinexBaseName(const std::string& path) {
-  return path.size() > 4 && (path.back() == 'o' || path.back() == 'O') &&
-         path[path.size() - 4] == '.';
+// The file-name column as wide as its longest name (and never narrower than its heading).
+void FitFirstColumn(wxListCtrl& list) {
+  const int heading = list.GetColumnWidth(0);
+  list.SetColumnWidth(0, wxLIST_AUTOSIZE);
+  if (list.GetColumnWidth(0) < heading) list.SetColumnWidth(0, heading);
 }
+
+}  // namespace
 
 CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
     : wxDialog(parent, IDD, kTitle, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER),
-      programFolder_(std::move(programFolder)),
-      toolPath_(FindExiftool(programFolder_)),
+      session_(std::move(programFolder)),
+      toolPath_(FindExiftool(session_.ProgramFolder())),
       bridge_(*this) {
   auto* work = new wxStaticBoxSizer(
       wxVERTICAL, this,
       "Working directory (Geotag pictures if there are pictures in this directory)");
-  AddPathRow(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR);
+  workDirEdit_ = AddPathRow(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR);
   auto* base = new wxStaticBoxSizer(wxVERTICAL, this, "Base Data");
-  AddPathRow(base->GetStaticBox(), base, IDC_BASE_FILE, IDC_SELECT_BASE);
+  baseEdit_ = AddPathRow(base->GetStaticBox(), base, IDC_BASE_FILE, IDC_SELECT_BASE);
   wxWindow* baseBox = base->GetStaticBox();
-  base->Add(new wxCheckBox(baseBox, IDC_USE_BASE_POSITION,
-                           "Input Base Position (check it when no position in base data file)"),
-            0, wxALL, 4);
+  useBasePosition_ =
+      new wxCheckBox(baseBox, IDC_USE_BASE_POSITION,
+                     "Input Base Position (check it when no position in base data file)");
+  base->Add(useBasePosition_, 0, wxALL, 4);
   auto* forms = new wxBoxSizer(wxHORIZONTAL);
-  forms->Add(
-      new wxRadioButton(baseBox, IDC_FORM_DEG, "DEG", wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
-      0, wxRIGHT, 10);
-  forms->Add(new wxRadioButton(baseBox, IDC_FORM_DMM, "DMm(DDMM.mm)"), 0, wxRIGHT, 10);
+  formDegrees_ =
+      new wxRadioButton(baseBox, IDC_FORM_DEG, "DEG", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  forms->Add(formDegrees_, 0, wxRIGHT, 10);
+  formMinutes_ = new wxRadioButton(baseBox, IDC_FORM_DMM, "DMm(DDMM.mm)");
+  forms->Add(formMinutes_, 0, wxRIGHT, 10);
   forms->Add(new wxRadioButton(baseBox, IDC_FORM_DMS, "DMS(DD,MM,SS)"));
   base->Add(forms, 0, wxALL, 4);
   auto* position = new wxBoxSizer(wxHORIZONTAL);
-  for (const auto& [label, id] : {std::pair{"Lat", IDC_BASE_LAT},
-                                  {"Lon", IDC_BASE_LON},
-                                  {"Height(Ellipsoid)", IDC_BASE_HEIGHT}}) {
+  for (const auto& [label, id, edit] :
+       {std::tuple{"Lat", IDC_BASE_LAT, &baseLatitude_},
+        std::tuple{"Lon", IDC_BASE_LON, &baseLongitude_},
+        std::tuple{"Height(Ellipsoid)", IDC_BASE_HEIGHT, &baseHeight_}}) {
     position->Add(new wxStaticText(baseBox, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                   4);
-    position->Add(
-        new wxTextCtrl(baseBox, id, "", wxDefaultPosition, wxSize(130, -1), wxTE_PROCESS_ENTER), 0,
-        wxRIGHT, 8);
+    *edit = new wxTextCtrl(baseBox, id, "", wxDefaultPosition, wxSize(130, -1), wxTE_PROCESS_ENTER);
+    position->Add(*edit, 0, wxRIGHT, 8);
   }
   position->Add(new wxStaticText(baseBox, wxID_ANY, "Metres"), 0, wxALIGN_CENTER_VERTICAL);
   base->Add(position, 0, wxALL, 4);
   auto* rover = new wxStaticBoxSizer(wxVERTICAL, this, "Rover Data");
-  AddPathRow(rover->GetStaticBox(), rover, IDC_ROVER_FILE, IDC_SELECT_ROVER);
+  roverEdit_ = AddPathRow(rover->GetStaticBox(), rover, IDC_ROVER_FILE, IDC_SELECT_ROVER);
 
   auto* offset = new wxBoxSizer(wxHORIZONTAL);
   offset->Add(new wxStaticText(this, wxID_ANY, "Height Offset"), 0,
               wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-  offset->Add(new wxTextCtrl(this, IDC_HEIGHT_OFFSET, "0.000", wxDefaultPosition, wxSize(90, -1),
-                             wxTE_PROCESS_ENTER),
-              0, wxRIGHT, 4);
+  heightOffset_ = new wxTextCtrl(this, IDC_HEIGHT_OFFSET, "0.000", wxDefaultPosition,
+                                 wxSize(90, -1), wxTE_PROCESS_ENTER);
+  offset->Add(heightOffset_, 0, wxRIGHT, 4);
   // The heights are ellipsoidal: an offset is how the user turns them into heights above sea level.
   offset->Add(
       new wxStaticText(this, wxID_ANY,
@@ -168,28 +170,30 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   lists->Add(markList_, 1, wxEXPAND);
 
   preview_ = new CStaticPicture(this, IDC_PREVIEW, wxSize(240, 180), [this] {
-    const std::string path =
-        static_cast<wxStaticText*>(FindWindow(IDC_PICTURE_PATH))->GetLabel().utf8_string();
+    const std::string path = picturePath_->GetLabel().utf8_string();
     return path == "..." ? std::string() : path;
   });
   auto* info = new wxFlexGridSizer(2, 4, 10);
   info->Add(new wxStaticText(this, wxID_ANY, "Preview"));
-  info->Add(new wxStaticText(this, IDC_PICTURE_NUMBER, ""));
+  pictureNumber_ = new wxStaticText(this, IDC_PICTURE_NUMBER, "");
+  info->Add(pictureNumber_);
   info->Add(new wxStaticText(this, wxID_ANY, ""));
-  info->Add(new wxStaticText(this, IDC_PICTURE_PATH, "..."));
-  auto* version = AddValue(this, info, "GPSVersion", IDC_GPS_VERSION);
-  version->Hide();
-  AddValue(this, info, "Original Latitude", IDC_ORIGINAL_LAT);
-  AddValue(this, info, "Original Longitude", IDC_ORIGINAL_LON);
-  AddValue(this, info, "Original Altitude", IDC_ORIGINAL_ALT);
-  AddValue(this, info, "Tagged Latitude", IDC_TAGGED_LAT);
-  AddValue(this, info, "Tagged Longitude", IDC_TAGGED_LON);
-  AddValue(this, info, "Tagged Altitude", IDC_TAGGED_ALT);
+  picturePath_ = new wxStaticText(this, IDC_PICTURE_PATH, "...");
+  info->Add(picturePath_);
+  gpsVersion_ = AddValue(this, info, "GPSVersion", IDC_GPS_VERSION);
+  gpsVersion_->Hide();
+  original_[0] = AddValue(this, info, "Original Latitude", IDC_ORIGINAL_LAT);
+  original_[1] = AddValue(this, info, "Original Longitude", IDC_ORIGINAL_LON);
+  original_[2] = AddValue(this, info, "Original Altitude", IDC_ORIGINAL_ALT);
+  tagged_[0] = AddValue(this, info, "Tagged Latitude", IDC_TAGGED_LAT);
+  tagged_[1] = AddValue(this, info, "Tagged Longitude", IDC_TAGGED_LON);
+  tagged_[2] = AddValue(this, info, "Tagged Altitude", IDC_TAGGED_ALT);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(new wxCheckBox(this, IDC_REPLACE_CAPTURE_TIME,
-                              "Use Event Mark UTC Time to replace Capture Time of the pictures"),
-               1, wxALIGN_CENTER_VERTICAL);
+  replaceCaptureTime_ =
+      new wxCheckBox(this, IDC_REPLACE_CAPTURE_TIME,
+                     "Use Event Mark UTC Time to replace Capture Time of the pictures");
+  buttons->Add(replaceCaptureTime_, 1, wxALIGN_CENTER_VERTICAL);
   for (const auto& [id, text] : {std::pair{IDC_RTK_OPTION, "RTK Option"},
                                  {IDC_RUN, "RUN"},
                                  {IDC_GEOTAG, "Geotag"},
@@ -203,10 +207,11 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   sizer->Add(lists, 1, wxEXPAND | wxALL, 8);
   map_ = new CWeb(this, IDC_MAP, wxSize(420, 300));
   auto* mapChoice = new wxBoxSizer(wxHORIZONTAL);
-  mapChoice->Add(new wxRadioButton(this, IDC_MAP_STANDARD, "International map", wxDefaultPosition,
-                                   wxDefaultSize, wxRB_GROUP),
-                 0, wxRIGHT, 10);
-  mapChoice->Add(new wxRadioButton(this, IDC_MAP_CHINA, "China map"));
+  auto* mapStandard = new wxRadioButton(this, IDC_MAP_STANDARD, "International map",
+                                        wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  mapChoice->Add(mapStandard, 0, wxRIGHT, 10);
+  mapChina_ = new wxRadioButton(this, IDC_MAP_CHINA, "China map");
+  mapChoice->Add(mapChina_);
   auto* mapColumn = new wxBoxSizer(wxVERTICAL);
   mapColumn->Add(mapChoice, 0, wxBOTTOM, 4);
   mapColumn->Add(map_, 1, wxEXPAND);
@@ -228,10 +233,9 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
       platform::GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL", kMapDomainInternational,
                                         260, settings),
       kMapDomainChina);
-  static_cast<wxRadioButton*>(FindWindow(chinaMap ? IDC_MAP_CHINA : IDC_MAP_STANDARD))
-      ->SetValue(true);
+  (chinaMap ? mapChina_ : mapStandard)->SetValue(true);
   CreateChinaRegion();
-  map_->Navigate(MapPagePath(programFolder_, chinaMap));
+  map_->Navigate(MapPagePath(session_.ProgramFolder(), chinaMap));
 
   result_ = new CGEOTaggedList(this, abort_);
   result_->SetViewPlot([this] { ViewPlot(); });
@@ -271,8 +275,8 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
       wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnMapChoice(true); }, IDC_MAP_CHINA);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CANCEL);
-  FindWindow(IDC_BASE_LAT)->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
-    static_cast<wxCheckBox*>(FindWindow(IDC_USE_BASE_POSITION))->SetValue(true);
+  baseLatitude_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+    useBasePosition_->SetValue(true);
     event.Skip();
   });
 }
@@ -282,8 +286,8 @@ CPhototaggerDlg::~CPhototaggerDlg() {
   if (geotagWorker_.joinable()) geotagWorker_.join();
 }
 
-std::string CPhototaggerDlg::Text(int id) const {
-  return static_cast<wxTextCtrl*>(FindWindow(id))->GetValue().utf8_string();
+std::string CPhototaggerDlg::Text(const wxTextCtrl* edit) {
+  return edit->GetValue().utf8_string();
 }
 
 void CPhototaggerDlg::Say(const std::string& text) {
@@ -310,16 +314,16 @@ void CPhototaggerDlg::OnAbout(wxCommandEvent&) {
 }
 
 void CPhototaggerDlg::OnSelectWorkDir(wxCommandEvent&) {
-  const std::string folder = platform::ChooseFolder(this, "", Text(IDC_WORK_DIR));
+  const std::string folder = platform::ChooseFolder(this, "", Text(workDirEdit_));
   if (folder.empty()) return;
-  workingFolder_ = folder;
+  session_.SetWorkingFolder(folder);
   result_->SetWorkingFolder(folder);
-  static_cast<wxTextCtrl*>(FindWindow(IDC_WORK_DIR))->ChangeValue(wxString::FromUTF8(folder));
+  workDirEdit_->ChangeValue(wxString::FromUTF8(folder));
   markList_->DeleteAllItems();
   marks_.clear();
+  ClearPictureTags();
   ScanPictures(folder);
-  const std::string ppk = platform::JoinPath(WorkingTempFolder(folder), "result.ppk");
-  if (IsReadable(ppk)) LoadPpkResults(ppk);
+  if (IsReadableFile(session_.ResultsPath())) LoadPpkResults(session_.ResultsPath());
 }
 
 void CPhototaggerDlg::ScanPictures(const std::string& folder) {
@@ -333,7 +337,7 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
     return;
   }
   tags_ = scan.tags;
-  pictures_ = ListPictures(folder, tags_);
+  pictures_ = ListPictures(folder, tags_, scan.unreadable);
   for (const PictureItem& item : pictures_) {
     const long row =
         pictureList_->InsertItem(pictureList_->GetItemCount(), wxString::FromUTF8(item.FileName));
@@ -342,6 +346,8 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
     pictureList_->SetItem(row, 3, wxString::FromUTF8(item.CaptureTime));
     pictureList_->CheckItem(row, true);
   }
+  FitFirstColumn(*pictureList_);
+  if (!scan.unreadable.empty()) Say(UnreadablePicturesText(scan.unreadable));
 }
 
 void CPhototaggerDlg::AddMarkRow(const MarkRow& mark) {
@@ -367,97 +373,62 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
 }
 
 void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
-  const std::string typed = Text(IDC_BASE_FILE);
+  const std::string typed = Text(baseEdit_);
   const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), typed, kBaseFilter);
+      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kBaseFilter);
   if (path.empty()) return;
-  baseFile_ = path;
-  baseIsRinex_ = IsRinexBaseName(path);
-  static_cast<wxTextCtrl*>(FindWindow(IDC_BASE_FILE))->ChangeValue(wxString::FromUTF8(path));
+  if (auto problem = session_.ChooseBase(path)) return Say(*problem);
+  baseEdit_->ChangeValue(wxString::FromUTF8(path));
 }
 
 void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
-  const std::string typed = Text(IDC_ROVER_FILE);
+  const std::string typed = Text(roverEdit_);
   const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), typed, kRoverFilter);
+      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kRoverFilter);
   if (path.empty()) return;
-  const std::string extension = fs::path(path).extension().string();
-  const bool rinex = !extension.empty() && (extension.back() == 'o' || extension.back() == 'O');
-  if (rinex) {
-    std::string found[3];
-    const char letters[] = {'n', 'g', 'c'};
-    for (int k = 0; k < 3; ++k) {
-      std::string candidate = path;
-      candidate.back() = letters[k];
-      if (IsReadable(candidate)) found[k] = candidate;
-    }
-    navigationN_ = found[0];
-    navigationG_ = found[1];
-    navigationC_ = found[2];
-    if (found[0].empty() && found[1].empty() && found[2].empty()) {
-      Say("Can't ppk because no *.*n/.*.*g/*.*c file!");
-      return;
-    }
-  }
-  roverFile_ = path;
-  roverIsRinex_ = rinex;
-  static_cast<wxTextCtrl*>(FindWindow(IDC_ROVER_FILE))->ChangeValue(wxString::FromUTF8(path));
+  if (auto problem = session_.ChooseRover(path)) return Say(*problem);
+  roverEdit_->ChangeValue(wxString::FromUTF8(path));
 }
 
-bool CPhototaggerDlg::ReadBasePosition(BasePosition& position) {
-  const std::string latitude(TrimAny(Text(IDC_BASE_LAT), kBlanksAndLineEnds));
-  const std::string longitude(TrimAny(Text(IDC_BASE_LON), kBlanksAndLineEnds));
-  const std::string height(TrimAny(Text(IDC_BASE_HEIGHT), kBlanksAndLineEnds));
-  if (latitude.empty() || longitude.empty() || height.empty()) {
-    Say("Please input the lat/lon/height value");
-    return false;
-  }
-  AngleForm form = AngleForm::DegreesMinutesSeconds;
-  if (static_cast<wxRadioButton*>(FindWindow(IDC_FORM_DEG))->GetValue())
-    form = AngleForm::Degrees;
-  else if (static_cast<wxRadioButton*>(FindWindow(IDC_FORM_DMM))->GetValue())
-    form = AngleForm::DegreesMinutes;
-  const auto lat = ParseAngle(latitude, form);
-  if (!lat) {
-    Say("The lat value must be XXX,XX,XX");
-    return false;
-  }
-  const auto lon = ParseAngle(longitude, form);
-  if (!lon) {
-    Say("The lon value must be XXX,XX,XX");
-    return false;
-  }
-  position = {*lat, *lon, std::atof(height.c_str())};
-  return true;
+TypedBasePosition CPhototaggerDlg::TypedPosition() const {
+  TypedBasePosition typed;
+  typed.use = useBasePosition_->GetValue();
+  typed.form = formDegrees_->GetValue()   ? AngleForm::Degrees
+               : formMinutes_->GetValue() ? AngleForm::DegreesMinutes
+                                          : AngleForm::DegreesMinutesSeconds;
+  typed.latitude = Text(baseLatitude_);
+  typed.longitude = Text(baseLongitude_);
+  typed.height = Text(baseHeight_);
+  return typed;
+}
+
+double CPhototaggerDlg::HeightOffset() const {
+  return DecimalNumber(Text(heightOffset_)).value_or(0.0);
 }
 
 void CPhototaggerDlg::OnRun(wxCommandEvent&) {
-  if (workingFolder_.empty()) return Say("Please select working path.");
-  if (baseFile_.empty()) return Say("Please select the base data.");
-  if (roverFile_.empty()) return Say("Please select the rover data.");
-  for (const std::string* path : {&workingFolder_, &baseFile_, &roverFile_}) {
-    if (auto problem = ListFilePathProblem(*path)) return Say(*problem);
+  // RUN takes the recordings the edits show, checked as a pick is.
+  if (auto problem = session_.TakeShownRecordings(Text(baseEdit_), Text(roverEdit_)))
+    return Say(*problem);
+  if (session_.WorkingFolder().empty()) return Say("Please select working path.");
+  if (session_.BaseFile().empty()) return Say("Please select the base data.");
+  if (session_.RoverFile().empty()) return Say("Please select the rover data.");
+  for (const std::string& path :
+       {session_.WorkingFolder(), session_.BaseFile(), session_.RoverFile()}) {
+    if (auto problem = ListFilePathProblem(path)) return Say(*problem);
   }
-  const std::string ppk = platform::JoinPath(WorkingTempFolder(workingFolder_), "result.ppk");
-  if (IsReadable(ppk) &&
+  const std::string ppk = session_.ResultsPath();
+  if (IsReadableFile(ppk) &&
       platform::MessageBox(this,
                            "The ppk results exist. Click Yes (Y) to overwrite, No (N) to stop RUN.",
                            "Warning!", platform::MB_YESNO) != platform::IDYES)
     return;
   markList_->DeleteAllItems();
   marks_.clear();
-  ChainInputs inputs;
-  inputs.useBasePosition = static_cast<wxCheckBox*>(FindWindow(IDC_USE_BASE_POSITION))->GetValue();
-  if (inputs.useBasePosition && !ReadBasePosition(inputs.basePosition)) return;
-  inputs.workingFolder = workingFolder_;
-  inputs.baseFile = baseFile_;
-  inputs.roverFile = roverFile_;
-  inputs.baseIsRinex = baseIsRinex_;
-  inputs.roverIsRinex = roverIsRinex_;
-  inputs.navigationN = navigationN_;
-  inputs.navigationG = navigationG_;
-  inputs.navigationC = navigationC_;
-  CProDlg progress(this, inputs, ChainPrograms::InFolder(programFolder_),
+  std::string problem;
+  const std::optional<ChainInputs> inputs = session_.PrepareRun(TypedPosition(), problem);
+  if (!inputs) return Say(problem);
+  CProDlg progress(this, *inputs, ChainPrograms::InFolder(session_.ProgramFolder()),
                    ReadRtkOptions(platform::WinIniPath()));
   if (platform::RunModal(progress) != wxID_OK) return;
   if (LoadPpkResults(ppk) == 0) Geotag();
@@ -480,16 +451,11 @@ std::vector<MarkRow> CPhototaggerDlg::TickedMarks() const {
 }
 
 int CPhototaggerDlg::PrepareGeotag() {
-  const double offset = std::atof(Text(IDC_HEIGHT_OFFSET).c_str());
   if (pictures_.empty()) {
-    std::ofstream table(platform::JoinPath(platform::JoinPath(workingFolder_, "geotag"), "ppk.txt"),
-                        std::ios::binary | std::ios::trunc);
-    if (!table.is_open()) {
+    if (!session_.WriteMarksOnlyTable(marks_, HeightOffset())) {
       Say("Failed to Create ppk.txt File.Please check the working directory.");
       return -1;
     }
-    table << MarksOnlyTable(marks_, offset);
-    table.close();
     Say("No Picture. Please check the result in ppk.txt in .\\geotag");
     return -1;
   }
@@ -504,8 +470,8 @@ void CPhototaggerDlg::OnGeotag(wxCommandEvent&) {
 
 void CPhototaggerDlg::Geotag() {
   if (GeotagRunning()) return;
-  if (workingFolder_.empty()) return Say("Please select working path.");
-  const std::string geotag = platform::JoinPath(workingFolder_, "geotag");
+  if (session_.WorkingFolder().empty()) return Say("Please select working path.");
+  const std::string geotag = session_.GeotagFolder();
   std::error_code error;
   if (fs::exists(geotag, error)) {
     if (platform::MessageBox(
@@ -521,23 +487,22 @@ void CPhototaggerDlg::Geotag() {
     CWarningDiff warning(this, lastCheck_.warnings);
     if (platform::RunModal(warning) != wxID_OK) return;
   }
-  if (toolPath_.empty() || !IsReadable(toolPath_)) return Say("Exiftool not found!");
+  if (toolPath_.empty() || !IsReadableFile(toolPath_)) return Say("Exiftool not found!");
 
   // The pairs are fixed here: ticks changed during the run cannot move a position to another
   // picture.
   GeotagJob job;
-  job.workingFolder = workingFolder_;
+  job.workingFolder = session_.WorkingFolder();
   job.toolPath = toolPath_;
-  job.heightOffset = std::atof(Text(IDC_HEIGHT_OFFSET).c_str());
-  job.replaceCaptureTime =
-      static_cast<wxCheckBox*>(FindWindow(IDC_REPLACE_CAPTURE_TIME))->GetValue();
+  job.heightOffset = HeightOffset();
+  job.replaceCaptureTime = replaceCaptureTime_->GetValue();
   job.tickedPictures = lastCheck_.tickedPictures;
   const std::vector<PictureItem> pictures = TickedPictures();
   const std::vector<MarkRow> marks = TickedMarks();
   for (std::size_t k = 0; k < marks.size() && k < pictures.size(); ++k)
     job.pairs.push_back({pictures[k].FileName, marks[k]});
 
-  result_->SetWorkingFolder(workingFolder_);
+  result_->SetWorkingFolder(session_.WorkingFolder());
   result_->StartRun(geotag);
   SetRunning(true);
   abort_ = 0;
@@ -558,25 +523,17 @@ void CPhototaggerDlg::OnViewPlot(wxCommandEvent&) {
 }
 
 void CPhototaggerDlg::ViewPlot() {
-  if (workingFolder_.empty()) return Say("Please select working path.");
-  const std::string working = WorkingTempFolder(workingFolder_);
-  const std::string track = platform::JoinPath(working, "result.nmea");
-  const std::string results = platform::JoinPath(working, "result.ppk");
-  std::string plotter = platform::JoinPath(programFolder_, "rtkplot");
-  if (!IsReadable(plotter)) plotter = "/usr/bin/rtkplot_qt";
-  if (!IsReadable(plotter)) return Say("rtkplot not found!");
-  if (!IsReadable(track))
-    return Say(platform::Format("Files(%s) for Interpolation is not found", track.c_str()));
-  if (!IsReadable(results))
-    return Say(platform::Format("Files(%s) after Interpolation is not found", results.c_str()));
-  if (!platform::StartDetached({plotter, track})) return Say("Failed to start rtkplot");
-  CTrajectroyDialog trajectory(this, results, programFolder_,
-                               static_cast<wxRadioButton*>(FindWindow(IDC_MAP_CHINA))->GetValue());
+  const std::string plotter = session_.FindPlotter();
+  if (auto problem = session_.ViewPlotProblem(plotter)) return Say(*problem);
+  if (!platform::StartDetached({plotter, session_.TrackPath()}))
+    return Say("Failed to start rtkplot");
+  CTrajectroyDialog trajectory(this, session_.ResultsPath(), session_.ProgramFolder(),
+                               mapChina_->GetValue());
   platform::RunModal(trajectory);
 }
 
 void CPhototaggerDlg::OnMapChoice(bool chinaMap) {
-  map_->Navigate(MapPagePath(programFolder_, chinaMap));
+  map_->Navigate(MapPagePath(session_.ProgramFolder(), chinaMap));
 }
 
 void CPhototaggerDlg::ShowTaggedPosition(const GeotagResultRow* tagged) {
@@ -585,14 +542,9 @@ void CPhototaggerDlg::ShowTaggedPosition(const GeotagResultRow* tagged) {
     map_->Page().CallScriptFunction("clearDot");
     return;
   }
-  const auto signedValue = [](const std::string& text, char negative) {
-    if (text.empty()) return 0.0;
-    const double value = std::atof(text.c_str() + 1);
-    return std::toupper(static_cast<unsigned char>(text[0])) == negative ? -value : value;
-  };
-  const double latitude = signedValue(tagged->latitude, 'S');
-  const double longitude = signedValue(tagged->longitude, 'W');
-  const double altitude = std::atof(tagged->altitude.c_str());
+  const double latitude = HemisphereDegrees(tagged->latitude, 'S').value_or(0.0);
+  const double longitude = HemisphereDegrees(tagged->longitude, 'W').value_or(0.0);
+  const double altitude = DecimalNumber(tagged->altitude).value_or(0.0);
   if (latitude == 0 && longitude == 0 && altitude == 0) return Say("No GPS INFO");
   double mapLatitude = 0, mapLongitude = 0;
   WgsToGcj02(latitude, longitude, mapLatitude, mapLongitude);
@@ -604,32 +556,45 @@ void CPhototaggerDlg::OnPictureSelected(wxListEvent& event) {
   ShowPictureTags(static_cast<int>(event.GetIndex()));
 }
 
+// A value's text is set, then the dialog laid out again, so the text is never cut.
+void CPhototaggerDlg::ShowValue(wxStaticText* value, const std::string& text) {
+  value->SetLabel(wxString::FromUTF8(text));
+}
+
+// A new folder shows none of the previous folder's pictures.
+void CPhototaggerDlg::ClearPictureTags() {
+  ShowValue(pictureNumber_, "");
+  ShowValue(picturePath_, "...");
+  for (wxStaticText* value :
+       {original_[0], original_[1], original_[2], tagged_[0], tagged_[1], tagged_[2], gpsVersion_})
+    ShowValue(value, "...");
+  Layout();
+  preview_->Refresh();
+}
+
 void CPhototaggerDlg::ShowPictureTags(int row) {
   if (row < 0 || row >= static_cast<int>(pictures_.size())) return;
   const std::string name = pictures_[row].FileName;
-  const std::string path = platform::JoinPath(workingFolder_, name);
-  const auto show = [this](int id, const std::string& text) {
-    static_cast<wxStaticText*>(FindWindow(id))->SetLabel(wxString::FromUTF8(text));
-  };
-  show(IDC_PICTURE_NUMBER, platform::Format("PIC%d", row + 1));
-  show(IDC_PICTURE_PATH, path);
+  const std::string path = platform::JoinPath(session_.WorkingFolder(), name);
+  ShowValue(pictureNumber_, platform::Format("PIC%d", row + 1));
+  ShowValue(picturePath_, path);
   GeotagResultRow original;
   if (ReadBackTags(path, original)) {
-    show(IDC_ORIGINAL_LAT, original.latitude);
-    show(IDC_ORIGINAL_LON, original.longitude);
-    show(IDC_ORIGINAL_ALT, original.altitude);
+    ShowValue(original_[0], original.latitude);
+    ShowValue(original_[1], original.longitude);
+    ShowValue(original_[2], original.altitude);
   } else if (const auto tag = tags_.find(name); tag != tags_.end()) {
-    show(IDC_GPS_VERSION, tag->second.gpsVersion);
-    show(IDC_ORIGINAL_LAT, tag->second.latitude);
-    show(IDC_ORIGINAL_LON, tag->second.longitude);
-    show(IDC_ORIGINAL_ALT, tag->second.altitude);
+    ShowValue(gpsVersion_, tag->second.gpsVersion);
+    ShowValue(original_[0], tag->second.latitude);
+    ShowValue(original_[1], tag->second.longitude);
+    ShowValue(original_[2], tag->second.altitude);
   }
   GeotagResultRow tagged;
-  const bool read =
-      ReadBackTags(platform::JoinPath(platform::JoinPath(workingFolder_, "geotag"), name), tagged);
-  show(IDC_TAGGED_LAT, read ? tagged.latitude : "Not JPG/No Tag");
-  show(IDC_TAGGED_LON, read ? tagged.longitude : "Not JPG/No Tag");
-  show(IDC_TAGGED_ALT, read ? tagged.altitude : "Not JPG/No Tag");
+  const bool read = ReadBackTags(platform::JoinPath(session_.GeotagFolder(), name), tagged);
+  ShowValue(tagged_[0], read ? tagged.latitude : "Not JPG/No Tag");
+  ShowValue(tagged_[1], read ? tagged.longitude : "Not JPG/No Tag");
+  ShowValue(tagged_[2], read ? tagged.altitude : "Not JPG/No Tag");
+  Layout();
   ShowTaggedPosition(read ? &tagged : nullptr);
   preview_->Refresh();
 }

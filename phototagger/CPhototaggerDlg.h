@@ -14,6 +14,7 @@
 #include "phototagger/GeotagPlan.h"
 #include "phototagger/GeotagRun.h"
 #include "phototagger/ListFile.h"
+#include "phototagger/PhototaggerSession.h"
 #include "phototagger/PictureListing.h"
 #include "phototagger/PpkResults.h"
 #include "platform/MessageBridge.h"
@@ -75,7 +76,8 @@ class CPhototaggerDlg : public wxDialog {
 
   CGEOTaggedList* ResultDialog() const { return result_; }
   bool GeotagRunning() const { return geotagWorker_.joinable(); }
-  const std::string& WorkingFolder() const { return workingFolder_; }
+  const std::string& WorkingFolder() const { return session_.WorkingFolder(); }
+  const PhototaggerSession& Session() const { return session_; }
   CWeb* Map() const { return map_; }
   CStaticPicture* Preview() const { return preview_; }
 
@@ -98,33 +100,45 @@ class CPhototaggerDlg : public wxDialog {
   void ScanPictures(const std::string& folder);
   int LoadPpkResults(const std::string& path);
   void AddMarkRow(const MarkRow& mark);
-  bool ReadBasePosition(BasePosition& position);
+  TypedBasePosition TypedPosition() const;
+  double HeightOffset() const;
+  void ShowValue(wxStaticText* value, const std::string& text);
+  void ClearPictureTags();
   int PrepareGeotag();
   void Geotag();
   void ViewPlot();
   void ShowPictureTags(int row);
   void SetRunning(bool running);
   void Say(const std::string& text);
-  std::string Text(int id) const;
+  static std::string Text(const wxTextCtrl* edit);
 
   std::vector<PictureItem> TickedPictures() const;
   std::vector<MarkRow> TickedMarks() const;
 
-  std::string programFolder_;
+  PhototaggerSession session_;
   std::string toolPath_;
-  std::string workingFolder_;
-  std::string baseFile_;
-  std::string roverFile_;
-  std::string navigationN_;
-  std::string navigationG_;
-  std::string navigationC_;
-  bool baseIsRinex_ = false;
-  bool roverIsRinex_ = false;
   std::vector<PictureItem> pictures_;  // the rows of the picture list, in order
   std::vector<MarkRow> marks_;         // the rows of the mark list
   PictureTagMap tags_;
   GeotagCheck lastCheck_;
 
+  wxTextCtrl* workDirEdit_ = nullptr;
+  wxTextCtrl* baseEdit_ = nullptr;
+  wxTextCtrl* roverEdit_ = nullptr;
+  wxCheckBox* useBasePosition_ = nullptr;
+  wxRadioButton* formDegrees_ = nullptr;
+  wxRadioButton* formMinutes_ = nullptr;
+  wxTextCtrl* baseLatitude_ = nullptr;
+  wxTextCtrl* baseLongitude_ = nullptr;
+  wxTextCtrl* baseHeight_ = nullptr;
+  wxTextCtrl* heightOffset_ = nullptr;
+  wxCheckBox* replaceCaptureTime_ = nullptr;
+  wxRadioButton* mapChina_ = nullptr;
+  wxStaticText* pictureNumber_ = nullptr;
+  wxStaticText* picturePath_ = nullptr;
+  wxStaticText* gpsVersion_ = nullptr;
+  wxStaticText* original_[3] = {};  // latitude, longitude, altitude
+  wxStaticText* tagged_[3] = {};
   wxListCtrl* pictureList_ = nullptr;
   wxListCtrl* markList_ = nullptr;
   // The top rows last seen, so a scroll of one list is told from the other's follow.
@@ -137,6 +151,3 @@ class CPhototaggerDlg : public wxDialog {
   std::thread geotagWorker_;
   platform::MessageBridge bridge_;
 };
-
-// The base counts as RINEX when its name ends in ".??o" (either case).
-bool IsRinexBaseName(const std::string& path);

@@ -1,5 +1,6 @@
 #include "phototagger/CProDlg.h"
 
+#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -39,6 +40,7 @@ CProDlg::CProDlg(wxWindow* parent, ChainInputs inputs, ChainPrograms programs,
                             wxSize(420, -1), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
   group->Add(label_, 0, wxEXPAND | wxALL, 6);
   sizer->Add(group, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  sizer->Add(new wxButton(this, IDC_STOP, "Cancel"), 0, wxALIGN_RIGHT | wxRIGHT | wxBOTTOM, 10);
   SetSizerAndFit(sizer);
   SetEscapeId(wxID_NONE);
 
@@ -61,9 +63,11 @@ CProDlg::CProDlg(wxWindow* parent, ChainInputs inputs, ChainPrograms programs,
   Bind(wxEVT_INIT_DIALOG, &CProDlg::OnInitDialog, this);
   Bind(wxEVT_CLOSE_WINDOW, &CProDlg::OnClose, this);
   Bind(wxEVT_CHAR_HOOK, &CProDlg::OnKey, this);
+  Bind(wxEVT_BUTTON, &CProDlg::OnStop, this, IDC_STOP);
 }
 
 CProDlg::~CProDlg() {
+  stop_.Stop();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -84,8 +88,15 @@ void CProDlg::OnKey(wxKeyEvent& event) {
   if (event.GetKeyCode() != WXK_ESCAPE) event.Skip();
 }
 
+// The chain ends its running child and then the dialog, with a message of what was done.
+void CProDlg::OnStop(wxCommandEvent&) {
+  FindWindow(IDC_STOP)->Disable();
+  label_->SetLabel("Cancelling...");
+  stop_.Stop();
+}
+
 void CProDlg::ProcessWorker() {
   PostedLabels labels(bridge_.GetTarget());
-  ChainOutcome outcome = RunProcessChain(inputs_, programs_, options_, labels);
+  ChainOutcome outcome = RunProcessChain(inputs_, programs_, options_, labels, &stop_);
   bridge_.GetTarget().Post(kChainEnded, 0, platform::MakePayload<ChainOutcome>(std::move(outcome)));
 }

@@ -15,13 +15,13 @@ CWarningDiff::CWarningDiff(wxWindow* parent, const std::vector<IntervalWarning>&
   top->Add(new wxStaticBitmap(this, IDC_ICON,
                               wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX)),
            0, wxALL, 8);
-  top->Add(
-      new wxStaticText(
-          this, wxID_ANY,
-          "Picture Capture Time intervals do not match with Event Mark UTC Time intervals.(>2S) "
-          "Click Yes (Y) to continue, No (N) to stop EXIF.",
-          wxDefaultPosition, wxSize(420, -1)),
-      1, wxALL, 8);
+  // Wrapped before the layout: the Yes/No meaning at its end must never be cut.
+  auto* instruction = new wxStaticText(
+      this, wxID_ANY,
+      "Picture Capture Time intervals do not match with Event Mark UTC Time intervals.(>2S) "
+      "Click Yes (Y) to continue, No (N) to stop EXIF.");
+  instruction->Wrap(420);
+  top->Add(instruction, 1, wxALL, 8);
   auto* list = new wxListCtrl(this, IDC_LIST, wxDefaultPosition, wxSize(520, 200),
                               wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);

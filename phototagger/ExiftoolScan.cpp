@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +29,9 @@ std::string FieldText(const ScanRecord& record, const char* key) {
 
 std::string AltitudeText(const std::string& text) {
   if (text.empty()) return {};
-  return platform::Format("%.4f", std::atof(text.c_str()));
+  const double altitude = std::atof(text.c_str());
+  if (!std::isfinite(altitude)) return {};
+  return platform::Format("%.4f", altitude);
 }
 
 }  // namespace
@@ -62,6 +65,7 @@ std::vector<std::string> BuildScanArguments(const std::string& toolPath,
           "-f",
           "-q",
           "-FileName",
+          "-Error",
           "-DateTimeOriginal",
           "-GPSVersionID",
           "-GPSLatitude",
@@ -86,15 +90,24 @@ std::string ToolCoordinateText(const std::string& text) {
   if (std::sscanf(text.c_str(), "%d deg %d' %lf\" %c", &degrees, &minutes, &seconds, &hemisphere) !=
       4)
     return {};
-  return platform::Format("%c%.7f", hemisphere, degrees + minutes / 60.0 + seconds / 3600.0);
+  const double angle = degrees + minutes / 60.0 + seconds / 3600.0;
+  // "inf" and "nan" read as seconds too; they are no place to show or tag.
+  if (!std::isfinite(angle) || angle < 0 || angle > 180) return {};
+  return platform::Format("%c%.7f", hemisphere, angle);
 }
 
-bool ParseScanOutput(const std::string& output, PictureTagMap& tags) {
+bool ParseScanOutput(const std::string& output, PictureTagMap& tags,
+                     std::vector<UnreadablePicture>* unreadable) {
   const auto records = ParseScanJson(output);
   if (!records) return false;
   for (const ScanRecord& record : *records) {
     const std::string name = FieldText(record, "FileName");
     if (name.empty()) continue;
+    if (const std::string error = FieldText(record, "Error"); !error.empty()) {
+      tags.erase(name);
+      if (unreadable) unreadable->push_back({name, error});
+      continue;
+    }
     PictureTagInfo info;
     info.captureTime = FieldText(record, "DateTimeOriginal");
     info.gpsVersion = FieldText(record, "GPSVersionID");
@@ -117,11 +130,24 @@ ScanOutcome RunPictureScan(const std::string& toolPath, const std::string& folde
     return outcome;
   }
   const std::string output = tool.ReadAllOutput();
-  if (tool.Wait() != 0 || !ParseScanOutput(output, outcome.tags)) {
+  // Exit code 1 says that some file could not be read; its record tells which. Without one
+  // (a folder that is gone, say) nothing was read at all.
+  const int exitCode = tool.Wait();
+  const bool read = ParseScanOutput(output, outcome.tags, &outcome.unreadable);
+  if (!read || exitCode > 1 || (exitCode == 1 && outcome.unreadable.empty())) {
     outcome.failure = "Failed to exec exiftool.";
     outcome.tags.clear();
+    outcome.unreadable.clear();
     return outcome;
   }
   outcome.ok = true;
   return outcome;
+}
+
+std::string UnreadablePicturesText(const std::vector<UnreadablePicture>& unreadable) {
+  if (unreadable.empty()) return {};
+  std::string text = "These files could not be read and are not listed:";
+  for (const UnreadablePicture& picture : unreadable)
+    text += "\n" + picture.name + " (" + picture.reason + ")";
+  return text;
 }

@@ -23,17 +23,30 @@ std::string FindExiftool(const std::string& programFolder);
 
 std::vector<std::string> BuildScanArguments(const std::string& toolPath, const std::string& folder);
 
-// "22 deg 30' 30.00000000\" N" as "N22.5083333"; empty for anything else.
+// "22 deg 30' 30.00000000\" N" as "N22.5083333"; empty for anything else (a value that is no
+// finite angle of the earth included).
 std::string ToolCoordinateText(const std::string& text);
 
+// A picture the tool could not read, with the tool's reason.
+struct UnreadablePicture {
+  std::string name;
+  std::string reason;
+};
+
 // The records of the tool's output by file name (a later record of a name replaces an earlier
-// one); false when the output is not the tool's record list.
-bool ParseScanOutput(const std::string& output, PictureTagMap& tags);
+// one); false when the output is not the tool's record list. Pictures the tool could not read
+// go to unreadable (when given), not to tags.
+bool ParseScanOutput(const std::string& output, PictureTagMap& tags,
+                     std::vector<UnreadablePicture>* unreadable = nullptr);
 
 struct ScanOutcome {
   bool ok = false;
   std::string failure;  // the message to show when not ok
   PictureTagMap tags;
+  std::vector<UnreadablePicture> unreadable;  // by name, when ok
 };
+
+// The one message that names the pictures the tool could not read; empty when there are none.
+std::string UnreadablePicturesText(const std::vector<UnreadablePicture>& unreadable);
 
 ScanOutcome RunPictureScan(const std::string& toolPath, const std::string& folder);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "phototagger/CExifReader.h"
+#include "phototagger/ExiftoolStayOpen.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
@@ -35,22 +36,28 @@ bool CopyPicture(const std::string& from, const std::string& to) {
   return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) && !error;
 }
 
-bool TagCopy(const GeotagJob& job, const GeotagPair& pair, const std::string& height,
-             const std::string& copy, IGeotagReport& report, bool& started) {
+// The tool's verdict on one copy, from the run's own tool process when it can carry the
+// arguments, else from a process of its own.
+enum class TagResult { Tagged, Failed, NotStarted };
+
+TagResult TagWithOwnProcess(const std::vector<std::string>& arguments) {
   platform::Process tool;
   platform::Process::Request request;
-  request.arguments = BuildTagArguments(job.toolPath, pair, height, copy, job.replaceCaptureTime);
+  request.arguments = arguments;
   request.output = platform::Process::Output::Discard;
-  started = tool.Start(request);
-  if (!started) {
-    report.Message("Failed to start exiftool");
-    return false;
-  }
-  if (tool.Wait() != 0) {
-    report.Message("Failed to tag file");
-    return false;
-  }
-  return true;
+  if (!tool.Start(request)) return TagResult::NotStarted;
+  return tool.Wait() == 0 ? TagResult::Tagged : TagResult::Failed;
+}
+
+TagResult TagCopy(const GeotagJob& job, ExiftoolStayOpen& tool, bool& toolStarted,
+                  const GeotagPair& pair, const std::string& height, const std::string& copy) {
+  const std::vector<std::string> arguments =
+      BuildTagArguments(job.toolPath, pair, height, copy, job.replaceCaptureTime);
+  const std::vector<std::string> own(arguments.begin() + 1, arguments.end());
+  if (job.toolPerPicture || !ExiftoolStayOpen::Carries(own)) return TagWithOwnProcess(arguments);
+  if (!toolStarted && !(toolStarted = tool.Start())) return TagResult::NotStarted;
+  const auto reply = tool.Run(own);
+  return reply && reply->ok ? TagResult::Tagged : TagResult::Failed;
 }
 
 }  // namespace
@@ -77,6 +84,8 @@ GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int
     report.Message("Failed to Create ppk.txt File.Please check the working directory.");
     return GeotagEnd::Failed;
   }
+  ExiftoolStayOpen tool(job.toolPath);
+  bool toolStarted = false;
   int tagged = 0;
   int done = 0;
   TypeCounts counts;
@@ -102,12 +111,14 @@ GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int
     }
     const std::string height = TaggedHeightText(pair.mark.altitude, job.heightOffset);
     const std::string copy = platform::JoinPath(geotag, pair.picture);
-    bool started = true;
     if (!CopyPicture(platform::JoinPath(working, pair.picture), copy)) {
       report.Message("Failed to tag file");
       return GeotagEnd::Failed;
     }
-    if (!TagCopy(job, pair, height, copy, report, started)) {
+    const TagResult verdict = TagCopy(job, tool, toolStarted, pair, height, copy);
+    if (verdict != TagResult::Tagged) {
+      report.Message(verdict == TagResult::NotStarted ? "Failed to start exiftool"
+                                                      : "Failed to tag file");
       // A copy without its tags would pass for a tagged one.
       std::error_code ignored;
       fs::remove(copy, ignored);

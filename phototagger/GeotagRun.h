@@ -35,6 +35,8 @@ struct GeotagJob {
   double heightOffset = 0;
   bool replaceCaptureTime = false;
   int tickedPictures = 0;
+  // The tool started anew for every picture rather than kept running (for comparisons).
+  bool toolPerPicture = false;
 };
 
 enum class GeotagEnd { Finished, Interrupted, Failed };

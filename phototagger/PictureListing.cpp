@@ -55,13 +55,19 @@ bool IsPictureName(const std::string& name) {
       [&](const char* extension) { return platform::EndsWithNoCase(name, extension); });
 }
 
-std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTagMap& tags) {
+std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTagMap& tags,
+                                      const std::vector<UnreadablePicture>& unreadable) {
+  const auto isUnreadable = [&](const std::string& name) {
+    return std::any_of(unreadable.begin(), unreadable.end(),
+                       [&](const UnreadablePicture& picture) { return picture.name == name; });
+  };
   std::vector<PictureItem> items;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
     std::error_code typeError;
-    if (name.empty() || name[0] == '.' || entry.is_directory(typeError) || !IsPictureName(name))
+    if (name.empty() || name[0] == '.' || entry.is_directory(typeError) || !IsPictureName(name) ||
+        isUnreadable(name))
       continue;
     const std::string path = platform::JoinPath(folder, name);
     std::ifstream file(path, std::ios::binary);

@@ -24,4 +24,6 @@ bool ComparePictureItems(const PictureItem& a, const PictureItem& b);
 // True for the names the listing takes: ".jpg", ".cr2", ".tif", ".nef" in any case.
 bool IsPictureName(const std::string& name);
 
-std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTagMap& tags);
+// unreadable: the pictures the tool could not read, left out of the list.
+std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTagMap& tags,
+                                      const std::vector<UnreadablePicture>& unreadable = {});

@@ -55,6 +55,8 @@ MarkRow PositionRow(const std::vector<std::string>& fields) {
   }
   row.latitude = fields[2];
   row.longitude = fields[3];
+  row.latitudeDegrees = *latitude;
+  row.longitudeDegrees = *longitude;
   row.altitude = fields[4];
   row.latitudeText = HemisphereText(*latitude, 'N', 'S');
   row.longitudeText = HemisphereText(*longitude, 'E', 'W');
@@ -85,6 +87,10 @@ std::string HemisphereText(double degrees, char positive, char negative) {
                           static_cast<unsigned>(whole), static_cast<unsigned>(minutes), seconds);
 }
 
+MarkRow ReadMarkPosition(const std::string& line) {
+  return PositionRow(BodyFields(line));
+}
+
 std::vector<MarkRow> ReadPpkResults(std::istream& file) {
   std::vector<MarkRow> rows;
   std::size_t positions = 0;
@@ -92,7 +98,7 @@ std::vector<MarkRow> ReadPpkResults(std::istream& file) {
   std::string line;
   while (std::getline(file, line)) {
     if (platform::StartsWithNoCase(line, "#MARKPOSA,")) {
-      const MarkRow row = PositionRow(BodyFields(line));
+      const MarkRow row = ReadMarkPosition(line);
       if (positions < rows.size()) {
         // A time record came first: keep its time.
         const std::string time = rows[positions].utcTime;

@@ -12,19 +12,24 @@
 #include <vector>
 
 struct MarkRow {
-  std::string utcTime;        // "UTC TIME": 2018:05:05 23:59:42.500
-  std::string latitudeText;   // "Latitude": N22 30 30.000000
-  std::string longitudeText;  // "Longitude": E113 15 0.000000
-  std::string altitude;       // the record's height text
-  std::string latitude;       // "Lat": the record's signed degrees
-  std::string longitude;      // "Lon"
-  std::string posType;        // "FIX", "FLOAT" or the record's own type
+  std::string utcTime;         // "UTC TIME": 2018:05:05 23:59:42.500
+  std::string latitudeText;    // "Latitude": N22 30 30.000000
+  std::string longitudeText;   // "Longitude": E113 15 0.000000
+  std::string altitude;        // the record's height text
+  std::string latitude;        // "Lat": the record's signed degrees
+  std::string longitude;       // "Lon"
+  std::string posType;         // "FIX", "FLOAT" or the record's own type
+  double latitudeDegrees = 0;  // the checked values of "Lat" and "Lon", when hasPosition
+  double longitudeDegrees = 0;
   // False for a mark that Epochfit could not position: it keeps its place (and its picture) in
   // the order, but nothing is tagged with it.
   bool hasPosition = true;
 };
 
 std::vector<MarkRow> ReadPpkResults(std::istream& file);
+
+// One "#MARKPOSA," line as its row; hasPosition only for a computed position on the earth.
+MarkRow ReadMarkPosition(const std::string& line);
 
 using platform::CalendarTime;
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <vector>
 
+#include "phototagger/ObservationSpan.h"
 #include "phototagger/PostProcessorOutput.h"
 #include "phototagger/PurgeDirectory.h"
 #include "platform/Paths.h"
@@ -14,10 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-ChainOutcome Failure(const std::string& text) {
-  return {false, text};
-}
 
 // Regular files of a folder by name, so that "first" and "later" do not hang on the order the
 // file system happens to give.
@@ -37,11 +36,38 @@ char LastLetter(const std::string& name) {
                       : static_cast<char>(std::tolower(static_cast<unsigned char>(name.back())));
 }
 
+struct ChildEnd {
+  bool started = false;
+  int exitCode = -1;
+  bool bySignal = false;
+};
+
+// A child in a process group of its own, which the stop ends with its children; reading, when
+// given, is handed the child to read its output before the wait.
+ChildEnd RunChild(const std::vector<std::string>& arguments, ChainStop* stop,
+                  platform::Process::Output output = platform::Process::Output::Inherit,
+                  const std::function<void(platform::Process&)>& reading = {}) {
+  platform::Process child;
+  platform::Process::Request request;
+  request.arguments = arguments;
+  request.output = output;
+  request.ownGroup = true;
+  ChildEnd end;
+  end.started = child.Start(request);
+  if (!end.started) return end;
+  if (stop) stop->Watch(child);
+  if (reading) reading(child);
+  end.exitCode = child.Wait();
+  end.bySignal = child.EndedBySignal();
+  if (stop) stop->Unwatch();
+  return end;
+}
+
 // 0 when it ran and exited with 0; the failure text otherwise.
-std::optional<std::string> RunObsmill(const std::vector<std::string>& arguments) {
-  const platform::ProcessResult result = platform::RunAndWait(arguments);
-  if (!result.started) return "Failed to start Obsmill";
-  if (result.exitCode != 0) return "Failed to Rinex convert";
+std::optional<std::string> RunObsmill(const std::vector<std::string>& arguments, ChainStop* stop) {
+  const ChildEnd end = RunChild(arguments, stop);
+  if (!end.started) return "Failed to start Obsmill";
+  if (end.exitCode != 0) return "Failed to Rinex convert";
   return std::nullopt;
 }
 
@@ -85,23 +111,71 @@ RoverFiles RoverFilesIn(const std::string& folder) {
 }
 
 std::optional<std::string> RunPostProcessor(const std::string& program, const std::string& listFile,
-                                            IChainReport& report) {
-  platform::Process child;
-  platform::Process::Request request;
-  request.arguments = {program, listFile};
-  request.output = platform::Process::Output::PipeWithErrors;
-  if (!child.Start(request)) return "Failed to start rtklib2.4.3.exe";
+                                            IChainReport& report, ChainStop* stop) {
   PostProcessorOutput output;
-  char buffer[4096];
-  long got = 0;
-  // Read to the end even after the marker: a child writing more would block on a full pipe.
-  while ((got = child.ReadOutput(buffer, sizeof buffer)) > 0) {
-    for (long k = 0; k < got; ++k) {
-      if (auto line = output.Feed(buffer[k])) report.Label(*line);
+  const ChildEnd end =
+      RunChild({program, listFile}, stop, platform::Process::Output::PipeWithErrors,
+               [&](platform::Process& child) {
+                 char buffer[4096];
+                 long got = 0;
+                 // Read to the end even after the marker: a child writing more would block on a
+                 // full pipe.
+                 while ((got = child.ReadOutput(buffer, sizeof buffer)) > 0) {
+                   for (long k = 0; k < got; ++k) {
+                     if (auto line = output.Feed(buffer[k])) report.Label(*line);
+                   }
+                 }
+               });
+  if (!end.started) return "Failed to start rtklib2.4.3.exe";
+  // A killed post-processor's last line is only its progress: say that it ended early.
+  if (end.bySignal)
+    return platform::Format("rtklib2.4.3.exe ended early, killed by signal %d", end.exitCode - 128);
+  if (end.exitCode != 0 && !output.Finished() && output.LastLine().empty())
+    return platform::Format("rtklib2.4.3.exe ended early with exit code %d", end.exitCode);
+  if (end.exitCode != 0) return output.LastLine();
+  return std::nullopt;
+}
+
+// Every folder of the chain is below the working folder: one that cannot be written is said so
+// at once, not as a failed conversion.
+std::optional<std::string> WritableProblem(const std::string& workingFolder,
+                                           const std::string& folder) {
+  const std::string probe = platform::JoinPath(folder, ".write-test");
+  {
+    std::ofstream file(probe, std::ios::binary | std::ios::trunc);
+    if (file.is_open() && (file << "x") && (file.close(), file)) {
+      std::error_code ignored;
+      fs::remove(probe, ignored);
+      return std::nullopt;
     }
   }
-  if (child.Wait() != 0) return output.LastLine();
-  return std::nullopt;
+  return platform::Format("The working folder %s cannot be written.", workingFolder.c_str());
+}
+
+// Both recordings' spans, when both can be read: a base of another day fails here, in a
+// moment, rather than in the post-processor with no position.
+std::optional<std::string> OverlapProblem(const std::string& base, const std::string& rover) {
+  const auto baseSpan = ReadObservationSpan(base);
+  const auto roverSpan = ReadObservationSpan(rover);
+  if (!baseSpan || !roverSpan || SpansOverlap(*baseSpan, *roverSpan)) return std::nullopt;
+  return platform::Format(
+      "The base and the rover recordings do not overlap in time: the base runs from %s to %s, "
+      "the rover from %s to %s (GPS time).",
+      baseSpan->firstText.c_str(), baseSpan->lastText.c_str(), roverSpan->firstText.c_str(),
+      roverSpan->lastText.c_str());
+}
+
+// What a stopped chain had done, for the message that ends it.
+std::string StoppedText(const std::vector<std::string>& done) {
+  std::string text = "RUN was cancelled. ";
+  if (done.empty()) {
+    text += "Nothing was done yet.";
+  } else {
+    text += "Done before: ";
+    for (std::size_t k = 0; k < done.size(); ++k) text += (k ? ", " : "") + done[k];
+    text += ".";
+  }
+  return text + " The recordings and the pictures are unchanged.";
 }
 
 }  // namespace
@@ -117,12 +191,19 @@ std::string WorkingTempFolder(const std::string& workingFolder) {
 }
 
 ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& programs,
-                             const RtkOptionTexts& options, IChainReport& report) {
+                             const RtkOptionTexts& options, IChainReport& report, ChainStop* stop) {
   const std::string working = WorkingTempFolder(inputs.workingFolder);
   const std::string rinex = platform::JoinPath(working, "RINEX");
+  std::vector<std::string> done;
+  // Each step's failure, unless the user's Cancel was its cause.
+  const auto fail = [&](const std::string& text) -> ChainOutcome {
+    if (stop && stop->Stopped()) return {false, true, StoppedText(done)};
+    return {false, false, text};
+  };
   PurgeDirectory(working, false);
   std::error_code ignored;
   fs::create_directories(rinex, ignored);
+  if (auto problem = WritableProblem(inputs.workingFolder, rinex)) return fail(*problem);
 
   ListFileContents list;
   list.options = options;
@@ -147,9 +228,10 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
     if (inputs.useBasePosition) {
       for (const std::string& value : position()) arguments.push_back(value);
     }
-    if (auto failure = RunObsmill(arguments)) return Failure(*failure);
+    if (auto failure = RunObsmill(arguments, stop)) return fail(*failure);
     list.baseObservation = BaseObservationIn(folder);
-    if (list.baseObservation.empty()) return Failure("The base data is invalid.");
+    if (list.baseObservation.empty()) return fail("The base data is invalid.");
+    done.push_back("the base converted to RINEX");
   }
 
   if (inputs.roverIsRinex) {
@@ -161,30 +243,34 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
     const std::string folder = platform::JoinPath(rinex, "ROVER");
     fs::create_directories(folder, ignored);
     report.Label("Begin Rover RINEX convert");
-    if (auto failure = RunObsmill({programs.obsmill, inputs.roverFile, folder}))
-      return Failure(*failure);
+    if (auto failure = RunObsmill({programs.obsmill, inputs.roverFile, folder}, stop))
+      return fail(*failure);
     const RoverFiles files = RoverFilesIn(folder);
-    if (files.observation.empty()) return Failure("The rover data is invalid.");
+    if (files.observation.empty()) return fail("The rover data is invalid.");
     list.roverObservation = files.observation;
     list.navigationN = files.n;
     list.navigationG = files.g;
     list.navigationC = files.c;
+    done.push_back("the rover converted to RINEX");
   }
+  if (auto problem = OverlapProblem(list.baseObservation, list.roverObservation))
+    return fail(*problem);
 
   const std::string listPath = platform::JoinPath(working, "config.ini");
   const auto text = FormatListFile(list);
   std::ofstream file(listPath, std::ios::binary | std::ios::trunc);
   if (!text || !file.is_open() || !(file << *text) || !(file.close(), file)) {
-    return Failure("Failed to Create Config File.Please check the workingdir.");
+    return fail("Failed to Create Config File.Please check the workingdir.");
   }
 
   report.Label("Begin Rtklib convert");
-  if (auto failure = RunPostProcessor(programs.postProcessor, listPath, report))
-    return Failure(*failure);
+  if (auto failure = RunPostProcessor(programs.postProcessor, listPath, report, stop))
+    return fail(*failure);
+  done.push_back("the post-processing");
 
   report.Label("Begin Epochfit convert");
-  const platform::ProcessResult epochfit = platform::RunAndWait({programs.epochfit, listPath});
-  if (!epochfit.started) return Failure("Failed to start Epochfit");
-  if (epochfit.exitCode != 0) return Failure("Failed to Interpolation.");
-  return {true, {}};
+  const ChildEnd epochfit = RunChild({programs.epochfit, listPath}, stop);
+  if (!epochfit.started) return fail("Failed to start Epochfit");
+  if (epochfit.exitCode != 0) return fail("Failed to Interpolation.");
+  return {true, false, {}};
 }

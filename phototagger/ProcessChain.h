@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "phototagger/ChainStop.h"
 #include "phototagger/ListFile.h"
 #include "phototagger/RtkOptions.h"
 
@@ -40,11 +41,14 @@ class IChainReport {
 
 struct ChainOutcome {
   bool ok = false;
+  bool stopped = false;  // by the ChainStop; failure then says what was done
   std::string failure;
 };
 
+// stop (when given) ends the running child and the chain; the recordings are never touched.
 ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& programs,
-                             const RtkOptionTexts& options, IChainReport& report);
+                             const RtkOptionTexts& options, IChainReport& report,
+                             ChainStop* stop = nullptr);
 
 // The processing folder of a working folder.
 std::string WorkingTempFolder(const std::string& workingFolder);

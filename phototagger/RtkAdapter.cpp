@@ -66,11 +66,14 @@ unsigned NmeaChecksum(const std::string& body) {
 
 // GPGGA,time,lat,N,lon,E,...
 bool HasTimeAndPosition(const std::string& body) {
-  std::vector<std::string> fields;
-  std::stringstream parts(body);
-  std::string field;
-  while (std::getline(parts, field, ',')) fields.push_back(field);
+  const std::vector<std::string_view> fields = SplitFields(body, ',');
   return fields.size() > 5 && !fields[1].empty() && !fields[2].empty() && !fields[4].empty();
+}
+
+// GPRMC,time,status,lat,N,lon,E,speed,course,date,...
+bool HasRmcTimeAndDate(const std::string& body) {
+  const std::vector<std::string_view> fields = SplitFields(body, ',');
+  return fields.size() > 9 && !fields[1].empty() && !fields[9].empty();
 }
 
 }  // namespace
@@ -163,23 +166,42 @@ std::vector<std::string> BuildEngineArguments(const std::string& engine,
   return arguments;
 }
 
-std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept) {
+namespace {
+
+// The sentences of the given kinds ("GGA", "RMC") that carry what they are kept for.
+std::string TrackFromEngineOutput(const std::string& nmea, bool withRmc, int& kept) {
   std::string track;
   kept = 0;
   std::istringstream lines(nmea);
   std::string line;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() < 7 || line[0] != '$' || line.compare(3, 4, "GGA,") != 0) continue;
-    std::string body = "GPGGA" + line.substr(6);
+    if (line.size() < 7 || line[0] != '$' || line[6] != ',') continue;
+    const std::string kind = line.substr(3, 3);
+    if (kind != "GGA" && !(withRmc && kind == "RMC")) continue;
+    // A sentence is printable text: a NUL or a control byte would cut the written line but not
+    // its checksum.
+    if (HasControlCharacter(line)) continue;
+    std::string body = "GP" + kind + line.substr(6);
     const std::size_t star = body.find('*');
     if (star != std::string::npos) body.resize(star);
-    // A sentence without a time or a position draws nothing and fits nothing.
-    if (!HasTimeAndPosition(body)) continue;
+    // A sentence without a time or a position draws nothing and fits nothing. The plotter
+    // takes the date from the RMC sentences; only the GGA sentences are counted.
+    if (kind == "GGA" ? !HasTimeAndPosition(body) : !HasRmcTimeAndDate(body)) continue;
     track += platform::Format("$%s*%02X\r\n", body.c_str(), NmeaChecksum(body));
-    ++kept;
+    if (kind == "GGA") ++kept;
   }
   return track;
+}
+
+}  // namespace
+
+std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept) {
+  return TrackFromEngineOutput(nmea, false, kept);
+}
+
+std::string PlotTrackFromEngineOutput(const std::string& nmea, int& kept) {
+  return TrackFromEngineOutput(nmea, true, kept);
 }
 
 int RunRtkAdapter(const std::string& listPath, std::ostream& out) {
@@ -240,6 +262,10 @@ int RunRtkAdapter(const std::string& listPath, std::ostream& out) {
     }
   }
   const int engineExit = child.Wait();
+  if (child.EndedBySignal()) {
+    Say(out, platform::Format("rnx2rtkp ended early, killed by signal %d", engineExit - 128));
+    return 1;
+  }
   if (engineExit != 0) {
     Say(out, platform::Format("rnx2rtkp failed (exit code %d)", engineExit));
     return 1;
@@ -248,7 +274,7 @@ int RunRtkAdapter(const std::string& listPath, std::ostream& out) {
   std::stringstream rawText;
   rawText << raw.rdbuf();
   int kept = 0;
-  const std::string track = GgaTrackFromEngineOutput(rawText.str(), kept);
+  const std::string track = PlotTrackFromEngineOutput(rawText.str(), kept);
   if (kept == 0) {
     Say(out, "rnx2rtkp computed no position");
     return 1;

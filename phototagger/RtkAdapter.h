@@ -34,9 +34,13 @@ std::vector<std::string> BuildEngineArguments(const std::string& engine,
                                               const std::string& outputPath,
                                               const AdapterList& list);
 
-// The engine's NMEA output as the GGA track: only GGA sentences with a position, talker "GP",
-// checksum recomputed, CR LF line ends. Counts the sentences kept.
+// The engine's NMEA output as the GGA track: its GGA sentences with a time and a position, talker
+// "GP", checksum recomputed, CR LF line ends; a sentence holding a byte that is no printable text
+// (a NUL would cut the written line but not its checksum) is dropped. Counts the sentences kept.
 std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept);
+// The same with the RMC sentences that carry a date beside them, as the track plotter dates the
+// track by them (the pairing reads the GGA sentences only); kept counts the GGA sentences.
+std::string PlotTrackFromEngineOutput(const std::string& nmea, int& kept);
 
 // The whole program; progress and errors go to out.
 int RunRtkAdapter(const std::string& listPath, std::ostream& out);

@@ -1,18 +1,20 @@
 #include "phototagger/TrajectoryCalls.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
+#include "phototagger/PpkResults.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
 
 std::vector<std::string> Fields(const std::string& text) {
   std::vector<std::string> fields;
-  std::stringstream parts(text);
-  std::string field;
-  while (std::getline(parts, field, ',')) fields.push_back(field);
+  for (std::string_view field : SplitFields(text, ',')) fields.emplace_back(field);
   return fields;
 }
 
@@ -23,6 +25,16 @@ struct Point {
 
 std::string Degrees(double value) {
   return platform::Format("%.12f", value);
+}
+
+// A GGA angle field (ddmm.mmmm or dddmm.mmmm) as degrees, when it is a number of that range.
+std::optional<double> GgaAngle(const std::string& field, double maximum) {
+  double value = 0;
+  const char* end = field.data() + field.size();
+  const auto [stop, error] = std::from_chars(field.data(), end, value);
+  if (error != std::errc() || stop != end || !(value >= 0 && value <= maximum * 100))
+    return std::nullopt;
+  return DdmmToDegrees(value);
 }
 
 }  // namespace
@@ -49,27 +61,30 @@ bool SendTrajectory(std::istream& file, const MapDatum& datum, const std::atomic
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (platform::StartsWithNoCase(line, "$GPGGA,")) {
       const auto fields = Fields(line);
-      // A sentence without a position would draw a point at zero.
-      if (fields.size() < 7 || fields[2].empty() || fields[4].empty()) continue;
-      double latitude = DdmmToDegrees(std::atof(fields[2].c_str()));
-      double longitude = DdmmToDegrees(std::atof(fields[4].c_str()));
+      // A sentence without a position would draw a point at zero; one with no place on the
+      // earth ("nan", "inf") would reach the map offsets.
+      if (fields.size() < 7) continue;
+      const std::optional<double> ggaLatitude = GgaAngle(fields[2], 90);
+      const std::optional<double> ggaLongitude = GgaAngle(fields[4], 180);
+      if (!ggaLatitude || !ggaLongitude) continue;
+      double latitude = *ggaLatitude;
+      double longitude = *ggaLongitude;
       if (!platform::EqualsNoCase(fields[3], "N")) latitude = -latitude;
       if (!platform::EqualsNoCase(fields[5], "E")) longitude = -longitude;
       quality = std::atoi(fields[6].c_str());
       current = mapped(latitude, longitude);
       havePoint = true;
     } else if (platform::StartsWithNoCase(line, "#MARKPOSA,")) {
-      const std::size_t semicolon = line.find(';');
-      const auto fields =
-          Fields(semicolon == std::string::npos ? std::string() : line.substr(semicolon + 1));
       if (havePoint && !send({3,
                               {Degrees(current.longitude), Degrees(current.latitude),
                                platform::Format("PIC%d", markNumber)}}))
         return sentAny;
       ++markNumber;
-      // A mark Epochfit could not position keeps its number and draws nothing.
-      if (fields.size() < 4 || fields[0] != "SOL_COMPUTED") continue;
-      current = mapped(std::atof(fields[2].c_str()), std::atof(fields[3].c_str()));
+      // A mark Epochfit could not position keeps its number and draws nothing. The result list
+      // reads the same line through the same reader, so both refuse the same marks.
+      const MarkRow mark = ReadMarkPosition(line);
+      if (!mark.hasPosition) continue;
+      current = mapped(mark.latitudeDegrees, mark.longitudeDegrees);
       havePoint = true;
     } else {
       continue;

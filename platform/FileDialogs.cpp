@@ -29,9 +29,18 @@ std::vector<std::string> SplitAtBars(const std::string& text) {
   }
 }
 
+// The window library takes a bare name only (a path there raises its assertion box): a name
+// given with its folder is split, and its folder used when no other was given.
+void SplitFolderFromName(std::string& folder, std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  if (slash == std::string::npos) return;
+  if (folder.empty()) folder = slash == 0 ? std::string("/") : fileName.substr(0, slash);
+  fileName.erase(0, slash + 1);
+}
+
 std::string ChooseFile(PickerKind kind, wxWindow* owner, const std::string& title,
-                       const std::string& folder, const std::string& fileName,
-                       const std::string& wildcard) {
+                       std::string folder, std::string fileName, const std::string& wildcard) {
+  SplitFolderFromName(folder, fileName);
   if (PickerHandler handler = CurrentHandler()) {
     return handler(PickerCall{kind, title, folder, fileName, wildcard});
   }

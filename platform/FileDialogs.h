@@ -10,7 +10,8 @@ class wxWindow;
 namespace platform {
 
 // wildcard: "Data Files (*.dat)|*.dat|All Files (*.*)|*.*" — the Windows form with a closing
-// "||" is taken too, and "*.*" means every file.
+// "||" is taken too, and "*.*" means every file. fileName is a bare name; one given with its
+// folder is split (and its folder used when folder is empty).
 std::string ChooseFileToOpen(wxWindow* owner, const std::string& title, const std::string& folder,
                              const std::string& fileName, const std::string& wildcard);
 // Asks before overwriting an existing file.

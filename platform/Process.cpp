@@ -42,7 +42,7 @@ std::vector<char*> PointerList(const std::vector<std::string>& texts) {
 
 // The child starts with default signal handling and nothing blocked, whatever the window
 // library did to ours (an ignored SIGPIPE would be inherited otherwise).
-void ResetSignals(posix_spawnattr_t& attributes, bool newSession) {
+void ResetSignals(posix_spawnattr_t& attributes, bool newSession, bool ownGroup) {
   sigset_t none;
   sigemptyset(&none);
   sigset_t all;
@@ -53,6 +53,10 @@ void ResetSignals(posix_spawnattr_t& attributes, bool newSession) {
   posix_spawnattr_setsigdefault(&attributes, &all);
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
   if (newSession) flags |= POSIX_SPAWN_SETSID;
+  if (ownGroup && !newSession) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   posix_spawnattr_setflags(&attributes, flags);
 }
 
@@ -65,6 +69,7 @@ int ExitCodeOf(int status, bool& bySignal) {
 }  // namespace
 
 Process::~Process() {
+  CloseInput();
   CloseOutput();
   if (pid_ > 0 && !waited_) {
     // No zombie is left behind, and we never block here on a child that runs on.
@@ -91,8 +96,17 @@ bool Process::Start(const Request& request) {
     return false;
   }
   SpawnSetup setup;
-  ResetSignals(setup.attributes, request.detached);
-  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ResetSignals(setup.attributes, request.detached, request.ownGroup);
+  int inputFds[2] = {-1, -1};
+  if (request.inputPipe) {
+    if (::pipe2(inputFds, O_CLOEXEC) != 0) {
+      error_ = ErrorText(errno);
+      return false;
+    }
+    posix_spawn_file_actions_adddup2(&setup.actions, inputFds[0], STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
 
   int pipeFds[2] = {-1, -1};
   switch (request.output) {
@@ -109,6 +123,8 @@ bool Process::Start(const Request& request) {
     case Output::PipeWithErrors:
       if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         error_ = ErrorText(errno);
+        if (inputFds[0] >= 0) ::close(inputFds[0]);
+        if (inputFds[1] >= 0) ::close(inputFds[1]);
         return false;
       }
       posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[1], STDOUT_FILENO);
@@ -124,13 +140,17 @@ bool Process::Start(const Request& request) {
   const int result =
       ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), envp.data());
   if (pipeFds[1] >= 0) ::close(pipeFds[1]);  // so that reading ends when the child's output does
+  if (inputFds[0] >= 0) ::close(inputFds[0]);
   if (result != 0) {
     if (pipeFds[0] >= 0) ::close(pipeFds[0]);
+    if (inputFds[1] >= 0) ::close(inputFds[1]);
     error_ = request.arguments[0] + ": " + ErrorText(result);
     return false;
   }
   pid_ = pid;
+  ownGroup_ = request.ownGroup || request.detached;
   outputFd_ = pipeFds[0];
+  inputFd_ = inputFds[1];
   waited_ = false;
   error_.clear();
   return true;
@@ -146,6 +166,41 @@ long Process::ReadOutput(char* buffer, std::size_t size) {
   }
 }
 
+bool Process::WriteInput(const std::string& text) {
+  if (inputFd_ < 0) return false;
+  // A child that has gone would raise SIGPIPE: it is blocked on this thread for the write and
+  // a pending one taken away, so the write just fails.
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  std::size_t written = 0;
+  bool ok = true;
+  while (written < text.size()) {
+    const ssize_t done = ::write(inputFd_, text.data() + written, text.size() - written);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      error_ = ErrorText(errno);
+      ok = false;
+      break;
+    }
+    written += static_cast<std::size_t>(done);
+  }
+  if (!ok) {
+    const timespec none{0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &none) > 0) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ok;
+}
+
+void Process::CloseInput() {
+  if (inputFd_ >= 0) ::close(inputFd_);
+  inputFd_ = -1;
+}
+
 std::string Process::ReadAllOutput() {
   std::string output;
   char buffer[4096];
@@ -158,6 +213,7 @@ std::string Process::ReadAllOutput() {
 int Process::Wait() {
   if (pid_ <= 0) return -1;
   if (waited_) return exitCode_;
+  CloseInput();  // a child that reads its input to the end can end now
   int status = 0;
   pid_t done = -1;
   while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
@@ -171,6 +227,11 @@ int Process::Wait() {
   }
   CloseOutput();
   return exitCode_;
+}
+
+void Process::Terminate() {
+  if (pid_ <= 0 || waited_) return;
+  ::kill(ownGroup_ ? -pid_ : pid_, SIGKILL);
 }
 
 namespace {

@@ -30,6 +30,10 @@ class Process {
     std::string outputFile{};
     // In a session of its own, so that it outlives us and our terminal.
     bool detached = false;
+    // In a process group of its own, so that Terminate ends its children too.
+    bool ownGroup = false;
+    // Standard input from WriteInput (else /dev/null).
+    bool inputPipe = false;
   };
 
   Process() = default;
@@ -46,10 +50,19 @@ class Process {
   long ReadOutput(char* buffer, std::size_t size);
   std::string ReadAllOutput();
 
+  // Writes all of text to the child's input (Request::inputPipe); false when the child no
+  // longer reads it. Never raises SIGPIPE.
+  bool WriteInput(const std::string& text);
+  void CloseInput();
+
   // Waits for the child and gives its exit code; a child ended by a signal gives 128 + signal.
   // -1 when nothing was started.
   int Wait();
   bool EndedBySignal() const { return endedBySignal_; }
+
+  // Kills the child (with its process group when it has one of its own); Wait then reports the
+  // signal. Only while the child was not waited for.
+  void Terminate();
 
   pid_t Id() const { return pid_; }
   const std::string& Error() const { return error_; }
@@ -58,7 +71,9 @@ class Process {
   void CloseOutput();
 
   pid_t pid_ = -1;
+  bool ownGroup_ = false;
   int outputFd_ = -1;
+  int inputFd_ = -1;
   bool waited_ = false;
   bool endedBySignal_ = false;
   int exitCode_ = -1;

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils
   fonts-liberation2
   libimage-exiftool-perl lrzsz
+  nlohmann-json3-dev
   rtklib
   xdg-utils
   libjs-leaflet

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "phototagger/ListFile.h"
@@ -159,7 +162,13 @@ TEST_F(ChainStubs, EachFailureStopsTheChainWithItsText) {
        [&] { programs.postProcessor = Stub("rtk-fails", "printf 'x\\rno solution\\r'; exit 1\n"); },
        "no solution"},
       {"post-processor fails silently",
-       [&] { programs.postProcessor = Stub("rtk-silent", "exit 2\n"); }, ""},
+       [&] { programs.postProcessor = Stub("rtk-silent", "exit 2\n"); },
+       "rtklib2.4.3.exe ended early with exit code 2"},
+      {"post-processor killed",
+       [&] {
+         programs.postProcessor = Stub("rtk-killed", "printf 'processing : Q=1\r'; kill -9 $$\n");
+       },
+       "rtklib2.4.3.exe ended early, killed by signal 9"},
       {"epochfit missing", [&] { programs.epochfit = programs_ / "none"; },
        "Failed to start Epochfit"},
       {"epochfit fails", [&] { programs.epochfit = Stub("epochfit-fails", "exit 1\n"); },
@@ -172,6 +181,80 @@ TEST_F(ChainStubs, EachFailureStopsTheChainWithItsText) {
     EXPECT_FALSE(outcome.ok) << c.name;
     EXPECT_EQ(outcome.failure, c.failure) << c.name;
   }
+}
+
+std::string RinexWithEpochs(const std::vector<std::string>& epochs) {
+  std::string text =
+      "     3.02           OBSERVATION DATA    M                   RINEX VERSION / TYPE\n"
+      "G    1 C1C                                                  SYS / # / OBS TYPES \n"
+      "                                                            END OF HEADER       \n";
+  for (const std::string& epoch : epochs) text += "> " + epoch + "  0  1\nG01  20000000.000\n";
+  return text;
+}
+
+TEST_F(ChainStubs, AnUnwritableFolderAndRecordingsOfDifferentTimesAreSaidBeforeTheyFail) {
+  inputs_.workingFolder = work_.Write("a-file", "x");  // nothing can be made below it
+  EXPECT_EQ(Run().failure, "The working folder " + inputs_.workingFolder + " cannot be written.");
+  EXPECT_EQ(Calls(), "");  // nothing was started
+
+  SetUp();
+  inputs_.baseIsRinex = true;
+  inputs_.roverIsRinex = true;
+  inputs_.baseFile = work_.Write(
+      "base.13o", RinexWithEpochs({"2013 10 08 16 07 21.0000000", "2013 10 08 17 00 00.0000000"}));
+  inputs_.roverFile = work_.Write(
+      "x.13o", RinexWithEpochs({"2013 10 09 16 07 21.0000000", "2013 10 09 16 30 00.0000000"}));
+  EXPECT_EQ(Run().failure,
+            "The base and the rover recordings do not overlap in time: the base runs from "
+            "2013/10/08 16:07:21 to 2013/10/08 17:00:00, the rover from 2013/10/09 16:07:21 to "
+            "2013/10/09 16:30:00 (GPS time).");
+  EXPECT_EQ(Calls(), "");
+  inputs_.baseFile = work_.Write(
+      "base.13o", RinexWithEpochs({"2013 10 09 16 00 00.0000000", "2013 10 09 16 10 00.0000000"}));
+  EXPECT_TRUE(Run().ok);
+}
+
+// Stops the chain when the child shows a given line, as a person's Cancel would.
+class StoppingLabels : public IChainReport {
+ public:
+  StoppingLabels(ChainStop& stop, std::string at) : stop_(stop), at_(std::move(at)) {}
+  void Label(const std::string& text) override {
+    if (text == at_) stop_.Stop();
+  }
+
+ private:
+  ChainStop& stop_;
+  std::string at_;
+};
+
+bool Gone(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string field;
+  for (int k = 0; k < 3 && stat >> field; ++k) {
+  }
+  return !stat || field == "Z";
+}
+
+// A hung post-processor and the program it started end at the stop, and the chain says so.
+TEST_F(ChainStubs, AStopEndsTheHungChildWithItsChildren) {
+  programs.postProcessor = Stub("rtk-hung", "sleep 300 &\necho $! > " + programs_.File("child") +
+                                                "\nprintf 'hung\\r'\nwait\n");
+  ChainStop stop;
+  StoppingLabels labels(stop, "hung");
+  const ChainOutcome outcome = RunProcessChain(inputs_, programs, RtkOptionTexts{}, labels, &stop);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(outcome.failure,
+            "RUN was cancelled. Done before: the base converted to RINEX, the rover converted to "
+            "RINEX. The recordings and the pictures are unchanged.");
+  // The kill reaches the group's other members in their own time.
+  const std::string child = std::to_string(std::stol(programs_.Read("child")));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Gone(child) && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  EXPECT_TRUE(Gone(child));
+  EXPECT_EQ(work_.Read("rover.dat"), "r");
+  EXPECT_EQ(Calls().find("config.ini\n" + work_.File("workingtemp/config.ini")),
+            std::string::npos);  // Epochfit never ran
 }
 
 TEST_F(ChainStubs, RinexRecordingsGoStraightToTheListAndOutputAfterTheMarkerIsDrained) {

@@ -28,6 +28,7 @@
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 #include "tests/phototagger/JpegBuilder.h"
+#include "tests/phototagger/MarkedRecording.h"
 
 namespace fs = std::filesystem;
 using platform::DialogScript;
@@ -225,6 +226,10 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   EXPECT_EQ(LastBox(), "Please select the base data.");
   script_.ChooseNext(work_.Write("base.19O", "x"));
   Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  // A second pick opens at the first one, the folder and the name apart.
+  Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  EXPECT_EQ(script_.Pickers().back().folder, work_.Path());
+  EXPECT_EQ(script_.Pickers().back().fileName, "base.19O");
   // A RINEX rover needs a navigation file beside it.
   script_.ChooseNext(work_.Write("x.19o", "x"));
   Click(CPhototaggerDlg::IDC_SELECT_ROVER);
@@ -254,6 +259,14 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   Click(CPhototaggerDlg::IDC_SELECT_BASE);
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(LastBox().rfind("The path must not hold a double quote", 0), 0u) << LastBox();
+
+  // What the edit shows is what RUN takes, checked as a pick is.
+  Type(CPhototaggerDlg::IDC_BASE_FILE, work_.File("typed.dat"));
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(LastBox(), "Cannot read the file " + work_.File("typed.dat"));
+  work_.Write("typed.dat", "b");
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(dialog_->Session().BaseFile(), work_.File("typed.dat"));
 }
 
 // RUN through the progress dialog with stand-in programs of the suite's folder: the chain's
@@ -289,6 +302,79 @@ TEST_F(Dialogs, RunPostProcessesListsTheMarksAndTags) {
   ASSERT_TRUE(WaitForTagging());
   ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
   EXPECT_TRUE(fs::exists(work_ / "geotag/IMG_2.jpg"));
+}
+
+std::string Fixture(const std::string& name) {
+  return std::string(ZELMOR_FIXTURES) + "/phototagger/" + name;
+}
+
+// The whole workflow through the dialog with the suite's own programs on the real base and
+// rover pair: a picture the tool cannot read beside the good ones, a RUN cancelled in the
+// post-processor, then a whole RUN whose plot file the plotter can date and whose tagging ends.
+TEST_F(Dialogs, TheRealPairThroughTheDialogWithABadPictureAndACancelledRun) {
+  for (const char* program : {"obsmill", "rtklib2.4.3", "epochfit"})
+    fs::create_symlink(std::string(ZELMOR_BIN_DIR) + "/" + program, programs_ / program);
+  dialog_->Destroy();
+  dialog_ = new CPhototaggerDlg(nullptr, programs_.Path());
+
+  const std::string roverBytes = ReadFile(Fixture("gavlab_test2_rcvr2.dat"));
+  const auto frames = fixture::FrameTimes(roverBytes);
+  ASSERT_GT(frames.size(), 100u);
+  const uint16_t week = frames[frames.size() / 2].week;
+  const double middle = frames[frames.size() / 2].milliseconds / 1000.0;
+  const std::string rover = work_.Write(
+      "rover.dat", fixture::WithEventMarks(roverBytes, week, {middle + 0.3, middle + 10.6}));
+  const std::string base = work_.Write("base.dat", ReadFile(Fixture("gavlab_test2_rcvr1.dat")));
+  const std::string picture = ReadFile(Fixture("exifpy_Canon_40D_nogps.jpg"));
+  std::string bad;  // 100 bytes of no picture format
+  for (int k = 1; k <= 100; ++k) bad.push_back(static_cast<char>(k));
+  work_.Write("bad.jpg", bad);
+  for (int k = 0; k < 2; ++k) work_.Write("IMG_" + std::to_string(k) + ".jpg", picture);
+
+  script_.ChooseNext(work_.Path());
+  Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+  EXPECT_EQ(LastBox(),
+            "These files could not be read and are not listed:\nbad.jpg (File format error)");
+  EXPECT_EQ(List(CPhototaggerDlg::IDC_PICTURES)->GetItemCount(), 2);
+  script_.ChooseNext(base);
+  Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  script_.ChooseNext(rover);
+  Click(CPhototaggerDlg::IDC_SELECT_ROVER);
+
+  script_.FinishNextDialog(wxID_CANCEL, [](wxDialog& dialog) {
+    auto& progress = static_cast<CProDlg&>(dialog);
+    // In the post-processor: its start, or already its first line.
+    ASSERT_TRUE(Pump([&] {
+      const std::string label = progress.Label();
+      return label == "Begin Rtklib convert" || label.rfind("Processing ", 0) == 0;
+    })) << progress.Label();
+    wxWindow* cancel = progress.FindWindow(CProDlg::IDC_STOP);
+    wxCommandEvent click(wxEVT_BUTTON, CProDlg::IDC_STOP);
+    click.SetEventObject(cancel);
+    cancel->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(Pump([&] { return progress.GetReturnCode() == wxID_CANCEL; }));
+  });
+  Click(CPhototaggerDlg::IDC_RUN);
+  EXPECT_EQ(LastBox(),
+            "RUN was cancelled. Done before: the base converted to RINEX, the rover converted to "
+            "RINEX. The recordings and the pictures are unchanged.");
+  EXPECT_EQ(List(CPhototaggerDlg::IDC_MARKS)->GetItemCount(), 0);
+  EXPECT_EQ(ReadFile(base), ReadFile(Fixture("gavlab_test2_rcvr1.dat")));
+
+  script_.FinishNextDialog(wxID_OK, [](wxDialog& progress) {
+    EXPECT_TRUE(Pump([&] { return progress.GetReturnCode() != 0; }, std::chrono::minutes(3)));
+    EXPECT_EQ(progress.GetReturnCode(), wxID_OK);
+  });
+  script_.FinishNextDialog(wxID_OK);  // the pictures' times are not the marks'
+  Click(CPhototaggerDlg::IDC_RUN);
+  ASSERT_EQ(List(CPhototaggerDlg::IDC_MARKS)->GetItemCount(), 2);
+  const std::string track = work_.Read("workingtemp/result.nmea");
+  EXPECT_NE(track.find("\r\n$GPRMC,"), std::string::npos);
+  EXPECT_NE(track.find("\r\n$GPGGA,"), std::string::npos);
+  ASSERT_TRUE(WaitForTagging());
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
+  EXPECT_TRUE(fs::exists(work_ / "geotag/IMG_1.jpg"));
+  EXPECT_EQ(work_.Read("IMG_1.jpg"), picture);
 }
 
 // A value read straight from the page, once the bridge's calls have all come back.
@@ -338,7 +424,11 @@ TEST_F(Dialogs, SelectingATaggedPictureShowsItOnTheMap) {
 
 TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
   MakeWorkingFolder();
+  // Whatever plotter the machine has: this test's PATH holds none.
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", programs_.Path().c_str(), 1);
   Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  ::setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(LastBox(), "rtkplot not found!");
   const std::string plotter =
       programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
@@ -407,6 +497,64 @@ TEST_F(Dialogs, ResultDialogAsksBeforeInterruptingAnUnfinishedRun) {
   result.Close();
   EXPECT_EQ(abort, 1);
   EXPECT_FALSE(result.IsShown());
+}
+
+// The static texts of a window, shown ones only, whose text is wider than the text itself is.
+std::vector<std::string> CutTexts(wxWindow& window) {
+  std::vector<std::string> cut;
+  for (wxWindow* child : window.GetChildren()) {
+    for (const std::string& inner : CutTexts(*child)) cut.push_back(inner);
+    auto* text = dynamic_cast<wxStaticText*>(child);
+    if (!text || !text->IsShownOnScreen()) continue;
+    const wxArrayString lines = wxSplit(text->GetLabel(), '\n', 0);
+    for (const wxString& line : lines) {
+      if (text->GetTextExtent(line).GetWidth() > text->GetClientSize().GetWidth())
+        cut.push_back(line.utf8_string());
+    }
+  }
+  return cut;
+}
+
+// Texts set after the layout are laid out again: no value or instruction is cut.
+TEST_F(Dialogs, NoStaticTextIsNarrowerThanItsText) {
+  for (int k = 0; k < 2; ++k)
+    work_.Write("IMG_" + std::to_string(k) + ".jpg", ReadFile(Fixture("exifpy_gps_DSCN0010.jpg")));
+  script_.ChooseNext(work_.Path());
+  Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+  dialog_->Show();
+  List(CPhototaggerDlg::IDC_PICTURES)
+      ->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  ASSERT_TRUE(Pump([&] {
+    return static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_ORIGINAL_LAT))
+        ->GetLabel()
+        .StartsWith("N43");
+  }));
+  Pump([] { return false; }, std::chrono::milliseconds(200));  // let the layout settle
+  EXPECT_EQ(CutTexts(*dialog_), std::vector<std::string>{});
+
+  const std::vector<IntervalWarning> warnings = {{"IMG_0.jpg--IMG_1.jpg", 4, 6.5f}};
+  CWarningDiff warning(dialog_, warnings);  // it keeps the main dialog's tables by reference
+  warning.Show();
+  Pump([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(CutTexts(warning), std::vector<std::string>{});
+}
+
+TEST_F(Dialogs, PpkTxtSaysSoWhenTheDesktopCannotOpenTheTable) {
+  std::atomic<int> abort{0};
+  CGEOTaggedList result(nullptr, abort);
+  result.SetWorkingFolder(work_.Path());
+  const std::string opener = programs_.Write("xdg-open", "#!/bin/sh\nexit 3\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (programs_.Path() + ":" + path).c_str(), 1);
+  result.FindWindow(CGEOTaggedList::IDC_PPK_TXT)->Enable();
+  wxCommandEvent click(wxEVT_BUTTON, CGEOTaggedList::IDC_PPK_TXT);
+  result.GetEventHandler()->ProcessEvent(click);
+  const bool said = Pump([&] { return !LastBox().empty(); });
+  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(said);
+  EXPECT_EQ(LastBox(), "The desktop cannot open " + work_.File("geotag/ppk.txt") +
+                           ": no program for it was found.");
 }
 
 TEST_F(Dialogs, RtkOptionsShowTheDefaultsAndStoreOnlyOnOk) {

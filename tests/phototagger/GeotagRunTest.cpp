@@ -108,6 +108,27 @@ TEST_F(GeotagRunTest, CopiesAreTaggedAndListed) {
   EXPECT_EQ(ref, 1);
 }
 
+// One tool process tags every picture; a name its argument file cannot carry (a line break) is
+// tagged by a process of its own, and a picture the tool refuses ends the run as before.
+TEST_F(GeotagRunTest, OneToolForTheRunWithItsOwnProcessForANameItCannotCarry) {
+  const std::string picture = folder_.Read("p0.jpg");
+  folder_.Write("line\nbreak.jpg", picture);
+  job_.pairs[1].picture = "line\nbreak.jpg";
+  ASSERT_EQ(RunGeotag(job_, report_, abort_), GeotagEnd::Finished);
+  ASSERT_EQ(report_.rows.size(), 3u);
+  EXPECT_EQ(report_.rows[1].latitude, "S22.50833333");
+  EXPECT_EQ(report_.rows[2].latitude, "S22.50833333");
+
+  std::string bad;
+  for (int k = 1; k <= 100; ++k) bad.push_back(static_cast<char>(k));
+  folder_.Write("p2.jpg", bad);
+  report_ = RecordingReport{};
+  EXPECT_EQ(RunGeotag(job_, report_, abort_), GeotagEnd::Failed);
+  EXPECT_EQ(report_.messages, std::vector<std::string>{"Failed to tag file"});
+  EXPECT_EQ(report_.rows.size(), 2u);
+  EXPECT_FALSE(fs::exists(folder_ / "geotag/p2.jpg"));
+}
+
 TEST_F(GeotagRunTest, AMarkWithoutPositionKeepsItsPictureUntagged) {
   job_.pairs[1].mark = MarkRow{};
   job_.pairs[1].mark.hasPosition = false;

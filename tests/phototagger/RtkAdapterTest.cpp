@@ -47,18 +47,28 @@ TEST(RtkAdapter, ListFileOptionsBecomeTheEngineOptions) {
   EXPECT_FALSE(BuildEngineOptions(bad, problem));
 }
 
-TEST(RtkAdapter, TrackKeepsGgaSentencesWithAPositionAsGpgga) {
-  int kept = 0;
-  const std::string track = GgaTrackFromEngineOutput(
+TEST(RtkAdapter, TrackKeepsGgaAndRmcSentencesWithTheirTimesAsGp) {
+  const std::string nul(
+      "$GPGGA,160444.00,3236.3288838,N,08529.1379005,W,4,07,1.0,213.3\0 "
+      "67,M,-29.097,M,0.0,0000*00\r\n",
+      92);
+  const std::string engine =
       "$GNRMC,160442.00,A,3236.33,N,08529.13,W,0.0,0.0,091013,,,A*00\r\n"
       "$GNGGA,160442.00,3236.3288838,N,08529.1379005,W,4,07,1.0,213.367,M,-29.097,M,0.0,0000*00\r\n"
+      "$GPRMC,,V,,,,,,,,,,N*00\r\n"
       "$GPGGA,,,,,,,,,,,,,,*56\r\n"
-      "$GPGGA,160443.00,,,,,0,00,,,M,,M,,*00\n",
-      kept);
+      "$GPGGA,160443.00,,,,,0,00,,,M,,M,,*00\n" +
+      nul + "$GPGGA,160445.00,3236.32\x01,N,08529.1379005,W,4,07,1.0,1,M,1,M,0.0,0000*00\r\n";
+  const std::string gga =
+      "$GPGGA,160442.00,3236.3288838,N,08529.1379005,W,4,07,1.0,213.367,M,-29.097,M,0.0,0000*"
+      "75\r\n";
+  int kept = 0;
+  EXPECT_EQ(PlotTrackFromEngineOutput(engine, kept),
+            "$GPRMC,160442.00,A,3236.33,N,08529.13,W,0.0,0.0,091013,,,A*43\r\n" + gga);
   EXPECT_EQ(kept, 1);
-  EXPECT_EQ(track,
-            "$GPGGA,160442.00,3236.3288838,N,08529.1379005,W,4,07,1.0,213.367,M,-29.097,M,0.0,0000*"
-            "75\r\n");
+  kept = 0;
+  EXPECT_EQ(GgaTrackFromEngineOutput(engine, kept), gga);
+  EXPECT_EQ(kept, 1);
 }
 
 TEST(RtkAdapter, WithoutAnEngineItSaysSoAndFails) {

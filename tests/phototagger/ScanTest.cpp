@@ -25,7 +25,9 @@ TEST(ScanJson, RecordsKeepEveryCharacterOfTheirTexts) {
   EXPECT_EQ((*records)[1].at("FileName"), "n\nl \"q\" \xC3\xA9.JPG");
   EXPECT_EQ((*records)[1].at("GPSAltitude"), "12.5");
   EXPECT_EQ(ParseScanJson("")->size(), 0u);  // the tool prints nothing for an empty folder
-  for (const char* bad : {"[{", "[{\"a\":}]", "{}", "[{\"a\":\"b\"}] x", "[{\"a\":\"\\q\"}]"})
+  // A lone surrogate would become invalid UTF-8 in a name: such a text is no JSON.
+  for (const char* bad : {"[{", "[{\"a\":}]", "{}", "[{\"a\":\"b\"}] x", "[{\"a\":\"\\q\"}]",
+                          "[{\"FileName\":\"a\\ud800.jpg\"}]", "[{\"a\":\"\\udc00\"}]", "[1]"})
     EXPECT_FALSE(ParseScanJson(bad)) << bad;
 }
 
@@ -33,6 +35,10 @@ TEST(ExiftoolScan, ToolTextsAreStoredInTheListForms) {
   EXPECT_EQ(ToolCoordinateText("22 deg 30' 30.00000000\" N"), "N22.5083333");
   EXPECT_EQ(ToolCoordinateText("113 deg 15' 0.00000000\" W"), "W113.2500000");
   EXPECT_EQ(ToolCoordinateText("-"), "");
+  // No "Ninf": a value that is no angle is no tag.
+  for (const char* bad :
+       {"22 deg 30' inf\" N", "22 deg 30' nan\" N", "22 deg 30' 1e400\" S", "200 deg 0' 0\" E"})
+    EXPECT_EQ(ToolCoordinateText(bad), "") << bad;
   PictureTagMap tags;
   ASSERT_TRUE(ParseScanOutput(R"([{"FileName":"a.jpg","DateTimeOriginal":"-","GPSVersionID":"-",
       "GPSLatitude":"-","GPSLongitude":"-","GPSAltitude":"-"},
@@ -65,6 +71,28 @@ TEST(ExiftoolScan, RealToolScanKeysEveryPictureByItsWholeName) {
 
   EXPECT_EQ(RunPictureScan("/nonexistent/exiftool", folder.Path()).failure,
             "Failed to start exiftool");
+}
+
+// One file the tool cannot read leaves the others listed and is named, with the tool's reason.
+TEST(ExiftoolScan, AnUnreadableFileBesideGoodPicturesIsNamedAndLeftOut) {
+  TempFolder folder;
+  folder.Write("good.jpg", ReadFile(Fixture("exifpy_Canon_40D_nogps.jpg")));
+  std::string bytes;  // 100 bytes of no known format
+  for (int k = 1; k <= 100; ++k) bytes.push_back(static_cast<char>(k));
+  folder.Write("bad.jpg", bytes);
+  const ScanOutcome scan = RunPictureScan(FindExiftool("/nonexistent"), folder.Path());
+  ASSERT_TRUE(scan.ok) << scan.failure;
+  EXPECT_EQ(scan.tags.count("good.jpg"), 1u);
+  EXPECT_EQ(scan.tags.count("bad.jpg"), 0u);
+  ASSERT_EQ(scan.unreadable.size(), 1u);
+  EXPECT_EQ(UnreadablePicturesText(scan.unreadable),
+            "These files could not be read and are not listed:\nbad.jpg (File format error)");
+  const auto items = ListPictures(folder.Path(), scan.tags, scan.unreadable);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].FileName, "good.jpg");
+  // Output that cannot be read at all still fails the scan.
+  EXPECT_EQ(RunPictureScan(FindExiftool("/nonexistent"), folder.File("gone")).failure,
+            "Failed to exec exiftool.");
 }
 
 TEST(ExiftoolScan, TheToolBesideTheProgramComesFirst) {

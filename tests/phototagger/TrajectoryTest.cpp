@@ -70,4 +70,17 @@ TEST(Trajectory, MarksBeforeTheFirstPointAndMarksWithoutPosition) {
   EXPECT_EQ(Calls(ppk, &cancel).size(), 1u);  // cancelled: no more points and no finishDotPos
 }
 
+// What the result list refuses, the map refuses too: no "nan" or "inf" reaches the map offsets.
+TEST(Trajectory, PositionsThatAreNoPlaceOnTheEarthDrawNothing) {
+  const std::string ppk =
+      Gga("nan", 'N', "11315.0000", 'E', 4) + Gga("2230.0000", 'N', "inf", 'E', 4) +
+      Gga("9100.0000", 'N', "0", 'E', 4) + Mark("SOL_COMPUTED", "nan", "113.3") +
+      Mark("SOL_COMPUTED", "22.6", "inf") + Mark("SOL_COMPUTED", "22.6", "1e400") +
+      Mark("SOL_COMPUTED", "22.7", "113.4");
+  EXPECT_EQ(Calls(ppk), (std::vector<std::string>{
+                            "fitTheCurrent 113.400000000000 22.700000000000",
+                            "finishDotPos",
+                        }));
+}
+
 }  // namespace

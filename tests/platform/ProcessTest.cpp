@@ -154,6 +154,27 @@ TEST(Process, OutputIntoAFileAndNoInput) {
                               .outputFile = folder.File("missing/out.txt")}));
 }
 
+TEST(Process, InputThroughAPipeAndAGoneReaderIsNoSignal) {
+  Process cat;
+  Process::Request request;
+  request.arguments = {"cat"};
+  request.output = Process::Output::Pipe;
+  request.inputPipe = true;
+  ASSERT_TRUE(cat.Start(request));
+  ASSERT_TRUE(cat.WriteInput("one\ntwo\n"));
+  cat.CloseInput();
+  EXPECT_EQ(cat.ReadAllOutput(), "one\ntwo\n");
+  EXPECT_EQ(cat.Wait(), 0);
+
+  Process gone;
+  request.arguments = {"true"};
+  ASSERT_TRUE(gone.Start(request));
+  gone.ReadAllOutput();  // to its end: the child has gone, its input with it
+  const std::string big(1 << 20, 'x');
+  EXPECT_FALSE(gone.WriteInput(big));  // no SIGPIPE ends the test program
+  EXPECT_EQ(gone.Wait(), 0);
+}
+
 TEST(Process, DetachedChildRunsOnAndIsReaped) {
   TempFolder folder;
   pid_t pid = -1;

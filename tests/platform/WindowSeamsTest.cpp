@@ -71,6 +71,23 @@ TEST(PickerSeam, ReturnsTheScriptedPathOrCancels) {
   EXPECT_EQ(calls[2].title, "Working folder");
 }
 
+// The window library refuses a path as the default name (an assertion box whose "Stop" ends the
+// program): every picker of the suite gets the folder and the bare name apart.
+TEST(PickerSeam, ANameGivenWithItsFolderReachesThePickerSplit) {
+  DialogScript script;
+  ChooseFileToOpen(nullptr, "", "", "/data/base files/base.dat", "*.*");
+  ChooseFileToOpen(nullptr, "", "/other", "/data/rover.dat", "*.*");
+  ChooseFileToSave(nullptr, "", "", "/top.txt", "*.*");
+  const std::vector<PickerCall> calls = script.Pickers();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].folder, "/data/base files");
+  EXPECT_EQ(calls[0].fileName, "base.dat");
+  EXPECT_EQ(calls[1].folder, "/other");
+  EXPECT_EQ(calls[1].fileName, "rover.dat");
+  EXPECT_EQ(calls[2].folder, "/");
+  EXPECT_EQ(calls[2].fileName, "top.txt");
+}
+
 TEST(PickerSeam, WildcardsInTheWindowsFormAreTaken) {
   EXPECT_EQ(NormalisedWildcard("Data Files (*.dat)|*.dat|All Files (*.*)|*.*||"),
             "Data Files (*.dat)|*.dat|All Files (*.*)|*");

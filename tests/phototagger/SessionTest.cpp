@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "phototagger/PhototaggerSession.h"
+#include "tests/common/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Session, ARefusedRinexRoverLeavesThePreviousChoiceWhole) {
+  TempFolder folder;
+  PhototaggerSession session("/programs");
+  const std::string first = folder.Write("a.19o", "o");
+  const std::string g = folder.Write("a.19g", "g");
+  ASSERT_FALSE(session.ChooseRover(first));
+  EXPECT_TRUE(session.RoverIsRinex());
+  EXPECT_EQ(session.NavigationG(), g);
+  EXPECT_EQ(session.NavigationN(), "");
+
+  EXPECT_EQ(session.ChooseRover(folder.Write("x.19o", "o")),
+            "Can't ppk because no *.*n/.*.*g/*.*c file!");
+  EXPECT_EQ(session.RoverFile(), first);
+  EXPECT_EQ(session.NavigationG(), g);  // the rover and its navigation file stay together
+
+  ASSERT_FALSE(session.ChooseRover(folder.Write("rover.dat", "r")));
+  EXPECT_FALSE(session.RoverIsRinex());
+  EXPECT_EQ(session.NavigationG(), "");
+
+  ASSERT_FALSE(session.ChooseBase(folder.Write("base.19O", "o")));
+  EXPECT_TRUE(session.BaseIsRinex());
+  ASSERT_FALSE(session.ChooseBase(folder.Write("base.obs", "o")));
+  EXPECT_FALSE(session.BaseIsRinex());
+}
+
+TEST(Session, RunTakesTheRecordingsTheEditsShowCheckedAsAPick) {
+  TempFolder folder;
+  PhototaggerSession session("/programs");
+  const std::string picked = folder.Write("picked.dat", "b");
+  const std::string typed = folder.Write("typed.dat", "b");
+  ASSERT_FALSE(session.ChooseBase(picked));
+  ASSERT_FALSE(session.TakeShownRecordings(typed, ""));
+  EXPECT_EQ(session.BaseFile(), typed);
+  EXPECT_EQ(session.RoverFile(), "");
+  EXPECT_EQ(session.TakeShownRecordings(folder.File("gone.dat"), ""),
+            "Cannot read the file " + folder.File("gone.dat"));
+  EXPECT_EQ(session.BaseFile(), typed);
+  EXPECT_EQ(session.TakeShownRecordings(typed, folder.Write("y.19o", "o")),
+            "Can't ppk because no *.*n/.*.*g/*.*c file!");
+}
+
+TEST(Session, TheTypedBasePositionIsCheckedInItsForm) {
+  PhototaggerSession session("/programs");
+  session.SetWorkingFolder("/w");
+  std::string problem;
+  TypedBasePosition typed{true, AngleForm::DegreesMinutesSeconds, "22,30", "113,15,0", "50"};
+  EXPECT_FALSE(session.PrepareRun(typed, problem));
+  EXPECT_EQ(problem, "The lat value must be XXX,XX,XX");
+  typed.height = " ";
+  EXPECT_FALSE(session.PrepareRun(typed, problem));
+  EXPECT_EQ(problem, "Please input the lat/lon/height value");
+  typed = {true, AngleForm::DegreesMinutes, "-2230.5", "11315", "50"};
+  const auto inputs = session.PrepareRun(typed, problem);
+  ASSERT_TRUE(inputs);
+  EXPECT_NEAR(inputs->basePosition.latitude, -22.508333333, 1e-9);
+  EXPECT_EQ(inputs->workingFolder, "/w");
+  typed.use = false;
+  typed.latitude = "";
+  EXPECT_FALSE(session.PrepareRun(typed, problem)->useBasePosition);
+}
+
+TEST(Session, HemisphereTextsAndNumbersAreReadWhole) {
+  EXPECT_EQ(HemisphereDegrees("S22.5", 'S'), -22.5);
+  EXPECT_EQ(HemisphereDegrees("w113.25", 'W'), -113.25);
+  EXPECT_EQ(HemisphereDegrees("E113.25", 'W'), 113.25);
+  for (const char* bad : {"", "N", "Nnan", "Ninf", "N22.5x"})
+    EXPECT_FALSE(HemisphereDegrees(bad, 'S')) << bad;
+  EXPECT_EQ(DecimalNumber(" 1.5 "), 1.5);
+  EXPECT_FALSE(DecimalNumber("1.5m"));
+}
+
+// The plotter the session finds is the one beside the program, else the one on the PATH: a test
+// chooses what it finds by its own folders.
+TEST(Session, ThePlotterBesideTheProgramThenOnThePath) {
+  TempFolder programs;
+  TempFolder path;
+  const char* saved = std::getenv("PATH");
+  const std::string restore = saved ? saved : "";
+  ::setenv("PATH", path.Path().c_str(), 1);
+  PhototaggerSession session(programs.Path());
+  EXPECT_EQ(session.FindPlotter(), "");
+  const std::string onPath = path.Write("rtkplot_qt", "#!/bin/sh\n");
+  fs::permissions(onPath, fs::perms::owner_all);
+  EXPECT_EQ(session.FindPlotter(), onPath);
+  const std::string beside = programs.Write("rtkplot", "#!/bin/sh\n");
+  fs::permissions(beside, fs::perms::owner_all);
+  EXPECT_EQ(session.FindPlotter(), beside);
+  ::setenv("PATH", restore.c_str(), 1);
+
+  session.SetWorkingFolder(programs.Path());
+  EXPECT_EQ(session.ViewPlotProblem(""), "rtkplot not found!");
+  EXPECT_EQ(session.ViewPlotProblem(beside),
+            "Files(" + session.TrackPath() + ") for Interpolation is not found");
+}
+
+}  // namespace
