@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/ReplacingFile.h"
+#include "platform/TextFormat.h"
 
 namespace {
 
@@ -184,12 +185,15 @@ void CEpochfitDlg::ProcessFiles() {
     return;
   }
   positioner.SetOutputFormat(formatChoice_->GetSelection());
-  positioner.ProcessMarksOnly(gga, rinex, output.Stream());
+  const CMarkPositioner::RunSummary summary =
+      positioner.ProcessMarksOnly(gga, rinex, output.Stream());
   if (!output.Commit()) {
     Report("Invalid Save File Path.");
     return;
   }
-  Report("Finished.");
+  // The form has no line for a mark it could not position: the count says so.
+  Report(
+      platform::Format("Finished.\n%d of %d marks positioned.", summary.positioned, summary.marks));
 }
 
 void CEpochfitDlg::OnProcess(wxCommandEvent&) {

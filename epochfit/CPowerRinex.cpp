@@ -7,6 +7,7 @@
 
 #include "epochfit/CPowerGpsTime.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
 
@@ -28,13 +29,7 @@ bool Contains(std::string_view line, std::string_view text) {
 }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return text;
+  return TrimAny(text, kWhiteSpace);
 }
 
 int ToInt(std::string_view text) {

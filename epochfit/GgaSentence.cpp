@@ -7,6 +7,7 @@
 #include <string>
 
 #include "stationdesk/core/gnss/GnssHelpers.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
 
@@ -52,10 +53,7 @@ std::optional<int> ToInt(std::string_view text) {
 }
 
 std::string_view TrimLineEnd(std::string_view text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
-    text.remove_suffix(1);
-  }
-  return text;
+  return TrimEndAny(text, "\r\n ");
 }
 
 // Fields after "GGA," up to the checksum; fields beyond the array are ignored.

@@ -41,6 +41,10 @@ void CSendUpdateMachine::OnSetActive() {
   m_cancelEnabled = true;
   m_cancelling = false;
   m_engineClosed = false;
+  {
+    std::lock_guard lock(m_transferErrorMutex);
+    m_transferError.clear();
+  }
   m_threadDone = false;
   m_thread = std::thread(&CSendUpdateMachine::RunTransfer, this);
   m_transferRunning = true;
@@ -56,6 +60,10 @@ void CSendUpdateMachine::RunTransfer() {
     });
   } catch (const std::exception& error) {
     m_log.WriteLine(error.what());
+    {
+      std::lock_guard lock(m_transferErrorMutex);
+      m_transferError = error.what();
+    }
     m_matcher.SetResultA(kResultTransferFailed);
   }
   m_threadDone = true;
@@ -123,8 +131,15 @@ void CSendUpdateMachine::ShowFlashProgress(int resultB) {
   m_matcher.ClearResultB();
 }
 
+// The box says why, as the log does.
 void CSendUpdateMachine::TransferFailed() {
-  EndWithFailure("[E] update failed.(Cancel XMODEM)", kUpdateFailed);
+  std::string reason;
+  {
+    std::lock_guard lock(m_transferErrorMutex);
+    reason = m_transferError;
+  }
+  EndWithFailure("[E] update failed.(Cancel XMODEM)",
+                 reason.empty() ? kUpdateFailed : std::string(kUpdateFailed) + "\n" + reason);
 }
 
 void CSendUpdateMachine::AnimateFlashing() {

@@ -9,6 +9,7 @@
 #include "flashloader/UpdateSession.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -79,6 +80,9 @@ class CSendUpdateMachine {
   std::atomic<bool> m_threadDone{true};
   std::atomic<uint32_t> m_sent{0};
   std::atomic<uint32_t> m_size{0};
+  // The transfer thread's failure text, for the window's box.
+  std::mutex m_transferErrorMutex;
+  std::string m_transferError;
 
   bool m_transferRunning = false;
   bool m_cancelEnabled = true;

@@ -2,7 +2,7 @@
 
 #include "logfetcher/IBringUpLink.h"
 #include "logfetcher/IBringUpView.h"
-#include "platform/MessageBox.h"
+#include "platform/MessageBoxTypes.h"
 
 namespace {
 

@@ -1,14 +1,16 @@
 #include "logfetcher/CLogfetcherApp.h"
 
 #include "logfetcher/CLogfetcherDlg.h"
-#include "platform/ModalDialog.h"
 
 bool CLogfetcherApp::OnInit() {
   if (!wxApp::OnInit()) return false;
   SetAppName("Logfetcher");
-  {
-    CLogfetcherDlg dialog;
-    platform::RunModal(dialog);
-  }
-  return false;
+  auto* dialog = new CLogfetcherDlg();
+  SetTopWindow(dialog);
+  // The program ends with the dialog.
+  dialog->ShowAsProgram([this, dialog] {
+    dialog->Destroy();
+    ExitMainLoop();
+  });
+  return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The program object: runs the main dialog modally; the program ends with it.
+// The program object: shows the main dialog; the program ends with it.
 
 #include <wx/app.h>
 

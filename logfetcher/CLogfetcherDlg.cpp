@@ -137,7 +137,6 @@ void CLogfetcherDlg::CreateControls() {
   column->Add(start_, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT, 10);
   column->Add(notice, 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(column);
-  SetEscapeId(wxID_CANCEL);
 
   Bind(wxEVT_BUTTON, &CLogfetcherDlg::OnBnClickedStart, this, IDC_DOWNLOAD_START);
   Bind(wxEVT_MENU, &CLogfetcherDlg::OnStopSerial, this, IDC_STOP_SERIAL);
@@ -148,6 +147,17 @@ void CLogfetcherDlg::CreateControls() {
   port_->Bind(wxEVT_COMBOBOX_DROPDOWN, &CLogfetcherDlg::OnPortDropDown, this);
   Bind(wxEVT_TIMER, &CLogfetcherDlg::OnTimer, this, kTimerId);
   Bind(wxEVT_CLOSE_WINDOW, &CLogfetcherDlg::OnClose, this);
+  Bind(wxEVT_CHAR_HOOK, &CLogfetcherDlg::OnCharHook, this);
+}
+
+// Escape leaves the program as closing the window does; the dialog has no cancel button that
+// the window library could press for it.
+void CLogfetcherDlg::OnCharHook(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE) {
+    OnCancel();
+    return;
+  }
+  event.Skip();
 }
 
 void CLogfetcherDlg::BindMessages() {
@@ -214,6 +224,13 @@ void CLogfetcherDlg::OnCancel() {
   WaitForWriter();
   EndLinks();
   platform::EndDialog(*this, wxID_CANCEL);
+  if (ended_) ended_();
+}
+
+void CLogfetcherDlg::ShowAsProgram(std::function<void()> ended) {
+  ended_ = std::move(ended);
+  Show();
+  Raise();
 }
 
 // The download file is kept as a partial file before the program ends; the window goes on

@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,6 +48,11 @@ class CLogfetcherDlg : public wxDialog, private IBringUpView {
                           std::string programFolder = {});
   ~CLogfetcherDlg() override;
 
+  // Shows the dialog as the program does: not modally, so that the download window, a window
+  // of its own, takes clicks and keys too (a modal dialog's grab keeps every input from the
+  // other windows). `ended` runs once the dialog has closed.
+  void ShowAsProgram(std::function<void()> ended);
+
   LogfetcherLinks& Links() { return *links_; }
   BaudBringUp& BringUp() { return *bringUp_; }
   CDownloadFile* DownloadWindow() const { return download_; }
@@ -66,6 +72,7 @@ class CLogfetcherDlg : public wxDialog, private IBringUpView {
   void OnTimer(wxTimerEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnCancelButton(wxCommandEvent& event);
+  void OnCharHook(wxKeyEvent& event);
   void OnCancel();
   void WaitForWriter();
   void EndLinks();
@@ -98,4 +105,5 @@ class CLogfetcherDlg : public wxDialog, private IBringUpView {
   // A box of a thread that is still open is not shown a second time meanwhile.
   std::set<std::string> threadBoxes_;
   bool closing_ = false;
+  std::function<void()> ended_;
 };

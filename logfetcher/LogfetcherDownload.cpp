@@ -52,7 +52,7 @@ bool LogfetcherDownload::HandleWriterMessage(platform::Message& message) {
       writer_->SaveAsPartial();
       return false;
     case WM_WRITER_CLOSE_FILES:
-      writer_->SaveAsPartial();
+      writer_->LinkEnded();
       return true;
     default:
       writer_->Handle(message);

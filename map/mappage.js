@@ -18,6 +18,8 @@ var MapPage = (function () {
   var track = null;
   var marks = null;
   var picture = null;
+  // Changed when the preferences rewrite the images: a new address is read afresh, not cached.
+  var imageVersion = "";
 
   function number(text, what) {
     var value = parseFloat(text);
@@ -40,7 +42,7 @@ var MapPage = (function () {
 
   function dotIcon(q) {
     var colour = kQualityColours[q] || kOtherColour;
-    var image = q >= 0 && q <= 9 ? " url(st" + q + ".png)" : "";
+    var image = q >= 0 && q <= 9 ? " url(st" + q + ".png" + imageVersion + ")" : "";
     var inner = document.createElement("div");
     inner.style.background = colour + image + " center / cover";
     return L.divIcon({ className: "track-dot", html: inner, iconSize: [kDotSize, kDotSize] });
@@ -116,6 +118,10 @@ var MapPage = (function () {
     },
     fitMarks: function () { fitTo(marks); },
     clearMarks: function () { marks.clearLayers(); },
+    dotImages: function (version) {
+      imageVersion = "?v=" + encodeURIComponent(String(version));
+      dots.eachLayer(function (d) { d.setIcon(dotIcon(d.quality)); });
+    },
     showPicture: function (longitude, latitude) {
       var at = position(longitude, latitude);
       if (picture) map.removeLayer(picture);
@@ -132,6 +138,7 @@ function clearDot() { MapPage.clearTrack(); }
 function markSelectPoint(longitude, latitude, id) { MapPage.mark(longitude, latitude, id); }
 function finishMarkPos() { MapPage.fitMarks(); }
 function clearMarkPos() { MapPage.clearMarks(); }
+function reloadDotImages(version) { MapPage.dotImages(version); }
 // Phototagger's map and trajectory views.
 function addDot2(longitude, latitude, quality) { MapPage.trackDot(longitude, latitude, quality); }
 function finishDotPos() { MapPage.fitTrack(); }

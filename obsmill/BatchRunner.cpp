@@ -1,4 +1,5 @@
 #include "obsmill/BatchRunner.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,10 +14,7 @@ namespace {
 constexpr size_t kLineLimit = 2048;
 
 std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
+  return std::string(TrimAny(text, kBlanksAndLineEnds));
 }
 
 }  // namespace

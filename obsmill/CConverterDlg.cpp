@@ -14,6 +14,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -30,7 +31,14 @@ constexpr const char* kTitle = "Obsmill";
 constexpr const char* kOpenFilter = "dat|*.dat|qzv|*.qzv|ini|*.ini|ALL Files(*.*)|*.*||";
 constexpr size_t kMaxSourcePath = 255;
 
-enum BridgeMessage : uint32_t { kEpochCount = 1, kAskStartTime = 2, kRunFinished = 3 };
+enum BridgeMessage : uint32_t {
+  kEpochCount = 1,
+  kAskStartTime = 2,
+  kRunFinished = 3,
+  kShareRead = 4,
+};
+
+constexpr const char* kCancelQuestion = "The conversion is still running. Cancel it and quit?";
 
 struct SourceFormatEntry {
   const char* text;
@@ -56,16 +64,22 @@ int ListIndexOf(SourceFormat format) {
   return wxNOT_FOUND;
 }
 
-// The worker's progress as posted counts.
+// The worker's progress as posted counts; the dialog's cancel as a flag it reads.
 class PostedProgress : public ConversionProgress {
  public:
-  explicit PostedProgress(const platform::MessageBridge::Target& target) : target_(target) {}
+  PostedProgress(const platform::MessageBridge::Target& target, const std::atomic<bool>& cancel)
+      : target_(target), cancel_(cancel) {}
   void OnEpochsProcessed(int count) override {
     target_.Post(kEpochCount, static_cast<uintptr_t>(count));
   }
+  void OnShareRead(int percent) override {
+    target_.Post(kShareRead, static_cast<uintptr_t>(percent));
+  }
+  bool CancelRequested() override { return cancel_.load(); }
 
  private:
   const platform::MessageBridge::Target& target_;
+  const std::atomic<bool>& cancel_;
 };
 
 struct StartTimeQuestion {
@@ -153,6 +167,8 @@ CConverterDlg::CConverterDlg(wxWindow* parent)
   epochs_ = new wxTextCtrl(this, IDC_EPOCHS, "", wxDefaultPosition, wxSize(120, -1), wxTE_READONLY);
   epochs_->Disable();
   progress->Add(epochs_);
+  shareRead_ = new wxGauge(this, IDC_SHARE_READ, 100);
+  progress->Add(shareRead_, 1, wxLEFT | wxALIGN_CENTER_VERTICAL, 8);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(new wxButton(this, IDC_TEMPLATE, "AboutBPE"));
@@ -196,9 +212,14 @@ CConverterDlg::CConverterDlg(wxWindow* parent)
     question->answer = dialog.Result();
     return 1;
   });
+  bridge_.Register(kShareRead, [this](platform::Message& message) -> intptr_t {
+    shareRead_->SetValue(static_cast<int>(message.wParam));
+    return 0;
+  });
   bridge_.Register(kRunFinished, [this](platform::Message&) -> intptr_t {
     JoinWorker();
     FindWindow(ID_PROCESS)->Enable();
+    if (quitting_) Destroy();
     return 0;
   });
 }
@@ -293,6 +314,9 @@ void CConverterDlg::OnProcess(wxCommandEvent&) {
   }
   JoinWorker();
   FindWindow(ID_PROCESS)->Disable();
+  epochs_->ChangeValue("0");
+  shareRead_->SetValue(0);
+  cancel_ = false;
   running_ = true;
   if (batchPath_.empty()) {
     worker_ = std::thread(&CConverterDlg::RunSingle, this, std::move(request));
@@ -319,8 +343,11 @@ void CConverterDlg::ConvertOne(const ConversionRequest& base, ApproxStartTime& s
     request.startSeconds = startTime.seconds;
     request.rtcmBaseType = startTime.baseType < 0 ? 0 : startTime.baseType;
   }
-  PostedProgress progress(bridge_.GetTarget());
+  PostedProgress progress(bridge_.GetTarget(), cancel_);
   const ConversionResult result = converter_(request, leap_, &progress);
+  // The count the run ended with, not the last one it reported on its way.
+  bridge_.Post(kEpochCount, static_cast<uintptr_t>(result.epochsWritten));
+  if (!result.cancelled) bridge_.Post(kShareRead, 100);
   if (result.code != 0 && !result.message.empty()) {
     platform::MessageBox(this, result.message + "\n" + request.sourcePath, kTitle,
                          platform::MB_OK | platform::MB_ICONWARNING);
@@ -342,6 +369,7 @@ void CConverterDlg::RunBatch(ConversionRequest request, std::string batchPath) {
   ApproxStartTime startTime;
   BatchRunner runner(
       [&](const std::string& path, bool firstOfLine) {
+        if (cancel_) return;
         // Each line asks again for the start time of its first RTCM 3 file.
         if (firstOfLine) startTime = ApproxStartTime{};
         const SourceChoice choice = ChooseSource(path);
@@ -358,8 +386,9 @@ void CConverterDlg::RunBatch(ConversionRequest request, std::string batchPath) {
   Finish();
 }
 
+// A cancelled run has said what became of its files.
 void CConverterDlg::Finish() {
-  platform::MessageBox(this, "Finished.", kTitle, platform::MB_OK);
+  if (!cancel_) platform::MessageBox(this, "Finished.", kTitle, platform::MB_OK);
   running_ = false;
   bridge_.Post(kRunFinished);
 }
@@ -382,12 +411,20 @@ void CConverterDlg::OnQuit(wxCommandEvent&) {
   Close();
 }
 
+// A running conversion keeps the dialog until its worker, which reports to it, has stopped:
+// Quit asks whether to cancel it, and the dialog closes once the worker is done.
 void CConverterDlg::OnClose(wxCloseEvent& event) {
-  // A running conversion keeps the dialog: its worker reports to it.
   if (running_ && event.CanVeto()) {
     event.Veto();
+    if (quitting_) return;
+    if (platform::MessageBox(this, kCancelQuestion, kTitle,
+                             platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+      return;
+    quitting_ = true;
+    cancel_ = true;
     return;
   }
+  cancel_ = true;
   Destroy();
 }
 

@@ -19,6 +19,7 @@
 class wxCheckBox;
 class wxChoice;
 class wxDropFilesEvent;
+class wxGauge;
 class wxTextCtrl;
 
 class CConverterDlg : public wxDialog {
@@ -45,6 +46,7 @@ class CConverterDlg : public wxDialog {
     IDC_TEMPLATE = 1022,
     IDC_POS = 1023,
     IDC_GAL = 1024,
+    IDC_SHARE_READ = 1025,
   };
 
   using Converter = std::function<ConversionResult(const ConversionRequest&, LeapSecondCarry&,
@@ -59,6 +61,7 @@ class CConverterDlg : public wxDialog {
   // The request the controls describe, read on the window thread.
   ConversionRequest RequestFromControls() const;
   bool Running() const { return running_.load(); }
+  bool CancelAsked() const { return cancel_.load(); }
   // Tests put their own conversion in place of the real one.
   void SetConverter(Converter converter) { converter_ = std::move(converter); }
 
@@ -88,6 +91,7 @@ class CConverterDlg : public wxDialog {
   wxTextCtrl* station_ = nullptr;
   wxTextCtrl* marker_ = nullptr;
   wxTextCtrl* epochs_ = nullptr;
+  wxGauge* shareRead_ = nullptr;
   wxChoice* sourceFormat_ = nullptr;
   wxChoice* interval_ = nullptr;
   wxChoice* version_ = nullptr;
@@ -102,6 +106,9 @@ class CConverterDlg : public wxDialog {
   Converter converter_;
   LeapSecondCarry leap_;  // the worker's only, from run to run
   std::atomic<bool> running_{false};
+  // Quit asked during a run: the worker stops at its next frame, then the dialog closes.
+  std::atomic<bool> cancel_{false};
+  bool quitting_ = false;
   std::thread worker_;
   platform::MessageBridge bridge_;
 };

@@ -42,7 +42,8 @@ struct ConversionRequest {
 };
 
 struct ConversionResult {
-  int code = 1;         // 0: the GPS week became known and at least one epoch was written
+  int code = 1;  // 0: the GPS week became known and at least one epoch was written
+  bool cancelled = false;
   std::string message;  // why a run failed (the system's own texts where there is one)
   // What a finished run left out and why, one sentence each, for the user to read.
   std::vector<std::string> notes;
@@ -56,7 +57,15 @@ class ConversionProgress {
  public:
   virtual ~ConversionProgress() = default;
   virtual void OnEpochsProcessed(int count) = 0;
+  // The share of the source read so far, 0 to 100, each time it grows.
+  virtual void OnShareRead(int /*percent*/) {}
+  // Asked once per frame: true stops the run there, its outputs removed.
+  virtual bool CancelRequested() { return false; }
 };
+
+// The message of a run stopped by CancelRequested.
+inline constexpr const char* kConversionCancelledText =
+    "Conversion cancelled. Its unfinished output files were removed.";
 
 // Leap seconds carried from one conversion to the next of a batch.
 struct LeapSecondCarry {

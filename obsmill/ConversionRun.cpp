@@ -18,7 +18,9 @@
 #include "platform/ReplacingFile.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -92,7 +94,11 @@ struct PendingEvent {
 // A run failed: the message says why and every partial output goes away.
 struct RunAborted {
   std::string message;
+  bool cancelled = false;
 };
+
+// Frames between two looks at the share of the source read.
+constexpr uint32_t kShareEveryFrames = 256;
 
 class ConversionRun {
  public:
@@ -109,6 +115,7 @@ class ConversionRun {
  private:
   void SetUpOptions();
   void ReadSource(std::istream& in, FrameReader reader);
+  void ReportShareRead(std::istream& in);
   void OnFrameTime();
   void OnEpochFrame();
   void WritePendingEpoch();
@@ -146,6 +153,9 @@ class ConversionRun {
 
   bool weekKnown_ = false;
   bool stationSeen_ = false;
+  uint64_t sourceSize_ = 0;
+  uint32_t framesRead_ = 0;
+  int shareRead_ = -1;
   std::unique_ptr<ObsEpoch> pending_ = std::make_unique<ObsEpoch>();
   bool pendingValid_ = false;
   uint32_t pendingSerial_ = 0;
@@ -330,6 +340,8 @@ void ConversionRun::ReadSource(std::istream& in, FrameReader reader) {
     if (rtcmWeek_) rtcmWeek_->BeforeFrame(*state_);
     const DecodeResult result = reader(*state_, in);
     if (result == DecodeResult::kEndOfFile) break;
+    if (progress_ && progress_->CancelRequested()) throw RunAborted{kConversionCancelledText, true};
+    if (progress_ && ++framesRead_ % kShareEveryFrames == 0) ReportShareRead(in);
     if (rtcmWeek_ && result == DecodeResult::kEpoch) rtcmWeek_->AfterEpoch(*state_);
     OnFrameTime();
     switch (result) {
@@ -353,6 +365,16 @@ void ConversionRun::ReadSource(std::istream& in, FrameReader reader) {
     }
   }
   if (in.bad()) throw RunAborted{"Source read error."};
+}
+
+void ConversionRun::ReportShareRead(std::istream& in) {
+  const std::streamoff at = in.tellg();
+  if (at < 0 || sourceSize_ == 0) return;
+  const int share =
+      static_cast<int>(std::min<uint64_t>(100, static_cast<uint64_t>(at) * 100 / sourceSize_));
+  if (share <= shareRead_) return;
+  shareRead_ = share;
+  progress_->OnShareRead(share);
 }
 
 void ConversionRun::Finish() {
@@ -396,6 +418,9 @@ ConversionResult ConversionRun::Run() {
   state_->prnMappingA = format_->prnMappingA;
   state_->threeSlots = format_->threeSlots;
   SetUpOptions();
+  std::error_code sizeError;
+  sourceSize_ = std::filesystem::file_size(request_.sourcePath, sizeError);
+  if (sizeError) sourceSize_ = 0;
   try {
     ReadSource(in, format_->reader);
     Finish();
@@ -403,6 +428,8 @@ ConversionResult ConversionRun::Run() {
   } catch (const RunAborted& aborted) {
     for (platform::ReplacingFile* file : created_) file->Discard();
     result.message = aborted.message;
+    result.cancelled = aborted.cancelled;
+    result.epochsWritten = writer_->EpochsWritten();
     return result;
   }
   leap_.value = state_->leapSeconds;

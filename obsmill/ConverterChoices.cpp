@@ -4,6 +4,7 @@
 #include "obsmill/OutputNames.h"
 #include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -95,19 +96,9 @@ namespace {
 // The parts of a text split at a separator, blanks around each dropped; empty unless there are
 // exactly count of them.
 std::vector<std::string_view> SplitExactly(std::string_view text, char separator, size_t count) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    const size_t end = std::min(text.find(separator, start), text.size());
-    std::string_view part = text.substr(start, end - start);
-    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front())))
-      part.remove_prefix(1);
-    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back())))
-      part.remove_suffix(1);
-    parts.push_back(part);
-    if (end == text.size()) break;
-    start = end + 1;
-  }
-  if (parts.size() != count) parts.clear();
+  std::vector<std::string_view> parts = SplitFields(text, separator);
+  if (parts.size() != count) return {};
+  for (std::string_view& part : parts) part = TrimAny(part, kWhiteSpace);
   return parts;
 }
 

@@ -5,49 +5,26 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86400;
-// Days from 1970-01-01 to the GPS origin 1980-01-06.
-constexpr int64_t kGpsOriginDays = 3657;
-// Dates after this year come from corrupt data, not from a receiver.
-constexpr int kLastYear = 2100;
+// Obsmill's own limit: a later date in a recording or a typed start time comes from corrupt data.
+constexpr int kLastObsmillYear = 2100;
 
 }  // namespace
 
 CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding rounding) {
-  const int64_t ticksPerSecond = rounding == CalendarRounding::kHundredths ? 100 : 10000000;
-  const int64_t ticks = std::llround(seconds * static_cast<double>(ticksPerSecond));
-  const int64_t ticksPerDay = kSecondsPerDay * ticksPerSecond;
-  int64_t dayTicks = ticks % ticksPerDay;
-  int64_t days = static_cast<int64_t>(week) * 7 + ticks / ticksPerDay;
-  if (dayTicks < 0) {
-    dayTicks += ticksPerDay;
-    --days;
-  }
-  CalendarTime out;
-  const platform::CivilDate date = platform::CivilFromDays(days + kGpsOriginDays);
-  out.year = static_cast<int>(date.year);
-  out.month = date.month;
-  out.day = date.day;
-  const int64_t wholeSeconds = dayTicks / ticksPerSecond;
-  out.hour = static_cast<int>(wholeSeconds / 3600);
-  out.minute = static_cast<int>(wholeSeconds / 60 % 60);
-  out.seconds =
-      static_cast<double>(wholeSeconds % 60) +
-      static_cast<double>(dayTicks % ticksPerSecond) / static_cast<double>(ticksPerSecond);
-  return out;
+  return GpsToCalendar(week, seconds, rounding == CalendarRounding::kHundredths ? 100 : 10000000);
 }
 
 bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month,
                        int& week, double& secondsOfWeek) {
-  if (year <= 1980 || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31)
-    return false;
-  // A day past the month's end runs on into the next month, as the receivers' dates do.
-  const int64_t days = platform::DaysFromCivil(year, month, day) - kGpsOriginDays;
-  week = static_cast<int>(days / 7);
-  secondsOfWeek = static_cast<double>(days % 7) * 86400.0 + hour * 3600.0 + minute * 60.0 + seconds;
+  if (year > kLastObsmillYear) return false;
+  const std::optional<GpsWeekTime> time = CalendarToGps(year, month, day, hour, minute, seconds);
+  if (!time) return false;
+  week = time->week;
+  secondsOfWeek = time->seconds;
   return true;
 }
 

@@ -3,13 +3,12 @@
 // minute never shows 60 seconds.
 
 #include "platform/CalendarTime.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 #include <cstdint>
 
 using platform::CalendarTime;
 
-inline constexpr double kSecondsPerWeek = 604800.0;
-inline constexpr double kHalfWeek = 302400.0;
 // GPS week in which BDS week 0 begins.
 inline constexpr int kBdsWeekOffset = 1356;
 
@@ -19,12 +18,13 @@ enum class CalendarRounding { kHundredths, kExact };
 
 CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding rounding);
 
-// Week and seconds of week of a calendar time, in closed form; false for a year up to 1980 or
-// after 2100, a month outside 1-12 or a day outside 1-31.
+// Week and seconds of week of a calendar time, in closed form; false for a date that
+// IsAcceptedGpsDate refuses or a year after 2100, which Obsmill takes for corrupt data.
 bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month,
                        int& week, double& secondsOfWeek);
 
-// GPS-UTC seconds at a GPS time; leapStored is the value carried from the receivers' messages.
+// GPS-UTC seconds for the time conversions at a GPS time, by date from 2009 on; before that the
+// value carried from the receivers' messages (leapStored).
 int LeapSecondsAt(int week, double seconds, int leapStored);
 
 // Seconds of week in the other time scale; week (may be null) moves when the time wraps.

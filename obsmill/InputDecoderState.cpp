@@ -30,6 +30,7 @@ void ResetDecoderState(InputDecoderState& state) {
   state.rtcm = Rtcm3DecoderArea{};
   state.ubx = UbxDecoderArea{};
   state.leapSeconds = leap;
+  state.receiverLeapSeconds.reset();
 }
 
 int KeplerIndex(int satellite) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 inline constexpr size_t kFrameBufferSize = 8192;
@@ -86,6 +87,8 @@ struct InputDecoderState {
 
   // Process-wide leap seconds in the original design; here carried by the caller from run to run.
   int leapSeconds = 18;
+  // GPS-UTC as this recording's receiver sent it (ionosphere and UTC messages), for its headers.
+  std::optional<int> receiverLeapSeconds;
 
   // Frame reader.
   uint16_t readerPhase = 0;

@@ -310,5 +310,6 @@ DecodeResult DecodeIonUtc(InputDecoderState& state, const LogBodyReader& body) {
   state.ionValid = true;
   const int32_t leap = body.I32(96);
   if (leap > state.leapSeconds && leap < 100) state.leapSeconds = leap;
+  if (leap >= 0 && leap < 100) state.receiverLeapSeconds = leap;
   return DecodeResult::kIonUtc;
 }

@@ -92,7 +92,7 @@ int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek) {
   if (state.currentWeek != 0) return state.currentWeek;
   using namespace std::chrono;
   const auto now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-  return static_cast<int>((now - 315964800) / 604800);
+  return static_cast<int>((now - kGpsOriginDays * kSecondsPerDay) / (7 * kSecondsPerDay));
 }
 
 namespace {

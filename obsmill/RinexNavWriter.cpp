@@ -80,8 +80,26 @@ std::string NavVersionLine(const char* system) {
                 "RINEX VERSION / TYPE");
 }
 
-std::string GloLeapLine(int leap) {
-  return Format("%-4s%2d%-53s LEAP SECONDS\n", " ", leap, "");
+// The receiver's own value for this recording, else the published table's at its date; while
+// the date is unknown, the value carried from the last run.
+int HeaderLeapSeconds(const InputDecoderState& state) {
+  if (state.receiverLeapSeconds) return *state.receiverLeapSeconds;
+  if (state.currentWeek > 0) return LeapSecondsAtGps(state.currentWeek, state.currentSeconds);
+  return state.leapSeconds;
+}
+
+std::string GloLeapLine(const InputDecoderState& state) {
+  return Format("%-4s%2d%-53s LEAP SECONDS\n", " ", HeaderLeapSeconds(state), "");
+}
+
+// With the last step's offset, week and day when the offset is the table's.
+std::string QzssLeapLine(const InputDecoderState& state) {
+  const int leap = HeaderLeapSeconds(state);
+  const std::optional<LeapSecondEvent> last =
+      LastLeapSecondEvent(state.currentWeek, state.currentSeconds);
+  if (!last || last->leapSeconds != leap) return Format("%6d%54sLEAP SECONDS\n", leap, "");
+  return Format("%6d%6d%6d%6d%36sLEAP SECONDS\n", leap, last->leapSeconds, last->week, last->day,
+                "");
 }
 
 // Writes the header lines; marks the ionosphere and leap lines by their index.
@@ -140,8 +158,7 @@ HeaderText GpsLikeHeader(NavFileKind kind, const InputDecoderState& state, const
     h.lines.push_back(PgmLineVersion2(o));
     if (kind == NavFileKind::kGps) AddGpsIon(h, state, false);
   }
-  if (qzss)
-    h.lines.push_back("    18    18  1929     7                                    LEAP SECONDS\n");
+  if (qzss) h.lines.push_back(QzssLeapLine(state));
   h.lines.push_back(kEndOfHeader);
   return h;
 }
@@ -164,7 +181,7 @@ HeaderText BuildHeader(NavFileKind kind, const InputDecoderState& state, const R
         h.lines.push_back(PgmLineVersion2(o));
       }
       h.leapIndex = static_cast<int>(h.lines.size());
-      h.lines.push_back(GloLeapLine(state.leapSeconds));
+      h.lines.push_back(GloLeapLine(state));
       h.lines.push_back(Format("%-59s END OF HEADER \n", " "));
       return h;
     case NavFileKind::kGalileo:
@@ -179,8 +196,7 @@ HeaderText BuildHeader(NavFileKind kind, const InputDecoderState& state, const R
       h.lines.push_back(
           "     3.03           NAVIGATION DATA     M (Mixed)           RINEX VERSION / TYPE\n");
       h.lines.push_back(PgmLineVersion3(o, true));
-      h.lines.push_back(
-          "    18                                                      LEAP SECONDS        \n");
+      h.lines.push_back(Format("%6d%54sLEAP SECONDS        \n", HeaderLeapSeconds(state), ""));
       h.lines.push_back(kEndOfHeader);
       return h;
   }
@@ -410,6 +426,6 @@ void PatchGloNavLeap(std::ostream& out, const NavHeaderLayout& layout,
                      const InputDecoderState& state) {
   if (layout.leapLine < 0) return;
   out.seekp(layout.leapLine);
-  out << GloLeapLine(state.leapSeconds);
+  out << GloLeapLine(state);
   out.seekp(0, std::ios::end);
 }

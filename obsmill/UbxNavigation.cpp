@@ -43,6 +43,7 @@ DecodeResult DecodeIonUtcPage(InputDecoderState& state, const uint8_t* sf) {
   state.ionValid = true;
   const int leap = S(sf, 192, 8);
   if (leap > state.leapSeconds) state.leapSeconds = leap;
+  if (leap >= 0) state.receiverLeapSeconds = leap;
   return DecodeResult::kIonUtc;
 }
 

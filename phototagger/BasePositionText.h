@@ -7,10 +7,8 @@
 
 enum class AngleForm { Degrees, DegreesMinutes, DegreesMinutesSeconds };
 
-// Blanks around the text are ignored. Degrees and ddmm.mm read the leading decimal number;
-// degrees, minutes, seconds must be "d,m,s" with all three fields (else nullopt). The sign is
+// Blanks and line ends around the text are ignored. Degrees and ddmm.mm read the leading decimal
+// number; degrees, minutes, seconds must be "d,m,s" with all three fields (else nullopt), the
+// seconds may have decimals. The sign is
 // that of the text, so "-0,7,30" lies west or south of zero.
 std::optional<double> ParseAngle(const std::string& text, AngleForm form);
-
-// Blanks and tabs cut from both ends.
-std::string TrimBlanks(const std::string& text);

@@ -4,10 +4,11 @@
 #include <cstdio>
 
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 namespace {
 
-constexpr long long kSecondsPerWeek = 604800;
+constexpr long long kWholeSecondsPerWeek = 7 * kSecondsPerDay;
 constexpr double kAllowedDifference = 2.0;
 
 }  // namespace
@@ -19,7 +20,7 @@ std::optional<long long> PictureTime(const std::string& captureTime) {
     return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, second, year, month);
   if (!time) return std::nullopt;
-  return time->week * kSecondsPerWeek + static_cast<long long>(time->secondsOfWeek);
+  return time->week * kWholeSecondsPerWeek + static_cast<long long>(time->secondsOfWeek);
 }
 
 std::optional<double> MarkTime(const std::string& utcTime) {
@@ -30,7 +31,7 @@ std::optional<double> MarkTime(const std::string& utcTime) {
     return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, seconds, year, month);
   if (!time) return std::nullopt;
-  return static_cast<double>(time->week * kSecondsPerWeek) + time->secondsOfWeek;
+  return static_cast<double>(time->week * kWholeSecondsPerWeek) + time->secondsOfWeek;
 }
 
 GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures,

@@ -115,9 +115,9 @@ std::optional<ChainInputs> PhototaggerSession::PrepareRun(const TypedBasePositio
   inputs.navigationC = navigationC_;
   inputs.useBasePosition = typed.use;
   if (!typed.use) return inputs;
-  const std::string latitude = TrimBlanks(typed.latitude);
-  const std::string longitude = TrimBlanks(typed.longitude);
-  const std::string height = TrimBlanks(typed.height);
+  const std::string latitude(TrimAny(typed.latitude, kBlanksAndLineEnds));
+  const std::string longitude(TrimAny(typed.longitude, kBlanksAndLineEnds));
+  const std::string height(TrimAny(typed.height, kBlanksAndLineEnds));
   if (latitude.empty() || longitude.empty() || height.empty()) {
     problem = "Please input the lat/lon/height value";
     return std::nullopt;

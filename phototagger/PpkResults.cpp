@@ -5,30 +5,20 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
+#include "stationdesk/core/gnss/GpsTime.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
 
-constexpr int64_t kSecondsPerWeek = 604800;
-constexpr int64_t kSecondsPerDay = 86400;
-
 std::vector<std::string> BodyFields(const std::string& line) {
-  std::vector<std::string> fields;
   const std::size_t semicolon = line.find(';');
-  if (semicolon == std::string::npos) return fields;
-  std::string body = line.substr(semicolon + 1);
-  const std::size_t star = body.find('*');
-  if (star != std::string::npos) body.resize(star);
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = body.find(',', start);
-    fields.push_back(
-        body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
+  if (semicolon == std::string::npos) return {};
+  std::string_view body = std::string_view(line).substr(semicolon + 1);
+  body = body.substr(0, body.find('*'));
+  std::vector<std::string> fields;
+  for (std::string_view field : SplitFields(body, ',')) fields.emplace_back(field);
   return fields;
 }
 
@@ -135,22 +125,14 @@ std::vector<MarkRow> ReadPpkResults(std::istream& file) {
 }
 
 CalendarTime GpsTimeToCalendar(uint16_t week, int utcOffset, double secondsOfWeek) {
-  const int64_t milliseconds =
-      std::llround((secondsOfWeek + utcOffset) * 1000.0) + week * kSecondsPerWeek * 1000;
-  const int64_t wholeSeconds =
-      milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000;
-  const int64_t days = wholeSeconds >= 0 ? wholeSeconds / kSecondsPerDay
-                                         : (wholeSeconds - kSecondsPerDay + 1) / kSecondsPerDay;
-  const int64_t ofDay = milliseconds - days * kSecondsPerDay * 1000;
-  const platform::CivilDate date =
-      platform::CivilFromDays(platform::DaysFromCivil(1980, 1, 6) + days);
+  const CalendarTicks ticks = GpsToCalendarTicks(week, secondsOfWeek + utcOffset, 1000);
   CalendarTime time;
-  time.year = static_cast<int>(date.year);
-  time.month = date.month;
-  time.day = date.day;
-  time.hour = static_cast<int>(ofDay / 3600000);
-  time.minute = static_cast<int>(ofDay / 60000 % 60);
-  time.seconds = static_cast<double>(ofDay % 60000) / 1000.0;
+  time.year = ticks.year;
+  time.month = ticks.month;
+  time.day = ticks.day;
+  time.hour = ticks.hour;
+  time.minute = ticks.minute;
+  time.seconds = static_cast<double>(ticks.ticksOfMinute) / 1000.0;
   return time;
 }
 
@@ -161,12 +143,7 @@ std::string FormatMarkTime(const CalendarTime& time) {
 
 std::optional<GpsTime> CalendarToGpsTime(int day, int hour, int minute, double seconds, int year,
                                          int month) {
-  if (year <= 1980 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-  const int64_t days =
-      platform::DaysFromCivil(year, month, 1) + (day - 1) - platform::DaysFromCivil(1980, 1, 6);
-  GpsTime time;
-  time.week = days / 7;
-  time.secondsOfWeek =
-      static_cast<double>((days % 7) * kSecondsPerDay + hour * 3600 + minute * 60) + seconds;
-  return time;
+  const std::optional<GpsWeekTime> gps = CalendarToGps(year, month, day, hour, minute, seconds);
+  if (!gps) return std::nullopt;
+  return GpsTime{gps->week, gps->seconds};
 }

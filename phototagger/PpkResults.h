@@ -43,7 +43,7 @@ struct GpsTime {
   int64_t week = 0;
   double secondsOfWeek = 0;
 };
-// nullopt for a year of 1980 or earlier, a month outside 1..12 or a day outside 1..31.
+// nullopt for a date that IsAcceptedGpsDate refuses.
 std::optional<GpsTime> CalendarToGpsTime(int day, int hour, int minute, double seconds, int year,
                                          int month);
 

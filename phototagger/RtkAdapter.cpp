@@ -85,15 +85,15 @@ std::optional<AdapterList> ReadAdapterList(std::istream& input) {
   bool inSettings = false;
   while (std::getline(input, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (platform::EqualsNoCase(TrimBlanks(line), "[set]")) {
+    if (platform::EqualsNoCase(TrimAny(line, kBlanksAndLineEnds), "[set]")) {
       inSettings = true;
       continue;
     }
     if (inSettings) {
       const std::size_t equals = line.find('=');
       if (equals != std::string::npos)
-        list.settings[platform::ToLower(TrimBlanks(line.substr(0, equals)))] =
-            TrimBlanks(line.substr(equals + 1));
+        list.settings[platform::ToLower(TrimAny(line.substr(0, equals), kBlanksAndLineEnds))] =
+            std::string(TrimAny(line.substr(equals + 1), kBlanksAndLineEnds));
       continue;
     }
     std::string rest;
@@ -253,7 +253,8 @@ int RunRtkAdapter(const std::string& listPath, std::ostream& out) {
     for (long k = 0; k < got; ++k) {
       const char c = buffer[k];
       if (c == '\r' || c == '\n') {
-        if (!TrimBlanks(line).empty()) Say(out, TrimBlanks(line));
+        if (!TrimAny(line, kBlanksAndLineEnds).empty())
+          Say(out, std::string(TrimAny(line, kBlanksAndLineEnds)));
         line.clear();
       } else if (line.size() < 1024) {
         line.push_back(c);

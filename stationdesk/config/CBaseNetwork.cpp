@@ -15,10 +15,10 @@
 #include "stationdesk/config/StoredPositionCommands.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/LinkMessages.h"
+#include "stationdesk/core/MapMarkRecord.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/WxLinkSink.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
-#include "stationdesk/views/MapMarkRecord.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "stationdesk/config/MarkSettingsFile.h"
 
+#include <cmath>
+
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
@@ -12,6 +14,15 @@ constexpr const char* kCentreSection = "CENTERPOINT";
 std::string Section(std::size_t index) {
   return platform::Format("MARKS%zu", index + 1);
 }
+
+// A typed or stored coordinate counts only within its range: the trajectory's grid and offsets
+// are whole numbers of its units.
+bool Coordinate(const std::string& text, double limit) {
+  if (TrimBlanks(text).empty()) return false;
+  const double value = LeadingDouble(text);
+  return std::isfinite(value) && std::fabs(value) <= limit;
+}
+constexpr double kLatitudeLimit = 90, kLongitudeLimit = 180;
 
 }  // namespace
 
@@ -28,8 +39,8 @@ MarkForm MarkSettingsFile::Load() {
     row.latitude = platform::GetPrivateProfileString(section, "LAT", "", kBuffer, path_);
     row.longitude = platform::GetPrivateProfileString(section, "LNG", "", kBuffer, path_);
     row.height = platform::GetPrivateProfileString(section, "HEIGHT", "", kBuffer, path_);
-    if (!row.latitude.empty()) mark.latitude = LeadingDouble(row.latitude);
-    if (!row.longitude.empty()) mark.longitude = LeadingDouble(row.longitude);
+    if (Coordinate(row.latitude, kLatitudeLimit)) mark.latitude = LeadingDouble(row.latitude);
+    if (Coordinate(row.longitude, kLongitudeLimit)) mark.longitude = LeadingDouble(row.longitude);
     mark.height = row.height.empty() ? 0 : LeadingDouble(row.height);
     row.enabled =
         platform::GetPrivateProfileString(section, "ENABLE", "FALSE", kBuffer, path_) == "TRUE";
@@ -60,8 +71,12 @@ MarkSaveResult MarkSettingsFile::Save(const MarkForm& form) {
     const MarkForm::Row& row = form.rows[i];
     TrajectoryMark& mark = marks_[i];
     const int number = static_cast<int>(i) + 1;
-    const bool hasLatitude = !TrimBlanks(row.latitude).empty();
-    const bool hasLongitude = !TrimBlanks(row.longitude).empty();
+    const bool hasLatitude = Coordinate(row.latitude, kLatitudeLimit);
+    const bool hasLongitude = Coordinate(row.longitude, kLongitudeLimit);
+    // Typed but out of range: said like a missing one, and not taken.
+    if ((!hasLatitude && !TrimBlanks(row.latitude).empty()) ||
+        (!hasLongitude && !TrimBlanks(row.longitude).empty()))
+      result.positionMissing = true;
     if (form.centre == number) {
       if (hasLatitude && hasLongitude) {
         centreType_ = number;

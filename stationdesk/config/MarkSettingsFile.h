@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "stationdesk/views/TrajectoryMark.h"
+#include "stationdesk/core/TrajectoryMark.h"
 
 // What the dialog's controls hold.
 struct MarkForm {

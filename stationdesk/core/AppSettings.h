@@ -21,6 +21,7 @@ struct ColourRgba {
   double green = 0;
   double blue = 0;
   double alpha = 1;
+  bool operator==(const ColourRgba&) const = default;
 };
 
 inline constexpr int kColourCount = 15;

@@ -35,6 +35,8 @@ struct SatelliteTable {
   std::vector<SatellitePage> pages;  // the first page is the table itself
   bool complete = false;
   int64_t time = 0;
+  // The signals merged into the entries' slots: 0 or 1 for one signal (slot 0 only).
+  int signals = 0;
 };
 
 inline constexpr size_t kQzssTableEntries = 32;
@@ -54,11 +56,17 @@ struct NmeaSolution {
   double undulation = 0;
 };
 
-// The tables of the five systems and the groups still being received (GPS, GLONASS, BeiDou,
-// Galileo), kept by the data thread.
+// Needs the entry and the table above.
+#include "stationdesk/core/GsvSignalEpoch.h"
+
+// The tables of the five systems as last completed, the groups still being received (GPS,
+// GLONASS, BeiDou, Galileo) and each system's signal groups of the current epoch, kept by the
+// data thread.
 struct SatelliteTables {
   std::array<SatelliteTable, 5> tables;
+  std::array<SatelliteTable, 4> groups;
   std::array<bool, 4> groupInProgress{};
+  std::array<GsvSignalEpoch, 4> epochs;
   int64_t lastGsvMs = 0;
 };
 

@@ -52,8 +52,39 @@ bool WxLinkSink::PostToWriter(LinkMessage& message) {
                        WriterPayload(std::move(message.payload)));
 }
 
+// Texts are queued; only the first of a batch wakes the window thread.
+bool WxLinkSink::PostOutput(LinkMessage& message) {
+  std::string text;
+  if (auto* owned = dynamic_cast<PayloadOf<std::string>*>(message.payload.get()))
+    text = std::move(owned->value);
+  {
+    std::lock_guard lock(outputMutex_);
+    output_.emplace_back(static_cast<int>(message.wParam), std::move(text));
+    if (outputPosted_) return true;
+    outputPosted_ = true;
+  }
+  platform::MessageBridge::Target bridge;
+  LinkMessage wake = MakeLinkMessage(LinkTarget::MainFrame, WM_OUTPUT_TEXT, kOutputBatch);
+  if (FindTarget(LinkTarget::MainFrame, bridge) &&
+      bridge.Post(WM_OUTPUT_TEXT, static_cast<uintptr_t>(kOutputBatch),
+                  platform::MakePayload<LinkMessage>(std::move(wake))))
+    return true;
+  std::lock_guard lock(outputMutex_);
+  output_.clear();
+  outputPosted_ = false;
+  return false;
+}
+
+std::vector<std::pair<int, std::string>> WxLinkSink::TakeOutput() {
+  std::lock_guard lock(outputMutex_);
+  outputPosted_ = false;
+  return std::exchange(output_, {});
+}
+
 bool WxLinkSink::Post(LinkMessage message) {
   if (message.target == LinkTarget::Writer) return PostToWriter(message);
+  if (message.target == LinkTarget::MainFrame && message.id == WM_OUTPUT_TEXT)
+    return PostOutput(message);
   platform::MessageBridge::Target bridge;
   if (!FindTarget(message.target, bridge)) return false;
   uint32_t id = message.id;
@@ -111,7 +142,8 @@ void WxLinkSink::RepaintPane(WatchPane pane) {
     if (found == panes_.end()) return;
     bridge = found->second;
   }
-  bridge.Post(kRepaintPaneMessage);
+  if (repaintQueued_[static_cast<size_t>(pane)].exchange(true)) return;
+  if (!bridge.Post(kRepaintPaneMessage)) repaintQueued_[static_cast<size_t>(pane)] = false;
 }
 
 void WxLinkSink::ShowMessageBox(const std::string& text) {

@@ -15,8 +15,10 @@ CBaseWatchView::CBaseWatchView(wxWindow* parent, const WatchPaneContext& context
   Bind(wxEVT_PAINT, &CBaseWatchView::OnPaint, this);
   Bind(wxEVT_LEFT_DOWN, &CBaseWatchView::OnLeftDown, this);
   // The link threads' repaint requests arrive here and are carried out on this thread.
+  // A picture that did not change is not painted again.
   bridge_.Register(WxLinkSink::kRepaintPaneMessage, [this](platform::Message&) -> intptr_t {
-    Refresh(false);
+    context_.sink.RepaintTaken(pane_);
+    if (PictureChanged() || BoxesChanged()) Refresh(false);
     return 0;
   });
   context_.sink.SetPaneTarget(pane_, bridge_.GetTarget());
@@ -38,8 +40,10 @@ void CBaseWatchView::OnPaint(wxPaintEvent&) {
                         cairo_image_surface_get_height(kept) == picture.GetHeight();
   dc.SetDeviceOrigin(0, top);
   if (sameSize && !PictureChanged()) {
-    dc.DrawBitmap(wxBitmap(platform::CairoCanvas::ToImage(kept)), 0, 0, false);
+    if (!keptBitmap_.IsOk()) keptBitmap_ = wxBitmap(platform::CairoCanvas::ToImage(kept));
+    dc.DrawBitmap(keptBitmap_, 0, 0, false);
   } else {
+    keptBitmap_ = wxBitmap();
     canvas_.Paint(dc, picture, [this](cairo_t* cr, int w, int h) { DrawPicture(cr, w, h); });
     ++paints_;
     PictureDrawn();
@@ -48,7 +52,16 @@ void CBaseWatchView::OnPaint(wxPaintEvent&) {
   DrawBoxes(dc);
 }
 
+bool CBaseWatchView::BoxesChanged() const {
+  if (drawnBoxes_.size() != boxes_.size()) return true;
+  for (size_t i = 0; i < boxes_.size(); ++i)
+    if (boxes_[i].flag->load() != drawnBoxes_[i]) return true;
+  return false;
+}
+
 void CBaseWatchView::DrawBoxes(wxDC& dc) {
+  drawnBoxes_.clear();
+  for (const CornerBox& box : boxes_) drawnBoxes_.push_back(box.flag->load());
   const int bottom = GetClientSize().GetHeight();
   for (size_t i = 0; i < boxes_.size() && i < 2; ++i) {
     const wxRect rect(kCornerBoxLeft[i], bottom - kCornerBoxSize, kCornerBoxSize, kCornerBoxSize);

@@ -2,6 +2,7 @@
 // The monitoring panes' common window: the picture drawn with cairo off-screen and copied in
 // one blit, kept and copied again while nothing changed, and the corner boxes on top.
 
+#include <wx/bitmap.h>
 #include <wx/window.h>
 
 #include <cairo.h>
@@ -42,9 +43,13 @@ class CBaseWatchView : public wxWindow {
   void OnPaint(wxPaintEvent& event);
   void OnLeftDown(wxMouseEvent& event);
   void DrawBoxes(wxDC& dc);
+  bool BoxesChanged() const;
 
   WatchPane pane_;
   std::vector<CornerBox> boxes_;
   platform::CairoCanvas canvas_;
+  // The kept picture as the window library draws it, made once per picture.
+  wxBitmap keptBitmap_;
+  std::vector<bool> drawnBoxes_;
   int paints_ = 0;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // "Time(UTC) -- (GPGGA)": the clock of the GGA time of day.
 
+#include <cmath>
+
 #include "stationdesk/views/CBaseWatchView.h"
 #include "stationdesk/views/WatchDials.h"
 
@@ -12,8 +14,11 @@ class CTimeWatchView : public CBaseWatchView {
 
  protected:
   void DrawPicture(cairo_t* cr, int width, int height) override;
+  bool PictureChanged() override { return Value() != drawnValue_; }
+  void PictureDrawn() override { drawnValue_ = value_; }
 
  private:
   WatchDialSizes sizes_;
   double value_ = 0;
+  double drawnValue_ = NAN;  // nothing drawn yet
 };

@@ -2,6 +2,8 @@
 
 #include <wx/artprov.h>
 
+#include <algorithm>
+
 #include "stationdesk/core/StationdeskIds.h"
 
 namespace {
@@ -11,27 +13,25 @@ struct ToolRow {
   const char* label;
   const char* tip;
   bool check;
-  bool built;  // the averaging dialog is not part of this pane yet
 };
 
 const ToolRow kTools[] = {
-    {CTrajectoryView::kErase, "Erase", "Clear the trac point both in trajectory and map.", false,
-     true},
-    {CTrajectoryView::kUnitTenthSecond, "0.1\"", "0.1\"/0.1m", true, true},
-    {CTrajectoryView::kUnitSecond, "1\"", "1\"/10m", true, true},
-    {CTrajectoryView::kUnitMinute, "1'", "1'/1000m", true, true},
-    {CTrajectoryView::kZoomIn, "+", "Zoom In", false, true},
-    {CTrajectoryView::kZoomOut, "-", "Zoom Out", false, true},
-    {CTrajectoryView::kFilterSingle, "SIN", "Single", true, true},
-    {CTrajectoryView::kFilterDgps, "DGPS", "DGPS", true, true},
-    {CTrajectoryView::kFilterFloat, "FLT", "Float", true, true},
-    {CTrajectoryView::kFilterFix, "FIX", "Fix", true, true},
-    {CTrajectoryView::kFilterOther, "OTH", "Other", true, true},
-    {CTrajectoryView::kAveraging, "AVG", "Position averaging for base stations", false, false},
-    {CTrajectoryView::kMarks, "MARK", "Mark a konwn position", false, true},
-    {CTrajectoryView::kDrag, "Drag", "Drag", true, true},
-    {CTrajectoryView::kStatistics, "Rate", "Rate For type", true, true},
-    {CTrajectoryView::kMetres, "ENU", "ENU DIFF(Metre)", true, true},
+    {CTrajectoryView::kErase, "Erase", "Clear the trac point both in trajectory and map.", false},
+    {CTrajectoryView::kUnitTenthSecond, "0.1\"", "0.1\"/0.1m", true},
+    {CTrajectoryView::kUnitSecond, "1\"", "1\"/10m", true},
+    {CTrajectoryView::kUnitMinute, "1'", "1'/1000m", true},
+    {CTrajectoryView::kZoomIn, "+", "Zoom In", false},
+    {CTrajectoryView::kZoomOut, "-", "Zoom Out", false},
+    {CTrajectoryView::kFilterSingle, "SIN", "Single", true},
+    {CTrajectoryView::kFilterDgps, "DGPS", "DGPS", true},
+    {CTrajectoryView::kFilterFloat, "FLT", "Float", true},
+    {CTrajectoryView::kFilterFix, "FIX", "Fix", true},
+    {CTrajectoryView::kFilterOther, "OTH", "Other", true},
+    {CTrajectoryView::kAveraging, "AVG", "Position averaging for base stations", false},
+    {CTrajectoryView::kMarks, "MARK", "Mark a konwn position", false},
+    {CTrajectoryView::kDrag, "Drag", "Drag", true},
+    {CTrajectoryView::kStatistics, "Rate", "Rate For type", true},
+    {CTrajectoryView::kMetres, "ENU", "ENU DIFF(Metre)", true},
 };
 
 struct FilterRow {
@@ -83,7 +83,7 @@ CTrajectoryView::CTrajectoryView(wxWindow* parent, WatchPaneContext& context,
   Bind(wxEVT_LEFT_DOWN, &CTrajectoryView::OnDragStart, this);
   Bind(wxEVT_LEFT_UP, &CTrajectoryView::OnDragEnd, this);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-    toolbar_->SetSize(0, 0, GetClientSize().GetWidth(), toolbar_->GetSize().GetHeight());
+    LayOutToolBar();
     Refresh(false);
     event.Skip();
   });
@@ -101,9 +101,9 @@ void CTrajectoryView::CreateToolBar() {
   for (const ToolRow& row : kTools) {
     toolbar_->AddTool(WxId(row.command), row.label, wxNullBitmap, row.tip,
                       row.check ? wxITEM_CHECK : wxITEM_NORMAL);
-    toolbar_->EnableTool(WxId(row.command), row.built);
   }
   toolbar_->Realize();
+  LayOutToolBar();
   // The pane's own commands stay here: the frame's erase of the same number is another one.
   toolbar_->Bind(wxEVT_TOOL, [this](wxCommandEvent& event) {
     for (const ToolRow& row : kTools)
@@ -112,15 +112,17 @@ void CTrajectoryView::CreateToolBar() {
   toolbar_->Bind(wxEVT_UPDATE_UI, &CTrajectoryView::OnUpdateTool, this);
 }
 
+// At the toolbar's own height: created at the default size it is a strip without its buttons.
+void CTrajectoryView::LayOutToolBar() {
+  toolbar_->SetSize(0, 0, std::max(1, GetClientSize().GetWidth()),
+                    toolbar_->GetBestSize().GetHeight());
+}
+
 int CTrajectoryView::PictureTop() const {
   return toolbar_ ? toolbar_->GetSize().GetHeight() : 0;
 }
 
 void CTrajectoryView::OnUpdateTool(wxUpdateUIEvent& event) {
-  for (const ToolRow& row : kTools) {
-    if (WxId(row.command) != event.GetId()) continue;
-    if (!row.built) event.Enable(false);
-  }
   for (const UnitRow& u : kUnits)
     if (WxId(u.command) == event.GetId()) event.Check(model_.UnitsPerDegree() == u.units);
   for (const FilterRow& f : kFilters)
@@ -156,6 +158,9 @@ void CTrajectoryView::RunCommand(int command) {
       return model_.ToggleStatistics();
     case kMetres:
       return model_.ToggleMetreMode();
+    case kAveraging:
+      if (showAveraging_) showAveraging_();
+      return;
     case kMarks:
       markSetting_->Show();
       markSetting_->Raise();

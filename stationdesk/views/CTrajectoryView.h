@@ -38,6 +38,8 @@ class CTrajectoryView : public CBaseWatchView {
 
   // The map view's track goes with the pane's (the toolbar's erase and the track limit).
   void SetMapClear(std::function<void()> clearMap) { clearMap_ = std::move(clearMap); }
+  // "AVG" shows the main frame's position-averaging dialog.
+  void SetShowAveraging(std::function<void()> show) { showAveraging_ = std::move(show); }
 
   // WM_TRACK_POINT and WM_TRACK_CLEAR.
   void OnTrackPoint(const MapTrackData& point);
@@ -56,6 +58,7 @@ class CTrajectoryView : public CBaseWatchView {
 
  private:
   void CreateToolBar();
+  void LayOutToolBar();
   void OnEraseTrajectory();
   void OnUpdateTool(wxUpdateUIEvent& event);
   void OnWheel(wxMouseEvent& event);
@@ -67,6 +70,7 @@ class CTrajectoryView : public CBaseWatchView {
   TrajectorySizes sizes_;
   wxToolBar* toolbar_ = nullptr;
   std::function<void()> clearMap_;
+  std::function<void()> showAveraging_;
   wxPoint dragStart_;
   CMarkSetting* markSetting_ = nullptr;
 };

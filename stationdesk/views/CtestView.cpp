@@ -8,8 +8,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/MapMarkRecord.h"
 #include "stationdesk/core/WxLinkSink.h"
-#include "stationdesk/views/MapMarkRecord.h"
 #include "stationdesk/views/MapOptions.h"
 #include "stationdesk/views/WebViewErrorPages.h"
 #include "stationdesk/views/WebViewScriptHost.h"
@@ -113,6 +113,17 @@ void CtestView::ChooseMap(MapKind kind, const char* page) {
   Navigate(page);
 }
 
+void CtestView::ReloadMarkerImages() {
+  ++imageVersion_;
+  CallDotImages();
+}
+
+void CtestView::CallDotImages() {
+  if (imageVersion_ == 0 || !doc_.pageLoaded || (doc_.kind != MapBaidu && doc_.kind != MapGoogle))
+    return;
+  doc_.page.CallScriptFunction("reloadDotImages", {std::to_string(imageVersion_)});
+}
+
 void CtestView::OnGoogleMap() {
   ChooseMap(MapGoogle,
             options_.internationalMap.load() == 1 ? kGooglePageInternational : kGooglePageChina);
@@ -128,6 +139,8 @@ void CtestView::OnDocumentComplete(wxWebViewEvent& event) {
   doc_.kind = kind_;
   doc_.page.SetDocument(host_.get());
   doc_.pageLoaded = true;
+  // The engine may still hold the images of before a colour change.
+  CallDotImages();
 }
 
 // A page that cannot load ends the loading: the view is back on no map, so the next choice is

@@ -27,6 +27,8 @@ class CtestView : public wxPanel {
   void OnInitialUpdate();
   // "Google Map(&G)" and "Baidu Map(&B)".
   void OnGoogleMap();
+  // The preferences rewrote the track-dot images: the page reads them again.
+  void ReloadMarkerImages();
   void OnBaiduMap();
   bool GoogleChecked() const { return googleChecked_; }
   bool BaiduChecked() const { return baiduChecked_; }
@@ -50,6 +52,7 @@ class CtestView : public wxPanel {
   const wxString& PageUrl() const { return pageUrl_; }
 
  private:
+  void CallDotImages();
   void ChooseMap(MapKind kind, const char* page);
   void Navigate(const char* page);
   void RegisterMessages();
@@ -71,4 +74,5 @@ class CtestView : public wxPanel {
   wxString pageUrl_;
   std::string pagePath_;
   unsigned navigations_ = 0;
+  unsigned imageVersion_ = 0;
 };

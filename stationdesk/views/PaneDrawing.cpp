@@ -88,7 +88,7 @@ SatelliteLabel LabelOf(int n) {
     int offset;
   };
   static constexpr Range kRanges[] = {
-      {1, 32, 0, 'G', 0},      {65, 96, 1, 'R', 64},        {161, 197, 2, 'B', 160},
+      {1, 32, 0, 'G', 0},      {65, 96, 1, 'R', 64},        {161, 223, 2, 'B', 160},
       {250, 499, 3, 'E', 250}, {500, 1 << 30, 4, 'J', 500},
   };
   for (const Range& r : kRanges)

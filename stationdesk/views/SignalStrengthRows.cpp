@@ -43,6 +43,7 @@ void SignalStrengthRows::CopyGsvRow(int system, const SatelliteTable& source, ui
   row = Row{};
   mode_ = GsvMode;
   row.changed = source.complete;
+  row.signals = source.signals;
   for (const SatellitePage& page : source.pages) {
     size_t count = std::min(page.entries.size(), static_cast<size_t>(std::max(0, page.filled)));
     for (size_t i = 0; i < count; ++i)
@@ -52,7 +53,7 @@ void SignalStrengthRows::CopyGsvRow(int system, const SatelliteTable& source, ui
 }
 
 void SignalStrengthRows::Reset(int mode, uint32_t nowTick) {
-  for (Row& row : rows_) row = Row{{}, false, 0};
+  for (Row& row : rows_) row = Row{{}, false, 0, 0};
   mode_ = mode;
   resetTick_ = nowTick;
 }
@@ -197,11 +198,12 @@ void DrawSignalStrength(cairo_t* cr, int width, int chartHeight, const SignalStr
   const bool rangeMode = rows.CurrentMode() != SignalStrengthRows::GsvMode;
   for (const auto& row : rows.Rows()) {
     if (!fresh(row)) continue;
+    const bool slots = rangeMode || row.signals > 1;
     for (const SatelliteEntry& e : row.entries) {
       SatelliteLabel label = LabelOf(e.number);
       if (label.system < 0) continue;
       const auto s = static_cast<size_t>(label.system);
-      DrawSatelliteBars(cr, position[s], ++column[s], e, label, rangeMode, layout, colours, sizes);
+      DrawSatelliteBars(cr, position[s], ++column[s], e, label, slots, layout, colours, sizes);
     }
   }
 }

@@ -31,6 +31,7 @@ class SignalStrengthRows {
     std::vector<SatelliteEntry> entries;  // ascending numbers, at most kCapacity
     bool changed = true;
     uint32_t stamp = 0;
+    int signals = 0;  // GSV signal groups merged into the slots; more than one draws like RANGE
   };
 
   // A completed GSV group; ignored for two seconds after a RANGE reset.

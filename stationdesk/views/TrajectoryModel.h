@@ -12,7 +12,7 @@
 
 #include "stationdesk/core/AppSettings.h"
 #include "stationdesk/core/ReceiverState.h"
-#include "stationdesk/views/TrajectoryMark.h"
+#include "stationdesk/core/TrajectoryMark.h"
 
 struct TrajectorySizes {
   int textFont = 0;

@@ -248,6 +248,9 @@ void DrawClock(cairo_t* cr, int width, int height, double utcTime, const WatchDi
   FillInnerBlack(cr, d);
   const ClockParts t = SplitTime(utcTime);
   const std::string text = ClockText(utcTime);
+  // The inner disc left the source black.
+  SelectPaneFont(cr, sizes.hourFont);
+  cairo_set_source_rgba(cr, 1, 0, 0, 1);
   TextBox box = MeasureText(cr, text);
   ShowTextAt(cr, sizes.textLeft, sizes.textTop - box.yBearing, text);
   cairo_save(cr);

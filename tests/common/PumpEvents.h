@@ -33,6 +33,18 @@ inline bool PumpUntilCount(
   return count() == target;
 }
 
+// After Destroy() of a top-level window: runs the idle handling that deletes it; false when the
+// limit ends the wait.
+inline bool PumpUntilDeleted(wxWindow* window,
+                             std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  return Pump(
+      [window] {
+        wxTheApp->ProcessIdle();
+        return !wxTheApp->IsScheduledForDestruction(window);
+      },
+      limit);
+}
+
 // Closes a top-level window and lets the application delete it, as it does when next idle.
 inline void CloseAndDelete(wxWindow& window) {
   window.Close();

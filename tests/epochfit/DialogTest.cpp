@@ -78,7 +78,7 @@ TEST_F(Dialog, PickersFillThePathsAndProcessWritesTheChosenForm) {
   EXPECT_EQ(pickers[2].kind, platform::PickerKind::SaveFile);
 
   Click(CEpochfitDlg::ID_PROCESS);
-  EXPECT_EQ(LastBox(), "Finished.");
+  EXPECT_EQ(LastBox(), "Finished.\n1 of 1 marks positioned.");
   EXPECT_EQ(script_.Boxes().back().caption, "Epochfit");
   EXPECT_EQ(ReadFile(folder_.File("marks.txt")),
             "1    ,100001.50, LAT = 22.500150000  LON = 113.250300000  H = 52.1500\r\n");
@@ -93,6 +93,18 @@ TEST_F(Dialog, PickersFillThePathsAndProcessWritesTheChosenForm) {
   // A cancelled picker changes nothing.
   Pick(CEpochfitDlg::IDC_GGA_OPEN, "");
   EXPECT_EQ(Shown(CEpochfitDlg::IDC_GGA_FILE), ggaPath_);
+}
+
+// A mark outside the track has no line in the form: the last box says how many were positioned.
+TEST_F(Dialog, TheEndSaysHowManyMarksWerePositioned) {
+  rinexPath_ = folder_.Write("two.17o", fixture::V2Header(8) +
+                                            fixture::V2EventEpoch({2017, 6, 12, 10, 0, 19.5}, 1) +
+                                            fixture::V2EventEpoch({2017, 6, 12, 11, 0, 0.0}, 1));
+  Pick(CEpochfitDlg::IDC_GGA_OPEN, ggaPath_);
+  Pick(CEpochfitDlg::IDC_RINEX_OPEN, rinexPath_);
+  Pick(CEpochfitDlg::IDC_SAVE_AS, folder_.File("marks"));
+  Click(CEpochfitDlg::ID_PROCESS);
+  EXPECT_EQ(LastBox(), "Finished.\n1 of 2 marks positioned.");
 }
 
 TEST_F(Dialog, FailuresAreReportedAndLeaveTheOutputAlone) {

@@ -110,8 +110,8 @@ TEST_F(SendUpdateTest, FailedTransferIsLoggedWithItsText) {
   StartAndFinishTransfer();
   const std::vector<std::string> expected = {"file too large", "[E] update failed.(Cancel XMODEM)"};
   EXPECT_EQ(log.Lines(), expected);
-  EXPECT_EQ(view.messages,
-            std::vector<std::string>{"Update failed, check the board and try again!"});
+  EXPECT_EQ(view.messages, std::vector<std::string>{
+                               "Update failed, check the board and try again!\nfile too large"});
   EXPECT_EQ(view.buttons, unsigned{kWizardBack | kWizardCancel});
   EXPECT_EQ(engine.closes, 1);
 }

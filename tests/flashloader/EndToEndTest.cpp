@@ -296,8 +296,9 @@ TEST_F(EndToEndTest, UnpluggedReceiverEndsTheTransferWithAnError) {
   unplug.join();
   EXPECT_TRUE(log.Has("COMM ERROR"));
   EXPECT_TRUE(log.Has("[E] update failed.(Cancel XMODEM)"));
+  // The box gives the reason the log has.
   EXPECT_EQ(view2.messages,
-            std::vector<std::string>{"Update failed, check the board and try again!"});
+            std::vector<std::string>{"Update failed, check the board and try again!\nCOMM ERROR"});
 }
 
 TEST_F(EndToEndTest, SendFileRefusesFilesItCannotSend) {

@@ -110,4 +110,20 @@ TEST(GpsTime, LeapSecondsOfEveryStep) {
   EXPECT_EQ(LeapSecondsAtUtc(2100, 3), 18);
 }
 
+// As GPS navigation messages give the last step: the week and day (1 = Sunday) at whose end
+// it took effect.
+TEST(GpsTime, LastLeapSecondEvent) {
+  const auto now = LastLeapSecondEvent(2295, 0.0);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->leapSeconds, 18);
+  EXPECT_EQ(now->week, 1929);
+  EXPECT_EQ(now->day, 7);
+  const auto in2013 = LastLeapSecondEvent(1731, 45015.0);
+  ASSERT_TRUE(in2013);
+  EXPECT_EQ(in2013->leapSeconds, 16);
+  EXPECT_EQ(in2013->week, 1694);  // Saturday 30 June 2012
+  EXPECT_EQ(in2013->day, 7);
+  EXPECT_FALSE(LastLeapSecondEvent(77, 259200.0));
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <cmath>
@@ -444,7 +446,11 @@ namespace {
 class CountingProgress : public ConversionProgress {
  public:
   void OnEpochsProcessed(int count) override { counts.push_back(count); }
+  void OnShareRead(int percent) override { shares.push_back(percent); }
+  bool CancelRequested() override { return cancelAtShare && !shares.empty(); }
   std::vector<int> counts;
+  std::vector<int> shares;
+  bool cancelAtShare = false;
 };
 
 TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo) {
@@ -464,6 +470,11 @@ TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo) {
   ASSERT_EQ(result.code, 0) << result.message;
   EXPECT_EQ(result.epochsWritten, 545);
   EXPECT_EQ(progress.counts, (std::vector<int>{100, 200, 300, 400, 500}));
+  // The share of the file read grows to its end.
+  ASSERT_FALSE(progress.shares.empty());
+  EXPECT_TRUE(std::is_sorted(progress.shares.begin(), progress.shares.end()));
+  EXPECT_GE(progress.shares.back(), 90);
+  EXPECT_LE(progress.shares.back(), 100);
   const std::string obs = ReadFile(out + "/site.13o");
   const LintReport lint = LintObservationFile(obs);
   for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
@@ -478,6 +489,25 @@ TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo) {
   // Version 2 has no mixed navigation file.
   EXPECT_FALSE(fs::exists(out + "/site.13p"));
   EXPECT_TRUE(fs::exists(out + "/site.13n"));
+}
+
+// A cancelled run stops where it is and leaves no output behind, not even a partial one.
+TEST_F(Conversion, ACancelledRunLeavesNoFile) {
+  ConversionRequest request;
+  request.sourcePath = kFixtures + "rcvr1_session.dat";
+  request.saveFolder = out;
+  request.stationName = "site";
+  request.positionList = true;
+  request.sourceFormat = SourceFormat::kKl490;
+  LeapSecondCarry leap;
+  CountingProgress progress;
+  progress.cancelAtShare = true;
+  const ConversionResult result = ConvertRecording(request, leap, &progress);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_NE(result.code, 0);
+  EXPECT_EQ(result.message, kConversionCancelledText);
+  EXPECT_LT(result.epochsWritten, 545);
+  EXPECT_TRUE(fs::is_empty(out)) << fs::directory_iterator(out)->path();
 }
 
 TEST_F(Conversion, StartTimeOfAReceiverLog) {

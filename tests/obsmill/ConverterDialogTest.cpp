@@ -11,14 +11,18 @@
 #include "platform/DialogScript.h"
 #include "platform/ManualResetEvent.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/obsmill/RinexLint.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/gauge.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include <unistd.h>
 #include <chrono>
@@ -248,6 +252,64 @@ TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecor
   ASSERT_NE(receiver, std::string::npos);
   EXPECT_NE(text.substr(receiver - 40, 20), std::string(20, ' '));
   EXPECT_EQ(LintObservationFile(text).epochs, 60);
+  // The count the run ended with, though it never reached a hundred to report on the way.
+  EXPECT_EQ(Text(CConverterDlg::IDC_EPOCHS), "60");
+}
+
+namespace {
+
+// Holds the real conversion at its first report of the share read until the dialog cancels it,
+// so that the cancel comes in the middle of the file on any machine.
+class HeldProgress : public ConversionProgress {
+ public:
+  explicit HeldProgress(ConversionProgress& dialog) : dialog_(dialog) {}
+  void OnEpochsProcessed(int count) override { dialog_.OnEpochsProcessed(count); }
+  void OnShareRead(int percent) override {
+    dialog_.OnShareRead(percent);
+    WaitUntil([this] { return dialog_.CancelRequested(); });
+  }
+  bool CancelRequested() override { return dialog_.CancelRequested(); }
+
+ private:
+  ConversionProgress& dialog_;
+};
+
+}  // namespace
+
+// Quit during a run, clicked as a person clicks it, asks, cancels the run at its next frame,
+// removes its unfinished files, says so, and closes the dialog once the worker is done.
+TEST(ConverterDialogInput, QuitDuringARunCancelsItAndLeavesNoFile) {
+  DialogScript script;
+  TempFolder temp;
+  const std::string source = temp.File("site.dat");
+  fs::copy_file(std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat", source);
+  auto* dialog = new CConverterDlg(nullptr);
+  wxWeakRef<CConverterDlg> alive(dialog);
+  dialog->SetConverter(
+      [](const ConversionRequest& request, LeapSecondCarry& leap, ConversionProgress* progress) {
+        HeldProgress held(*progress);
+        return ConvertRecording(request, leap, &held);
+      });
+  dialog->Show();
+  dialog->TakeDroppedFile(source);
+  static_cast<wxChoice*>(dialog->FindWindow(CConverterDlg::IDC_SOURCE_FORMAT))->SetSelection(5);
+  RealInput input;
+  ASSERT_TRUE(input.Click(dialog->FindWindow(CConverterDlg::ID_PROCESS)));
+  auto* share = static_cast<wxGauge*>(dialog->FindWindow(CConverterDlg::IDC_SHARE_READ));
+  ASSERT_TRUE(Pump([&] { return share->GetValue() > 0; }));
+  EXPECT_LT(share->GetValue(), 100);
+
+  script.AnswerNextBox(platform::IDYES);
+  ASSERT_TRUE(input.Click(dialog->FindWindow(CConverterDlg::ID_QUIT)));
+  ASSERT_TRUE(Pump([&] { return !alive; }));
+  const auto boxes = script.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "The conversion is still running. Cancel it and quit?");
+  EXPECT_EQ(boxes[1].text, std::string(kConversionCancelledText) + "\n" + source);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(temp.Path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"site.dat"});
 }
 
 TEST_F(ConverterDialog, BatchReportsBadLinesAndMissingFilesAndGoesOn) {

@@ -17,6 +17,7 @@
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/DownloadState.h"
 #include "stationdesk/core/download/PartialFileList.h"
+#include "stationdesk/core/download/PartialFileName.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 #include "tests/common/TempFolder.h"
 #include "tests/stationdesk/DownloadRig.h"
@@ -277,6 +278,84 @@ TEST_F(DownloadWriterTest, MismatchAndShortEndRetryAndTheLinkEndKeepsAPartialUnd
   EXPECT_EQ(ReadFile(Path("0115abc(base01).dat.70000")), std::string(70000, 'q'));
 }
 
+// Neither a stop nor a lost link leaves part of a file under its final name, and the window
+// hears that the file failed; a lost link also ends the run, so nothing retries on the next one.
+TEST_F(DownloadWriterTest, StopAndALostLinkKeepThePartialAndTellTheWindow) {
+  struct Case {
+    const char* name;
+    bool linkEnds;
+  };
+  for (Case c : {Case{"a.dat", false}, Case{"b.dat", true}}) {
+    StartRun();
+    platform::Message begin = Begin(std::string("<BEGINTRANSFER ") + c.name + " 0 32768");
+    writer.Handle(begin);
+    platform::Message block = Block(0, "abcde");
+    writer.Handle(block);
+    if (c.linkEnds)
+      writer.LinkEnded();
+    else
+      Tell(writer, Msg(WM_DOWNLOAD_RUN_STOP));
+    EXPECT_FALSE(writer.FileOpen()) << c.name;
+    EXPECT_FALSE(fs::exists(Path(c.name))) << c.name;
+    EXPECT_EQ(ReadFile(Path(std::string(c.name) + ".5")), "abcde");
+    auto statuses = sink.Messages(WM_DOWNLOAD_STATUS);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().wParam, static_cast<int>(DownloadStatus::Failed));
+    EXPECT_EQ(statuses.back().text, c.name);
+    EXPECT_FALSE(writer.Run().runActive);
+  }
+  auto ended = sink.Messages(WM_DOWNLOAD_RUN_ENDED);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].wParam, 2);
+  // The watchdog of the ended run sends no stops on the next link.
+  link.sent.clear();
+  clock.Advance(std::chrono::milliseconds(kBeginTimeoutMs + CDownloadWriter::kStopPairIntervalMs));
+  Tell(writer, Msg(WM_DOWNLOAD_WATCHDOG, Now()));
+  EXPECT_TRUE(link.sent.empty());
+}
+
+// A name of 250 to 254 characters has no room for the count: its partial is kept under a name
+// that fits, which the resume and Continue Download find again.
+TEST_F(DownloadWriterTest, APartialOfALongNameFitsAndIsFoundAgain) {
+  for (size_t length : {size_t{246}, size_t{250}, size_t{254}}) {
+    const std::string name = std::string(length - 4, 'n') + ".dat";
+    const std::string partial = PartialFileName(name, 1017498);
+    EXPECT_LE(partial.size(), kFileNameLimit) << length;
+    EXPECT_EQ(partial == name + ".1017498", length + 8 <= kFileNameLimit) << length;
+    EXPECT_NE(ToLower(partial).find(".dat.1017498"), std::string::npos) << partial;
+  }
+  // Two long names that differ only at their end keep two partials.
+  const std::string a = std::string(245, 'x') + "-0001.dat";
+  const std::string b = std::string(245, 'x') + "-0002.dat";
+  EXPECT_NE(PartialFileName(a, 5), PartialFileName(b, 5));
+  EXPECT_EQ(PartialFileName("0115abc.dat", 70000), "0115abc.dat.70000");
+  // A cut never splits a character.
+  std::string wide;
+  while (wide.size() < 250) wide += "\xc3\xa9";
+  const std::string cut = PartialFileName(wide + ".dat", 12345);
+  EXPECT_EQ(cut.find("~"), cut.rfind("~"));
+  EXPECT_EQ(cut.find("~") % 2, 0u) << cut;
+
+  StartRun();
+  platform::Message begin = Begin("<BEGINTRANSFER " + a + " 0 0");
+  writer.Handle(begin);
+  platform::Message block = Block(0, "abcde");
+  writer.Handle(block);
+  writer.LinkEnded();
+  EXPECT_FALSE(fs::exists(Path(a)));
+  EXPECT_EQ(ReadFile(Path(PartialFileName(a, 5))), "abcde");
+
+  StartRun();
+  platform::Message resume = Begin("<BEGINTRANSFER " + a + " 5 0");
+  writer.Handle(resume);
+  platform::Message rest = Block(5, "fgh");
+  writer.Handle(rest);
+  platform::Message end = Msg(WM_DOWNLOAD_END, 8);
+  writer.Handle(end);
+  EXPECT_EQ(ReadFile(Path(a)), "abcdefgh");
+  EXPECT_FALSE(fs::exists(Path(PartialFileName(a, 5))));
+}
+
 TEST_F(DownloadWriterTest, RetriesLowerTheThirdValueAndSendTheResumeOncePerRetry) {
   StartRun();
   std::vector<std::string> resumes;
@@ -532,6 +611,24 @@ TEST_F(DownloadControllerTest, ContinueDownloadRefusesWhatItCannotMatch) {
   view.messages.clear();
   EXPECT_FALSE(controller.ContinueDownload({"0115abc.dat.5"}, false));
   EXPECT_EQ(view.messages, std::vector<std::string>{"Please first stop the downloading!"});
+}
+
+TEST_F(DownloadControllerTest, ContinueDownloadFindsThePartialOfALongName) {
+  const std::string name = std::string(248, 'n') + ".dat";
+  List({{"0115abc.dat", 100}, {name, 2000000}});
+  EXPECT_TRUE(controller.ContinueDownload({PartialFileName(name, 1017498)}, false));
+  EXPECT_EQ(link.sent.back(), "downloadfile " + name + " 1017498\r\n");
+}
+
+// A run the link ended frees the buttons for the next one.
+TEST_F(DownloadControllerTest, TheWritersEndOfARunFreesTheButtons) {
+  List({{"a.dat", 10}});
+  Tick("a.dat");
+  controller.OnDownloadClicked();
+  EXPECT_FALSE(controller.RunButtonsEnabled());
+  controller.OnRunEnded(1);
+  EXPECT_TRUE(controller.RunButtonsEnabled());
+  EXPECT_FALSE(controller.RunActive());
 }
 
 TEST_F(DownloadControllerTest, StationIdEditsSendOnlyChangesWhileTheLinkIsUp) {

@@ -22,6 +22,7 @@
 #include "stationdesk/core/download/DownloadQueue.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
 
 using namespace std::chrono_literals;
@@ -267,4 +268,40 @@ TEST_F(DownloadWindowTest, SelectWritesTheChosenFolderToTheSettings) {
             tmp / "elsewhere");
   ASSERT_EQ(script.Pickers().size(), 1u);
   EXPECT_EQ(script.Pickers()[0].folder, downloadFolder);
+}
+
+// Typed as a person types it: a click on the cell, the keys, Enter. The keys reach the editor,
+// not the list, and Enter ends the edit; a click elsewhere ends the next one.
+TEST_F(DownloadWindowTest, TheStationIdIsTypedIntoItsCell) {
+  ListEntry(1, "0115abc.dat", 5);
+  ListEntry(2, "0116def.dat", 5);
+  window->Show();
+  CEditListCtrl* list = window->List();
+  RealInput input;
+  ASSERT_TRUE(input.ClickCell(*list, 0, 5));
+  ASSERT_TRUE(Pump([&] { return list->Editor() && RealInput::HasFocus(list->Editor()); }));
+  // Idle time between the click and the keys, as a person's hand takes.
+  wxTheApp->ProcessIdle();
+  ASSERT_TRUE(input.Type("0116 a"));
+  ASSERT_TRUE(Pump([&] { return list->Editor()->GetValue() == "0116 a"; }))
+      << list->Editor()->GetValue();
+  // A click inside the editor keeps the edit going.
+  ASSERT_TRUE(input.Click(list->Editor()));
+  ASSERT_TRUE(input.Type("b"));
+  ASSERT_TRUE(Pump([&] { return list->Editor()->GetValue() == "0116 ab"; }))
+      << list->Editor()->GetValue();
+  ASSERT_TRUE(input.Key(WXK_RETURN));
+  ASSERT_TRUE(Pump([&] { return !link.Sent().empty(); }));
+  EXPECT_EQ(link.Sent(), (std::vector<std::string>{"filestxid 0115abc.dat 0116-ab\r\n"}));
+  EXPECT_EQ(Column(5)[0], "0116-ab");
+  EXPECT_TRUE(window->IsShown());
+
+  ASSERT_TRUE(input.ClickCell(*list, 1, 5));
+  ASSERT_TRUE(
+      Pump([&] { return list->Editor()->IsShown() && RealInput::HasFocus(list->Editor()); }));
+  ASSERT_TRUE(input.Type("x"));
+  ASSERT_TRUE(Pump([&] { return list->Editor()->GetValue() == "x"; }));
+  ASSERT_TRUE(input.Click(window->FindWindow(window->ControlIds().folder)));
+  ASSERT_TRUE(Pump([&] { return link.Sent().size() == 2; }));
+  EXPECT_EQ(link.Sent()[1], "filestxid 0116def.dat x\r\n");
 }

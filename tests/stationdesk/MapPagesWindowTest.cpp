@@ -46,7 +46,7 @@ class WebViewRig {
     host_.reset();
     frame_->Destroy();
     // A top-level window is deleted when the application is next idle.
-    Pump([this] { return !wxTheApp->IsScheduledForDestruction(frame_); });
+    EXPECT_TRUE(PumpUntilDeleted(frame_)) << "the map test's frame was never deleted";
   }
 
   // The engine is there and shows a page at all; otherwise the test is skipped.
@@ -152,6 +152,14 @@ TEST_P(MapPageTest, DrawsWhatEveryFunctionIsGiven) {
   EXPECT_NE(rig.Evaluate("document.querySelector('.track-dot div').style.backgroundImage"), "");
   EXPECT_EQ(rig.Evaluate("String(document.querySelectorAll('.leaflet-control-scale').length)"),
             "1");
+
+  // New marker images: every dot reads them from a new address.
+  call("reloadDotImages", {"7"});
+  ASSERT_TRUE(rig.Drained());
+  EXPECT_EQ(rig.Evaluate("String(Array.from(document.querySelectorAll('.track-dot div'))"
+                         ".every(d => d.style.backgroundImage.includes('.png?v=7')))"),
+            "true");
+  EXPECT_EQ(rig.Evaluate("String(MapPage.state().dots.length)"), "4");
 
   call("finishDotPos", {});
   call("clearMarkPos", {});

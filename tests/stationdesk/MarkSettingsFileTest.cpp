@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "platform/Profile.h"
@@ -110,6 +111,30 @@ TEST_F(MarkSettingsFileTest, AChosenMarkWithoutLongitudeKeepsTheCentreButStoresT
   // An empty text leaves the stored longitude, in the file and in the mark.
   EXPECT_EQ(Key("MARKS2", "LNG"), "113");
   EXPECT_DOUBLE_EQ(file.Marks()[1].longitude, 113);
+}
+
+// A coordinate beyond its range, typed or stored, is no coordinate: the centre stays.
+TEST_F(MarkSettingsFileTest, ACoordinateOutOfRangeIsRefusedWhereItIsTypedOrRead) {
+  WriteSettings("[CENTERPOINT]\nTYPE=1\n[MARKS1]\nLAT=30\nLNG=114\n[MARKS3]\nLAT=1e300\nLNG=nan\n");
+  MarkSettingsFile file(path);
+  MarkForm form = file.Load();
+  EXPECT_DOUBLE_EQ(file.Marks()[2].latitude, 0);
+  EXPECT_DOUBLE_EQ(file.Marks()[2].longitude, 0);
+  for (auto [latitude, longitude] :
+       {std::pair{"30", "1e105"}, std::pair{"-90.5", "114"}, std::pair{"inf", "114"}}) {
+    form.rows[1] = {latitude, longitude, "", true};
+    form.centre = 2;
+    MarkSaveResult result = file.Save(form);
+    EXPECT_TRUE(result.positionMissing) << latitude << " " << longitude;
+    EXPECT_EQ(file.CentreType(), 1);
+    EXPECT_LE(std::fabs(file.Marks()[1].latitude), 90);
+    EXPECT_LE(std::fabs(file.Marks()[1].longitude), 180);
+  }
+  EXPECT_EQ(Key("MARKS2", "LAT"), "30");
+  form.rows[1] = {"-90", "180", "", true};
+  form.rows[2] = {"", "", "", false};
+  EXPECT_FALSE(file.Save(form).positionMissing);
+  EXPECT_EQ(file.CentreType(), 2);
 }
 
 // The height is cleared on every OK; an emptied height must not come back at the next start.

@@ -56,6 +56,24 @@ TEST(NmeaPosition, GgaHemispheresAndMissingFields) {
   EXPECT_DOUBLE_EQ(s.differentialAge, 1.0);
 }
 
+// Coordinates beyond 90 and 180 degrees, with a good checksum, are no position at all.
+TEST(NmeaPosition, ImpossibleCoordinatesAreNoPosition) {
+  for (const char* sentence : {"$GNGGA,010203.00,9000.0001,N,12030.5,E,1,12,0.8,10.5,M,-3.2,M,,",
+                               "$GNGGA,010203.00,3029.1234,N,1e300,E,1,12,0.8,10.5,M,-3.2,M,,",
+                               "$GNGGA,010203.00,3029.1234,N,18000.5,W,1,12,0.8,10.5,M,-3.2,M,,",
+                               "$GNRMC,123519,A,1e105,N,01131.000,W,022.4,084.4,230394,,"}) {
+    NmeaSolution s;
+    s.latitude = 1;
+    ParseNmeaPosition(s, WithChecksum(sentence), nullptr);
+    EXPECT_EQ(s.latitude, 0) << sentence;
+    EXPECT_EQ(s.longitude, 0) << sentence;
+  }
+  NmeaSolution edge;
+  ParseNmeaPosition(edge, WithChecksum("$GNGGA,1,9000.0,S,18000.0,W,1"), nullptr);
+  EXPECT_EQ(edge.latitude, -9000);
+  EXPECT_EQ(edge.longitude, -18000);
+}
+
 TEST(NmeaPosition, VtgUnitCheckKeepsTheOldValues) {
   NmeaSolution s;
   EXPECT_EQ(ParseNmeaPosition(s, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48", nullptr), NmeaVtg);
@@ -117,8 +135,82 @@ TEST(NmeaGsv, OutOfSequenceIsIgnoredAndMixedSystemsDropped) {
 
 TEST(NmeaGsv, TrailingSignalIdIsNoSatellite) {
   SatelliteTables tables;
-  HandleGsvSentence(tables, "$GPGSV,1,1,02,26,04,276,,27,15,218,31,1*69", nullptr, 0);
+  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,1,1,02,26,04,276,,27,15,218,31,1*69", nullptr, 0), 0);
+  EXPECT_EQ(HandleGsvSentence(tables, "$GNGLL,1*00", nullptr, 0), GsvNotGsv | GsvCompletedGps);
   EXPECT_EQ(Numbers(tables.tables[SystemGps]), (std::vector<int>{26, 27}));
+}
+
+// The demo's first epoch: two signal groups per system, told apart by the signal id.
+TEST(NmeaGsv, SignalGroupsOfOneEpochFillOneTableSlotBySlot) {
+  SatelliteTables tables;
+  const char* gps[] = {"$GPGSV,3,1,12,05,06,110,19,10,24,284,34,13,37,124,29,15,63,083,11,1*60",
+                       "$GPGSV,3,2,12,16,11,248,10,20,52,273,34,21,79,231,30,24,07,045,,1*64",
+                       "$GPGSV,3,3,12,26,04,276,,27,15,218,31,29,24,004,13,30,00,159,,1*69",
+                       "$GPGSV,3,1,12,05,06,110,,10,24,284,,13,37,124,,15,63,083,,6*63",
+                       "$GPGSV,3,2,12,16,11,248,,20,52,273,,21,79,231,,24,07,045,,6*66",
+                       "$GPGSV,3,3,12,26,04,276,,27,15,218,29,29,24,004,,30,00,159,,6*65"};
+  for (const char* sentence : gps) EXPECT_EQ(HandleGsvSentence(tables, sentence, nullptr, 0), 0);
+  // The next system's group ends the GPS epoch.
+  EXPECT_EQ(
+      HandleGsvSentence(tables, "$GLGSV,3,1,10,65,53,144,,66,58,305,32,67,06,313,,72,09,137,,1*7A",
+                        nullptr, 0),
+      GsvCompletedGps);
+  const SatelliteTable& table = tables.tables[SystemGps];
+  EXPECT_TRUE(table.complete);
+  EXPECT_EQ(table.signals, 2);
+  EXPECT_EQ(Numbers(table), (std::vector<int>{5, 10, 13, 15, 16, 20, 21, 24, 26, 27, 29, 30}));
+  std::map<int, std::pair<double, double>> slots;
+  for (const SatelliteEntry& e : table.pages.front().entries)
+    slots[e.number] = {e.signal[0], e.signal[1]};
+  EXPECT_EQ(slots[10], std::make_pair(34.0, 0.0));
+  EXPECT_EQ(slots[27], std::make_pair(31.0, 29.0));
+  EXPECT_EQ(slots[5].first, 19.0);
+  // The same signal again starts the next epoch: the finished one is announced first.
+  SatelliteTables again;
+  HandleGsvSentence(again, "$GPGSV,1,1,01,05,06,110,19,1*00", nullptr, 0);
+  HandleGsvSentence(again, "$GPGSV,1,1,01,05,06,110,17,6*00", nullptr, 0);
+  EXPECT_EQ(HandleGsvSentence(again, "$GPGSV,1,1,01,05,06,110,20,1*00", nullptr, 0),
+            GsvCompletedGps);
+  EXPECT_EQ(again.tables[SystemGps].pages.front().entries.front().signal[1], 17.0);
+  // A GGA between epochs ends them too.
+  EXPECT_EQ(CloseGsvEpochs(again), GsvCompletedGps);
+  EXPECT_EQ(again.tables[SystemGps].pages.front().entries.front().signal[0], 20.0);
+  EXPECT_EQ(CloseGsvEpochs(again), 0);
+}
+
+TEST(NmeaGsv, BeidouNumberedFrom201IsBeidou1To63) {
+  struct Case {
+    const char* talker;
+    int number;
+    int expected;
+  };
+  for (Case c : {Case{"$GBGSV", 201, 161}, Case{"$GBGSV", 263, 223}, Case{"$BDGSV", 205, 165},
+                 Case{"$GNGSV", 201, 161}, Case{"$GPGSV", 263, 223}, Case{"$GPGSV", 195, 503},
+                 Case{"$GBGSV", 7, 167}, Case{"$GBGSV", 264, 264}}) {
+    EXPECT_EQ(AdjustSatelliteNumber(c.talker, c.number), c.expected) << c.talker << c.number;
+  }
+  EXPECT_EQ(SatelliteSystemLetter(223), 'B');
+  EXPECT_EQ(SatelliteSystemLetter(224), 0);
+  EXPECT_EQ(SatelliteSystemLetter(250), 'E');
+}
+
+// A real recording of a receiver that numbers BeiDou from 201.
+TEST(NmeaGsv, RealBeidouRecordingFillsTheBeidouTable) {
+  std::ifstream in(ZELMOR_FIXTURES "/stationdesk/gpsd_beidou-gb.log");
+  ASSERT_TRUE(in);
+  SatelliteTables tables;
+  int completed = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!CheckNmeaChecksum(line)) continue;
+    if (!(HandleGsvSentence(tables, line, nullptr, 0) & GsvCompletedBeidou)) continue;
+    ++completed;
+    std::vector<int> numbers = Numbers(tables.tables[SystemBeidou]);
+    EXPECT_GE(numbers.size(), 5u);
+    for (int n : numbers) EXPECT_EQ(SatelliteSystemLetter(n), 'B') << n;
+  }
+  EXPECT_EQ(completed, 5);
 }
 
 TEST(NmeaGsv, HugeInViewCountIsClamped) {
@@ -165,6 +257,7 @@ TEST(NmeaGsv, RealRecordingCompletesEveryGroup) {
       if (result & bit) ++completed[bit];
     }
   }
-  EXPECT_EQ(completed, expected);
-  EXPECT_EQ(expected[1], 58);  // two signals per epoch
+  // Two signal groups per system and epoch complete one table.
+  for (int bit : {1, 2, 4, 16}) EXPECT_EQ(completed[bit] * 2, expected[bit]) << bit;
+  EXPECT_EQ(completed[1], 29);
 }

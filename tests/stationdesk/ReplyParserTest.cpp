@@ -135,6 +135,29 @@ TEST(Replies, GgaUpdatesPositionAndSendsOnlyWithACoordinate) {
   EXPECT_EQ(std::count(repaints.begin(), repaints.end(), WatchPane::Altitude), 1);
 }
 
+// The serial link's updates inside the interval are drawn once, when it has passed.
+TEST(Replies, TheSerialLinkRepaintsAtTheIntervalAndShowsTheLastUpdate) {
+  Replies r;
+  r.parser.SetSerialSource(true);
+  auto altitudes = [&] {
+    std::vector<WatchPane> repaints = r.sink.Repaints();
+    return std::count(repaints.begin(), repaints.end(), WatchPane::Altitude);
+  };
+  r.parser.HandleNmea("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
+  EXPECT_EQ(altitudes(), 1);
+  r.clock.Advance(std::chrono::milliseconds(100));
+  r.parser.HandleNmea("$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,546.4,M,46.9,M,,*00");
+  r.clock.Advance(std::chrono::milliseconds(100));
+  r.parser.HandleNmea("$GPGGA,123521,4807.038,N,01131.000,E,1,08,0.9,547.4,M,46.9,M,,*00");
+  r.repaints.Flush();
+  EXPECT_EQ(altitudes(), 1);
+  r.clock.Advance(std::chrono::milliseconds(250));
+  r.repaints.Flush();
+  EXPECT_EQ(altitudes(), 2);
+  r.repaints.Flush();
+  EXPECT_EQ(altitudes(), 2);
+}
+
 TEST(Replies, MemoryDumpEndsAtItsMarkerLine) {
   Replies r;
   EXPECT_TRUE(r.parser.HandleMemoryDump("h00100000@h800000 dump"));

@@ -66,7 +66,7 @@ TEST(SkyPlotPicture, SatellitesStandAtTheirElevationAndAzimuth) {
 TEST(SkyPlotPicture, NumbersOutsideEverySystemAreNotDrawn) {
   SkyRig rig;
   SatelliteTable table = Table(
-      {Entry(33), Entry(64), Entry(97), Entry(160), Entry(198), Entry(249), Entry(0), Entry(-4)});
+      {Entry(33), Entry(64), Entry(97), Entry(160), Entry(224), Entry(249), Entry(0), Entry(-4)});
   rig.state.CopySatelliteTable(SystemGps, &table, 1000);
   ViewPicture picture = rig.Draw();
   EXPECT_EQ(picture.Count(IsGreen), 0);

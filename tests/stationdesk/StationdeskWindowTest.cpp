@@ -552,6 +552,26 @@ TEST_F(StationdeskWindowTest, RestoreLayoutGivesTheDefaultLayoutAtTheNextStart) 
   EXPECT_TRUE(frame->Docking().GetPane("output").IsDocked());
 }
 
+// A maximised main window on common laptop and desktop screens (less a panel of 40 pixels).
+TEST_F(StationdeskWindowTest, EveryPaneOfTheDefaultLayoutHasItsMinimumSize) {
+  Start();
+  for (wxSize screen : {wxSize(1366, 768), wxSize(1600, 1000), wxSize(1920, 1080)}) {
+    const wxSize size(screen.GetWidth(), screen.GetHeight() - 40);
+    frame->SetSize(wxRect(wxPoint(0, 0), size));
+    ASSERT_TRUE(Pump([&] { return frame->GetSize() == size; })) << size.GetWidth();
+    frame->Docking().Update();
+    wxAuiPaneInfoArray& panes = frame->Docking().GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i) {
+      const wxAuiPaneInfo& pane = panes.Item(i);
+      if (!pane.IsShown() || pane.dock_direction == wxAUI_DOCK_CENTRE) continue;
+      const wxSize got = pane.window->GetSize();
+      EXPECT_GE(got.GetWidth(), pane.min_size.GetWidth()) << pane.name << " on " << size.GetWidth();
+      EXPECT_GE(got.GetHeight(), pane.min_size.GetHeight())
+          << pane.name << " on " << size.GetWidth();
+    }
+  }
+}
+
 TEST(PumpingWait, EndsWhenSetOrAfterTheQuietTimeAndServesMessagesMeanwhile) {
   platform::ManualResetEvent never;
   auto start = std::chrono::steady_clock::now();

@@ -2,25 +2,34 @@
 // virtual display: a replay of the bundled real recording fills them, and the menu commands
 // that belong to them work.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/clrpicker.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "stationdesk/config/CPosAve.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/COutputWnd.h"
@@ -62,6 +71,65 @@ size_t SignalSatellites(CMainFrame& frame) {
 
 std::string SummaryValue(CMainFrame& frame, long row) {
   return frame.PositionSummary().List().GetItemText(row, 1).ToStdString(wxConvUTF8);
+}
+
+// C/N0 per satellite and signal of each of a recording's epochs, read straight from its GSV
+// sentences: the signals of a talker in the order they come, the numbers as the panes number them.
+using EpochSignals = std::map<int, std::array<double, 6>>;
+std::vector<EpochSignals> EpochsOf(const std::string& path) {
+  std::vector<EpochSignals> epochs;
+  const std::map<std::string, int> offsets = {{"GP", 0}, {"GL", 0}, {"GA", 250}, {"GB", 160}};
+  EpochSignals epoch;
+  std::map<std::string, std::vector<std::string>> signalOrder;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("$GNRMC", 0) == 0) {
+      if (!epoch.empty()) epochs.push_back(epoch);
+      epoch.clear();
+      signalOrder.clear();
+    }
+    if (line.size() < 7 || line.substr(3, 3) != "GSV") continue;
+    std::vector<std::string> f;
+    std::stringstream fields(line.substr(0, line.find('*')));
+    for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+    if (line.find(",*") != std::string::npos) f.push_back("");
+    const std::string talker = line.substr(1, 2);
+    const size_t n = f.size() - 1;
+    const std::string signal = n >= 4 && (n - 3) % 4 == 1 ? f.back() : "";
+    auto& order = signalOrder[talker];
+    auto at = std::find(order.begin(), order.end(), signal);
+    if (at == order.end()) at = order.insert(order.end(), signal);
+    const auto slot = static_cast<size_t>(at - order.begin());
+    for (size_t i = 4; i + 3 <= n; i += 4) {
+      const int number = std::stoi(f[i]) + offsets.at(talker);
+      epoch[number][slot] = f[i + 3].empty() ? 0 : std::stod(f[i + 3]);
+    }
+  }
+  if (!epoch.empty()) epochs.push_back(epoch);
+  return epochs;
+}
+
+// Each system's row holds exactly that system's satellites and signals of one epoch.
+bool RowsHold(const SignalStrengthRows& rows, const std::vector<EpochSignals>& epochs) {
+  for (const auto& row : rows.Rows()) {
+    if (row.entries.empty()) continue;
+    const char letter = SatelliteSystemLetter(row.entries.front().number);
+    auto sameRow = [&](const EpochSignals& epoch) {
+      size_t count = 0;
+      for (const auto& [number, slots] : epoch) count += SatelliteSystemLetter(number) == letter;
+      if (count != row.entries.size()) return false;
+      for (const SatelliteEntry& e : row.entries) {
+        auto it = epoch.find(e.number);
+        if (it == epoch.end() || it->second != e.signal) return false;
+      }
+      return true;
+    };
+    if (std::none_of(epochs.begin(), epochs.end(), sameRow)) return false;
+  }
+  size_t shown = 0;
+  for (const auto& row : rows.Rows()) shown += row.entries.size();
+  return shown == epochs.front().size();
 }
 
 class ViewsWindowTest : public ::testing::Test {
@@ -128,6 +196,113 @@ TEST_F(ViewsWindowTest, AReplayOfARealRecordingFillsEveryPaneAndTheSummary) {
                                (pictures / ("replay_" + std::string(names[i]) + ".png")).c_str());
   SaveScreenshot(*frame, (pictures / "main_window_with_views.png").string());
   EXPECT_TRUE(session->links.StopReplay());
+}
+
+// Every system sends one GSV group per signal: the chart shows each satellite once with every
+// signal's bar, as the sentences say.
+TEST_F(ViewsWindowTest, TheChartShowsEverySignalOfTheRecordingsSentences) {
+  const std::vector<EpochSignals> epochs =
+      EpochsOf(kFixtures + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log");
+  ASSERT_EQ(epochs.size(), 29u);
+  ASSERT_EQ(epochs.front().size(), 41u);
+  ASSERT_GT(epochs.front().at(27)[0], 0);  // G27 on both GPS signals
+  ASSERT_GT(epochs.front().at(27)[1], 0);
+  CSNRView& chart = frame->SignalStrength();
+  ReplayRecording();
+  ASSERT_TRUE(Pump([&] { return RowsHold(chart.Rows(), epochs); }));
+  EXPECT_TRUE(session->links.StopReplay());
+  EXPECT_TRUE(RowsHold(chart.Rows(), epochs));
+  const int before = chart.PaintCount();
+  chart.Refresh();
+  ASSERT_TRUE(Pump([&] { return chart.PaintCount() > before; }));
+  const SignalStrengthRows::Row& gps = chart.Rows().Rows()[SystemGps];
+
+  // The GPS row's bars in the picture: slot 0 and slot 1 side by side in each column.
+  const SignalStrengthSizes sizes =
+      SignalStrengthSizes::ForScale(wxDisplay(0u).GetGeometry().GetHeight() / 2000.0);
+  cairo_surface_t* picture = chart.LastPicture();
+  cairo_surface_flush(picture);
+  const int width = cairo_image_surface_get_width(picture);
+  const int rows = 4, maxCount = 12;  // GPS, GLONASS, Galileo, BeiDou; 12 GPS satellites
+  const int rowHeight = cairo_image_surface_get_height(picture) / rows;
+  const int colWidth =
+      static_cast<int>((width - sizes.rightMargin - sizes.leftMargin) / (maxCount + 0.5));
+  const int q = colWidth / 4;
+  const double w = 2 * q / 3.0;
+  const int y = rowHeight - sizes.bottomMargin - 2;
+  auto lit = [&](double x) {
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    uint32_t pixel;
+    std::memcpy(&pixel,
+                data + y * cairo_image_surface_get_stride(picture) + static_cast<int>(x) * 4, 4);
+    return (pixel & 0xFFFFFF) != 0;
+  };
+  int column = 0;
+  for (const SatelliteEntry& e : gps.entries) {
+    const double x0 = colWidth * ++column + sizes.leftMargin - q;
+    EXPECT_EQ(lit(x0 + w / 2), e.signal[0] > 0) << "G" << e.number;
+    EXPECT_EQ(lit(x0 + 1.5 * w), e.signal[1] > 0) << "G" << e.number << " second signal";
+  }
+  EXPECT_EQ(column, maxCount);
+  cairo_surface_write_to_png(picture, (kBinDir + "/../view-pictures/demo_signals.png").c_str());
+}
+
+// The toolbar stands at its own height and its tools answer a person's clicks.
+TEST_F(ViewsWindowTest, TrajectoryToolsAnswerRealClicks) {
+  CTrajectoryView& pane = frame->Trajectory();
+  wxToolBar* toolbar = pane.ToolBar();
+  ASSERT_TRUE(Pump([&] { return pane.IsShownOnScreen() && toolbar->GetSize().GetHeight() > 0; }));
+  EXPECT_GE(toolbar->GetSize().GetHeight(), toolbar->GetBestSize().GetHeight());
+  EXPECT_GE(toolbar->GetSize().GetHeight(), 16);
+  // Where a tool stands on the bar, as the toolkit laid it out (its functions are loaded
+  // already; the build has no headers of its own for them).
+  using NthItem = void* (*)(void*, int);
+  using Translate = int (*)(void*, void*, int, int, int*, int*);
+  using Extent = int (*)(void*);
+  auto nthItem = reinterpret_cast<NthItem>(dlsym(RTLD_DEFAULT, "gtk_toolbar_get_nth_item"));
+  auto translate =
+      reinterpret_cast<Translate>(dlsym(RTLD_DEFAULT, "gtk_widget_translate_coordinates"));
+  auto width = reinterpret_cast<Extent>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+  auto height = reinterpret_cast<Extent>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+  using TypeName = const char* (*)(void*);
+  using Child = void* (*)(void*);
+  auto typeName = reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
+  auto child = reinterpret_cast<Child>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+  ASSERT_TRUE(nthItem && translate && width && height && typeName && child);
+  // The window's widget holds the toolkit's bar.
+  void* bar = toolbar->GetHandle();
+  for (int depth = 0; bar && std::string(typeName(bar)) != "GtkToolbar" && depth < 4; ++depth)
+    bar = child(bar);
+  ASSERT_TRUE(bar);
+  auto centreOf = [&](int command) {
+    void* item = nthItem(bar, toolbar->GetToolPos(WxId(command)));
+    int x = 0, y = 0;
+    if (!item || !translate(item, toolbar->GetHandle(), 0, 0, &x, &y)) return wxPoint(-1, -1);
+    return toolbar->ClientToScreen(wxPoint(x + width(item) / 2, y + height(item) / 2));
+  };
+  wxUIActionSimulator mouse;
+  auto click = [&](int command) {
+    const wxPoint at = centreOf(command);
+    ASSERT_NE(at, wxPoint(-1, -1)) << command;
+    frame->Raise();
+    mouse.MouseMove(at);
+    ASSERT_TRUE(Pump([&] { return wxGetMousePosition() == at; }));
+    mouse.MouseClick();
+  };
+  MapTrackData point;
+  point.latitude = 34.4;
+  point.longitude = 132.5;
+  point.quality = 4;
+  pane.OnTrackPoint(point);
+  ASSERT_EQ(pane.Model().Track().size(), 1u);
+  click(CTrajectoryView::kErase);
+  EXPECT_TRUE(Pump([&] { return pane.Model().Track().empty(); }));
+  click(CTrajectoryView::kUnitMinute);
+  EXPECT_TRUE(Pump([&] { return pane.Model().UnitsPerDegree() == 60; }));
+  // "AVG" (beyond the bar's visible end in a pane this wide) opens the averaging dialog.
+  wxCommandEvent averaging(wxEVT_TOOL, WxId(CTrajectoryView::kAveraging));
+  toolbar->GetEventHandler()->ProcessEvent(averaging);
+  EXPECT_TRUE(frame->PosAve().IsShown());
 }
 
 TEST_F(ViewsWindowTest, TheMenuEraseEmptiesTheTrack) {

@@ -120,6 +120,15 @@ TEST(ClockPicture, HandsStandWhereTheTimeSays) {
   EXPECT_TRUE(IsBlack(three.At(c - half, c)));
 }
 
+TEST(ClockPicture, TheDigitalTimeIsRedInTheTopLeftCorner) {
+  ViewPicture picture = Dial(DrawClock, 123456.78);
+  int red = 0;
+  // Left of and above every hour number.
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) red += picture.At(x, y).r > 200 && picture.At(x, y).g < 60;
+  EXPECT_GT(red, 20);
+}
+
 TEST(ClockText, ShowsWholeSeconds) {
   EXPECT_EQ(ClockText(123456.78), "12:34:56");
   EXPECT_EQ(ClockText(0), "00:00:00");

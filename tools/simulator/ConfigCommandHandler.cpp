@@ -7,18 +7,12 @@
 
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
+#include "tools/simulator/ReplyScript.h"
 #include "tools/simulator/SimulatorLink.h"
 
 namespace simulator {
 
 namespace {
-
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
 
 std::string Upper(std::string text) {
   for (char& c : text)

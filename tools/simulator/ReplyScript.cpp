@@ -1,6 +1,7 @@
 #include "tools/simulator/ReplyScript.h"
 
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,24 +34,14 @@ bool AppendHex(std::string_view text, std::string& out) {
 }
 
 std::string_view TrimLineEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  return line;
+  return TrimEndAny(line, "\r\n");
 }
 
 }  // namespace
 
 std::vector<std::string> SplitWords(std::string_view text) {
   std::vector<std::string> words;
-  std::string word;
-  for (char c : text) {
-    if (c == ' ' || c == '\t') {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
+  for (std::string_view word : ::SplitWords(text)) words.emplace_back(word);
   return words;
 }
 

@@ -54,7 +54,7 @@ bool CFileWriter::Handle(platform::Message& message) {
       return false;
     case WM_WRITER_CLOSE_FILES:
       CloseFiles();
-      if (download_) download_->SaveAsPartial();
+      if (download_) download_->LinkEnded();
       return true;
     case WM_WRITER_DATA:
       WriteData(message.wParam, message.payload.get());

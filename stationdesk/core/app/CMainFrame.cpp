@@ -278,6 +278,7 @@ void CMainFrame::CreateWatchPanes() {
   clock_ = new CTimeWatchView(this, *paneContext_);
   trajectory_ = new CTrajectoryView(this, *paneContext_, session_.settingsFilePath);
   trajectory_->SetMapClear([this] { ClearMapTrack(); });
+  trajectory_->SetShowAveraging([this] { ShowPositionAveraging(); });
   struct PaneRow {
     wxWindow* window;
     const char* name;
@@ -285,14 +286,16 @@ void CMainFrame::CreateWatchPanes() {
     int side;
     int layer, row, position, size;
   };
+  // The side docks take the full height (an outer layer): below the console the four dials of
+  // the right side would not get their minimum size on a screen 1000 pixels high.
   const PaneRow rows[] = {
       {trajectory_, "trajectory", "Trajectory -- (GPGGA)", wxAUI_DOCK_BOTTOM, 0, 0, 1, 400},
-      {skyPlot_, "skyplot", "Skyplot -- (GPGSV)", wxAUI_DOCK_LEFT, 0, 0, 0, 400},
-      {signal_, "signal", "Signal Strength -- (GPGSV/RANGEB)", wxAUI_DOCK_LEFT, 0, 0, 1, 400},
-      {heading_, "heading", "Heading -- (HEADINGA/HEADINGB)", wxAUI_DOCK_RIGHT, 0, 0, 0, 300},
-      {speed_, "velocity", "Velocity -- (GPVTG)", wxAUI_DOCK_RIGHT, 0, 0, 1, 300},
-      {altitude_, "altitude", "Altitude -- (GPGGA)", wxAUI_DOCK_RIGHT, 0, 0, 2, 300},
-      {clock_, "clock", "Time(UTC) -- (GPGGA)", wxAUI_DOCK_RIGHT, 0, 0, 3, 300},
+      {skyPlot_, "skyplot", "Skyplot -- (GPGSV)", wxAUI_DOCK_LEFT, 1, 0, 0, 400},
+      {signal_, "signal", "Signal Strength -- (GPGSV/RANGEB)", wxAUI_DOCK_LEFT, 1, 0, 1, 400},
+      {heading_, "heading", "Heading -- (HEADINGA/HEADINGB)", wxAUI_DOCK_RIGHT, 1, 0, 0, 300},
+      {speed_, "velocity", "Velocity -- (GPVTG)", wxAUI_DOCK_RIGHT, 1, 0, 1, 300},
+      {altitude_, "altitude", "Altitude -- (GPGGA)", wxAUI_DOCK_RIGHT, 1, 0, 2, 300},
+      {clock_, "clock", "Time(UTC) -- (GPGGA)", wxAUI_DOCK_RIGHT, 1, 0, 3, 300},
   };
   for (const PaneRow& row : rows)
     aui_.AddPane(row.window, wxAuiPaneInfo()
@@ -314,6 +317,11 @@ void CMainFrame::CreateWatchPanes() {
 
 std::vector<CBaseWatchView*> CMainFrame::WatchPanes() const {
   return {trajectory_, skyPlot_, signal_, heading_, speed_, altitude_, clock_};
+}
+
+void CMainFrame::ShowPositionAveraging() {
+  posAve_->Show();
+  posAve_->Raise();
 }
 
 void CMainFrame::ClearMapTrack() {
@@ -339,8 +347,10 @@ void CMainFrame::TogglePositionSummary() {
 }
 
 void CMainFrame::OnPreferences() {
+  const ColourTable before = liveSettings_.colours;
   CEnvionment dialog(this, liveSettings_, session_.settingsFilePath, MapFolder());
   platform::RunModal(dialog);
+  if (liveSettings_.colours != before) view_->ReloadMarkerImages();
   writer_.SetFileLimitHours(liveSettings_.fileLimit);
   output_->SetOutputLimit(static_cast<size_t>(std::max(1, liveSettings_.outputLimit)));
   for (CBaseWatchView* pane : WatchPanes()) pane->Refresh(false);
@@ -349,8 +359,12 @@ void CMainFrame::OnPreferences() {
 void CMainFrame::RegisterMessages() {
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_OUTPUT_TEXT, [this](platform::Message& message) -> intptr_t {
-    if (LinkMessage* link = LinkMessageOf(message))
+    LinkMessage* link = LinkMessageOf(message);
+    if (link && link->wParam == WxLinkSink::kOutputBatch) {
+      for (auto& [kind, text] : session_.sink.TakeOutput()) OnOutputText(kind, text);
+    } else if (link) {
       OnOutputText(static_cast<int>(link->wParam), TextOf(*link));
+    }
     return 0;
   });
   bridge_->Register(WM_LINK_STATUS, [this](platform::Message& message) -> intptr_t {
@@ -378,7 +392,7 @@ void CMainFrame::CreateDownloadWindow() {
   download_ = new CDownloadFile(this, session_.download.Context(), session_.download.deleteIdle,
                                 session_.settingsFilePath, session_.programFolder);
   for (unsigned id : {WM_FILE_LIST_ENTRY, WM_FILE_ALIAS_UPDATE, WM_DOWNLOAD_STATUS,
-                      WM_DOWNLOAD_PROGRESS, WM_DELETE_FILES_DONE})
+                      WM_DOWNLOAD_PROGRESS, WM_DELETE_FILES_DONE, WM_DOWNLOAD_RUN_ENDED})
     bridge_->Register(id, [this](platform::Message& message) -> intptr_t {
       if (LinkMessage* link = LinkMessageOf(message)) download_->HandleLinkMessage(*link);
       return 0;
@@ -408,10 +422,7 @@ void CMainFrame::BindCommands() {
     config_->Show();
     config_->Raise();
   });
-  on(ID_POS_AVERAGING, [this] {
-    posAve_->Show();
-    posAve_->Raise();
-  });
+  on(ID_POS_AVERAGING, [this] { ShowPositionAveraging(); });
   on(ID_COMMAND_WIZARD, [this] {
     commandWizard_->Show();
     commandWizard_->Raise();

@@ -116,6 +116,7 @@ class CMainFrame : public wxFrame {
   void OnEraseTrajectory();
   void OnPreferences();
   void ClearMapTrack();
+  void ShowPositionAveraging();
   void SaveLayout();
   std::unique_ptr<wxFileConfig> LayoutConfig() const;
 

@@ -1,13 +1,11 @@
 #include "stationdesk/core/app/CommandHistory.h"
 
+#include "stationdesk/core/gnss/TextFields.h"
+
 namespace {
 
 std::string Trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
+  return std::string(TrimAny(text, kBlanksAndLineEnds));
 }
 
 }  // namespace

@@ -230,6 +230,7 @@ void CDownloadFile::OnCharHook(wxKeyEvent& event) {
   bool enter = event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
   wxWindow* focus = FindFocus();
   if (enter && focus && focus != this) {
+    list_->FinishEdit();
     list_->SetFocus();
     return;
   }

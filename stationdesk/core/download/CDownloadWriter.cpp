@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/ErrorText.h"
 #include "platform/Paths.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/DownloadProtocol.h"
@@ -18,6 +19,7 @@
 #include "stationdesk/core/download/DownloadQueue.h"
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/DownloadState.h"
+#include "stationdesk/core/download/PartialFileName.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 #include "stationdesk/core/download/ResumePlan.h"
 #include "stationdesk/core/gnss/ByteReader.h"
@@ -67,7 +69,9 @@ LocalFiles DiskFiles(const std::string& path, const std::optional<std::string>& 
 }  // namespace
 
 std::string PartialFilePath(const std::string& path, uint32_t bytesHeld) {
-  return path + "." + std::to_string(bytesHeld);
+  std::string folder = FolderOf(path);
+  std::string name = PartialFileName(BaseName(path), bytesHeld);
+  return path.find('/') == std::string::npos ? name : platform::JoinPath(folder, name);
 }
 
 CDownloadWriter::CDownloadWriter(DownloadContext context) : context_(std::move(context)) {}
@@ -107,7 +111,7 @@ void CDownloadWriter::Handle(platform::Message& message) {
       OnRunStart(message.wParam);
       break;
     case WM_DOWNLOAD_RUN_STOP:
-      run_.runActive = false;
+      OnRunStop();
       break;
     case WM_DOWNLOAD_REQUEST_SENT:
       OnSentRequest(message);
@@ -155,8 +159,35 @@ void CDownloadWriter::OnRetryRequest() {
   OnRetry(false);
 }
 
-// Logfetcher: the window hears of it by the run's number, so a run it started since stays on.
-void CDownloadWriter::EndRunAtLastFile() {
+// The user stopped: what arrived so far is kept as a partial file, never under the final name,
+// and the row says the file did not finish.
+void CDownloadWriter::OnRunStop() {
+  run_.runActive = false;
+  EndTransfer();
+  KeepPartial();
+}
+
+void CDownloadWriter::LinkEnded() {
+  EndTransfer();
+  KeepPartial();
+  EndRun();
+}
+
+void CDownloadWriter::EndTransfer() {
+  run_.transferActive = false;
+  run_.awaitingBegin = false;
+  run_.ClearResume();
+}
+
+void CDownloadWriter::KeepPartial() {
+  if (fd_ < 0) return;
+  std::string fileName = BaseName(path_);
+  SaveAsPartial();
+  Status(DownloadStatus::Failed, fileName);
+}
+
+// The window hears of it by the run's number, so a run it started since stays on.
+void CDownloadWriter::EndRun() {
   if (!run_.runActive) return;
   run_.runActive = false;
   context_.sink->Post(
@@ -304,7 +335,7 @@ void CDownloadWriter::OnEnd(uint32_t announced) {
   run_.transferActive = false;
   run_.awaitingBegin = false;
   run_.ClearResume();
-  if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) EndRunAtLastFile();
+  if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) EndRun();
   if (fd_ < 0) return;
   if (length_ < announced) {
     PostRetryToSelf();
@@ -383,8 +414,12 @@ void CDownloadWriter::SaveAsPartial() {
     ::unlink(path.c_str());
     return;
   }
-  // The rename replaces an older partial of the same length; a failing one leaves the file.
-  ::rename(path.c_str(), PartialFilePath(path, static_cast<uint32_t>(held)).c_str());
+  // The rename replaces an older partial of the same length.
+  std::string partial = PartialFilePath(path, static_cast<uint32_t>(held));
+  if (::rename(path.c_str(), partial.c_str()) != 0) {
+    std::string reason = platform::ErrorText(errno);
+    Log("DOWNLOAD FAILED: " + path + " could not be kept as " + partial + ": " + reason + "\r\n");
+  }
 }
 
 void CDownloadWriter::SendStops(int count) {

@@ -28,6 +28,7 @@ class CDownloadWriter : public IWriterDownload {
   void Handle(platform::Message& message) override;
   void Flush() override;
   void SaveAsPartial() override;
+  void LinkEnded() override;
 
   bool FileOpen() const { return fd_ >= 0; }
   const std::string& OpenPath() const { return path_; }
@@ -47,7 +48,10 @@ class CDownloadWriter : public IWriterDownload {
   void OnRunStart(uint64_t tick);
   void OnSentRequest(const platform::Message& message);
   void OnWatchdogTick(uint64_t tick);
-  void EndRunAtLastFile();
+  void OnRunStop();
+  void EndTransfer();
+  void KeepPartial();
+  void EndRun();
 
   bool ContinueOpenFile(uint32_t startOffset);
   bool ApplyResume(const ResumePlan& plan, const std::string& path,

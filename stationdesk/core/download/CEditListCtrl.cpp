@@ -35,7 +35,7 @@ bool CEditListCtrl::OpenEditor(long row, int column) {
   if (column != editableColumn_ || row < 0 || row >= GetItemCount()) return false;
   wxRect cell;
   if (!GetSubItemRect(row, column, cell, wxLIST_RECT_LABEL)) return false;
-  if (!editor_) editor_ = new CListEdit(this);
+  if (!editor_) editor_ = new CListEdit(*this);
   cell.y -= 2;
   cell.height += 2;
   editor_->SetSize(cell);
@@ -48,6 +48,14 @@ bool CEditListCtrl::OpenEditor(long row, int column) {
   editor_->SetInsertionPointEnd();
   editor_->ShowPosition(editor_->GetLastPosition());
   return true;
+}
+
+// Enter: the editor goes, and with it the focus, so the edit ends as leaving the cell ends it.
+void CEditListCtrl::FinishEdit() {
+  if (!editing_ || !editor_ || !editor_->IsShown()) return;
+  editor_->Hide();
+  SetFocus();
+  CallAfter(&CEditListCtrl::OnEndEdit);
 }
 
 void CEditListCtrl::OnEndEdit() {

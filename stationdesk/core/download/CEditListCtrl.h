@@ -25,6 +25,8 @@ class CEditListCtrl : public wxListCtrl {
   int ColumnAt(int x) const;
   // WM_LIST_EDIT_DONE.
   void OnEndEdit();
+  // Enter in the editor: it hides and the edit ends after the focus has moved.
+  void FinishEdit();
   // A new listing empties the list: an open edit is dropped unsent.
   void CancelEdit();
 

@@ -2,13 +2,14 @@
 
 #include "stationdesk/core/download/CEditListCtrl.h"
 
-CListEdit::CListEdit(wxWindow* list)
-    : wxTextCtrl(list, kWindowId, "", wxDefaultPosition, wxDefaultSize,
-                 wxBORDER_SIMPLE | wxTE_PROCESS_ENTER | wxHSCROLL) {
+CListEdit::CListEdit(CEditListCtrl& list)
+    : wxTextCtrl(&list, kWindowId, "", wxDefaultPosition, wxDefaultSize,
+                 wxBORDER_SIMPLE | wxTE_PROCESS_ENTER | wxHSCROLL),
+      list_(list) {
   Hide();
   Bind(wxEVT_KILL_FOCUS, &CListEdit::OnKillFocus, this);
   // Enter ends the edit as leaving the cell does.
-  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { GetParent()->SetFocus(); });
+  Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { list_.FinishEdit(); });
 }
 
 void CListEdit::OnKillFocus(wxFocusEvent& event) {
@@ -16,6 +17,5 @@ void CListEdit::OnKillFocus(wxFocusEvent& event) {
   if (!IsShown()) return;
   Hide();
   // WM_LIST_EDIT_DONE: posted, so the list handles it after the focus change is over.
-  if (auto* list = dynamic_cast<CEditListCtrl*>(GetParent()))
-    list->CallAfter(&CEditListCtrl::OnEndEdit);
+  list_.CallAfter(&CEditListCtrl::OnEndEdit);
 }

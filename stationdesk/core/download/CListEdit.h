@@ -6,12 +6,16 @@
 
 #include "platform/ControlIds.h"
 
+class CEditListCtrl;
+
 class CListEdit : public wxTextCtrl {
  public:
   static constexpr int kWindowId = platform::WindowId(5008);
 
-  explicit CListEdit(wxWindow* list);
+  explicit CListEdit(CEditListCtrl& list);
 
  private:
   void OnKillFocus(wxFocusEvent& event);
+
+  CEditListCtrl& list_;
 };

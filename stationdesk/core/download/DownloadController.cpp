@@ -8,6 +8,7 @@
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/download/DownloadQueue.h"
 #include "stationdesk/core/download/DownloadReplies.h"
+#include "stationdesk/core/download/PartialFileName.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 
 namespace {
@@ -69,8 +70,12 @@ bool DownloadController::RunActive() const {
   return context_.queue->Running();
 }
 
+// The run is over without a file to go on with: the buttons start the next one.
 void DownloadController::OnRunEnded(uint32_t run) {
-  if (run == runsStarted_) context_.queue->SetRunning(false);
+  if (run != runsStarted_) return;
+  context_.queue->SetRunning(false);
+  view_.SetDownloadBar(0);
+  SetRunButtons(true);
 }
 
 void DownloadController::Refresh() {
@@ -231,6 +236,11 @@ bool DownloadController::ContinueDownload(const std::vector<std::string>& partia
     auto row = std::find_if(rows_.begin(), rows_.end(), [&](const DownloadRow& r) {
       return EqualsNoCase(r.fileName, baseName);
     });
+    // A partial of a long name carries a shortened one.
+    if (row == rows_.end())
+      row = std::find_if(rows_.begin(), rows_.end(), [&](const DownloadRow& r) {
+        return EqualsNoCase(PartialFileName(r.fileName, offset), partial);
+      });
     if (row == rows_.end()) {
       view_.RowsChanged();
       view_.ShowMessage("Can not find the match file(" + baseName + ") in EMMC/SD.");

@@ -80,7 +80,7 @@ class DownloadController {
   void OnDeleteFilesDone();
   // The conversion of base name B ended.
   void OnConversionDone(const std::string& baseName, bool ok);
-  // The writer ended run `run` at the last queued file (Logfetcher).
+  // The writer ended run `run`: at the last queued file (Logfetcher) or with the link.
   void OnRunEnded(uint32_t run);
 
   // The row a station-id edit is for, by its file name; -1 when it is gone.

@@ -10,20 +10,9 @@
 #include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/DownloadProtocol.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
-
-std::vector<std::string_view> SplitBlanks(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) words.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return words;
-}
 
 // Decimal digits read as the run-time library's text-to-integer conversion reads them.
 uint64_t LeadingNumber(std::string_view text) {
@@ -101,7 +90,7 @@ std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* i
   if (line.size() < 2 || line[0] != '<' || !std::isdigit(static_cast<unsigned char>(line[1])))
     return std::nullopt;
   // "index name year/month/day hour:minute size"; words after these are not looked at.
-  std::vector<std::string_view> words = SplitBlanks(line.substr(1));
+  std::vector<std::string_view> words = SplitWords(line.substr(1));
   if (words.size() < 5) return std::nullopt;
   auto number = platform::ParseInteger(words[0], 0, INT32_MAX);
   int64_t date[3] = {}, hourMinute[2] = {};
@@ -122,7 +111,7 @@ std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* i
 }
 
 std::optional<BeginTransfer> ParseBeginLine(std::string_view line) {
-  std::vector<std::string_view> words = SplitBlanks(line);
+  std::vector<std::string_view> words = SplitWords(line);
   if (words.size() < 2) return std::nullopt;
   BeginTransfer begin;
   begin.receiverName = std::string(words[1]);
@@ -156,7 +145,7 @@ DatalogStatus ParseDatalogLine(std::string_view line) {
 }
 
 std::optional<AttributeLine> ParseAttributeLine(std::string_view line) {
-  std::vector<std::string_view> words = SplitBlanks(line);
+  std::vector<std::string_view> words = SplitWords(line);
   if (words.size() < 4 || words[1].size() != 1) return std::nullopt;
   return AttributeLine{words[1][0], std::string(words[2]), std::string(words[3])};
 }

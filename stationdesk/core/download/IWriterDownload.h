@@ -10,4 +10,7 @@ class IWriterDownload {
   virtual void Flush() = 0;
   // An open download file is kept as a partial file, never under its final name.
   virtual void SaveAsPartial() = 0;
+  // The link ended: the open file is kept as a partial file, the window hears that it failed,
+  // and the run ends (nothing can resume it on a link that is gone).
+  virtual void LinkEnded() = 0;
 };

@@ -26,11 +26,17 @@ double DdmmTextToDegrees(std::string_view text) {
   return DdmmToDegrees(LeadingDouble(text));
 }
 
-std::optional<double> DmsTextToDegrees(std::string_view text) {
+std::optional<double> DmsTextToDegrees(std::string_view text, DmsSeconds seconds) {
   std::string copy(text);
-  int d = 0, m = 0, s = 0;
-  if (std::sscanf(copy.c_str(), "%d,%d,%d", &d, &m, &s) != 3) return std::nullopt;
-  double magnitude = std::abs(d) + m / 60.0 + s / 3600.0;
+  int d = 0, m = 0, whole = 0;
+  double s = 0;
+  const int read = seconds == DmsSeconds::kWhole
+                       ? std::sscanf(copy.c_str(), "%d,%d,%d", &d, &m, &whole)
+                       : std::sscanf(copy.c_str(), "%d,%d,%lf", &d, &m, &s);
+  if (read != 3) return std::nullopt;
+  if (seconds == DmsSeconds::kWhole) s = whole;
+  // The degrees field of "-0,..." reads as 0: the sign comes from the text itself.
+  const double magnitude = std::abs(d) + m / 60.0 + s / 3600.0;
   return StartsNegative(text) ? -magnitude : magnitude;
 }
 

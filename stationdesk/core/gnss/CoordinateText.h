@@ -16,8 +16,12 @@ double LeadingDouble(std::string_view text);
 // DDmm.mm: 2230.5 gives 22.508333..., -30.5 gives -0.508333...
 double DdmmTextToDegrees(std::string_view text);
 
-// "d,m,s" with three integers; the sign comes from a leading '-', so "-0,30,0" is -0.5.
-std::optional<double> DmsTextToDegrees(std::string_view text);
+enum class DmsSeconds { kWhole, kDecimal };
+
+// "d,m,s" with integer degrees and minutes and the seconds as asked (whole: a fraction is not
+// read); the sign comes from a leading '-', so "-0,30,0" is -0.5.
+std::optional<double> DmsTextToDegrees(std::string_view text,
+                                       DmsSeconds seconds = DmsSeconds::kWhole);
 
 // "d m s" with three decimal numbers, the sign from a leading '-'.
 std::optional<double> DmsSpacedTextToDegrees(std::string_view text);

@@ -111,16 +111,23 @@ int DayOfYear(int year, int month, int day) {
          day;
 }
 
-int LeapSecondsAtGps(int64_t week, double seconds) {
+std::optional<LeapSecondEvent> LastLeapSecondEvent(int64_t week, double seconds) {
   const double gps = static_cast<double>(week) * kSecondsPerWeek + seconds;
-  int leap = 0;
+  std::optional<LeapSecondEvent> last;
   for (const LeapSecondStep& step : kLeapSecondSteps) {
     if (gps < StepGpsSeconds(step)) {
       break;
     }
-    leap = step.leapSeconds;
+    const int64_t lastDay = DaysSinceGpsOrigin(step.year, step.month, 1) - 1;
+    last = LeapSecondEvent{step.leapSeconds, static_cast<int>(lastDay / 7),
+                           static_cast<int>(lastDay % 7) + 1};
   }
-  return leap;
+  return last;
+}
+
+int LeapSecondsAtGps(int64_t week, double seconds) {
+  const std::optional<LeapSecondEvent> last = LastLeapSecondEvent(week, seconds);
+  return last ? last->leapSeconds : 0;
 }
 
 int LeapSecondsAtUtc(int year, int month) {

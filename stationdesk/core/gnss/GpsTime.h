@@ -53,3 +53,12 @@ int DayOfYear(int year, int month, int day);
 // the old value; by UTC month, a step counts from 00:00 of the first day of its month.
 int LeapSecondsAtGps(int64_t week, double seconds);
 int LeapSecondsAtUtc(int year, int month);
+
+// The last leap second step at or before a GPS time, as navigation messages give it: the offset
+// after it, and the week and day (1-7) at whose end it took effect. nullopt before the first.
+struct LeapSecondEvent {
+  int leapSeconds = 0;
+  int week = 0;
+  int day = 0;
+};
+std::optional<LeapSecondEvent> LastLeapSecondEvent(int64_t week, double seconds);

@@ -14,6 +14,11 @@ std::string_view TrimAny(std::string_view text, std::string_view set) {
   return text.substr(first, text.find_last_not_of(set) - first + 1);
 }
 
+std::string_view TrimEndAny(std::string_view text, std::string_view set) {
+  const size_t last = text.find_last_not_of(set);
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   return TrimAny(text, kBlanks);
 }

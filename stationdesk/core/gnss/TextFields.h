@@ -5,10 +5,15 @@
 #include <string_view>
 #include <vector>
 
+inline constexpr std::string_view kBlanksAndLineEnds = " \t\r\n";
+// What the C library counts as white space.
+inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
 // Blanks and tabs cut from both ends.
 std::string_view TrimBlanks(std::string_view text);
-// Every character of the set cut from both ends.
+// Every character of the set cut from both ends, or from the end only.
 std::string_view TrimAny(std::string_view text, std::string_view set);
+std::string_view TrimEndAny(std::string_view text, std::string_view set);
 
 // The fields between the separators, empty ones kept: "a,,b" gives "a", "" and "b"; an empty
 // text gives one empty field.

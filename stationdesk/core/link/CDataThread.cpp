@@ -66,6 +66,7 @@ bool CDataThread::RunCycle() {
   else
     ServeSerial();
   AveragingWatchdog();
+  repaints_.Flush();
   EndOfCycle();
   return true;
 }
@@ -101,6 +102,7 @@ void CDataThread::ServeReplay() {
     CountFailure(replay, context_.requests->replayConnectRequest);
     return;
   }
+  replies_.StartNewSource();
   HandleCollected(replay.CollectLines(), replay, true);
   ReportOpened(replay);
 }
@@ -119,6 +121,7 @@ void CDataThread::ServeSerial() {
     CountFailure(serial, context_.requests->serialConnectRequest);
     return;
   }
+  replies_.StartNewSource();
   serial.SendBytes(identityRequest_);
   HandleCollected(serial.CollectLines(), serial, false);
   ReportOpened(serial);

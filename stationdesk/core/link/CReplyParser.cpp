@@ -16,6 +16,7 @@
 #include "stationdesk/core/ReceiverText.h"
 #include "stationdesk/core/download/IDownloadLineHandler.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
+#include "stationdesk/core/gnss/TextFields.h"
 #include "stationdesk/core/link/NmeaParsers.h"
 
 using platform::Format;
@@ -30,28 +31,11 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  while (true) {
-    size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
-
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
-  for (auto part : Split(text, ' '))
-    if (!part.empty()) words.push_back(part);
-  return words;
-}
-
 // The body fields of an ASCII log: after the first ';', split at ','.
 std::vector<std::string_view> BodyFields(std::string_view line) {
   size_t semicolon = line.find(';');
   if (semicolon == std::string_view::npos) return {};
-  return Split(line.substr(semicolon + 1), ',');
+  return SplitFields(line.substr(semicolon + 1), ',');
 }
 
 std::string_view Body(const std::vector<std::string_view>& fields, size_t i) {
@@ -235,7 +219,7 @@ void CReplyParser::HandleAbbreviated(std::string_view line) {
   int mode = state_.receivedLogConfig.readbackMode;
   if (platform::StartsWithNoCase(line, "<loglist ")) {
     if (mode != ReadbackBase && mode != ReadbackRover) return;
-    std::vector<std::string_view> words = Words(line);
+    std::vector<std::string_view> words = SplitWords(line);
     state_.receivedLogConfig.logListText = words.size() > 1 ? std::string(words[1]) : "";
     logListRunning_ = true;
     logListCountPending_ = true;
@@ -268,7 +252,7 @@ void CReplyParser::StartLogListCount(std::string_view line) {
 
 void CReplyParser::StoreLogListEntry(std::string_view line) {
   --logListRemaining_;
-  std::vector<std::string_view> words = Words(line);
+  std::vector<std::string_view> words = SplitWords(line);
   if (words.size() >= 4) {
     int port = PortOfKeyword(words[0]);
     if (port >= 0) {
@@ -399,6 +383,10 @@ void CReplyParser::HandleLogFile(std::string_view line) {
 
 void CReplyParser::HandleNmea(std::string_view line) {
   int kind = ParseNmeaPosition(state_.solution, line, &state_.arrivals);
+  if (kind == NmeaGga || kind == NmeaVtg || kind == NmeaVtgRejected) {
+    int completed = CloseGsvEpochs(state_.satellites);
+    if (completed != 0) ApplyGsv(completed);
+  }
   if (kind == NmeaGga) {
     ApplyGga();
   } else if (kind == NmeaVtg) {
@@ -464,6 +452,18 @@ void CReplyParser::SendTables(int system) {
   LinkMessage toSignal = MakeLinkMessage(LinkTarget::SignalView, WM_SNR_GSV_UPDATE, system);
   toSignal.shared = table;
   sink_.Send(std::move(toSignal));
+}
+
+void CReplyParser::StartNewSource() {
+  state_.satellites = SatelliteTables{};
+  for (int system = SystemGps; system <= SystemQzss; ++system) {
+    // Complete and empty: nothing in view, drawn at once.
+    state_.satellites.tables[static_cast<size_t>(system)].complete = true;
+    SendTables(system);
+  }
+  state_.satellites = SatelliteTables{};
+  repaints_.Now(WatchPane::SkyPlot);
+  repaints_.Now(WatchPane::SignalStrength);
 }
 
 void CReplyParser::ApplyGsv(int completed) {

@@ -21,6 +21,8 @@ class CReplyParser {
 
   // Whether the serial link (not a replay) is the source, for the repaint rule.
   void SetSerialSource(bool serial) { serialSource_ = serial; }
+  // A new connection or replay: its satellites only, so the views are handed empty tables.
+  void StartNewSource();
 
   // True when the line belongs to a memory dump (its start, its body or its end marker).
   bool HandleMemoryDump(std::string_view line);

@@ -115,12 +115,26 @@ std::vector<std::string_view> SplitNmeaFields(std::string_view sentence) {
   return fields;
 }
 
+namespace {
+
+// Many receivers number BeiDou 1-63 as 201-263.
+bool BeidouFrom201(int number) {
+  return number >= 201 && number <= 263;
+}
+constexpr int kBeidouFrom201 = 201 - 161;
+
+}  // namespace
+
 int AdjustSatelliteNumber(std::string_view talker, int number) {
   // "$GB" is the newer BeiDou talker.
-  if (StartsWithNoCase(talker, "$B") || StartsWithNoCase(talker, "$GB"))
+  if (StartsWithNoCase(talker, "$B") || StartsWithNoCase(talker, "$GB")) {
+    if (BeidouFrom201(number)) return number - kBeidouFrom201;
     return number < 160 ? number + 160 : number;
+  }
   if (StartsWithNoCase(talker, "$GL")) return number < 64 ? number + 64 : number;
   if (StartsWithNoCase(talker, "$GA")) return number < 250 ? number + 250 : number;
+  if ((StartsWithNoCase(talker, "$GP") || StartsWithNoCase(talker, "$GN")) && BeidouFrom201(number))
+    return number - kBeidouFrom201;
   if (StartsWithNoCase(talker, "$GP"))
     return number >= 193 && number <= 499 ? number + 308 : number;
   return number;
@@ -128,12 +142,25 @@ int AdjustSatelliteNumber(std::string_view talker, int number) {
 
 constexpr double kKmhPerKnot = 1.852;
 
+namespace {
+
+// ddmm.mmmm within 90 degrees and dddmm.mmmm within 180: anything else, however well its
+// checksum matches, is no position, and every reader of the record may rely on that.
+void RefuseImpossiblePosition(NmeaSolution& s) {
+  const bool possible = std::isfinite(s.latitude) && std::isfinite(s.longitude) &&
+                        std::fabs(s.latitude) <= 9000 && std::fabs(s.longitude) <= 18000;
+  if (!possible) s.latitude = s.longitude = 0;
+}
+
+}  // namespace
+
 int ParseNmeaRmc(const std::vector<std::string_view>& f, NmeaSolution& s) {
   s.time = LeadingNumber(Field(f, 1));
   s.latitude = LeadingNumber(Field(f, 3));
   if (FirstChar(Field(f, 4)) == 'S') s.latitude = -s.latitude;
   s.longitude = LeadingNumber(Field(f, 5));
   if (FirstChar(Field(f, 6)) == 'W') s.longitude = -s.longitude;
+  RefuseImpossiblePosition(s);
   // RMC gives knots; the record holds km/h as VTG gives it, so a reader never sees both units.
   s.speed = LeadingNumber(Field(f, 7)) * kKmhPerKnot;
   s.date = Integer(Field(f, 9));
@@ -146,6 +173,7 @@ int ParseNmeaGga(const std::vector<std::string_view>& f, NmeaSolution& s) {
   if (Present(f, 3) && FirstChar(Field(f, 3)) != 'N') s.latitude = -s.latitude;
   s.longitude = LeadingNumber(Field(f, 4));
   if (Present(f, 5) && FirstChar(Field(f, 5)) != 'E') s.longitude = -s.longitude;
+  RefuseImpossiblePosition(s);
   s.quality = Integer(Field(f, 6));
   s.satellitesInUse = Integer(Field(f, 7));
   s.hdop = LeadingNumber(Field(f, 8));
@@ -185,41 +213,102 @@ int ParseNmeaPosition(NmeaSolution& solution, std::string_view sentence, LogArri
   return NmeaOther;
 }
 
-int ParseNmeaGsv(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
-                 int64_t nowMs) {
-  std::vector<std::string_view> fields = SplitNmeaFields(sentence);
-  std::string_view talker = fields.front();
-  if (!IsSentenceOf(talker, "GSV")) return GsvNotGsv;
-  if (flags) flags->gpgsv = true;
-  tables.lastGsvMs = nowMs;
-  // A QZSS talker's group would replace the GPS group that shares its table.
-  if (StartsWithNoCase(talker, "$GQ")) return 0;
-  std::vector<std::string_view> rest(fields.begin() + 1, fields.end());
+namespace {
 
-  char groupLetter = SatelliteSystemLetter(AdjustSatelliteNumber(talker, Integer(Field(rest, 4))));
-  int system = GsvTableIndex(groupLetter);
-  if (system < 0 || Field(rest, 4).empty()) return 0;
-  SatelliteTable& table = tables.tables[static_cast<size_t>(system)];
-  bool& inProgress = tables.groupInProgress[static_cast<size_t>(system)];
-  int messageNumber = Integer(Field(rest, 2));
+// What a GSV sentence says before its satellites are read.
+struct GsvHeader {
+  std::vector<std::string_view> fields;  // from field 1 on
+  std::string_view talker;
+  char groupLetter = 0;
+  int system = -1;  // no system: the sentence is ignored
+  bool hasSignalId = false;
+  std::string_view signalId;
+};
+
+GsvHeader ReadGsvHeader(std::string_view sentence) {
+  GsvHeader h;
+  std::vector<std::string_view> all = SplitNmeaFields(sentence);
+  h.talker = all.front();
+  h.fields.assign(all.begin() + 1, all.end());
+  // The group's satellites come in fours after the three counts; one more field is the signal id.
+  h.hasSignalId = h.fields.size() >= 4 && (h.fields.size() - 3) % 4 == 1;
+  if (h.hasSignalId) h.signalId = h.fields.back();
+  // A QZSS talker's group would replace the GPS group that shares its table.
+  if (StartsWithNoCase(h.talker, "$GQ") || Field(h.fields, 4).empty()) return h;
+  h.groupLetter =
+      SatelliteSystemLetter(AdjustSatelliteNumber(h.talker, Integer(Field(h.fields, 4))));
+  h.system = GsvTableIndex(h.groupLetter);
+  return h;
+}
+
+// A sentence that is no GSV of the system, or starts a signal the epoch already holds, ends
+// that system's epoch of signal groups.
+bool ContinuesEpoch(const SatelliteTables& tables, int system, const GsvHeader* gsv) {
+  if (!gsv || gsv->system != system) return false;
+  if (tables.groupInProgress[static_cast<size_t>(system)]) return true;
+  return gsv->hasSignalId && !tables.epochs[static_cast<size_t>(system)].HasSignal(gsv->signalId);
+}
+
+int CloseEpochs(SatelliteTables& tables, const GsvHeader* gsv) {
+  int result = 0;
+  for (int system = 0; system < static_cast<int>(tables.epochs.size()); ++system) {
+    GsvSignalEpoch& epoch = tables.epochs[static_cast<size_t>(system)];
+    if (!epoch.Open() || ContinuesEpoch(tables, system, gsv)) continue;
+    tables.tables[static_cast<size_t>(system)] = epoch.Publish();
+    result |= CompletedBit(system);
+  }
+  return result;
+}
+
+int ParseGsv(SatelliteTables& tables, const GsvHeader& h) {
+  if (h.system < 0) return 0;
+  const auto system = static_cast<size_t>(h.system);
+  SatelliteTable& group = tables.groups[system];
+  bool& inProgress = tables.groupInProgress[system];
+  int messageNumber = Integer(Field(h.fields, 2));
   if (!inProgress) {
     if (messageNumber != 1) return 0;
-    table.pages.clear();
-    table.complete = false;
-  } else if (table.pages.empty() || messageNumber != table.pages.back().messageNumber + 1) {
+    ClearSatelliteTable(group);
+  } else if (group.pages.empty() || messageNumber != group.pages.back().messageNumber + 1) {
     return 0;
   }
-  int capacity = table.pages.empty() ? std::clamp(Integer(Field(rest, 3)), 0, kMaxInView)
-                                     : static_cast<int>(table.pages.front().entries.size());
-  table.pages.emplace_back();
-  FillPage(table.pages.back(), rest, talker, groupLetter, capacity);
-  if (messageNumber == table.pages.back().messages) {
-    table.complete = true;
-    inProgress = false;
-    return CompletedBit(system);
+  int capacity = group.pages.empty() ? std::clamp(Integer(Field(h.fields, 3)), 0, kMaxInView)
+                                     : static_cast<int>(group.pages.front().entries.size());
+  group.pages.emplace_back();
+  FillPage(group.pages.back(), h.fields, h.talker, h.groupLetter, capacity);
+  if (messageNumber != group.pages.back().messages) {
+    inProgress = true;
+    return 0;
   }
-  inProgress = true;
-  return 0;
+  inProgress = false;
+  group.complete = true;
+  // Groups of different signals fill one table; it is complete when the epoch's groups are in.
+  if (h.hasSignalId) {
+    tables.epochs[system].Merge(h.signalId, group);
+    ClearSatelliteTable(group);
+    return 0;
+  }
+  tables.tables[system] = std::move(group);
+  ClearSatelliteTable(group);
+  return CompletedBit(h.system);
+}
+
+}  // namespace
+
+int ParseNmeaGsv(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
+                 int64_t nowMs) {
+  if (!IsSentenceOf(SplitNmeaFields(sentence).front(), "GSV"))
+    return CloseEpochs(tables, nullptr) | GsvNotGsv;
+  if (flags) flags->gpgsv = true;
+  tables.lastGsvMs = nowMs;
+  GsvHeader header = ReadGsvHeader(sentence);
+  return CloseEpochs(tables, &header) | ParseGsv(tables, header);
+}
+
+int CloseGsvEpochs(SatelliteTables& tables) {
+  int result = CloseEpochs(tables, nullptr);
+  if (result & GsvCompletedGps) BuildQzssTable(tables);
+  return result;
 }
 
 void BuildQzssTable(SatelliteTables& tables) {
@@ -245,9 +334,10 @@ void BuildQzssTable(SatelliteTables& tables) {
 
 int HandleGsvSentence(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
                       int64_t nowMs) {
+  // The views copied the completed tables when they were announced.
   for (size_t system = 0; system < tables.groupInProgress.size(); ++system)
-    if (!tables.groupInProgress[system]) ClearSatelliteTable(tables.tables[system]);
+    ClearSatelliteTable(tables.tables[system]);
   int result = ParseNmeaGsv(tables, sentence, flags, nowMs);
-  if (result != GsvNotGsv && (result & GsvCompletedGps)) BuildQzssTable(tables);
+  if (result & GsvCompletedGps) BuildQzssTable(tables);
   return result;
 }

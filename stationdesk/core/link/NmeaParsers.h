@@ -45,6 +45,9 @@ int ParseNmeaGsv(SatelliteTables& tables, std::string_view sentence, LogArrivalF
 int HandleGsvSentence(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
                       int64_t nowMs);
 void BuildQzssTable(SatelliteTables& tables);
+// A sentence that is no GSV ends every epoch of signal groups: their tables are complete (a
+// GsvResult set of the systems completed).
+int CloseGsvEpochs(SatelliteTables& tables);
 
 // The talker's adjustment of a satellite number into a SatelliteNumber.
 int AdjustSatelliteNumber(std::string_view talkerField, int number);
