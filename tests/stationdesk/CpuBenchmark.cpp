@@ -6,7 +6,9 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+
 #include <unistd.h>
+#include <csignal>
 
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -139,6 +141,8 @@ class ReceiverProcess {
   void Stop() {
     if (child_ <= 0) return;
     close(toChild_);
+    // The web engine's processes inherited the pipe, so its end never reaches the child.
+    kill(child_, SIGTERM);
     int status = 0;
     waitpid(child_, &status, 0);
     child_ = 0;
@@ -241,6 +245,7 @@ int main(int argc, char** argv) {
     wxTheApp->ProcessIdle();
     std::printf("web process: %.1f %%\n", web / wall * 100);
     std::printf("cpu share of one core: %.1f %%\n", own / wall * 100);
+    std::fflush(stdout);
   }
   receiver.Stop();
   wxTheApp->OnExit();
