@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -200,6 +201,34 @@ TEST(NavWriter, GlonassLeapSecondPatch) {
   const std::vector<std::string> lines = SplitLines(out.str());
   EXPECT_EQ(lines[2].substr(0, 6), "    19");
   EXPECT_EQ(lines[2].substr(60), "LEAP SECONDS");
+}
+
+// The header's value is the receiver's when it sent one, else the published one at the
+// recording's date, not today's.
+TEST(NavWriter, LeapSecondsOfTheRecordingsDate) {
+  struct Case {
+    int week;
+    std::optional<int> receiver;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1700, std::nullopt, "    16"},  // 2012
+      {1850, std::nullopt, "    16"},  // June 2015, before the step
+      {1900, std::nullopt, "    17"},  // 2016
+      {2100, std::nullopt, "    18"},  // 2020
+      {1700, 15, "    15"},            // the receiver's own value wins
+  };
+  for (const Case& c : cases) {
+    InputDecoderState state;
+    state.currentWeek = c.week;
+    state.currentSeconds = 100000;
+    state.receiverLeapSeconds = c.receiver;
+    std::stringstream out;
+    WriteNavHeader(NavFileKind::kGlonass, out, state, Options(2.10));
+    const std::vector<std::string> lines = SplitLines(out.str());
+    EXPECT_EQ(lines[2].substr(0, 6), c.expected) << c.week;
+    EXPECT_EQ(lines[2].substr(60), "LEAP SECONDS");
+  }
 }
 
 TEST(NavWriter, GalileoOnlyInVersionThreeAndBdsMixedSpares) {

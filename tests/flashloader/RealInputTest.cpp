@@ -1,0 +1,80 @@
+// A whole update as a person makes it: the file typed into its field, the fast rate chosen with
+// the keyboard and Next clicked, through the X server, against the simulator's boot loader.
+
+#include "FakeSerialEngine.h"
+
+#include "flashloader/CReplyMatcher.h"
+#include "flashloader/CSelectFile.h"
+#include "flashloader/CSendUpdate.h"
+#include "flashloader/CSerialEngine.h"
+#include "flashloader/CWizardPages.h"
+#include "platform/DialogScript.h"
+#include "tools/simulator/BootLoaderMode.h"
+#include "tools/simulator/ReceiverSimulator.h"
+
+#include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
+#include "tests/common/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace flashloader;
+using namespace flashloader::testing;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(FlashloaderRealInput, UpdatePagesAnswerClicksAndKeys) {
+  simulator::BootLoaderMode::Options options;
+  options.normalBaud = 115200;
+  auto bootLoader = std::make_shared<simulator::BootLoaderMode>(options);
+  simulator::ReceiverSimulator sim;
+  sim.AddHandler(bootLoader);
+  bootLoader->Install(sim);
+  sim.SetRequireMatchingBaud(true);
+  ASSERT_TRUE(sim.Start());
+  TempFolder temp;
+  const fs::path file = fs::path(temp.Path()) / "update.bin";
+  std::ofstream(file, std::ios::binary) << std::string(5000, '\x5A');
+
+  platform::DialogScript script;
+  CReplyMatcher matcher;
+  RecordingLog log;
+  UpdateSession session;
+  CSerialEngine engine;
+  WizardContext context{engine, matcher, log, session, ParseCommandLine({sim.SlavePath()})};
+  auto* wizard = new CWizardPages(nullptr, context);
+  wizard->Show();
+  CSelectFile& page = wizard->PageOne();
+  auto* field = dynamic_cast<wxTextCtrl*>(page.FindWindow(CSelectFile::IDC_UPDATE_FILE));
+  auto* baud = dynamic_cast<wxComboBox*>(page.FindWindow(CSelectFile::IDC_BAUD));
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(baud, nullptr);
+
+  RealInput input;
+  ASSERT_TRUE(input.ClickIntoField(field));
+  ASSERT_TRUE(input.Type(file.string()));
+  ASSERT_TRUE(Pump([&] { return field->GetValue() == file.string(); }));
+  // Tab from the file field past its browse button and the port to the rate.
+  for (int field = 0; field < 3; ++field) ASSERT_TRUE(input.Key(WXK_TAB));
+  ASSERT_TRUE(Pump([&] { return RealInput::HasFocus(baud); }));
+  ASSERT_TRUE(input.Choose("230400"));
+  ASSERT_TRUE(Pump([&] { return baud->GetStringSelection() == "230400"; }));
+  ASSERT_TRUE(input.Click(wizard->FindWindow(wxID_FORWARD)));
+
+  ASSERT_TRUE(Pump([&] { return !script.Boxes().empty(); }, 60s));
+  EXPECT_EQ(script.Boxes()[0].text, "Update Succeed!");
+  EXPECT_EQ(wizard->CurrentPage(), 1);
+  EXPECT_EQ(bootLoader->AnnouncedBaud(), 230400);
+  EXPECT_EQ(bootLoader->ReceivedFile().substr(0, 5000), std::string(5000, '\x5A'));
+  ASSERT_TRUE(input.Click(wizard->FindWindow(wxID_OK)));
+  EXPECT_TRUE(Pump([&] { return !wizard->IsShown(); }));
+  wizard->Destroy();
+  wxTheApp->ProcessPendingEvents();
+  sim.Stop();
+}
