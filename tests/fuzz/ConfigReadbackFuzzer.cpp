@@ -51,6 +51,8 @@ RtkPageEntry EntryAsShown(const RtkConfig& config) {
   entry.outputShown = shown.output.text;
   entry.logOption = shown.logOption;
   entry.nmeaRates = shown.nmeaRates;
+  // The dialog keeps the periods of the read-back beside their texts.
+  entry.receivedPeriods = config.nmeaPeriods;
   return entry;
 }
 
@@ -114,7 +116,8 @@ void CheckLogReadback(bool base, std::string_view text) {
   sender.sent.clear();
   const ConfigSaveResult save = RoverConfigSave(pages, state, edited, sender);
   if (!save.refusal.empty()) return;
-  fuzz::Check(save.text == kRoverSaveTail, "the rover dialog saved as read back sends no log command");
+  fuzz::Check(save.text == kRoverSaveTail,
+              "the rover dialog saved as read back sends no log command");
 }
 
 }  // namespace
