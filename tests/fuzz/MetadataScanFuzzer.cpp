@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fuzz::IsUtf8(text)) {
     for (const ScanRecord& record : *records)
       for (const auto& [name, value] : record)
-        fuzz::Check(fuzz::IsUtf8(name) && fuzz::IsUtf8(value), "a UTF-8 scan gives UTF-8 names and values");
+        fuzz::Check(fuzz::IsUtf8(name) && fuzz::IsUtf8(value),
+                    "a UTF-8 scan gives UTF-8 names and values");
   }
   fuzz::Check(ParseScanJson(JsonOf(*records)) == records,
               "the records written again as JSON read back the same");

@@ -6,9 +6,9 @@
 
 #include "platform/ManualClock.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/ReceiverText.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 #include "stationdesk/core/link/CPaneRepaintRule.h"
 #include "stationdesk/core/link/CReplyParser.h"
 #include "stationdesk/views/PositionSummaryText.h"
