@@ -1,6 +1,7 @@
 #include "stationdesk/config/LogConfigModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <utility>
@@ -115,6 +116,17 @@ bool IsBaseOwnedName(std::string_view name) {
   return platform::StartsWithNoCase(name, "RTCM") || platform::StartsWithNoCase(name, "CMR");
 }
 
+namespace {
+
+// A command carries the period to the hundredth of a second: periods that it cannot tell apart
+// (a receiver's 1.000002 s shown as 1) are the same, or an unchanged save would send them again.
+bool SamePeriodAsSent(const LogConfigEntry& a, const LogConfigEntry& b) {
+  return std::lround(static_cast<double>(a.period) * 100.0) ==
+         std::lround(static_cast<double>(b.period) * 100.0);
+}
+
+}  // namespace
+
 std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& received,
                                        const PortLogMaps& edited) {
   std::vector<std::string> commands;
@@ -130,7 +142,7 @@ std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& r
       const LogConfigEntry* r = EntryOf(receivedMap, name);
       const LogConfigEntry* d = EntryOf(editedMap, name);
       std::string command;
-      if (d && r && SameTrigger(*d, *r) && d->period == r->period) continue;
+      if (d && r && SameTrigger(*d, *r) && SamePeriodAsSent(*d, *r)) continue;
       if (d && !IsOff(*d)) {
         command = LogCommand(dialog, port.word, name, *d, filePort);
       } else if (r && !IsOff(*r) && (d || Owns(dialog, name))) {

@@ -51,6 +51,16 @@ TEST(Replies, LogListRefillsTheMapsAndKeepsEmptyKeys) {
   EXPECT_EQ(r.sink.Texts(OutputKind::Log).front(), "Abbreviated ASCII Output: <loglist COM1\r\n");
 }
 
+TEST(Replies, LogListLeavesOutPeriodsNoLogCanHave) {
+  Replies r;
+  r.state.receivedLogConfig.readbackMode = ReadbackBase;
+  for (auto line : {"<loglist COM1", "<3", "<COM1 GPGGA ONTIME 1e300", "<COM1 GPGSV ONTIME -1",
+                    "<COM1 GPVTG ONTIME 86400"})
+    r.parser.HandleAbbreviated(line);
+  ASSERT_EQ(r.Map(PortCom1).size(), 1u);
+  EXPECT_FLOAT_EQ(r.Map(PortCom1)["GPVTG"]->period, 86400.0f);
+}
+
 TEST(Replies, BaseReadbackLogsFillTheReceivedBlock) {
   Replies r;
   r.state.receivedLogConfig.readbackMode = ReadbackBase;

@@ -26,6 +26,7 @@ namespace {
 constexpr std::string_view kDumpStart = "h00100000@h800000";
 constexpr std::string_view kDumpEnd = "!Memory dump finished.";
 constexpr size_t kFixedPositionTextMax = 63;
+constexpr double kLongestLogPeriod = 1e6;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -255,10 +256,12 @@ void CReplyParser::StoreLogListEntry(std::string_view line) {
   std::vector<std::string_view> words = SplitWords(line);
   if (words.size() >= 4) {
     int port = PortOfKeyword(words[0]);
-    if (port >= 0) {
+    const double period = LeadingNumber(words[3]);
+    // A period no log can have (negative, not a number, beyond a million seconds) is no entry.
+    if (port >= 0 && period >= 0.0 && period <= kLongestLogPeriod) {
       auto entry = std::make_unique<LogConfigEntry>();
       entry->trigger = std::string(words[2]);
-      entry->period = static_cast<float>(LeadingNumber(words[3]));
+      entry->period = static_cast<float>(period);
       entry->kind = 0;
       platform::ReaderWriterLock::Exclusive lock(state_.receiverStateLock);
       state_.receivedLogConfig.portLogMaps[static_cast<size_t>(port)][std::string(words[1])] =
