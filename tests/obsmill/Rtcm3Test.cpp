@@ -14,6 +14,7 @@
 #include "tests/obsmill/LogFrameBuilder.h"
 #include "tests/obsmill/RinexLint.h"
 #include "tests/obsmill/RinexObsTable.h"
+#include "tests/obsmill/RtcmStream.h"
 
 #include <gtest/gtest.h>
 
@@ -552,25 +553,6 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Frames of a recording found here by their own layout: preamble, length, CRC-24Q.
-std::vector<std::vector<uint8_t>> FramesOf(const std::vector<uint8_t>& bytes) {
-  std::vector<std::vector<uint8_t>> frames;
-  for (size_t i = 0; i + 6 <= bytes.size();) {
-    const size_t length = (static_cast<size_t>(bytes[i + 1] & 3) << 8 | bytes[i + 2]) + 3;
-    if (bytes[i] != 0xD3 || i + length + 3 > bytes.size() ||
-        Crc24q(&bytes[i], length) !=
-            (uint32_t{bytes[i + length]} << 16 | uint32_t{bytes[i + length + 1]} << 8 |
-             bytes[i + length + 2])) {
-      ++i;
-      continue;
-    }
-    frames.emplace_back(bytes.begin() + static_cast<long>(i),
-                        bytes.begin() + static_cast<long>(i + length));
-    i += length + 3;
-  }
-  return frames;
-}
-
 uint64_t Bits(const std::vector<uint8_t>& f, unsigned pos, unsigned count) {
   uint64_t v = 0;
   for (unsigned i = 0; i < count; ++i) v = v << 1 | (f[(pos + i) / 8] >> (7 - (pos + i) % 8) & 1);
@@ -671,7 +653,7 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages) {
   // receiver type, firmware version, receiver serial number).
   std::vector<std::string> names;
   for (const auto& frame :
-       FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+       RtcmFramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
     if (Bits(frame, 24, 12) != 1033) continue;
     unsigned pos = 48;
     for (int field = 0; field < 6; ++field) {
@@ -711,7 +693,7 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages) {
   const RinexObsTable table = ReadRinexObsTable(text);
   std::map<char, int> compared;
   for (const auto& frame :
-       FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+       RtcmFramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
     const int number = static_cast<int>(Bits(frame, 24, 12));
     const char letter = number == 1077   ? 'G'
                         : number == 1087 ? 'R'
@@ -751,7 +733,7 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages) {
   // The GLONASS channels of the extended satellite information, in the slot list.
   std::map<int, int> channels;
   for (const auto& frame :
-       FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+       RtcmFramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
     if (Bits(frame, 24, 12) != 1087) continue;
     uint32_t field = 0;
     for (const MsmCellValue& cell : DecodeMsm7(frame, field))
@@ -888,7 +870,7 @@ TEST_F(Rtcm3Recording, GpsEphemerisFlagsAsBroadcast) {
   };
   std::map<std::pair<int, int>, Expected> expected;  // PRN and toc
   for (const auto& frame :
-       FramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+       RtcmFramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
     if (Bits(frame, 24, 12) != 1019) continue;
     std::vector<uint64_t> v;
     unsigned pos = 36;

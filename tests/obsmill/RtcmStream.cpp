@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -45,7 +46,8 @@ int64_t Wrap(int64_t ms, int64_t period) {
 
 }  // namespace
 
-RtcmStream::RtcmStream(const std::vector<uint8_t>& bytes, int week) {
+std::vector<std::vector<uint8_t>> RtcmFramesOf(const std::vector<uint8_t>& bytes) {
+  std::vector<std::vector<uint8_t>> frames;
   for (size_t i = 0; i + 6 <= bytes.size();) {
     const size_t length = (static_cast<size_t>(bytes[i + 1] & 3) << 8 | bytes[i + 2]) + 3;
     if (bytes[i] != 0xD3 || i + length + 3 > bytes.size() ||
@@ -55,9 +57,17 @@ RtcmStream::RtcmStream(const std::vector<uint8_t>& bytes, int week) {
       ++i;
       continue;
     }
+    frames.emplace_back(bytes.begin() + static_cast<long>(i),
+                        bytes.begin() + static_cast<long>(i + length));
+    i += length + 3;
+  }
+  return frames;
+}
+
+RtcmStream::RtcmStream(const std::vector<uint8_t>& bytes, int week) {
+  for (std::vector<uint8_t>& frame : RtcmFramesOf(bytes)) {
     Message m;
-    m.frame.assign(bytes.begin() + static_cast<long>(i),
-                   bytes.begin() + static_cast<long>(i + length));
+    m.frame = std::move(frame);
     m.number = static_cast<int>(Bits(m.frame, 24, 12));
     m.system = MsmSystem(m.number);
     m.msm = m.system != 0;
@@ -70,7 +80,6 @@ RtcmStream::RtcmStream(const std::vector<uint8_t>& bytes, int week) {
       m.gpsSeconds = week * 604800.0 + static_cast<double>(Wrap(ms, kWeekMs)) * 0.001;
     }
     messages_.push_back(std::move(m));
-    i += length + 3;
   }
 }
 

@@ -45,6 +45,10 @@ class RtcmStream {
   std::vector<Message> messages_;
 };
 
+// The frames of a recording (header and payload, without the CRC) found by their own layout:
+// preamble, length, CRC-24Q.
+std::vector<std::vector<uint8_t>> RtcmFramesOf(const std::vector<uint8_t>& bytes);
+
 // Calendar text "yyyy mm dd hh mm ss.sssssss" of seconds since the GPS origin, as a RINEX 3
 // epoch line shows it, worked out here from the day count.
 std::string RinexEpochText(double gpsSeconds);
