@@ -1,6 +1,7 @@
 // A whole update as a person makes it: the file typed into its field, the fast rate chosen with
 // the keyboard and Next clicked, through the X server, against the simulator's boot loader.
 
+#include "BootLoaderRig.h"
 #include "FakeSerialEngine.h"
 
 #include "flashloader/CReplyMatcher.h"
@@ -30,17 +31,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 TEST(FlashloaderRealInput, UpdatePagesAnswerClicksAndKeys) {
-  simulator::BootLoaderMode::Options options;
-  options.normalBaud = 115200;
-  auto bootLoader = std::make_shared<simulator::BootLoaderMode>(options);
-  simulator::ReceiverSimulator sim;
-  sim.AddHandler(bootLoader);
-  bootLoader->Install(sim);
-  sim.SetRequireMatchingBaud(true);
-  ASSERT_TRUE(sim.Start());
   TempFolder temp;
-  const fs::path file = fs::path(temp.Path()) / "update.bin";
-  std::ofstream(file, std::ios::binary) << std::string(5000, '\x5A');
+  BootLoaderRig rig(temp.Path());
+  simulator::ReceiverSimulator& sim = rig.sim;
+  ASSERT_TRUE(sim.Start());
+  const fs::path& file = rig.file;
 
   platform::DialogScript script;
   CReplyMatcher matcher;
@@ -70,8 +65,8 @@ TEST(FlashloaderRealInput, UpdatePagesAnswerClicksAndKeys) {
   ASSERT_TRUE(Pump([&] { return !script.Boxes().empty(); }, 60s));
   EXPECT_EQ(script.Boxes()[0].text, "Update Succeed!");
   EXPECT_EQ(wizard->CurrentPage(), 1);
-  EXPECT_EQ(bootLoader->AnnouncedBaud(), 230400);
-  EXPECT_EQ(bootLoader->ReceivedFile().substr(0, 5000), std::string(5000, '\x5A'));
+  EXPECT_EQ(rig.bootLoader->AnnouncedBaud(), 230400);
+  EXPECT_TRUE(rig.Received());
   ASSERT_TRUE(input.Click(wizard->FindWindow(wxID_OK)));
   EXPECT_TRUE(Pump([&] { return !wizard->IsShown(); }));
   wizard->Destroy();

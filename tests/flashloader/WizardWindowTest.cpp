@@ -1,6 +1,7 @@
 // The wizard's windows under a virtual display: controls, buttons and message boxes, once
 // against a refusal and once through a whole update against the simulator's boot loader.
 
+#include "BootLoaderRig.h"
 #include "FakeSerialEngine.h"
 
 #include "flashloader/CReplyMatcher.h"
@@ -84,16 +85,10 @@ TEST_F(WizardWindowTest, CommandLinePortShowsAndBadFileIsRefused) {
 }
 
 TEST_F(WizardWindowTest, WholeUpdateThroughTheWindows) {
-  simulator::BootLoaderMode::Options options;
-  options.normalBaud = 115200;
-  auto bootLoader = std::make_shared<simulator::BootLoaderMode>(options);
-  simulator::ReceiverSimulator sim;
-  sim.AddHandler(bootLoader);
-  bootLoader->Install(sim);
-  sim.SetRequireMatchingBaud(true);
+  BootLoaderRig rig(folder_);
+  simulator::ReceiverSimulator& sim = rig.sim;
   ASSERT_TRUE(sim.Start());
-  const fs::path file = folder_ / "update.bin";
-  std::ofstream(file, std::ios::binary) << std::string(5000, '\x5A');
+  const fs::path& file = rig.file;
 
   CSerialEngine engine;
   WizardContext context{engine, matcher, log, session, ParseCommandLine({sim.SlavePath()})};
@@ -109,8 +104,8 @@ TEST_F(WizardWindowTest, WholeUpdateThroughTheWindows) {
   EXPECT_EQ(script.Boxes()[0].text, "Update Succeed!");
   EXPECT_EQ(wizard->CurrentPage(), 1);
   EXPECT_TRUE(wizard->FindWindow(wxID_OK)->IsShown());
-  EXPECT_EQ(bootLoader->AnnouncedBaud(), 230400);
-  EXPECT_EQ(bootLoader->ReceivedFile().substr(0, 5000), std::string(5000, '\x5A'));
+  EXPECT_EQ(rig.bootLoader->AnnouncedBaud(), 230400);
+  EXPECT_TRUE(rig.Received());
   EXPECT_TRUE(log.Has("Prepare data transfer."));
   EXPECT_TRUE(log.Has("update finished."));
   wizard->Destroy();
