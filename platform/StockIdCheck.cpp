@@ -19,7 +19,8 @@ bool IsLibraryPart(const wxWindow& window) {
 }
 
 void Walk(const wxWindow& window, const wxString& top, std::vector<std::string>& found) {
-  if (IsStockId(window.GetId()) && !wxDynamicCast(&window, wxButton) && !IsLibraryPart(window)) {
+  if (IsStockId(window.GetId()) && !window.IsKindOf(wxCLASSINFO(wxButton)) &&
+      !IsLibraryPart(window)) {
     found.push_back((window.GetClassInfo()->GetClassName() +
                      wxString::Format(" %d \"", window.GetId()) + window.GetLabel() + "\" in \"" +
                      top + "\"")
@@ -32,7 +33,7 @@ void Walk(const wxWindow& window, const wxString& top, std::vector<std::string>&
 
 std::vector<std::string> StockIdWindows(const wxWindow& top) {
   std::vector<std::string> found;
-  const auto* frame = wxDynamicCast(&top, wxTopLevelWindow);
+  const auto* frame = dynamic_cast<const wxTopLevelWindow*>(&top);
   Walk(top, frame ? frame->GetTitle() : top.GetName(), found);
   return found;
 }

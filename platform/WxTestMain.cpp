@@ -52,7 +52,7 @@ class StockIdFilter : public wxEventFilter {
     wxEventType type = event.GetEventType();
     bool shown = type == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown();
     if (shown || type == wxEVT_INIT_DIALOG) {
-      auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+      auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
       if (window && window->IsTopLevel())
         for (const std::string& line : platform::StockIdWindows(*window))
           ADD_FAILURE() << "a control carries a stock command id: " << line;

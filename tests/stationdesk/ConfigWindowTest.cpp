@@ -10,6 +10,9 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/StockIdCheck.h"
 #include "stationdesk/config/CBaseMessagePage.h"
 #include "stationdesk/config/CBaseMode.h"
@@ -245,7 +248,7 @@ TEST_F(ConfigWindowTest, EveryMessageBoxTakesTypedInput) {
   MessagePageFlags flags;
   flags.Reset();
   size_t boxes = 0;
-  auto check = [&](wxWindow& page, std::initializer_list<int> typedInto) {
+  auto check = [&](wxWindow& page, const std::vector<int>& typedInto) {
     page.Show();
     page.UpdateWindowUI(wxUPDATE_UI_RECURSE);
     for (wxComboBox* box : ComboBoxes(page)) {
@@ -262,7 +265,8 @@ TEST_F(ConfigWindowTest, EveryMessageBoxTakesTypedInput) {
     if (!Pump([&] { return wxWindow::FindFocus() == first; }, std::chrono::seconds(10)))
       GTEST_SKIP() << "no keyboard focus on this display";
   }
-  const std::pair<CBaseMessagePage::Kind, std::initializer_list<int>> pages[] = {
+  // Vectors, not initializer lists: a list's array would not outlive the pair built from it.
+  const std::pair<CBaseMessagePage::Kind, std::vector<int>> pages[] = {
       {CBaseMessagePage::Kind::Rtcm3, {5031, 5032, 5033, 1161}},  // RTCM1071-1073, RTCM1005
       {CBaseMessagePage::Kind::Rtcm2, {}},
       {CBaseMessagePage::Kind::Cmr, {}},
