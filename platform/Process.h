@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -74,7 +75,8 @@ class Process {
   bool ownGroup_ = false;
   int outputFd_ = -1;
   int inputFd_ = -1;
-  bool waited_ = false;
+  // Asked by Terminate on another thread than the one that waits.
+  std::atomic<bool> waited_{false};
   bool endedBySignal_ = false;
   int exitCode_ = -1;
   std::string error_;
