@@ -82,7 +82,8 @@ struct LeapCase {
   double secondsOfWeek;
 };
 
-// GPS-UTC from IERS Bulletin C; the GPS time of each step computed apart from the module.
+// GPS-UTC from the published leap-second announcements; the GPS time of each step computed apart
+// from the module.
 constexpr LeapCase kLeapCases[] = {
     {1981, 7, 1, 77, 259201.0},   {1982, 7, 2, 129, 345602.0},   {1983, 7, 3, 181, 432003.0},
     {1985, 7, 4, 286, 86404.0},   {1988, 1, 5, 416, 432005.0},   {1990, 1, 6, 521, 86406.0},

@@ -17,7 +17,7 @@ struct LeapSecondStep {
   int leapSeconds;
 };
 
-// GPS-UTC from each date on (IERS Bulletin C; GPS interface specification).
+// GPS-UTC from each date on, as the published leap-second announcements give it.
 constexpr LeapSecondStep kLeapSecondSteps[] = {
     {1981, 7, 1},  {1982, 7, 2},  {1983, 7, 3},  {1985, 7, 4},  {1988, 1, 5},  {1990, 1, 6},
     {1991, 1, 7},  {1992, 7, 8},  {1993, 7, 9},  {1994, 7, 10}, {1996, 1, 11}, {1997, 7, 12},
