@@ -28,8 +28,15 @@ void WxLinkSink::SetTarget(LinkTarget target, const platform::MessageBridge::Tar
 }
 
 void WxLinkSink::RemoveTarget(LinkTarget target) {
-  std::lock_guard lock(mutex_);
-  targets_.erase(target);
+  {
+    std::lock_guard lock(mutex_);
+    targets_.erase(target);
+  }
+  if (target != LinkTarget::MainFrame) return;
+  // Its queued texts go with it, and the next main frame is woken by the next text.
+  std::lock_guard lock(outputMutex_);
+  output_.clear();
+  outputPosted_ = false;
 }
 
 void WxLinkSink::SetWriter(platform::ThreadQueue* writer) {
@@ -77,7 +84,7 @@ bool WxLinkSink::PostOutput(LinkMessage& message) {
 
 std::vector<std::pair<int, std::string>> WxLinkSink::TakeOutput() {
   std::lock_guard lock(outputMutex_);
-  outputPosted_ = false;
+  outputPosted_ = !output_.empty();
   return std::exchange(output_, {});
 }
 

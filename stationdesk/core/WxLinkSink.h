@@ -42,8 +42,9 @@ class WxLinkSink : public ILinkSink {
   // The pane took its repaint message: the next request posts again. Requests while one is
   // queued are one repaint.
   void RepaintTaken(WatchPane pane) { repaintQueued_[static_cast<size_t>(pane)] = false; }
-  // The output texts for the main frame, in order, since the last take: the link threads post
-  // one message for all the lines that arrive while it waits to be handled.
+  // The output texts for the main frame, in order, since the last take. The link threads post
+  // one message for all the lines that arrive until a take finds none: while takes return texts
+  // the window takes again at its own pace, so a stream of lines does not wake it line by line.
   std::vector<std::pair<int, std::string>> TakeOutput();
   void ShowMessageBox(const std::string& text) override;
   void UpdatePositionSummary(const NmeaSolution& solution) override;

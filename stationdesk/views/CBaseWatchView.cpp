@@ -1,6 +1,7 @@
 #include "stationdesk/views/CBaseWatchView.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/renderer.h>
 
 CBaseWatchView::CBaseWatchView(wxWindow* parent, const WatchPaneContext& context, WatchPane pane,
@@ -63,14 +64,25 @@ void CBaseWatchView::DrawBoxes(wxDC& dc) {
   drawnBoxes_.clear();
   for (const CornerBox& box : boxes_) drawnBoxes_.push_back(box.flag->load());
   const int bottom = GetClientSize().GetHeight();
-  for (size_t i = 0; i < boxes_.size() && i < 2; ++i) {
-    const wxRect rect(kCornerBoxLeft[i], bottom - kCornerBoxSize, kCornerBoxSize, kCornerBoxSize);
-    dc.SetBrush(*wxWHITE_BRUSH);
-    dc.SetPen(*wxGREY_PEN);
-    dc.DrawRectangle(rect);
-    const int flags = boxes_[i].flag->load() ? static_cast<int>(wxCONTROL_CHECKED) : 0;
-    wxRendererNative::Get().DrawCheckBox(this, dc, wxRect(rect).Deflate(4), flags);
-  }
+  for (size_t i = 0; i < boxes_.size() && i < 2; ++i)
+    dc.DrawBitmap(CornerBoxBitmap(drawnBoxes_[i]), kCornerBoxLeft[i], bottom - kCornerBoxSize);
+}
+
+// The desktop theme draws a check box from its vector images, which costs more than the rest of
+// a pane's paint: each state is drawn once and kept.
+const wxBitmap& CBaseWatchView::CornerBoxBitmap(bool checked) {
+  wxBitmap& kept = boxBitmaps_[checked ? 1 : 0];
+  if (kept.IsOk()) return kept;
+  kept.Create(kCornerBoxSize, kCornerBoxSize);
+  wxMemoryDC dc(kept);
+  const wxRect rect(0, 0, kCornerBoxSize, kCornerBoxSize);
+  dc.SetBrush(*wxWHITE_BRUSH);
+  dc.SetPen(*wxGREY_PEN);
+  dc.DrawRectangle(rect);
+  const int flags = checked ? static_cast<int>(wxCONTROL_CHECKED) : 0;
+  wxRendererNative::Get().DrawCheckBox(this, dc, wxRect(rect).Deflate(4), flags);
+  dc.SelectObject(wxNullBitmap);
+  return kept;
 }
 
 void CBaseWatchView::OnLeftDown(wxMouseEvent& event) {

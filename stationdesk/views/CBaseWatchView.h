@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,7 @@ class CBaseWatchView : public wxWindow {
   void OnPaint(wxPaintEvent& event);
   void OnLeftDown(wxMouseEvent& event);
   void DrawBoxes(wxDC& dc);
+  const wxBitmap& CornerBoxBitmap(bool checked);
   bool BoxesChanged() const;
 
   WatchPane pane_;
@@ -51,5 +53,6 @@ class CBaseWatchView : public wxWindow {
   // The kept picture as the window library draws it, made once per picture.
   wxBitmap keptBitmap_;
   std::vector<bool> drawnBoxes_;
+  std::array<wxBitmap, 2> boxBitmaps_;
   int paints_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/aui/aui.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
@@ -22,6 +23,7 @@
 #include "platform/Profile.h"
 #include "stationdesk/core/PumpingWait.h"
 #include "stationdesk/core/StationdeskIds.h"
+#include "stationdesk/core/WxLinkSink.h"
 #include "stationdesk/core/app/CCustomStatusBar.h"
 #include "stationdesk/core/app/CDataRecording.h"
 #include "stationdesk/core/app/CDataSetting.h"
@@ -35,6 +37,8 @@
 #include "stationdesk/core/app/RecordedFileNames.h"
 #include "stationdesk/core/app/RecordingMask.h"
 #include "stationdesk/core/app/StationdeskSession.h"
+#include "stationdesk/views/CGSVView.h"
+#include "stationdesk/views/CSNRView.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
@@ -570,6 +574,96 @@ TEST_F(StationdeskWindowTest, EveryPaneOfTheDefaultLayoutHasItsMinimumSize) {
           << pane.name << " on " << size.GetWidth();
     }
   }
+}
+
+// Counts the captions the dock manager draws.
+class CountingDockArt : public wxAuiDefaultDockArt {
+ public:
+  explicit CountingDockArt(int& captions) : captions_(captions) {}
+  void DrawCaption(wxDC& dc, wxWindow* window, const wxString& text, const wxRect& rect,
+                   wxAuiPaneInfo& pane) override {
+    ++captions_;
+    wxAuiDefaultDockArt::DrawCaption(dc, window, text, rect, pane);
+  }
+
+ private:
+  int& captions_;
+};
+
+// Panes redraw many times a second while a receiver streams: their paints must not make the
+// dock manager draw every caption again, while a paint of a caption still does.
+TEST_F(StationdeskWindowTest, PanesRepaintWithoutTheDocksAndCaptionsStillRepaint) {
+  Start();
+  int captions = 0;
+  frame->Docking().SetArtProvider(new CountingDockArt(captions));
+  frame->Docking().Update();
+  frame->Refresh();
+  ASSERT_TRUE(Pump([&] { return captions > 0; }));
+
+  int skyPaints = 0, signalPaints = 0;
+  auto counted = [](int& paints) {
+    return [&paints](wxPaintEvent& event) {
+      ++paints;
+      event.Skip();
+    };
+  };
+  frame->SkyPlot().Bind(wxEVT_PAINT, counted(skyPaints));
+  frame->SignalStrength().Bind(wxEVT_PAINT, counted(signalPaints));
+  const int before = captions;
+  // Two panes of one dock at once: the box around them holds the caption between them.
+  for (int round = 0; round < 3; ++round) {
+    const int sky = skyPaints, signal = signalPaints;
+    frame->SkyPlot().Refresh(false);
+    frame->SignalStrength().Refresh(false);
+    ASSERT_TRUE(Pump([&] { return skyPaints > sky && signalPaints > signal; }));
+  }
+  EXPECT_EQ(captions, before);
+
+  // The signal pane's caption lies between the two panes.
+  wxRect caption = frame->SignalStrength().GetRect();
+  caption.SetTop(frame->SkyPlot().GetRect().GetBottom() + 1);
+  caption.SetBottom(frame->SignalStrength().GetPosition().y - 1);
+  ASSERT_GT(caption.GetHeight(), 0);
+  frame->RefreshRect(caption, false);
+  EXPECT_TRUE(Pump([&] { return captions > before; }));
+}
+
+// A stream of console lines wakes the main frame once; it then takes them at its own pace until
+// a take finds none, and the next line wakes it again.
+TEST(WxLinkSinkOutput, OneWakeUntilATakeFindsNoLines) {
+  wxEvtHandler window;
+  platform::MessageBridge bridge(window);
+  int wakes = 0;
+  bridge.Register(WM_OUTPUT_TEXT, [&](platform::Message&) -> intptr_t { return ++wakes; });
+  WxLinkSink sink;
+  sink.SetTarget(LinkTarget::MainFrame, bridge.GetTarget());
+  auto post = [&](const std::string& text) {
+    LinkMessage message = MakeLinkMessage(LinkTarget::MainFrame, WM_OUTPUT_TEXT, 0);
+    message.payload = MakePayload<std::string>(text);
+    EXPECT_TRUE(sink.Post(std::move(message)));
+    wxTheApp->ProcessPendingEvents();
+  };
+  auto texts = [&] {
+    std::vector<std::string> taken;
+    for (auto& [kind, text] : sink.TakeOutput()) taken.push_back(text);
+    return taken;
+  };
+  post("a");
+  post("b");
+  EXPECT_EQ(wakes, 1);
+  EXPECT_THAT(texts(), ::testing::ElementsAre("a", "b"));
+  post("c");
+  EXPECT_EQ(wakes, 1);
+  EXPECT_THAT(texts(), ::testing::ElementsAre("c"));
+  EXPECT_TRUE(texts().empty());
+  post("d");
+  EXPECT_EQ(wakes, 2);
+  // A main frame that goes leaves no held batch behind for the next one.
+  sink.RemoveTarget(LinkTarget::MainFrame);
+  sink.SetTarget(LinkTarget::MainFrame, bridge.GetTarget());
+  post("e");
+  EXPECT_EQ(wakes, 3);
+  EXPECT_THAT(texts(), ::testing::ElementsAre("e"));
 }
 
 TEST(PumpingWait, EndsWhenSetOrAfterTheQuietTimeAndServesMessagesMeanwhile) {

@@ -157,6 +157,7 @@ CMainFrame::~CMainFrame() {
   session_.sink.SetWriter(nullptr);
   writerThread_.PostQuit();
   writerThread_.Join();
+  RemoveEventHandler(&dockPaintFilter_);
   aui_.UnInit();
 }
 
@@ -164,6 +165,7 @@ void CMainFrame::OnCreate() {
   applicationLook_ =
       static_cast<int>(LayoutConfig()->ReadLong(kApplicationLookKey, kDefaultApplicationLook));
   aui_.SetManagedWindow(this);
+  PushEventHandler(&dockPaintFilter_);
   CreateMenuBar();
   CreateToolBarButtons();
   statusBar_ = new CCustomStatusBar(this);
@@ -356,12 +358,22 @@ void CMainFrame::OnPreferences() {
   for (CBaseWatchView* pane : WatchPanes()) pane->Refresh(false);
 }
 
+// A streaming receiver sends dozens of lines a second; the console takes them at most five
+// times a second, each time all that came meanwhile, instead of waking the window per line.
+void CMainFrame::ShowQueuedOutput() {
+  constexpr int kOutputPaceMs = 200;
+  const auto lines = session_.sink.TakeOutput();
+  for (const auto& [kind, text] : lines) OnOutputText(kind, text);
+  if (!lines.empty()) outputPace_.StartOnce(kOutputPaceMs);
+}
+
 void CMainFrame::RegisterMessages() {
+  outputPace_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowQueuedOutput(); });
   bridge_ = std::make_unique<platform::MessageBridge>(*this);
   bridge_->Register(WM_OUTPUT_TEXT, [this](platform::Message& message) -> intptr_t {
     LinkMessage* link = LinkMessageOf(message);
     if (link && link->wParam == WxLinkSink::kOutputBatch) {
-      for (auto& [kind, text] : session_.sink.TakeOutput()) OnOutputText(kind, text);
+      ShowQueuedOutput();
     } else if (link) {
       OnOutputText(static_cast<int>(link->wParam), TextOf(*link));
     }

@@ -4,6 +4,7 @@
 
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/ThreadQueue.h"
 #include "stationdesk/core/app/CFileWriter.h"
 #include "stationdesk/core/app/CommandLineRunner.h"
+#include "stationdesk/core/app/DockPaintFilter.h"
 #include "stationdesk/core/app/StatusTexts.h"
 #include "stationdesk/views/WatchPaneContext.h"
 
@@ -118,6 +120,7 @@ class CMainFrame : public wxFrame {
   void ClearMapTrack();
   void ShowPositionAveraging();
   void SaveLayout();
+  void ShowQueuedOutput();
   std::unique_ptr<wxFileConfig> LayoutConfig() const;
 
   StationdeskSession& session_;
@@ -125,7 +128,9 @@ class CMainFrame : public wxFrame {
   platform::ThreadQueue writerThread_;
   CommandLinePort commandPort_;
   wxAuiManager aui_;
+  DockPaintFilter dockPaintFilter_{aui_};
   std::unique_ptr<platform::MessageBridge> bridge_;
+  wxTimer outputPace_;
   COutputWnd* output_ = nullptr;
   CCustomStatusBar* statusBar_ = nullptr;
   CDataRecording* dataRecording_ = nullptr;
