@@ -34,6 +34,19 @@ struct Choice {
   float period = 0;
 };
 
+// What a rover box shows of an entry that is on: the period text for ONTIME, else the trigger.
+std::string RoverBoxText(const LogConfigEntry& entry) {
+  return platform::EqualsNoCase(entry.trigger, "ONTIME") ? PeriodText(entry.period) : entry.trigger;
+}
+
+// A box still showing what its stored entry shows was not edited: the entry stays as it is, so
+// a trigger the page does not know (shown as received) is not saved as one it does.
+bool ShowsEntry(const PortLogMap& map, const std::string& name, const RoverBoxes& boxes) {
+  const LogConfigEntry* entry = EntryOf(map, name);
+  return entry && !platform::EqualsNoCase(entry->trigger, "OFF") &&
+         boxes.trigger == RoverBoxText(*entry);
+}
+
 bool IsHighRateLog(std::string_view name) {
   for (std::string_view limited :
        {"RANGE", "RANGECMP", "SATVIS", "TRACKSTAT", "RANGEA", "RANGECMPA", "SATVISA", "TRACKSTATA"})
@@ -142,8 +155,7 @@ void FillRoverPage(const PortLogMap& received, RoverPage& page) {
     } else if (platform::EqualsNoCase(entry->trigger, "OFF")) {
       boxes.trigger = "OFF";
     } else {
-      boxes.trigger = platform::EqualsNoCase(entry->trigger, "ONTIME") ? PeriodText(entry->period)
-                                                                       : entry->trigger;
+      boxes.trigger = RoverBoxText(*entry);
       if (hasFormat) boxes.format = row.form;
     }
   }
@@ -164,8 +176,11 @@ PageRefusal StoreRoverPages(const std::array<RoverPage, 4>& pages, PortLogMaps& 
   const auto& table = RoverLogTable();
   // Judged first, stored after: a refusal keeps nothing.
   std::array<std::vector<Choice>, 4> judged;
+  std::array<std::vector<bool>, 4> unedited;
   for (size_t p = 0; p < kDiffPorts.size(); ++p) {
+    const PortLogMap& map = edited[static_cast<size_t>(kDiffPorts[p].port)];
     judged[p].resize(table.size());
+    unedited[p].resize(table.size());
     for (size_t i = 0; i < table.size(); ++i) {
       const RoverLogRow& row = table[i];
       size_t logIndex = static_cast<size_t>(row.log - logs.data());
@@ -176,11 +191,13 @@ PageRefusal StoreRoverPages(const std::array<RoverPage, 4>& pages, PortLogMaps& 
       std::optional<Choice> choice = JudgeRoverText(row.name, boxes.trigger, refusal);
       if (!choice) return refusal;
       judged[p][i] = *choice;
+      unedited[p][i] = ShowsEntry(map, row.name, boxes);
     }
   }
   for (size_t p = 0; p < kDiffPorts.size(); ++p) {
     PortLogMap& map = edited[static_cast<size_t>(kDiffPorts[p].port)];
     for (size_t i = 0; i < table.size(); ++i) {
+      if (unedited[p][i]) continue;
       if (judged[p][i].on)
         Store(map, table[i].name, judged[p][i].trigger, judged[p][i].period);
       else
