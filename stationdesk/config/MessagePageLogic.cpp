@@ -39,14 +39,6 @@ std::string RoverBoxText(const LogConfigEntry& entry) {
   return platform::EqualsNoCase(entry.trigger, "ONTIME") ? PeriodText(entry.period) : entry.trigger;
 }
 
-// A box still showing what its stored entry shows was not edited: the entry stays as it is, so
-// a trigger the page does not know (shown as received) is not saved as one it does.
-bool ShowsEntry(const PortLogMap& map, const std::string& name, const RoverBoxes& boxes) {
-  const LogConfigEntry* entry = EntryOf(map, name);
-  return entry && !platform::EqualsNoCase(entry->trigger, "OFF") &&
-         boxes.trigger == RoverBoxText(*entry);
-}
-
 bool IsHighRateLog(std::string_view name) {
   for (std::string_view limited :
        {"RANGE", "RANGECMP", "SATVIS", "TRACKSTAT", "RANGEA", "RANGECMPA", "SATVISA", "TRACKSTATA"})
@@ -161,6 +153,23 @@ void FillRoverPage(const PortLogMap& received, RoverPage& page) {
   }
 }
 
+namespace {
+
+// The logs whose boxes still show what the stored entries show, so the user did not edit them:
+// their entries stay as they are. A trigger the page does not know, shown as received, is then
+// not saved as the known one it begins with, and a form the page does not show (a second form
+// of a log, or one behind a form that is off) is not turned off.
+std::vector<bool> UneditedLogs(const PortLogMap& map, const RoverPage& page) {
+  RoverPage shown = page;
+  FillRoverPage(map, shown);
+  std::vector<bool> unedited(shown.size());
+  for (size_t i = 0; i < shown.size() && i < page.size(); ++i)
+    unedited[i] = page[i].trigger == shown[i].trigger && page[i].format == shown[i].format;
+  return unedited;
+}
+
+}  // namespace
+
 RoverPage DefaultRoverPage() {
   RoverPage page;
   for (const RoverLog& log : RoverLogs()) {
@@ -178,9 +187,8 @@ PageRefusal StoreRoverPages(const std::array<RoverPage, 4>& pages, PortLogMaps& 
   std::array<std::vector<Choice>, 4> judged;
   std::array<std::vector<bool>, 4> unedited;
   for (size_t p = 0; p < kDiffPorts.size(); ++p) {
-    const PortLogMap& map = edited[static_cast<size_t>(kDiffPorts[p].port)];
+    unedited[p] = UneditedLogs(edited[static_cast<size_t>(kDiffPorts[p].port)], pages[p]);
     judged[p].resize(table.size());
-    unedited[p].resize(table.size());
     for (size_t i = 0; i < table.size(); ++i) {
       const RoverLogRow& row = table[i];
       size_t logIndex = static_cast<size_t>(row.log - logs.data());
@@ -191,13 +199,12 @@ PageRefusal StoreRoverPages(const std::array<RoverPage, 4>& pages, PortLogMaps& 
       std::optional<Choice> choice = JudgeRoverText(row.name, boxes.trigger, refusal);
       if (!choice) return refusal;
       judged[p][i] = *choice;
-      unedited[p][i] = ShowsEntry(map, row.name, boxes);
     }
   }
   for (size_t p = 0; p < kDiffPorts.size(); ++p) {
     PortLogMap& map = edited[static_cast<size_t>(kDiffPorts[p].port)];
     for (size_t i = 0; i < table.size(); ++i) {
-      if (unedited[p][i]) continue;
+      if (unedited[p][static_cast<size_t>(table[i].log - logs.data())]) continue;
       if (judged[p][i].on)
         Store(map, table[i].name, judged[p][i].trigger, judged[p][i].period);
       else

@@ -344,12 +344,17 @@ TEST(RoverPages, StoreChecksEveryPageBeforeStoring) {
     EXPECT_EQ(edited[PortCom2][name]->trigger, "onchanged");
 }
 
-// A trigger the page does not know is shown as received; saved unedited it is not taken for the
-// known one it begins with, and typed over it is.
-TEST(RoverPages, AnUneditedUnknownTriggerSavesNothing) {
+// Logs saved as read back send nothing: a trigger the page does not know is not taken for the
+// known one it begins with, and forms the page does not show are not turned off. Typed-over
+// boxes go out.
+TEST(RoverPages, UneditedLogsKeepTheReceiversEntries) {
   PortLogMaps received, edited;
   Put(received[PortCom1], "MARKPOSA", "ONMARKTIMETIME", 0);
   Put(received[PortFile], "GPGGA", "ONTIME", 1.000002f);
+  Put(received[PortCom2], "RANGEA", "ONTIME", 1);  // two forms on: the page shows B
+  Put(received[PortCom2], "RANGEB", "ONTIME", 1);
+  Put(received[PortUsb], "RANGE", "ONTIME", 1);  // shown as B, which is off
+  Put(received[PortUsb], "RANGEB", "OFF", 0);
   ResetEditedToReceived(received, edited);
   std::array<RoverPage, 4> pages;
   for (size_t p = 0; p < pages.size(); ++p) {
