@@ -34,6 +34,11 @@ struct Choice {
   float period = 0;
 };
 
+// What a rover box shows of an entry that is on: the period text for ONTIME, else the trigger.
+std::string RoverBoxText(const LogConfigEntry& entry) {
+  return platform::EqualsNoCase(entry.trigger, "ONTIME") ? PeriodText(entry.period) : entry.trigger;
+}
+
 bool IsHighRateLog(std::string_view name) {
   for (std::string_view limited :
        {"RANGE", "RANGECMP", "SATVIS", "TRACKSTAT", "RANGEA", "RANGECMPA", "SATVISA", "TRACKSTATA"})
@@ -142,12 +147,28 @@ void FillRoverPage(const PortLogMap& received, RoverPage& page) {
     } else if (platform::EqualsNoCase(entry->trigger, "OFF")) {
       boxes.trigger = "OFF";
     } else {
-      boxes.trigger = platform::EqualsNoCase(entry->trigger, "ONTIME") ? PeriodText(entry->period)
-                                                                       : entry->trigger;
+      boxes.trigger = RoverBoxText(*entry);
       if (hasFormat) boxes.format = row.form;
     }
   }
 }
+
+namespace {
+
+// The logs whose boxes still show what the stored entries show, so the user did not edit them:
+// their entries stay as they are. A trigger the page does not know, shown as received, is then
+// not saved as the known one it begins with, and a form the page does not show (a second form
+// of a log, or one behind a form that is off) is not turned off.
+std::vector<bool> UneditedLogs(const PortLogMap& map, const RoverPage& page) {
+  RoverPage shown = page;
+  FillRoverPage(map, shown);
+  std::vector<bool> unedited(shown.size());
+  for (size_t i = 0; i < shown.size() && i < page.size(); ++i)
+    unedited[i] = page[i].trigger == shown[i].trigger && page[i].format == shown[i].format;
+  return unedited;
+}
+
+}  // namespace
 
 RoverPage DefaultRoverPage() {
   RoverPage page;
@@ -164,7 +185,9 @@ PageRefusal StoreRoverPages(const std::array<RoverPage, 4>& pages, PortLogMaps& 
   const auto& table = RoverLogTable();
   // Judged first, stored after: a refusal keeps nothing.
   std::array<std::vector<Choice>, 4> judged;
+  std::array<std::vector<bool>, 4> unedited;
   for (size_t p = 0; p < kDiffPorts.size(); ++p) {
+    unedited[p] = UneditedLogs(edited[static_cast<size_t>(kDiffPorts[p].port)], pages[p]);
     judged[p].resize(table.size());
     for (size_t i = 0; i < table.size(); ++i) {
       const RoverLogRow& row = table[i];
@@ -181,6 +204,7 @@ PageRefusal StoreRoverPages(const std::array<RoverPage, 4>& pages, PortLogMaps& 
   for (size_t p = 0; p < kDiffPorts.size(); ++p) {
     PortLogMap& map = edited[static_cast<size_t>(kDiffPorts[p].port)];
     for (size_t i = 0; i < table.size(); ++i) {
+      if (unedited[p][static_cast<size_t>(table[i].log - logs.data())]) continue;
       if (judged[p][i].on)
         Store(map, table[i].name, judged[p][i].trigger, judged[p][i].period);
       else

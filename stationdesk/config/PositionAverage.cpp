@@ -136,8 +136,8 @@ AveragedPosition ComputeAverage(std::vector<PositionSample>& samples, double max
 
 std::string AveragedPositionText(int format, const AveragedPosition& p) {
   if (format == 1)
-    return platform::Format("%.12f %.12f %.3f", DegreesToDdmm(p.latitude),
-                            DegreesToDdmm(p.longitude), p.height);
+    return DegreesToDdmmText(p.latitude, 12) + " " + DegreesToDdmmText(p.longitude, 12) +
+           platform::Format(" %.3f", p.height);
   if (format == 2)
     return DegreesToDmsText(p.latitude) + " " + DegreesToDmsText(p.longitude) +
            platform::Format(" %.3f", p.height);

@@ -61,10 +61,12 @@ void CheckTexts(const AveragedPosition& average) {
     fuzz::Check(text.find("nan") == std::string::npos && text.find("inf") == std::string::npos,
                 "an averaged position shows finite numbers");
     if (format == 1) {
-      for (const char* at = text.c_str(); *at != '\0';) {
+      // Latitude and longitude; the height after them is in metres.
+      const char* at = text.c_str();
+      for (int angle = 0; angle < 2; ++angle) {
         char* end = nullptr;
         const double ddmm = std::fabs(std::strtod(at, &end));
-        if (end == at) break;
+        fuzz::Check(end != at, "a DDmm.mm text shows its two angles");
         fuzz::Check(std::fmod(ddmm, 100.0) < 60, "DDmm minutes are shown below 60");
         at = end;
       }

@@ -344,6 +344,35 @@ TEST(RoverPages, StoreChecksEveryPageBeforeStoring) {
     EXPECT_EQ(edited[PortCom2][name]->trigger, "onchanged");
 }
 
+// Logs saved as read back send nothing: a trigger the page does not know is not taken for the
+// known one it begins with, and forms the page does not show are not turned off. Typed-over
+// boxes go out.
+TEST(RoverPages, UneditedLogsKeepTheReceiversEntries) {
+  PortLogMaps received, edited;
+  Put(received[PortCom1], "MARKPOSA", "ONMARKTIMETIME", 0);
+  Put(received[PortFile], "GPGGA", "ONTIME", 1.000002f);
+  Put(received[PortCom2], "RANGEA", "ONTIME", 1);  // two forms on: the page shows B
+  Put(received[PortCom2], "RANGEB", "ONTIME", 1);
+  Put(received[PortUsb], "RANGE", "ONTIME", 1);  // shown as B, which is off
+  Put(received[PortUsb], "RANGEB", "OFF", 0);
+  ResetEditedToReceived(received, edited);
+  std::array<RoverPage, 4> pages;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    pages[p] = DefaultRoverPage();
+    FillRoverPage(received[kDiffPorts[p].port], pages[p]);
+  }
+  ASSERT_EQ(pages[0][25].trigger, "ONMARKTIMETIME");
+  ASSERT_EQ(StoreRoverPages(pages, edited), "");
+  EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)), "");
+  EXPECT_EQ(edited[PortCom1]["MARKPOSA"]->trigger, "ONMARKTIMETIME");
+
+  pages[0][25].trigger = "onmark";
+  pages[3][0].trigger = "ontime 2";
+  ASSERT_EQ(StoreRoverPages(pages, edited), "");
+  EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)),
+            "log com1 MARKPOSA onmark\r\nlog file GPGGA ontime 2.00\r\n");
+}
+
 TEST(ConfigSend, LongTextsGoOutInPiecesAtLineEnds) {
   // Every rover log of four ports switched to another form: a log and two unlogs each.
   PortLogMaps received, edited;

@@ -48,6 +48,22 @@ std::optional<double> DmsSpacedTextToDegrees(std::string_view text) {
   return StartsNegative(text) || std::signbit(d) ? -magnitude : magnitude;
 }
 
+std::string DegreesToDdmmText(double degrees, int decimals) {
+  if (!std::isfinite(degrees)) return platform::Format("%.*f", decimals, degrees);
+  const double magnitude = std::fabs(degrees);
+  double whole = std::trunc(magnitude);
+  double minutes = (magnitude - whole) * 60.0;
+  // Minutes that round up to 60 carry: just below 50 degrees shows 5000.00000, never 4960.00000.
+  if (platform::Format("%.*f", decimals, minutes).starts_with("60")) {
+    minutes = 0;
+    whole += 1;
+  }
+  const char* sign = degrees < 0 ? "-" : "";
+  if (whole == 0) return platform::Format("%s%.*f", sign, decimals, minutes);
+  const int width = decimals > 0 ? decimals + 3 : 2;
+  return platform::Format("%s%.0f%0*.*f", sign, whole, width, decimals, minutes);
+}
+
 std::string DegreesToDmsText(double degrees) {
   int whole = 0, minutes = 0;
   double seconds = 0;

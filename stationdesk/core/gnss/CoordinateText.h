@@ -26,5 +26,9 @@ std::optional<double> DmsTextToDegrees(std::string_view text,
 // "d m s" with three decimal numbers, the sign from a leading '-'.
 std::optional<double> DmsSpacedTextToDegrees(std::string_view text);
 
+// DDmm.mm with the minutes to the given decimals and the sign in front ("-30.00000" for -0.5 at
+// five decimals).
+std::string DegreesToDdmmText(double degrees, int decimals);
+
 // d°m’s.sssss" with the sign in front ("-0°30’0.00000\"" for -0.5).
 std::string DegreesToDmsText(double degrees);
