@@ -31,7 +31,8 @@ wxRegion PaintedRegion(wxWindow& window) {
   if (parts->status != CAIRO_STATUS_SUCCESS) painted = window.GetUpdateRegion();
   for (int i = 0; parts->status == CAIRO_STATUS_SUCCESS && i < parts->num_rectangles; ++i) {
     const cairo_rectangle_t& part = parts->rectangles[i];
-    const int left = static_cast<int>(std::floor(part.x)), top = static_cast<int>(std::floor(part.y));
+    const int left = static_cast<int>(std::floor(part.x)),
+              top = static_cast<int>(std::floor(part.y));
     painted.Union(left, top, static_cast<int>(std::ceil(part.x + part.width)) - left,
                   static_cast<int>(std::ceil(part.y + part.height)) - top);
   }
