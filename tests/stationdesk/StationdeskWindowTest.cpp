@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/DialogScript.h"
@@ -577,47 +578,54 @@ TEST_F(StationdeskWindowTest, EveryPaneOfTheDefaultLayoutHasItsMinimumSize) {
 }
 
 // Counts the captions the dock manager draws.
+// What the test counts; shared with the frame's handlers, which may outlive the test's body.
+struct PaintCounts {
+  int captions = 0, skyPaints = 0, signalPaints = 0;
+};
+
+// Counts the captions the dock manager draws.
 class CountingDockArt : public wxAuiDefaultDockArt {
  public:
-  explicit CountingDockArt(int& captions) : captions_(captions) {}
+  explicit CountingDockArt(std::shared_ptr<PaintCounts> counts) : counts_(std::move(counts)) {}
   void DrawCaption(wxDC& dc, wxWindow* window, const wxString& text, const wxRect& rect,
                    wxAuiPaneInfo& pane) override {
-    ++captions_;
+    ++counts_->captions;
     wxAuiDefaultDockArt::DrawCaption(dc, window, text, rect, pane);
   }
 
  private:
-  int& captions_;
+  std::shared_ptr<PaintCounts> counts_;
 };
 
 // Panes redraw many times a second while a receiver streams: their paints must not make the
 // dock manager draw every caption again, while a paint of a caption still does.
 TEST_F(StationdeskWindowTest, PanesRepaintWithoutTheDocksAndCaptionsStillRepaint) {
   Start();
-  int captions = 0;
-  frame->Docking().SetArtProvider(new CountingDockArt(captions));
+  auto counts = std::make_shared<PaintCounts>();
+  frame->Docking().SetArtProvider(new CountingDockArt(counts));
   frame->Docking().Update();
   frame->Refresh();
-  ASSERT_TRUE(Pump([&] { return captions > 0; }));
+  ASSERT_TRUE(Pump([&] { return counts->captions > 0; }));
 
-  int skyPaints = 0, signalPaints = 0;
-  auto counted = [](int& paints) {
-    return [&paints](wxPaintEvent& event) {
-      ++paints;
+  auto counted = [counts](int PaintCounts::*paints) {
+    return [counts, paints](wxPaintEvent& event) {
+      ++(*counts.*paints);
       event.Skip();
     };
   };
-  frame->SkyPlot().Bind(wxEVT_PAINT, counted(skyPaints));
-  frame->SignalStrength().Bind(wxEVT_PAINT, counted(signalPaints));
-  const int before = captions;
+  frame->SkyPlot().Bind(wxEVT_PAINT, counted(&PaintCounts::skyPaints));
+  frame->SignalStrength().Bind(wxEVT_PAINT, counted(&PaintCounts::signalPaints));
+  const int before = counts->captions;
   // Two panes of one dock at once: the box around them holds the caption between them.
   for (int round = 0; round < 3; ++round) {
-    const int sky = skyPaints, signal = signalPaints;
+    const PaintCounts was = *counts;
     frame->SkyPlot().Refresh(false);
     frame->SignalStrength().Refresh(false);
-    ASSERT_TRUE(Pump([&] { return skyPaints > sky && signalPaints > signal; }));
+    ASSERT_TRUE(Pump([&] {
+      return counts->skyPaints > was.skyPaints && counts->signalPaints > was.signalPaints;
+    }));
   }
-  EXPECT_EQ(captions, before);
+  EXPECT_EQ(counts->captions, before);
 
   // The signal pane's caption lies between the two panes.
   wxRect caption = frame->SignalStrength().GetRect();
@@ -625,7 +633,7 @@ TEST_F(StationdeskWindowTest, PanesRepaintWithoutTheDocksAndCaptionsStillRepaint
   caption.SetBottom(frame->SignalStrength().GetPosition().y - 1);
   ASSERT_GT(caption.GetHeight(), 0);
   frame->RefreshRect(caption, false);
-  EXPECT_TRUE(Pump([&] { return captions > before; }));
+  EXPECT_TRUE(Pump([&] { return counts->captions > before; }));
 }
 
 // A stream of console lines wakes the main frame once; it then takes them at its own pace until
