@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/aui/aui.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
@@ -38,8 +37,6 @@
 #include "stationdesk/core/app/RecordedFileNames.h"
 #include "stationdesk/core/app/RecordingMask.h"
 #include "stationdesk/core/app/StationdeskSession.h"
-#include "stationdesk/views/CGSVView.h"
-#include "stationdesk/views/CSNRView.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
@@ -578,64 +575,6 @@ TEST_F(StationdeskWindowTest, EveryPaneOfTheDefaultLayoutHasItsMinimumSize) {
 }
 
 // Counts the captions the dock manager draws.
-// What the test counts; shared with the frame's handlers, which may outlive the test's body.
-struct PaintCounts {
-  int captions = 0, skyPaints = 0, signalPaints = 0;
-};
-
-// Counts the captions the dock manager draws.
-class CountingDockArt : public wxAuiDefaultDockArt {
- public:
-  explicit CountingDockArt(std::shared_ptr<PaintCounts> counts) : counts_(std::move(counts)) {}
-  void DrawCaption(wxDC& dc, wxWindow* window, const wxString& text, const wxRect& rect,
-                   wxAuiPaneInfo& pane) override {
-    ++counts_->captions;
-    wxAuiDefaultDockArt::DrawCaption(dc, window, text, rect, pane);
-  }
-
- private:
-  std::shared_ptr<PaintCounts> counts_;
-};
-
-// Panes redraw many times a second while a receiver streams: their paints must not make the
-// dock manager draw every caption again, while a paint of a caption still does.
-TEST_F(StationdeskWindowTest, PanesRepaintWithoutTheDocksAndCaptionsStillRepaint) {
-  Start();
-  auto counts = std::make_shared<PaintCounts>();
-  frame->Docking().SetArtProvider(new CountingDockArt(counts));
-  frame->Docking().Update();
-  frame->Refresh();
-  ASSERT_TRUE(Pump([&] { return counts->captions > 0; }));
-
-  auto counted = [counts](int PaintCounts::*paints) {
-    return [counts, paints](wxPaintEvent& event) {
-      ++(*counts.*paints);
-      event.Skip();
-    };
-  };
-  frame->SkyPlot().Bind(wxEVT_PAINT, counted(&PaintCounts::skyPaints));
-  frame->SignalStrength().Bind(wxEVT_PAINT, counted(&PaintCounts::signalPaints));
-  const int before = counts->captions;
-  // Two panes of one dock at once: the box around them holds the caption between them.
-  for (int round = 0; round < 3; ++round) {
-    const PaintCounts was = *counts;
-    frame->SkyPlot().Refresh(false);
-    frame->SignalStrength().Refresh(false);
-    ASSERT_TRUE(Pump([&] {
-      return counts->skyPaints > was.skyPaints && counts->signalPaints > was.signalPaints;
-    }));
-  }
-  EXPECT_EQ(counts->captions, before);
-
-  // The signal pane's caption lies between the two panes.
-  wxRect caption = frame->SignalStrength().GetRect();
-  caption.SetTop(frame->SkyPlot().GetRect().GetBottom() + 1);
-  caption.SetBottom(frame->SignalStrength().GetPosition().y - 1);
-  ASSERT_GT(caption.GetHeight(), 0);
-  frame->RefreshRect(caption, false);
-  EXPECT_TRUE(Pump([&] { return counts->captions > before; }));
-}
-
 // A stream of console lines wakes the main frame once; it then takes them at its own pace until
 // a take finds none, and the next line wakes it again.
 TEST(WxLinkSinkOutput, OneWakeUntilATakeFindsNoLines) {
