@@ -61,7 +61,6 @@ class CConverterDlg : public wxDialog {
   // The request the controls describe, read on the window thread.
   ConversionRequest RequestFromControls() const;
   bool Running() const { return running_.load(); }
-  bool CancelAsked() const { return cancel_.load(); }
   // Tests put their own conversion in place of the real one.
   void SetConverter(Converter converter) { converter_ = std::move(converter); }
 

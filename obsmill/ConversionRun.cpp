@@ -417,6 +417,7 @@ ConversionResult ConversionRun::Run() {
   ResetDecoderState(*state_);
   state_->prnMappingA = format_->prnMappingA;
   state_->threeSlots = format_->threeSlots;
+  state_->secondAntenna = format_->secondAntenna;
   SetUpOptions();
   std::error_code sizeError;
   sourceSize_ = std::filesystem::file_size(request_.sourcePath, sizeError);

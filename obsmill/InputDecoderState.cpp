@@ -5,6 +5,7 @@
 void ResetDecoderState(InputDecoderState& state) {
   const int leap = state.leapSeconds;
   state.threeSlots = false;
+  state.secondAntenna = false;
   state.prnMappingA = false;
   state.currentSeconds = 0.0;
   state.currentWeek = 0;

@@ -56,8 +56,9 @@ struct UbxDecoderArea {
 };
 
 struct InputDecoderState {
-  bool threeSlots = false;   // source format 6
-  bool prnMappingA = false;  // source formats 1, 3, 4
+  bool threeSlots = false;     // source format 6
+  bool secondAntenna = false;  // slot 2 holds the second antenna's signal
+  bool prnMappingA = false;    // source formats 1, 3, 4
 
   double currentSeconds = 0.0;
   uint16_t currentWeek = 0;

@@ -84,9 +84,10 @@ void StoreObservation(InputDecoderState& state, int satellite, int slot,
   const int index = FindOrAddSatellite(state.epoch, satellite, state.currentSeconds);
   if (index < 0) return;
   SatObservation& record = state.epoch.records[index];
-  // B3I shares the second slot with B2I: the one that comes second takes the third.
+  // B3I shares the second slot with B2I: after a B2I it takes the third, unless the third is
+  // the second antenna's.
   if (record.code[slot] != 0 && record.code[slot] != channel.code && channel.code == kObsCode6I &&
-      slot == 1 && !channel.secondAntenna && (record.code[2] == 0 || record.code[2] == kObsCode6I))
+      slot == 1 && !state.secondAntenna && (record.code[2] == 0 || record.code[2] == kObsCode6I))
     slot = 2;
   if (record.code[slot] != 0 && record.code[slot] != channel.code) return;
   lli |= SlipFlag(state, satellite, slot, obs.lockTime);

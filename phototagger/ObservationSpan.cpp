@@ -5,10 +5,9 @@
 
 #include "epochfit/CPowerRinex.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 namespace {
-
-constexpr double kSecondsPerWeek = 604800.0;
 
 std::string EpochText(const RinexObsEpoch& epoch) {
   return platform::Format("%04d/%02d/%02d %02d:%02d:%02d", epoch.year, epoch.month, epoch.day,

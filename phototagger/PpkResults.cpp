@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 #include "stationdesk/core/gnss/TextFields.h"
@@ -78,13 +79,10 @@ std::string TimeText(const std::vector<std::string>& fields) {
 }  // namespace
 
 std::string HemisphereText(double degrees, char positive, char negative) {
-  int whole = 0;
-  int minutes = 0;
-  double seconds = 0;
   // Of the absolute value: the hemisphere letter carries the sign.
-  DegreesToDms(std::fabs(degrees), whole, minutes, seconds);
-  return platform::Format("%c%u %u %f", degrees < 0 ? negative : positive,
-                          static_cast<unsigned>(whole), static_cast<unsigned>(minutes), seconds);
+  const DmsParts parts = RoundedDmsParts(degrees, 6);
+  return platform::Format("%c%d %d %s", degrees < 0 ? negative : positive, parts.degrees,
+                          parts.minutes, parts.seconds.c_str());
 }
 
 MarkRow ReadMarkPosition(const std::string& line) {

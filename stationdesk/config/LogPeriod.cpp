@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/TextFormat.h"
+#include "stationdesk/core/ReceiverState.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ std::optional<float> ParseOntimeText(std::string_view text) {
   if (text.size() < kOntime.size() || !platform::StartsWithNoCase(text, kOntime))
     return std::nullopt;
   float period = LeadingFloat(text.substr(kOntime.size()));
-  if (!(period >= 0.0f) || period > 1e6f) return std::nullopt;  // negative, NaN or absurd
+  if (!(period >= 0.0f) || period > kLongestLogPeriod)
+    return std::nullopt;  // negative, NaN or absurd
   int ms = PeriodMilliseconds(period);
   if (ms != 0 && ms < 1000 && ms != 50 && ms != 100 && ms != 200) return std::nullopt;
   if (ms > 1000 && ms % 1000 != 0) return std::nullopt;

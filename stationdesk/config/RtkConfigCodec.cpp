@@ -112,7 +112,7 @@ bool UnpackConfigReply(const BinaryFrame& frame, ConfigReplyBlock& block) {
   if (!whole) return false;
   // The elevation mask is an angle: a reply with anything else is refused here, once.
   float elevation = std::bit_cast<float>(static_cast<uint32_t>(LoadLe(out, kBlockElevation, 4)));
-  if (!(std::fabs(elevation) <= 90)) return false;
+  if (!(std::fabs(elevation) <= kLargestElevationMask)) return false;
   block = out;
   return true;
 }

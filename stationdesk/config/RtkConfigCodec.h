@@ -34,6 +34,9 @@ inline constexpr size_t kMaxDetailLength = 63;
 inline constexpr uint8_t kPositionFromRtcm = 4;
 
 // RtkConfigBlock, field by field.
+// Degrees: the elevation mask is an angle above or below the horizon, no larger.
+constexpr float kLargestElevationMask = 90;
+
 struct RtkConfig {
   uint8_t positionMode = 0;
   uint8_t constellationMask = 0;  // bit 0 GPS, bit 3 GLONASS, bit 5 BeiDou

@@ -80,7 +80,11 @@ std::string CheckConstellations(const RtkPageEntry& e, RtkConfig& c) {
 
 std::string CheckElevation(const RtkPageEntry& e, RtkConfig& c) {
   if (TrimBlanks(e.elevation).empty()) return "Must input the elemask data!";
-  c.elevationMask = static_cast<float>(LeadingDouble(e.elevation));
+  const auto elevation = static_cast<float>(LeadingDouble(e.elevation));
+  // The receiver's replies with any other mask are refused, so it is never sent.
+  if (!(std::fabs(elevation) <= kLargestElevationMask))
+    return "The elemask must be from -90 to 90!";
+  c.elevationMask = elevation;
   return {};
 }
 

@@ -50,6 +50,9 @@ struct LogConfigEntry {
   int kind = 0;
 };
 
+// Seconds: a log period beyond it is no period a receiver logs at.
+constexpr double kLongestLogPeriod = 1e6;
+
 // A log name maps to its entry, or to none (a lookup of a name that had none).
 using PortLogMap = std::map<std::string, std::unique_ptr<LogConfigEntry>>;
 

@@ -122,14 +122,17 @@ bool WxLinkSink::WindowExists(LinkTarget target) const {
   return targets_.count(target) != 0;
 }
 
+// A pane that goes may take a queued repaint with it: its successor starts with none queued.
 void WxLinkSink::SetPaneTarget(WatchPane pane, const platform::MessageBridge::Target& bridge) {
   std::lock_guard lock(mutex_);
   panes_[pane] = bridge;
+  repaintQueued_[static_cast<size_t>(pane)] = false;
 }
 
 void WxLinkSink::RemovePaneTarget(WatchPane pane) {
   std::lock_guard lock(mutex_);
   panes_.erase(pane);
+  repaintQueued_[static_cast<size_t>(pane)] = false;
 }
 
 void WxLinkSink::SetPositionSummaryTarget(const platform::MessageBridge::Target* bridge) {

@@ -126,6 +126,22 @@ TEST_F(ReceiverLog, SignalTypesKeepTheirOwnCodes) {
   }
 }
 
+// With a second antenna the third slot is that antenna's: a B3I after a B2I keeps out of it.
+TEST_F(ReceiverLog, B3iKeepsOutOfTheSecondAntennasSlot) {
+  std::vector<RangeObsSpec> observations = {Observation(4, 11, 1), Observation(4, 11, 2)};
+  for (RangeObsSpec& o : observations) {
+    o.pseudorange = 21000000.0;
+    o.lockTime = 100.0f;
+  }
+  state->prnMappingA = true;
+  state->secondAntenna = true;
+  ReadAll(RangeFrame(kWeek, 1000, observations));
+  const SatObservation* record = Find(32 + 11);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(std::string(ObsCodeText(record->code[1])), "7I");
+  EXPECT_EQ(record->code[2], 0);
+}
+
 TEST_F(ReceiverLog, FramesOfOneTimeExtendTheEpoch) {
   std::vector<uint8_t> bytes;
   Append(bytes, RangeFrame(kWeek, 1000, {Gps(1)}));

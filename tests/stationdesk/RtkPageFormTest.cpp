@@ -99,6 +99,8 @@ TEST(RtkPageForm, SaveRefusesInThePagesOrder) {
       {"NoDeltaN", [](RtkPageEntry& e) { e.delta[1] = ""; }, "Must input the delta data-N!"},
       {"NoSystem", [](RtkPageEntry& e) { e.gps = false; }, "The NavigationSys is not supported!"},
       {"NoElevation", [](RtkPageEntry& e) { e.elevation = ""; }, "Must input the elemask data!"},
+      {"ElevationBeyondAnAngle", [](RtkPageEntry& e) { e.elevation = "95"; },
+       "The elemask must be from -90 to 90!"},
       {"NoInput",
        [](RtkPageEntry& e) {
          e.inputShown = "";

@@ -574,7 +574,6 @@ TEST_F(StationdeskWindowTest, EveryPaneOfTheDefaultLayoutHasItsMinimumSize) {
   }
 }
 
-// Counts the captions the dock manager draws.
 // A stream of console lines wakes the main frame once; it then takes them at its own pace until
 // a take finds none, and the next line wakes it again.
 TEST(WxLinkSinkOutput, OneWakeUntilATakeFindsNoLines) {

@@ -375,6 +375,8 @@ void CMainFrame::RegisterMessages() {
     if (link && link->wParam == WxLinkSink::kOutputBatch) {
       ShowQueuedOutput();
     } else if (link) {
+      // A sent text comes after the posted ones still waiting for their take.
+      ShowQueuedOutput();
       OnOutputText(static_cast<int>(link->wParam), TextOf(*link));
     }
     return 0;

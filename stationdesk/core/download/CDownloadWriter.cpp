@@ -332,9 +332,7 @@ void CDownloadWriter::OnBlock(const platform::Message& message) {
 }
 
 void CDownloadWriter::OnEnd(uint32_t announced) {
-  run_.transferActive = false;
-  run_.awaitingBegin = false;
-  run_.ClearResume();
+  EndTransfer();
   if (context_.options.clearRunAtLastEnd && context_.queue->AtLastEntry()) EndRun();
   if (fd_ < 0) return;
   if (length_ < announced) {

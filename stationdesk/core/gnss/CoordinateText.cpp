@@ -64,19 +64,24 @@ std::string DegreesToDdmmText(double degrees, int decimals) {
   return platform::Format("%s%.0f%0*.*f", sign, whole, width, decimals, minutes);
 }
 
-std::string DegreesToDmsText(double degrees) {
-  int whole = 0, minutes = 0;
+DmsParts RoundedDmsParts(double degrees, int decimals) {
+  DmsParts parts;
   double seconds = 0;
-  DegreesToDms(std::fabs(degrees), whole, minutes, seconds);
-  std::string secondsText = platform::Format("%.5f", seconds);
+  DegreesToDms(std::fabs(degrees), parts.degrees, parts.minutes, seconds);
+  parts.seconds = platform::Format("%.*f", decimals, seconds);
   // Seconds that round up to a whole minute carry, so no text shows 59'60.00000".
-  if (secondsText == "60.00000") {
-    secondsText = "0.00000";
-    if (++minutes == 60) {
-      minutes = 0;
-      ++whole;
+  if (parts.seconds.starts_with("60")) {
+    parts.seconds = platform::Format("%.*f", decimals, 0.0);
+    if (++parts.minutes == 60) {
+      parts.minutes = 0;
+      ++parts.degrees;
     }
   }
-  return platform::Format("%s%d\xC2\xB0%d\xE2\x80\x99%s\"", std::signbit(degrees) ? "-" : "", whole,
-                          minutes, secondsText.c_str());
+  return parts;
+}
+
+std::string DegreesToDmsText(double degrees) {
+  const DmsParts parts = RoundedDmsParts(degrees, 5);
+  return platform::Format("%s%d\xC2\xB0%d\xE2\x80\x99%s\"", std::signbit(degrees) ? "-" : "",
+                          parts.degrees, parts.minutes, parts.seconds.c_str());
 }

@@ -32,3 +32,12 @@ std::string DegreesToDdmmText(double degrees, int decimals);
 
 // d°m’s.sssss" with the sign in front ("-0°30’0.00000\"" for -0.5).
 std::string DegreesToDmsText(double degrees);
+
+// Of |degrees|: whole degrees, minutes and the seconds' text at the given decimals, the rounding
+// carried into the minutes and degrees.
+struct DmsParts {
+  int degrees = 0;
+  int minutes = 0;
+  std::string seconds;
+};
+DmsParts RoundedDmsParts(double degrees, int decimals);

@@ -26,7 +26,6 @@ namespace {
 constexpr std::string_view kDumpStart = "h00100000@h800000";
 constexpr std::string_view kDumpEnd = "!Memory dump finished.";
 constexpr size_t kFixedPositionTextMax = 63;
-constexpr double kLongestLogPeriod = 1e6;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
