@@ -28,10 +28,14 @@ bool SameWithoutCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// A key's text as the load reads it: a shorter read could cut a text that is no whole UTF-8
+// character to nothing.
+std::string PositionHistory::StoredEntry(size_t slot, const std::string& settingsPath) {
+  return platform::GetPrivateProfileString(kSection, KeyOf(slot), "", kSlotChars + 1, settingsPath);
+}
+
 void PositionHistory::Load(const std::string& settingsPath) {
-  for (size_t slot = 0; slot < kSlots; ++slot)
-    slots_[slot] =
-        platform::GetPrivateProfileString(kSection, KeyOf(slot), "", kSlotChars + 1, settingsPath);
+  for (size_t slot = 0; slot < kSlots; ++slot) slots_[slot] = StoredEntry(slot, settingsPath);
   Sort();
 }
 
@@ -40,9 +44,7 @@ bool PositionHistory::Save(const std::string& settingsPath) const {
   for (size_t slot = 0; slot < kSlots; ++slot) {
     // The load sorts the entries to the front, so a key behind a gap in the file is emptied:
     // else its entry would come back a second time.
-    const bool stale =
-        slots_[slot].empty() &&
-        !platform::GetPrivateProfileString(kSection, KeyOf(slot), "", 2, settingsPath).empty();
+    const bool stale = slots_[slot].empty() && !StoredEntry(slot, settingsPath).empty();
     if (slots_[slot].empty() && !stale) continue;
     written =
         platform::WritePrivateProfileString(kSection, KeyOf(slot), slots_[slot], settingsPath) &&

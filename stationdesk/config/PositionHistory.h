@@ -34,6 +34,7 @@ class PositionHistory {
   static std::optional<WizardPosition> PositionOf(std::string_view entry);
 
  private:
+  static std::string StoredEntry(size_t slot, const std::string& settingsPath);
   void Sort();
   std::array<std::string, kSlots> slots_;
 };
