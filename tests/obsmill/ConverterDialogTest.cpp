@@ -25,6 +25,7 @@
 #include <wx/weakref.h>
 
 #include <unistd.h>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -310,6 +311,95 @@ TEST(ConverterDialogInput, QuitDuringARunCancelsItAndLeavesNoFile) {
   for (const auto& entry : fs::directory_iterator(temp.Path()))
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"site.dat"});
+}
+
+constexpr const char* kCancelQuestion = "The conversion is still running. Cancel it and quit?";
+
+// The dialog on the screen with a source chosen; its run holds until released or cancelled.
+class HeldRunDialog {
+ public:
+  explicit HeldRunDialog(const std::string& source) : dialog(new CConverterDlg(nullptr)) {
+    alive = dialog;
+    dialog->SetConverter(
+        [this](const ConversionRequest&, LeapSecondCarry&, ConversionProgress* progress) {
+          WaitUntil([&] { return release.load() || progress->CancelRequested(); });
+          ConversionResult result;
+          result.code = 0;
+          result.cancelled = progress->CancelRequested();
+          return result;
+        });
+    dialog->Show();
+    dialog->TakeDroppedFile(source);
+    static_cast<wxChoice*>(dialog->FindWindow(CConverterDlg::IDC_SOURCE_FORMAT))->SetSelection(5);
+  }
+  ~HeldRunDialog() {
+    release = true;
+    if (!alive) return;
+    Pump([this] { return !alive || (!dialog->Running() && ProcessEnabled()); });
+    if (alive) dialog->Destroy();
+    PumpUntilDeleted(dialog);
+  }
+  wxWindow* Control(int id) { return dialog->FindWindow(id); }
+  bool ProcessEnabled() { return Control(CConverterDlg::ID_PROCESS)->IsEnabled(); }
+
+  CConverterDlg* dialog;
+  wxWeakRef<CConverterDlg> alive;
+  std::atomic<bool> release{false};
+};
+
+std::vector<std::string> BoxTextsOf(const DialogScript& script) {
+  std::vector<std::string> texts;
+  for (const auto& box : script.Boxes()) texts.push_back(box.text);
+  return texts;
+}
+
+// Process hands the focus on as it disables itself, so Escape during the run asks as Quit does.
+TEST(ConverterDialogInput, EscapeAfterProcessAsksToCancelTheRun) {
+  DialogScript script;
+  TempFolder temp;
+  HeldRunDialog held(temp.Write("site.dat", "x"));
+  RealInput input;
+  ASSERT_TRUE(input.Click(held.Control(CConverterDlg::ID_PROCESS)));
+  ASSERT_TRUE(Pump([&] { return held.dialog->Running(); }));
+  script.AnswerNextBox(platform::IDYES);
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
+  ASSERT_TRUE(Pump([&] { return !held.alive; }));
+  EXPECT_EQ(BoxTextsOf(script), std::vector<std::string>{kCancelQuestion});
+}
+
+// The run ends while its cancel question is open: no box goes over the question, Yes then quits
+// at once and No keeps the dialog, which says "Finished." after the question.
+TEST(ConverterDialogInput, ARunThatEndsUnderItsCancelQuestionLeavesNothingToCancel) {
+  struct Case {
+    int answer;
+    bool closes;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {platform::IDYES, true, {kCancelQuestion}},
+      {platform::IDNO, false, {kCancelQuestion, "Finished."}},
+  };
+  TempFolder temp;
+  const std::string source = temp.Write("site.dat", "x");
+  for (const Case& c : cases) {
+    DialogScript script;
+    HeldRunDialog held(source);
+    RealInput input;
+    ASSERT_TRUE(input.Click(held.Control(CConverterDlg::ID_PROCESS)));
+    ASSERT_TRUE(Pump([&] { return held.dialog->Running(); }));
+    size_t boxesUnderTheQuestion = 0;
+    script.AnswerNextBox(c.answer, [&] {
+      held.release = true;
+      EXPECT_TRUE(Pump([&] { return held.ProcessEnabled(); }));
+      boxesUnderTheQuestion = script.Boxes().size();
+    });
+    ASSERT_TRUE(input.Click(held.Control(CConverterDlg::ID_QUIT)));
+    ASSERT_TRUE(
+        Pump([&] { return !held.alive == c.closes && script.Boxes().size() == c.boxes.size(); }));
+    EXPECT_EQ(boxesUnderTheQuestion, 1u) << c.answer;
+    EXPECT_EQ(BoxTextsOf(script), c.boxes) << c.answer;
+    EXPECT_EQ(!held.alive, c.closes) << c.answer;
+  }
 }
 
 TEST_F(ConverterDialog, BatchReportsBadLinesAndMissingFilesAndGoesOn) {
