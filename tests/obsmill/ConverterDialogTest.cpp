@@ -37,6 +37,12 @@ namespace {
 
 using platform::DialogScript;
 
+std::vector<std::string> BoxTextsOf(const DialogScript& script) {
+  std::vector<std::string> texts;
+  for (const auto& box : script.Boxes()) texts.push_back(box.text);
+  return texts;
+}
+
 TEST(ConverterChoices, AChosenFileSetsFolderStationMarkerAndFormat) {
   struct Case {
     const char* path;
@@ -147,11 +153,7 @@ class ConverterDialog : public testing::Test {
     return Pump([this] { return !dialog.Running() && ProcessEnabled(); }, std::chrono::seconds(60));
   }
 
-  std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (const auto& box : script.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() { return BoxTextsOf(script); }
 
   std::string Touch(const std::string& name) {
     const fs::path path = dir / name;
@@ -259,6 +261,8 @@ TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecor
 
 namespace {
 
+constexpr const char* kCancelQuestion = "The conversion is still running. Cancel it and quit?";
+
 // Holds the real conversion at its first report of the share read until the dialog cancels it,
 // so that the cancel comes in the middle of the file on any machine.
 class HeldProgress : public ConversionProgress {
@@ -305,15 +309,13 @@ TEST(ConverterDialogInput, QuitDuringARunCancelsItAndLeavesNoFile) {
   ASSERT_TRUE(Pump([&] { return !alive; }));
   const auto boxes = script.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "The conversion is still running. Cancel it and quit?");
+  EXPECT_EQ(boxes[0].text, kCancelQuestion);
   EXPECT_EQ(boxes[1].text, std::string(kConversionCancelledText) + "\n" + source);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(temp.Path()))
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"site.dat"});
 }
-
-constexpr const char* kCancelQuestion = "The conversion is still running. Cancel it and quit?";
 
 // The dialog on the screen with a source chosen; its run holds until released or cancelled.
 class HeldRunDialog {
@@ -346,12 +348,6 @@ class HeldRunDialog {
   wxWeakRef<CConverterDlg> alive;
   std::atomic<bool> release{false};
 };
-
-std::vector<std::string> BoxTextsOf(const DialogScript& script) {
-  std::vector<std::string> texts;
-  for (const auto& box : script.Boxes()) texts.push_back(box.text);
-  return texts;
-}
 
 // Process hands the focus on as it disables itself, so Escape during the run asks as Quit does.
 TEST(ConverterDialogInput, EscapeAfterProcessAsksToCancelTheRun) {
