@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -216,10 +217,17 @@ CConverterDlg::CConverterDlg(wxWindow* parent)
     shareRead_->SetValue(static_cast<int>(message.wParam));
     return 0;
   });
-  bridge_.Register(kRunFinished, [this](platform::Message&) -> intptr_t {
+  bridge_.Register(kRunFinished, [this](platform::Message& message) -> intptr_t {
     JoinWorker();
     FindWindow(ID_PROCESS)->Enable();
-    if (quitting_) Destroy();
+    if (quitting_) {
+      Destroy();
+    } else if (askingToQuit_) {
+      // The open question's answer decides; "Finished." is not put over it.
+      runEndedWhileAsking_ = true;
+    } else if (message.wParam) {
+      ShowFinished();
+    }
     return 0;
   });
 }
@@ -313,6 +321,9 @@ void CConverterDlg::OnProcess(wxCommandEvent&) {
     return;
   }
   JoinWorker();
+  // Process gives up the focus before it is disabled: a disabled control takes no keys, so
+  // Escape would reach no window while the run goes.
+  FindWindow(ID_QUIT)->SetFocus();
   FindWindow(ID_PROCESS)->Disable();
   epochs_->ChangeValue("0");
   shareRead_->SetValue(0);
@@ -386,11 +397,15 @@ void CConverterDlg::RunBatch(ConversionRequest request, std::string batchPath) {
   Finish();
 }
 
-// A cancelled run has said what became of its files.
+// A cancelled run has said what became of its files; any other says "Finished." from the window
+// thread, where the cancel question may still be open.
 void CConverterDlg::Finish() {
-  if (!cancel_) platform::MessageBox(this, "Finished.", kTitle, platform::MB_OK);
   running_ = false;
-  bridge_.Post(kRunFinished);
+  bridge_.Post(kRunFinished, cancel_ ? 0 : 1);
+}
+
+void CConverterDlg::ShowFinished() {
+  platform::MessageBox(this, "Finished.", kTitle, platform::MB_OK);
 }
 
 void CConverterDlg::OnWriteTemplate(wxCommandEvent&) {
@@ -412,16 +427,27 @@ void CConverterDlg::OnQuit(wxCommandEvent&) {
 }
 
 // A running conversion keeps the dialog until its worker, which reports to it, has stopped:
-// Quit asks whether to cancel it, and the dialog closes once the worker is done.
+// Quit asks whether to cancel it, and the dialog closes once the worker is done. A run that ends
+// while the question is open leaves nothing to cancel: Yes quits at once, No keeps the dialog
+// and only then says "Finished.".
 void CConverterDlg::OnClose(wxCloseEvent& event) {
   if (running_ && event.CanVeto()) {
     event.Veto();
-    if (quitting_) return;
-    if (platform::MessageBox(this, kCancelQuestion, kTitle,
-                             platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
-      return;
-    quitting_ = true;
-    cancel_ = true;
+    if (quitting_ || askingToQuit_) return;
+    askingToQuit_ = true;
+    const bool yes =
+        platform::MessageBox(this, kCancelQuestion, kTitle,
+                             platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+    askingToQuit_ = false;
+    const bool ended = std::exchange(runEndedWhileAsking_, false);
+    if (yes && ended) {
+      Destroy();
+    } else if (yes) {
+      quitting_ = true;
+      cancel_ = true;
+    } else if (ended) {
+      ShowFinished();
+    }
     return;
   }
   cancel_ = true;

@@ -83,6 +83,7 @@ class CConverterDlg : public wxDialog {
   void ConvertOne(const ConversionRequest& request, ApproxStartTime& startTime);
   bool AskStartTime(const std::string& sourcePath, ApproxStartTime& startTime);
   void Finish();
+  void ShowFinished();
   void JoinWorker();
 
   wxTextCtrl* source_ = nullptr;
@@ -108,6 +109,9 @@ class CConverterDlg : public wxDialog {
   // Quit asked during a run: the worker stops at its next frame, then the dialog closes.
   std::atomic<bool> cancel_{false};
   bool quitting_ = false;
+  // The cancel question is open; the run ended while it was.
+  bool askingToQuit_ = false;
+  bool runEndedWhileAsking_ = false;
   std::thread worker_;
   platform::MessageBridge bridge_;
 };

@@ -16,9 +16,9 @@ DialogScript::~DialogScript() {
   SetModalHandler(std::move(previousModal_));
 }
 
-void DialogScript::AnswerNextBox(int answer) {
+void DialogScript::AnswerNextBox(int answer, std::function<void()> whileOpen) {
   std::lock_guard lock(mutex_);
-  boxAnswers_.push_back(answer);
+  boxAnswers_.push_back(BoxAnswer{answer, std::move(whileOpen)});
 }
 
 void DialogScript::ChooseNext(const std::string& path) {
@@ -47,12 +47,18 @@ int DialogScript::DialogsRun() const {
 }
 
 int DialogScript::OnBox(const MessageBoxCall& call) {
-  std::lock_guard lock(mutex_);
-  boxes_.push_back(call);
-  if (boxAnswers_.empty()) return (call.type & 0xF) >= MB_YESNOCANCEL ? IDYES : IDOK;
-  const int answer = boxAnswers_.front();
-  boxAnswers_.pop_front();
-  return answer;
+  BoxAnswer answer{(call.type & 0xF) >= MB_YESNOCANCEL ? IDYES : IDOK, nullptr};
+  {
+    std::lock_guard lock(mutex_);
+    boxes_.push_back(call);
+    if (!boxAnswers_.empty()) {
+      answer = std::move(boxAnswers_.front());
+      boxAnswers_.pop_front();
+    }
+  }
+  // Outside the lock: what goes on meanwhile may well show a box of its own.
+  if (answer.whileOpen) answer.whileOpen();
+  return answer.answer;
 }
 
 std::string DialogScript::OnPicker(const PickerCall& call) {

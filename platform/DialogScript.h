@@ -25,7 +25,9 @@ class DialogScript {
   DialogScript(const DialogScript&) = delete;
   DialogScript& operator=(const DialogScript&) = delete;
 
-  void AnswerNextBox(int answer);
+  // whileOpen runs on the asking thread before the answer comes, as things a person does not
+  // wait for go on while a box is open.
+  void AnswerNextBox(int answer, std::function<void()> whileOpen = nullptr);
   void ChooseNext(const std::string& path);  // empty: cancel
   // The dialog's start-up has run when fill is called; fill may set its controls.
   void FinishNextDialog(int result, std::function<void(wxDialog&)> fill = nullptr);
@@ -39,13 +41,17 @@ class DialogScript {
   std::string OnPicker(const PickerCall& call);
   int OnDialog(wxDialog& dialog);
 
+  struct BoxAnswer {
+    int answer;
+    std::function<void()> whileOpen;
+  };
   struct DialogAnswer {
     int result;
     std::function<void(wxDialog&)> fill;
   };
 
   mutable std::mutex mutex_;
-  std::deque<int> boxAnswers_;
+  std::deque<BoxAnswer> boxAnswers_;
   std::deque<std::string> pickerAnswers_;
   std::deque<DialogAnswer> dialogAnswers_;
   std::vector<MessageBoxCall> boxes_;

@@ -67,15 +67,36 @@ class RealInputTest : public ::testing::Test {
   CDownloadFile& Window() { return *dialog->DownloadWindow(); }
   wxWindow* In(wxWindow& window, int id) { return window.FindWindow(id); }
 
-  const DownloadRow* Row() {
+  // The port typed into its box, the fastest speed chosen with the keyboard, Start clicked; the
+  // bring-up shows the download window with the receiver's files.
+  void BringUp() {
+    ASSERT_TRUE(RealInput::Shown(*dialog));
+    auto* port = static_cast<wxComboBox*>(In(*dialog, IDC_DOWNLOAD_PORT));
+    ASSERT_TRUE(input.ClickIntoField(port));
+    ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Type(sim.SlavePath()));
+    ASSERT_TRUE(Pump([&] { return port->GetValue().utf8_string() == sim.SlavePath(); }))
+        << port->GetValue();
+    auto* speed = static_cast<wxChoice*>(In(*dialog, IDC_DOWNLOAD_SPEED));
+    // The box opens its list at the chosen item; the keys move up to the first and take it.
+    ASSERT_TRUE(input.Click(speed));
+    for (int up = 0; up < kCurrentSpeedSelection; ++up) ASSERT_TRUE(input.Key(WXK_UP));
+    ASSERT_TRUE(input.Key(WXK_RETURN));
+    ASSERT_TRUE(Pump([&] { return speed->GetSelection() == 0; }));
+    ASSERT_TRUE(input.Click(In(*dialog, IDC_DOWNLOAD_START)));
+    ASSERT_TRUE(Pump([&] { return Window().IsShownOnScreen() && Row(); }));
+    EXPECT_EQ(sim.Baud(), 921600);
+  }
+
+  const DownloadRow* Row(const std::string& name = kReceiverName) {
     for (const DownloadRow& row : Window().Controller().Rows())
-      if (row.fileName == kReceiverName) return &row;
+      if (row.fileName == name) return &row;
     return nullptr;
   }
-  long RowIndex() {
+  long RowIndex(const std::string& name = kReceiverName) {
     const auto& rows = Window().Controller().Rows();
     for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].fileName == kReceiverName) return static_cast<long>(i);
+      if (rows[i].fileName == name) return static_cast<long>(i);
     return -1;
   }
   bool StatusIs(const std::string& status) {
@@ -101,25 +122,8 @@ class RealInputTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(RealInputTest, DownloadsStopsContinuesAndConvertsThroughClicksAlone) {
-  ASSERT_TRUE(RealInput::Shown(*dialog));
-  // The port typed into its box, the fastest speed chosen with the keyboard, Start clicked.
-  auto* port = static_cast<wxComboBox*>(In(*dialog, IDC_DOWNLOAD_PORT));
-  ASSERT_TRUE(input.ClickIntoField(port));
-  ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));
-  ASSERT_TRUE(input.Type(sim.SlavePath()));
-  ASSERT_TRUE(Pump([&] { return port->GetValue().utf8_string() == sim.SlavePath(); }))
-      << port->GetValue();
-  auto* speed = static_cast<wxChoice*>(In(*dialog, IDC_DOWNLOAD_SPEED));
-  // The box opens its list at the chosen item; the keys move up to the first and take it.
-  ASSERT_TRUE(input.Click(speed));
-  for (int up = 0; up < kCurrentSpeedSelection; ++up) ASSERT_TRUE(input.Key(WXK_UP));
-  ASSERT_TRUE(input.Key(WXK_RETURN));
-  ASSERT_TRUE(Pump([&] { return speed->GetSelection() == 0; }));
-  ASSERT_TRUE(input.Click(In(*dialog, IDC_DOWNLOAD_START)));
-
-  // The bring-up shows the download window with the receiver's file.
-  ASSERT_TRUE(Pump([&] { return Window().IsShownOnScreen() && Row(); }));
-  EXPECT_EQ(sim.Baud(), 921600);
+  BringUp();
+  ASSERT_FALSE(HasFatalFailure());
   // The station id typed into its cell goes to the receiver.
   ASSERT_TRUE(input.ClickCell(*Window().List(), RowIndex(), 5));
   ASSERT_TRUE(Pump(
@@ -178,4 +182,56 @@ TEST_F(RealInputTest, DownloadsStopsContinuesAndConvertsThroughClicksAlone) {
   ASSERT_TRUE(input.Click(In(*dialog, IDC_PROGRESS_INFO)));
   ASSERT_TRUE(input.Key(WXK_ESCAPE));
   ASSERT_TRUE(Pump([&] { return ended; }));
+}
+
+// The next cell clicked straight from the one being typed into: each id reaches the receiver for
+// its own file, in order. A downloaded file that is not a .dat recording is kept as it came, and
+// its row says that it has no RINEX instead of staying busy.
+TEST_F(RealInputTest, StationIdsTypedCellAfterCellAndAFileWithoutRinexEndFree) {
+  constexpr const char* kSecond = "0116rcv2.dat";
+  constexpr const char* kNmea = "demo.log";
+  folder.Write(std::string("receiver/") + kSecond, original.substr(0, 4096));
+  const std::string nmea =
+      ReadFile(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log")
+          .substr(0, 2048);
+  folder.Write(std::string("receiver/") + kNmea, nmea);
+  BringUp();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Pump([&] { return Row(kSecond) && Row(kNmea); }));
+  CEditListCtrl& list = *Window().List();
+  auto editing = [&] {
+    return list.Editor() && list.Editor()->IsShown() && RealInput::HasFocus(list.Editor());
+  };
+
+  ASSERT_TRUE(input.ClickCell(list, RowIndex(), 5));
+  ASSERT_TRUE(Pump(editing));
+  wxTheApp->ProcessIdle();
+  ASSERT_TRUE(input.Type("base 01"));
+  ASSERT_TRUE(Pump([&] { return list.Editor()->GetValue() == "base 01"; }));
+  ASSERT_TRUE(input.ClickCell(list, RowIndex(kSecond), 5));
+  ASSERT_TRUE(Pump([&] { return editing() && list.Editor()->GetValue().empty(); }))
+      << list.Editor()->GetValue();
+  EXPECT_EQ(Row()->stationId, "base-01");
+  wxTheApp->ProcessIdle();
+  ASSERT_TRUE(input.Type("rover 2"));
+  ASSERT_TRUE(Pump([&] { return list.Editor()->GetValue() == "rover 2"; }));
+  ASSERT_TRUE(input.Key(WXK_RETURN));
+  ASSERT_TRUE(Pump([&] { return files->StationIds().size() == 2; }));
+  std::vector<std::string> sent;
+  for (const std::string& command : sim.ReceivedCommands())
+    if (command.starts_with("filestxid ")) sent.push_back(command);
+  EXPECT_EQ(sent, (std::vector<std::string>{std::string("filestxid ") + kReceiverName + " base-01",
+                                            std::string("filestxid ") + kSecond + " rover-2"}));
+  EXPECT_EQ(Row(kSecond)->stationId, "rover-2");
+
+  ASSERT_TRUE(input.ClickRowCheckBox(list, RowIndex(kNmea)));
+  ASSERT_TRUE(Pump([&] { return Row(kNmea)->checked; }));
+  ASSERT_TRUE(input.Click(In(Window(), kDownloadButton)));
+  ASSERT_TRUE(Pump([&] { return Row(kNmea)->status == kNotConvertedStatus; }))
+      << Row(kNmea)->status;
+  EXPECT_EQ(ReadFile(Downloads() + "/" + kNmea), nmea);
+  EXPECT_FALSE(Row(kNmea)->checked);
+  EXPECT_TRUE(In(Window(), kDownloadButton)->IsEnabled());
+  EXPECT_FALSE(fs::exists(Downloads() + "/RINEX"));
+  EXPECT_TRUE(script.Boxes().empty()) << script.Boxes().front().text;
 }

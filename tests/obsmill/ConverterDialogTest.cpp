@@ -25,6 +25,7 @@
 #include <wx/weakref.h>
 
 #include <unistd.h>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using platform::DialogScript;
+
+std::vector<std::string> BoxTextsOf(const DialogScript& script) {
+  std::vector<std::string> texts;
+  for (const auto& box : script.Boxes()) texts.push_back(box.text);
+  return texts;
+}
 
 TEST(ConverterChoices, AChosenFileSetsFolderStationMarkerAndFormat) {
   struct Case {
@@ -146,11 +153,7 @@ class ConverterDialog : public testing::Test {
     return Pump([this] { return !dialog.Running() && ProcessEnabled(); }, std::chrono::seconds(60));
   }
 
-  std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (const auto& box : script.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() { return BoxTextsOf(script); }
 
   std::string Touch(const std::string& name) {
     const fs::path path = dir / name;
@@ -258,6 +261,8 @@ TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecor
 
 namespace {
 
+constexpr const char* kCancelQuestion = "The conversion is still running. Cancel it and quit?";
+
 // Holds the real conversion at its first report of the share read until the dialog cancels it,
 // so that the cancel comes in the middle of the file on any machine.
 class HeldProgress : public ConversionProgress {
@@ -304,12 +309,93 @@ TEST(ConverterDialogInput, QuitDuringARunCancelsItAndLeavesNoFile) {
   ASSERT_TRUE(Pump([&] { return !alive; }));
   const auto boxes = script.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "The conversion is still running. Cancel it and quit?");
+  EXPECT_EQ(boxes[0].text, kCancelQuestion);
   EXPECT_EQ(boxes[1].text, std::string(kConversionCancelledText) + "\n" + source);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(temp.Path()))
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"site.dat"});
+}
+
+// The dialog on the screen with a source chosen; its run holds until released or cancelled.
+class HeldRunDialog {
+ public:
+  explicit HeldRunDialog(const std::string& source) : dialog(new CConverterDlg(nullptr)) {
+    alive = dialog;
+    dialog->SetConverter(
+        [this](const ConversionRequest&, LeapSecondCarry&, ConversionProgress* progress) {
+          WaitUntil([&] { return release.load() || progress->CancelRequested(); });
+          ConversionResult result;
+          result.code = 0;
+          result.cancelled = progress->CancelRequested();
+          return result;
+        });
+    dialog->Show();
+    dialog->TakeDroppedFile(source);
+    static_cast<wxChoice*>(dialog->FindWindow(CConverterDlg::IDC_SOURCE_FORMAT))->SetSelection(5);
+  }
+  ~HeldRunDialog() {
+    release = true;
+    if (!alive) return;
+    Pump([this] { return !alive || (!dialog->Running() && ProcessEnabled()); });
+    if (alive) dialog->Destroy();
+    PumpUntilDeleted(dialog);
+  }
+  wxWindow* Control(int id) { return dialog->FindWindow(id); }
+  bool ProcessEnabled() { return Control(CConverterDlg::ID_PROCESS)->IsEnabled(); }
+
+  CConverterDlg* dialog;
+  wxWeakRef<CConverterDlg> alive;
+  std::atomic<bool> release{false};
+};
+
+// Process hands the focus on as it disables itself, so Escape during the run asks as Quit does.
+TEST(ConverterDialogInput, EscapeAfterProcessAsksToCancelTheRun) {
+  DialogScript script;
+  TempFolder temp;
+  HeldRunDialog held(temp.Write("site.dat", "x"));
+  RealInput input;
+  ASSERT_TRUE(input.Click(held.Control(CConverterDlg::ID_PROCESS)));
+  ASSERT_TRUE(Pump([&] { return held.dialog->Running(); }));
+  script.AnswerNextBox(platform::IDYES);
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
+  ASSERT_TRUE(Pump([&] { return !held.alive; }));
+  EXPECT_EQ(BoxTextsOf(script), std::vector<std::string>{kCancelQuestion});
+}
+
+// The run ends while its cancel question is open: no box goes over the question, Yes then quits
+// at once and No keeps the dialog, which says "Finished." after the question.
+TEST(ConverterDialogInput, ARunThatEndsUnderItsCancelQuestionLeavesNothingToCancel) {
+  struct Case {
+    int answer;
+    bool closes;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {platform::IDYES, true, {kCancelQuestion}},
+      {platform::IDNO, false, {kCancelQuestion, "Finished."}},
+  };
+  TempFolder temp;
+  const std::string source = temp.Write("site.dat", "x");
+  for (const Case& c : cases) {
+    DialogScript script;
+    HeldRunDialog held(source);
+    RealInput input;
+    ASSERT_TRUE(input.Click(held.Control(CConverterDlg::ID_PROCESS)));
+    ASSERT_TRUE(Pump([&] { return held.dialog->Running(); }));
+    size_t boxesUnderTheQuestion = 0;
+    script.AnswerNextBox(c.answer, [&] {
+      held.release = true;
+      EXPECT_TRUE(Pump([&] { return held.ProcessEnabled(); }));
+      boxesUnderTheQuestion = script.Boxes().size();
+    });
+    ASSERT_TRUE(input.Click(held.Control(CConverterDlg::ID_QUIT)));
+    ASSERT_TRUE(
+        Pump([&] { return !held.alive == c.closes && script.Boxes().size() == c.boxes.size(); }));
+    EXPECT_EQ(boxesUnderTheQuestion, 1u) << c.answer;
+    EXPECT_EQ(BoxTextsOf(script), c.boxes) << c.answer;
+    EXPECT_EQ(!held.alive, c.closes) << c.answer;
+  }
 }
 
 TEST_F(ConverterDialog, BatchReportsBadLinesAndMissingFilesAndGoesOn) {

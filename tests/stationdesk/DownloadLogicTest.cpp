@@ -582,6 +582,30 @@ TEST_F(DownloadControllerTest, ARunQueuesTickedFilesSkipsEmptyOnesAndEndsWithIts
   EXPECT_EQ(view.conversionText, "Interrupt Converting a.dat");
 }
 
+// Only a .dat recording goes to Obsmill; a row of any other kind ends at once, saying so, since
+// no conversion will ever come back for it.
+TEST_F(DownloadControllerTest, OnlyDatFilesAreConvertedAndNoOtherRowStaysBusy) {
+  struct Case {
+    const char* name;
+    bool converted;
+  };
+  const Case cases[] = {{"a.DAT", true}, {"demo.log", false}, {".dat", false}, {"b.dat.7", false}};
+  view.autoRinex = true;
+  for (const Case& c : cases) {
+    List({{c.name, 10}});
+    Tick(c.name);
+    controller.OnDownloadClicked();
+    view.conversions.clear();
+    controller.OnDownloadStatus(DownloadStatus::Ok, folder / c.name);
+    const DownloadRow& row = controller.Rows()[0];
+    EXPECT_EQ(row.status, c.converted ? "Converting" : kNotConvertedStatus) << c.name;
+    EXPECT_EQ(view.conversions.size(), c.converted ? 1u : 0u) << c.name;
+    EXPECT_FALSE(row.checked) << c.name;
+    EXPECT_TRUE(view.runButtons) << c.name;
+  }
+  EXPECT_EQ(view.conversionText, "No RINEX for b.dat.7: only .dat files are converted");
+}
+
 TEST_F(DownloadControllerTest, TypedDownloadsResumeByNameOrGoOutAsTyped) {
   maps.SetAlias("0115abc.dat", "0115abc(base01).dat");
   List({{"0115abc(base01).dat", 100}});

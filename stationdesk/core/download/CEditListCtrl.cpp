@@ -35,6 +35,9 @@ bool CEditListCtrl::OpenEditor(long row, int column) {
   if (column != editableColumn_ || row < 0 || row >= GetItemCount()) return false;
   wxRect cell;
   if (!GetSubItemRect(row, column, cell, wxLIST_RECT_LABEL)) return false;
+  // The click that opens this cell took the focus from the last one: that edit ends first, with
+  // its own row and text, whether or not its posted end has come yet.
+  OnEndEdit();
   if (!editor_) editor_ = new CListEdit(*this);
   cell.y -= 2;
   cell.height += 2;
@@ -43,6 +46,7 @@ bool CEditListCtrl::OpenEditor(long row, int column) {
   editor_->ChangeValue(text == kClickToEdit ? wxString() : wxString::FromUTF8(text));
   editFileName_ = Text(row, 0);
   editing_ = true;
+  ++edit_;
   editor_->Show();
   editor_->SetFocus();
   editor_->SetInsertionPointEnd();
@@ -55,11 +59,11 @@ void CEditListCtrl::FinishEdit() {
   if (!editing_ || !editor_ || !editor_->IsShown()) return;
   editor_->Hide();
   SetFocus();
-  CallAfter(&CEditListCtrl::OnEndEdit);
+  CallAfter([this, edit = edit_] { OnEndEdit(edit); });
 }
 
-void CEditListCtrl::OnEndEdit() {
-  if (!editing_ || !editor_) return;
+void CEditListCtrl::OnEndEdit(unsigned edit) {
+  if (!editing_ || !editor_ || edit != edit_) return;
   editing_ = false;
   editor_->Hide();
   if (editDone_) editDone_(editFileName_, editor_->GetValue().utf8_string());

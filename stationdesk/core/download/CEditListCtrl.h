@@ -23,8 +23,12 @@ class CEditListCtrl : public wxListCtrl {
   bool OpenEditor(long row, int column);
   // The column under a point of the list's client area, -1 when none.
   int ColumnAt(int x) const;
-  // WM_LIST_EDIT_DONE.
-  void OnEndEdit();
+  // WM_LIST_EDIT_DONE for the edit that was open when it was posted: one that ended already
+  // (a click on another cell ends it before that cell's edit opens) is not ended twice.
+  void OnEndEdit(unsigned edit);
+  // Ends the open edit.
+  void OnEndEdit() { OnEndEdit(edit_); }
+  unsigned OpenEdit() const { return edit_; }
   // Enter in the editor: it hides and the edit ends after the focus has moved.
   void FinishEdit();
   // A new listing empties the list: an open edit is dropped unsent.
@@ -40,5 +44,7 @@ class CEditListCtrl : public wxListCtrl {
   int editableColumn_ = 5;
   std::string editFileName_;
   bool editing_ = false;
+  // Counts the edits opened, so that a posted end finds out whether its edit is still open.
+  unsigned edit_ = 0;
   EditDone editDone_;
 };

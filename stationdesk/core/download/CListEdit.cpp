@@ -17,5 +17,5 @@ void CListEdit::OnKillFocus(wxFocusEvent& event) {
   if (!IsShown()) return;
   Hide();
   // WM_LIST_EDIT_DONE: posted, so the list handles it after the focus change is over.
-  list_.CallAfter(&CEditListCtrl::OnEndEdit);
+  list_.CallAfter([&list = list_, edit = list_.OpenEdit()] { list.OnEndEdit(edit); });
 }

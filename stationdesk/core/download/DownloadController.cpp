@@ -10,6 +10,7 @@
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/PartialFileName.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
+#include "stationdesk/core/download/RinexConverter.h"
 
 namespace {
 
@@ -315,11 +316,17 @@ void DownloadController::OnDownloadStatus(DownloadStatus status, const std::stri
   DownloadQueue& queue = *context_.queue;
   if (DownloadRow* row = FindRow(display)) {
     if (status == DownloadStatus::Ok && view_.AutoRinex()) {
-      row->status = "Converting";
       row->checked = false;
       view_.SetSelectAll(false);
-      view_.RequestConversion(text);
-      view_.SetConversionText("Converting " + display);
+      // Nothing comes back for a file that is not converted, so its row ends here.
+      if (IsRinexSource(name)) {
+        row->status = "Converting";
+        view_.RequestConversion(text);
+        view_.SetConversionText("Converting " + display);
+      } else {
+        row->status = std::string(kNotConvertedStatus);
+        view_.SetConversionText("No RINEX for " + display + ": only .dat files are converted");
+      }
       size_t total = std::max<size_t>(1, queue.Size());
       view_.SetConversionBar(static_cast<int>(queue.index.load() * 100 / total));
     } else {

@@ -15,6 +15,8 @@
 inline constexpr std::string_view kClickToEdit = "[Click To Edit]";
 inline constexpr std::string_view kSelectItemText = "Please select item!";
 inline constexpr std::string_view kWaitDeleteText = "Please wait for finish delete. ";
+// A downloaded file of a kind that Obsmill does not convert.
+inline constexpr std::string_view kNotConvertedStatus = "OK (no RINEX for this kind)";
 
 struct DownloadRow {
   std::string fileName;

@@ -7,6 +7,16 @@
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 
+namespace {
+
+constexpr std::string_view kDat = ".dat";
+
+}  // namespace
+
+bool IsRinexSource(std::string_view fileName) {
+  return fileName.size() > kDat.size() && EndsWithNoCase(fileName, kDat);
+}
+
 std::optional<ConversionPlan> PlanConversion(const std::string& path,
                                              const std::string& programFolder,
                                              const ReceiverFileMaps& maps,
@@ -14,9 +24,8 @@ std::optional<ConversionPlan> PlanConversion(const std::string& path,
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string baseName = name;
-  if (EndsWithNoCase(baseName, ".dat")) baseName.resize(baseName.size() - 4);
-  if (baseName.empty()) return std::nullopt;
+  if (!IsRinexSource(name)) return std::nullopt;
+  std::string baseName = name.substr(0, name.size() - kDat.size());
   ConversionPlan plan;
   plan.baseName = baseName;
   plan.outputFolder = platform::JoinPath(platform::JoinPath(folder, "RINEX"), baseName);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Environment.h"
@@ -22,7 +23,11 @@ struct ConversionPlan {
   platform::Environment environment;
 };
 
-// The run of Obsmill for a downloaded file; none for a name with nothing before ".dat".
+// Obsmill converts the receiver's ".dat" recordings; a file of any other kind (or one named only
+// ".dat") is kept as it was downloaded.
+bool IsRinexSource(std::string_view fileName);
+
+// The run of Obsmill for a downloaded file; none for a file that is not a RINEX source.
 std::optional<ConversionPlan> PlanConversion(const std::string& path,
                                              const std::string& programFolder,
                                              const ReceiverFileMaps& maps,
