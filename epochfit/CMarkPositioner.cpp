@@ -14,7 +14,7 @@
 namespace {
 
 // A mark without a usable date keeps the offset of today's dates.
-constexpr int kUndatedLeapSeconds = 18;
+constexpr int kUndatedLeapSeconds = kLatestLeapSeconds;
 constexpr int kContentCheckLines = 30000;
 constexpr int kContentCheckHits = 3;
 constexpr size_t kSearchBudgetLines = 500;

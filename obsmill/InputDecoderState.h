@@ -3,6 +3,7 @@
 
 #include "obsmill/Ephemeris.h"
 #include "obsmill/ObsTypes.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 #include <array>
 #include <cstdint>
@@ -87,7 +88,7 @@ struct InputDecoderState {
   std::array<std::array<uint8_t, kSlotCount>, kMaxSatelliteNumber + 1> halfCycle{};
 
   // Process-wide leap seconds in the original design; here carried by the caller from run to run.
-  int leapSeconds = 18;
+  int leapSeconds = kLatestLeapSeconds;
   // GPS-UTC as this recording's receiver sent it (ionosphere and UTC messages), for its headers.
   std::optional<int> receiverLeapSeconds;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -109,6 +110,9 @@ TEST(GpsTime, LeapSecondsOfEveryStep) {
   EXPECT_EQ(LeapSecondsAtGps(1731, 45015.0), 16);  // a 2013 recording
   EXPECT_EQ(LeapSecondsAtGps(6269, 0.0), 18);      // beyond the table: the last value
   EXPECT_EQ(LeapSecondsAtUtc(2100, 3), 18);
+  // Today's value is the table's last entry, and the table holds every step above.
+  EXPECT_EQ(kLatestLeapSeconds, 18);
+  EXPECT_EQ(std::size(kLeapSecondSteps), std::size(kLeapCases));
 }
 
 // As GPS navigation messages give the last step: the week and day (1 = Sunday) at whose end

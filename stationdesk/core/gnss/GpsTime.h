@@ -3,6 +3,7 @@
 // roll-over) and seconds into it; the calendar and day of year; GPS-UTC leap seconds by date.
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "platform/CalendarTime.h"
@@ -47,6 +48,21 @@ std::optional<GpsWeekTime> CalendarToGps(int year, int month, int day, int hour,
 
 // 1 January = 1; 0 for a date that IsAcceptedGpsDate refuses.
 int DayOfYear(int year, int month, int day);
+
+// GPS-UTC from each date on, as the published leap-second announcements give it: the suite's
+// one leap-second table. The next step is one more line here.
+struct LeapSecondStep {
+  int year;
+  int month;  // the step takes effect at 00:00 UTC on the first of this month
+  int leapSeconds;
+};
+inline constexpr LeapSecondStep kLeapSecondSteps[] = {
+    {1981, 7, 1},  {1982, 7, 2},  {1983, 7, 3},  {1985, 7, 4},  {1988, 1, 5},  {1990, 1, 6},
+    {1991, 1, 7},  {1992, 7, 8},  {1993, 7, 9},  {1994, 7, 10}, {1996, 1, 11}, {1997, 7, 12},
+    {1999, 1, 13}, {2006, 1, 14}, {2009, 1, 15}, {2012, 7, 16}, {2015, 7, 17}, {2017, 1, 18},
+};
+// Today's GPS-UTC: the table's last entry. For a time without a usable date.
+inline constexpr int kLatestLeapSeconds = std::end(kLeapSecondSteps)[-1].leapSeconds;
 
 // GPS-UTC in whole seconds from the published table since 1980 (0 before the first leap second,
 // the last value after the table). By GPS time, the inserted second 23:59:60 still counts with
