@@ -35,14 +35,7 @@ int CPowerGpsTime::operator==(const CPowerGpsTime& other) const {
 
 CPowerGpsTime CPowerGpsTime::operator+(double seconds) const {
   CPowerGpsTime result(*this);
-  result.seconds_ += seconds;
-  if (result.seconds_ >= kSecondsPerWeek) {
-    result.seconds_ -= kSecondsPerWeek;
-    ++result.week_;
-  } else if (result.seconds_ < 0.0) {
-    result.seconds_ += kSecondsPerWeek;
-    --result.week_;
-  }
+  result.seconds_ = WrapIntoWeek(result.seconds_ + seconds, &result.week_);
   return result;
 }
 

@@ -47,30 +47,15 @@ int LeapSecondsAt(int week, double seconds, int leapStored) {
   return LeapSecondsAtUtc(date.year, date.month);
 }
 
-namespace {
-
-double WrapIntoWeek(int* week, double seconds) {
-  if (seconds > kSecondsPerWeek) {
-    seconds -= kSecondsPerWeek;
-    if (week) ++*week;
-  } else if (seconds < 0) {
-    seconds += kSecondsPerWeek;
-    if (week) --*week;
-  }
-  return seconds;
-}
-
-}  // namespace
-
 double GpsTimeToGloTime(int* week, double seconds, int leapStored) {
   const int leap = week ? LeapSecondsAt(*week, seconds, leapStored) : leapStored;
-  return WrapIntoWeek(week, seconds - leap + 10800.0);
+  return WrapIntoWeek(seconds - leap + 10800.0, week);
 }
 
 double GloTimeToGpsTime(int* week, double seconds, int leapStored) {
   const double u = seconds - 10800.0;
   const int leap = week ? LeapSecondsAt(*week, leapStored + u, leapStored) : leapStored;
-  return WrapIntoWeek(week, u + leap);
+  return WrapIntoWeek(u + leap, week);
 }
 
 double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week) {
@@ -104,8 +89,10 @@ double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week) {
 
 double GloFrameTime(double tb, double frameSecondsOfDay) {
   double frameTime = std::floor(tb / 86400.0) * 86400.0 + frameSecondsOfDay;
-  if (frameTime - tb > 43200.0) frameTime -= 86400.0;
-  if (frameTime < 0) frameTime += kSecondsPerWeek;
+  // Only a frame later than tb is folded back: a frame is sent before its reference time.
+  frameTime += std::min(HalfDayFold(frameTime, tb), 0.0);
+  // A frame time beyond the week is left as the message gave it.
+  if (frameTime < 0) frameTime = WrapIntoWeek(frameTime);
   return frameTime;
 }
 

@@ -28,7 +28,8 @@ bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, 
 // (leapStored).
 int LeapSecondsAt(int week, double seconds, int leapStored);
 
-// Seconds of week in the other time scale; week (may be null) moves when the time wraps.
+// Seconds of week in the other time scale, in [0, 604800); week (may be null) moves when the time
+// wraps.
 double GpsTimeToGloTime(int* week, double seconds, int leapStored);
 double GloTimeToGpsTime(int* week, double seconds, int leapStored);
 

@@ -278,14 +278,7 @@ DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& b
   uint32_t offset = body.U32(12);
   if (offset > 20000) offset = 0;
   int week = weekField;
-  double tb = std::round(body.U32(8) / 1000.0) + offset;
-  if (tb >= kSecondsPerWeek) {
-    tb -= kSecondsPerWeek;
-    ++week;
-  } else if (tb < 0) {
-    tb += kSecondsPerWeek;
-    --week;
-  }
+  const double tb = WrapIntoWeek(std::round(body.U32(8) / 1000.0) + offset, &week);
   eph.week = static_cast<uint16_t>(week);
   eph.tb = tb;
   eph.tbIndex = static_cast<uint8_t>(body.U32(20) & 0x7F);

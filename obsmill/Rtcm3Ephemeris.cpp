@@ -129,16 +129,8 @@ double GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex, int& w
   int nowWeek = state.currentWeek;
   const double now = GpsTimeToGloTime(&nowWeek, state.currentSeconds, state.leapSeconds);
   double tb = std::floor(now / 86400.0) * 86400.0 + tbIndex * 900.0;
-  if (tb - now > 43200.0) tb -= 86400.0;
-  if (now - tb > 43200.0) tb += 86400.0;
-  if (tb < 0.0) {
-    tb += kSecondsPerWeek;
-    --nowWeek;
-  }
-  if (tb >= kSecondsPerWeek) {
-    tb -= kSecondsPerWeek;
-    ++nowWeek;
-  }
+  tb += HalfDayFold(tb, now);
+  tb = WrapIntoWeek(tb, &nowWeek);
   week = nowWeek;
   return tb;
 }

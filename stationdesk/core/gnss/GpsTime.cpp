@@ -72,6 +72,30 @@ platform::CalendarTime GpsToCalendar(int64_t week, double seconds, int64_t ticks
   return out;
 }
 
+double WrapIntoWeek(double seconds, int* week) {
+  if (seconds >= kSecondsPerWeek) {
+    seconds -= kSecondsPerWeek;
+    if (week) ++*week;
+  } else if (seconds < 0.0) {
+    seconds += kSecondsPerWeek;
+    if (week) --*week;
+    // A negative value too small to show beside a whole week rounds onto 604800 itself: it is
+    // the start of the week it came from.
+    if (seconds >= kSecondsPerWeek) {
+      seconds -= kSecondsPerWeek;
+      if (week) ++*week;
+    }
+  }
+  return seconds;
+}
+
+double HalfDayFold(double time, double reference) {
+  const double difference = time - reference;
+  if (difference > 43200.0) return -86400.0;
+  if (difference < -43200.0) return 86400.0;
+  return 0.0;
+}
+
 bool IsAcceptedGpsDate(int year, int month, int day) {
   return year >= kFirstGpsYear && year <= kLastGpsYear && month >= 1 && month <= 12 && day >= 1 &&
          day <= 31;

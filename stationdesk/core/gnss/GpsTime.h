@@ -40,6 +40,19 @@ struct CalendarTicks {
 CalendarTicks GpsToCalendarTicks(int64_t week, double seconds, int64_t ticksPerSecond);
 platform::CalendarTime GpsToCalendar(int64_t week, double seconds, int64_t ticksPerSecond);
 
+// Seconds of week brought into [0, 604800) by one roll: 604800 or more loses a week, a negative
+// value gains one; week, when given, counts the roll. One roll only, as the design's GPS time
+// class makes it: every caller's seconds lie within a week of their own week.
+double WrapIntoWeek(double seconds, int* week = nullptr);
+
+// The half-day fold of a time of day near midnight: the whole day (-86400, 0 or +86400) that,
+// added to time, brings it within half a day (43200 s) of reference.
+double HalfDayFold(double time, double reference);
+// time - reference, taken across midnight when that is nearer.
+inline double DayTimeDifference(double time, double reference) {
+  return (time - reference) + HalfDayFold(time, reference);
+}
+
 bool IsAcceptedGpsDate(int year, int month, int day);
 // nullopt for a date that IsAcceptedGpsDate refuses. A day past the month's end runs on into the
 // next month, as the receivers' dates do.
