@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -89,6 +90,9 @@ struct InputDecoderState {
 
   // Process-wide leap seconds in the original design; here carried by the caller from run to run.
   int leapSeconds = kLatestLeapSeconds;
+  // The PC clock's time (seconds since 1970) for data that gives no week or year of its own; the
+  // run sets it with the time its headers print.
+  std::time_t clockTime = std::time(nullptr);
   // GPS-UTC as this recording's receiver sent it (ionosphere and UTC messages), for its headers.
   std::optional<int> receiverLeapSeconds;
 

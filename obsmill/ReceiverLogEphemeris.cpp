@@ -5,7 +5,6 @@
 #include "obsmill/ReceiverLogDecoder.h"
 #include "obsmill/SatelliteNumbers.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -90,9 +89,7 @@ DecodeResult StoreGloEphemeris(InputDecoderState& state, int slot, const GloEphe
 int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek) {
   if (messageWeek > 0 && messageWeek < 10000) return static_cast<int>(messageWeek);
   if (state.currentWeek != 0) return state.currentWeek;
-  using namespace std::chrono;
-  const auto now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-  return static_cast<int>((now - kGpsOriginDays * kSecondsPerDay) / (7 * kSecondsPerDay));
+  return GpsTimeOfClock(state.clockTime).week;
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/SatelliteNumbers.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -22,11 +21,8 @@ int CurrentYear(const InputDecoderState& state) {
     return GpsWeekToCalendar(state.currentWeek, state.currentSeconds, CalendarRounding::kHundredths)
         .year;
   }
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  return utc.tm_year + 1900;
+  const GpsWeekTime clock = GpsTimeOfClock(state.clockTime);
+  return GpsWeekToCalendar(clock.week, clock.seconds, CalendarRounding::kHundredths).year;
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ double HalfDayFold(double time, double reference) {
   return 0.0;
 }
 
+GpsWeekTime GpsTimeOfClock(int64_t unixSeconds) {
+  const int64_t days = FloorDivide(unixSeconds, kSecondsPerDay) - kGpsOriginDays;
+  const int64_t week = FloorDivide(days, 7);
+  GpsWeekTime out;
+  out.week = static_cast<int>(week);
+  out.seconds = static_cast<double>(unixSeconds - (kGpsOriginDays + week * 7) * kSecondsPerDay);
+  return out;
+}
+
 bool IsAcceptedGpsDate(int year, int month, int day) {
   return year >= kFirstGpsYear && year <= kLastGpsYear && month >= 1 && month <= 12 && day >= 1 &&
          day <= 31;

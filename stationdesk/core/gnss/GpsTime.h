@@ -53,6 +53,10 @@ inline double DayTimeDifference(double time, double reference) {
   return (time - reference) + HalfDayFold(time, reference);
 }
 
+// Week and seconds of a clock time in seconds since 1970 (UTC, leap seconds not counted): the
+// time of a PC clock for data that gives none.
+GpsWeekTime GpsTimeOfClock(int64_t unixSeconds);
+
 bool IsAcceptedGpsDate(int year, int month, int day);
 // nullopt for a date that IsAcceptedGpsDate refuses. A day past the month's end runs on into the
 // next month, as the receivers' dates do.
