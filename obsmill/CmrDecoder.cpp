@@ -1,10 +1,10 @@
 #include "obsmill/CmrDecoder.h"
 #include "obsmill/FrameHunt.h"
 
-#include "obsmill/BitCursor.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <cmath>
