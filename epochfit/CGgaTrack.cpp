@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "epochfit/CMarkPositioner.h"
 #include "epochfit/GgaSentence.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 CGgaTrack::CGgaTrack(std::istream& file, double anchorTime)
     : file_(file), anchorTime_(anchorTime) {}
@@ -54,7 +54,7 @@ double CGgaTrack::Unwrap(double daySeconds) {
   const double referenceDaySeconds =
       lastDaySeconds_ ? *lastDaySeconds_
                       : anchorTime_ - 86400.0 * std::floor(anchorTime_ / 86400.0);
-  lastTrackTime_ = reference + CMarkPositioner::DaySecondsDiff(daySeconds, referenceDaySeconds);
+  lastTrackTime_ = reference + DayTimeDifference(daySeconds, referenceDaySeconds);
   lastDaySeconds_ = daySeconds;
   return lastTrackTime_;
 }

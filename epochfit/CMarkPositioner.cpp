@@ -14,7 +14,7 @@
 namespace {
 
 // A mark without a usable date keeps the offset of today's dates.
-constexpr int kUndatedLeapSeconds = 18;
+constexpr int kUndatedLeapSeconds = kLatestLeapSeconds;
 constexpr int kContentCheckLines = 30000;
 constexpr int kContentCheckHits = 3;
 constexpr size_t kSearchBudgetLines = 500;
@@ -93,14 +93,7 @@ double CMarkPositioner::GpsSecondsToUtcDaySeconds(double gpsSeconds, int leapSec
 }
 
 double CMarkPositioner::DaySecondsDiff(double a, double b) {
-  const double d = a - b;
-  if (d > 43200.0) {
-    return d - 86400.0;
-  }
-  if (d < -43200.0) {
-    return d + 86400.0;
-  }
-  return d;
+  return DayTimeDifference(a, b);
 }
 
 void CMarkPositioner::DaySecondsToHms(double daySeconds, int& hours, int& minutes,

@@ -11,6 +11,7 @@
 #include "epochfit/CPowerRinex.h"
 #include "epochfit/MarkRecords.h"
 #include "epochfit/RinexRecords.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 class CGgaTrack;
 
@@ -34,8 +35,8 @@ class CMarkPositioner {
   // Batch run: the GGA lines copied with a MARKPOSA and a MARKTIMEA record for every mark.
   RunSummary ProcessMergedStream(std::istream& gga, std::istream& rinex, std::ostream& out);
 
-  // (s - leap seconds) modulo 86400, with the leap seconds of the mark's date (18 since 2017).
-  static double GpsSecondsToUtcDaySeconds(double gpsSeconds, int leapSeconds = 18);
+  // (s - leap seconds) modulo 86400, with the leap seconds of the mark's date (today's by default).
+  static double GpsSecondsToUtcDaySeconds(double gpsSeconds, int leapSeconds = kLatestLeapSeconds);
   // a - b, taken across midnight when that is nearer.
   static double DaySecondsDiff(double a, double b);
   static void DaySecondsToHms(double daySeconds, int& hours, int& minutes, double& seconds);

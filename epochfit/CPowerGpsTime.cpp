@@ -19,30 +19,25 @@ CalendarTicks SplitGpsTime(int week, double seconds) {
 }  // namespace
 
 CPowerGpsTime::CPowerGpsTime(const CPowerGpsTime& other)
-    : week_(other.GetWeek()), seconds_(other.GetWeekSecond()) {}
+    : time_{other.GetWeek(), other.GetWeekSecond()} {}
 
 CPowerGpsTime& CPowerGpsTime::operator=(const CPowerGpsTime& other) {
   if (this != &other) {
-    week_ = other.week_;
-    seconds_ = other.seconds_;
+    time_.week = other.time_.week;
+    time_.seconds = other.time_.seconds;
   }
   return *this;
 }
 
 int CPowerGpsTime::operator==(const CPowerGpsTime& other) const {
-  return week_ == other.week_ && std::fabs(other.seconds_ - seconds_) < 1e-7 ? 1 : 0;
+  return time_.week == other.time_.week && std::fabs(other.time_.seconds - time_.seconds) < 1e-7
+             ? 1
+             : 0;
 }
 
 CPowerGpsTime CPowerGpsTime::operator+(double seconds) const {
   CPowerGpsTime result(*this);
-  result.seconds_ += seconds;
-  if (result.seconds_ >= kSecondsPerWeek) {
-    result.seconds_ -= kSecondsPerWeek;
-    ++result.week_;
-  } else if (result.seconds_ < 0.0) {
-    result.seconds_ += kSecondsPerWeek;
-    --result.week_;
-  }
+  result.time_.seconds = WrapIntoWeek(result.time_.seconds + seconds, &result.time_.week);
   return result;
 }
 
@@ -51,15 +46,22 @@ CPowerGpsTime CPowerGpsTime::operator-(double seconds) const {
 }
 
 double CPowerGpsTime::operator-(const CPowerGpsTime& other) const {
-  return static_cast<double>(week_ - other.week_) * kSecondsPerWeek + seconds_ - other.seconds_;
+  return static_cast<double>(time_.week - other.time_.week) * kSecondsPerWeek + time_.seconds -
+         other.time_.seconds;
 }
 
 int CPowerGpsTime::operator>(const CPowerGpsTime& other) const {
-  return week_ > other.week_ || (week_ == other.week_ && seconds_ > other.seconds_) ? 1 : 0;
+  return time_.week > other.time_.week ||
+                 (time_.week == other.time_.week && time_.seconds > other.time_.seconds)
+             ? 1
+             : 0;
 }
 
 int CPowerGpsTime::operator>=(const CPowerGpsTime& other) const {
-  return week_ > other.week_ || (week_ == other.week_ && seconds_ >= other.seconds_) ? 1 : 0;
+  return time_.week > other.time_.week ||
+                 (time_.week == other.time_.week && time_.seconds >= other.time_.seconds)
+             ? 1
+             : 0;
 }
 
 int CPowerGpsTime::GetDayOfYear(int year, int month, int day) const {
@@ -79,13 +81,13 @@ int CPowerGpsTime::GetFILETIMEInUTC(FILETIME& fileTime, double leapSeconds) cons
 }
 
 void CPowerGpsTime::GetGpsWeekAndSecond(int& week, double& seconds) const {
-  week = week_;
-  seconds = seconds_;
+  week = time_.week;
+  seconds = time_.seconds;
 }
 
 void CPowerGpsTime::GetSYSTEMTIME(int& year, int& month, int& day, int& hour, int& minute,
                                   double& seconds) const {
-  const CalendarTicks parts = SplitGpsTime(week_, seconds_);
+  const CalendarTicks parts = SplitGpsTime(time_.week, time_.seconds);
   year = parts.year;
   month = parts.month;
   day = parts.day;
@@ -110,7 +112,7 @@ void CPowerGpsTime::GetSYSTEMTIME(short& year, short& month, short& day, short& 
 }
 
 int CPowerGpsTime::GetSYSTEMTIME(SYSTEMTIME& st) const {
-  const CalendarTicks parts = SplitGpsTime(week_, seconds_);
+  const CalendarTicks parts = SplitGpsTime(time_.week, time_.seconds);
   st.wYear = static_cast<uint16_t>(parts.year);
   st.wMonth = static_cast<uint16_t>(parts.month);
   st.wDay = static_cast<uint16_t>(parts.day);
@@ -139,11 +141,11 @@ int CPowerGpsTime::GetSYSTEMTIMEInUTC(SYSTEMTIME& systemTime, double leapSeconds
 }
 
 int CPowerGpsTime::GetWeek() const {
-  return week_;
+  return time_.week;
 }
 
 double CPowerGpsTime::GetWeekSecond() const {
-  return seconds_;
+  return time_.seconds;
 }
 
 int CPowerGpsTime::InitUTCTime(int year, int month, int day, int hour, int minute, double seconds,
@@ -177,13 +179,13 @@ int CPowerGpsTime::InitgGpsTime(int year, int month, int day, int hour, int minu
   if (!time) {
     return 0;
   }
-  week_ = time->week;
-  seconds_ = time->seconds;
+  time_.week = time->week;
+  time_.seconds = time->seconds;
   return 1;
 }
 
 int CPowerGpsTime::InitgGpsTime(int week, double seconds) {
-  week_ = week;
-  seconds_ = seconds;
+  time_.week = week;
+  time_.seconds = seconds;
   return 1;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// An instant of GPS time as a GPS week (from 1980-01-06, no roll-over) and seconds into it.
+// An instant of GPS time as a GPS week (from 1980-01-06, no roll-over) and seconds into it, over
+// the library's GpsWeekTime.
 // The library's public class: every operation below is part of its interface.
 
 #include "epochfit/SystemTime.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 class CPowerGpsTime {
  public:
@@ -46,6 +48,5 @@ class CPowerGpsTime {
   // Declared so that inequality cannot be used.
   void operator!=(const CPowerGpsTime& other) const;
 
-  int week_ = 0;
-  double seconds_ = 0.0;
+  GpsWeekTime time_;
 };

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "stationdesk/core/gnss/GpsTime.h"
+
 struct EpochRecord {
   int32_t markNumber = 0;
   int32_t solutionClass = 0;  // GGA fix quality; 0 = not used
   int32_t gpsWeek = 0;
   int32_t satellites = 0;
   double gpsSeconds = 0.0;
-  int32_t leapSeconds = 18;  // GPS-UTC at the epoch
+  int32_t leapSeconds = kLatestLeapSeconds;  // GPS-UTC at the epoch
   double utcDaySeconds = 0.0;
   // Seconds on one continuous UTC time line for the whole run (day changes unwrapped).
   double trackTime = 0.0;
@@ -27,8 +29,9 @@ struct MarkResult {
   double utcDaySeconds = 0.0;
   int32_t gpsWeek = 0;
   double gpsSeconds = 0.0;
-  int32_t leapSeconds = 18;  // GPS-UTC at the mark, written as the UTC offset of MARKTIME
-  bool computed = false;     // false: the mark keeps its place but has no position
+  int32_t leapSeconds =
+      kLatestLeapSeconds;  // GPS-UTC at the mark, written as the UTC offset of MARKTIME
+  bool computed = false;   // false: the mark keeps its place but has no position
   double latitude = 0.0;
   double longitude = 0.0;
   double height = 0.0;

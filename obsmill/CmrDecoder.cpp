@@ -1,10 +1,10 @@
 #include "obsmill/CmrDecoder.h"
 #include "obsmill/FrameHunt.h"
 
-#include "obsmill/BitCursor.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <cmath>
@@ -156,9 +156,7 @@ double CmrEpochSeconds(uint32_t epochMs, double referenceSeconds) {
   double seconds = std::floor(referenceSeconds / kWindowSeconds) * kWindowSeconds + within;
   if (seconds - referenceSeconds > kWindowSeconds / 2) seconds -= kWindowSeconds;
   if (referenceSeconds - seconds > kWindowSeconds / 2) seconds += kWindowSeconds;
-  if (seconds < 0) seconds += kSecondsPerWeek;
-  if (seconds >= kSecondsPerWeek) seconds -= kSecondsPerWeek;
-  return seconds;
+  return WrapIntoWeek(seconds);
 }
 
 DecodeResult FeedCmrByte(InputDecoderState& state, uint8_t byte) {

@@ -3,6 +3,7 @@
 // dialog fill a request; neither reaches into the conversion.
 
 #include "obsmill/SourceFormat.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 #include <ctime>
 #include <optional>
@@ -69,5 +70,5 @@ inline constexpr const char* kConversionCancelledText =
 
 // Leap seconds carried from one conversion to the next of a batch.
 struct LeapSecondCarry {
-  int value = 18;
+  int value = kLatestLeapSeconds;
 };

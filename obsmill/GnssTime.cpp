@@ -2,6 +2,7 @@
 
 #include "platform/CivilDate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -11,6 +12,9 @@ namespace {
 
 // Obsmill's own limit: a later date in a recording or a typed start time comes from corrupt data.
 constexpr int kLastObsmillYear = 2100;
+// The week of the 2009 step (28 December 2008 - 3 January 2009), where Obsmill's use of the
+// leap-second table begins.
+constexpr int kFirstTableWeek = 1512;
 
 }  // namespace
 
@@ -28,43 +32,30 @@ bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, 
   return true;
 }
 
+// Obsmill's rule over the one table. The original design knew the steps from 2009 on only, so an
+// earlier recording keeps the value its receiver's messages carried (leapStored). The time less
+// the stored value is taken as UTC and moved by at most one week; its day of that week picks the
+// table's value, a midnight counting with the day it ends and a time outside the week with the
+// nearer end day, so that a step's own instant still has the old value.
 int LeapSecondsAt(int week, double seconds, int leapStored) {
   const double u = seconds - leapStored;
   if (u > kSecondsPerWeek) ++week;
   if (u < 0) --week;
-  if (week == 1512) return u <= 345600 ? 14 : 15;
-  if (week >= 1513 && week <= 1694) return 15;
-  if (week >= 1695 && week <= 1850) return 16;
-  if (week == 1851) return u <= 259200 ? 16 : 17;
-  if (week >= 1852 && week <= 1929) return 17;
-  if (week >= 1930) return 18;
-  return leapStored;
+  if (week < kFirstTableWeek) return leapStored;
+  const double day = std::isnan(u) ? 6.0 : std::clamp(std::ceil(u / 86400.0) - 1.0, 0.0, 6.0);
+  const CalendarTicks date = GpsToCalendarTicks(week, day * 86400.0, 1);
+  return LeapSecondsAtUtc(date.year, date.month);
 }
-
-namespace {
-
-double WrapIntoWeek(int* week, double seconds) {
-  if (seconds > kSecondsPerWeek) {
-    seconds -= kSecondsPerWeek;
-    if (week) ++*week;
-  } else if (seconds < 0) {
-    seconds += kSecondsPerWeek;
-    if (week) --*week;
-  }
-  return seconds;
-}
-
-}  // namespace
 
 double GpsTimeToGloTime(int* week, double seconds, int leapStored) {
   const int leap = week ? LeapSecondsAt(*week, seconds, leapStored) : leapStored;
-  return WrapIntoWeek(week, seconds - leap + 10800.0);
+  return WrapIntoWeek(seconds - leap + 10800.0, week);
 }
 
 double GloTimeToGpsTime(int* week, double seconds, int leapStored) {
   const double u = seconds - 10800.0;
   const int leap = week ? LeapSecondsAt(*week, leapStored + u, leapStored) : leapStored;
-  return WrapIntoWeek(week, u + leap);
+  return WrapIntoWeek(u + leap, week);
 }
 
 double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week) {
@@ -98,8 +89,10 @@ double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week) {
 
 double GloFrameTime(double tb, double frameSecondsOfDay) {
   double frameTime = std::floor(tb / 86400.0) * 86400.0 + frameSecondsOfDay;
-  if (frameTime - tb > 43200.0) frameTime -= 86400.0;
-  if (frameTime < 0) frameTime += kSecondsPerWeek;
+  // Only a frame later than tb is folded back: a frame is sent before its reference time.
+  frameTime += std::min(HalfDayFold(frameTime, tb), 0.0);
+  // A frame time beyond the week is left as the message gave it.
+  if (frameTime < 0) frameTime = WrapIntoWeek(frameTime);
   return frameTime;
 }
 

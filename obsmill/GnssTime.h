@@ -23,11 +23,13 @@ CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding roundi
 bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month,
                        int& week, double& secondsOfWeek);
 
-// GPS-UTC seconds for the time conversions at a GPS time, by date from 2009 on; before that the
-// value carried from the receivers' messages (leapStored).
+// GPS-UTC seconds for the time conversions at a GPS time: the library's table by the day of the
+// time less leapStored from 2009 on; before that the value carried from the receivers' messages
+// (leapStored).
 int LeapSecondsAt(int week, double seconds, int leapStored);
 
-// Seconds of week in the other time scale; week (may be null) moves when the time wraps.
+// Seconds of week in the other time scale, in [0, 604800); week (may be null) moves when the time
+// wraps.
 double GpsTimeToGloTime(int* week, double seconds, int leapStored);
 double GloTimeToGpsTime(int* week, double seconds, int leapStored);
 

@@ -3,9 +3,11 @@
 
 #include "obsmill/Ephemeris.h"
 #include "obsmill/ObsTypes.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -87,7 +89,10 @@ struct InputDecoderState {
   std::array<std::array<uint8_t, kSlotCount>, kMaxSatelliteNumber + 1> halfCycle{};
 
   // Process-wide leap seconds in the original design; here carried by the caller from run to run.
-  int leapSeconds = 18;
+  int leapSeconds = kLatestLeapSeconds;
+  // The PC clock's time (seconds since 1970) for data that gives no week or year of its own; the
+  // run sets it with the time its headers print.
+  std::time_t clockTime = std::time(nullptr);
   // GPS-UTC as this recording's receiver sent it (ionosphere and UTC messages), for its headers.
   std::optional<int> receiverLeapSeconds;
 

@@ -50,6 +50,8 @@ DecodeResult StoreGloEphemeris(InputDecoderState& state, int slot, const GloEphe
 // Reference for 10-bit GPS weeks: the message's own week when it has one (0: none), else the
 // data's current week, else the PC clock.
 int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek);
+// A GPS LNAV subframe: ten 24-bit words without their parity.
+inline constexpr size_t kLnavSubframeBytes = 30;
 // GPS LNAV subframes 1-3 (ten 24-bit words each, no parity) into a record; false when the
 // subframe ids are not 1, 2, 3. week10 gets the 10-bit week.
 bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_t* sf3,

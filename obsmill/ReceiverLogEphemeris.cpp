@@ -1,11 +1,10 @@
 // Ephemeris bodies of the receiver binary log.
 
-#include "obsmill/BitFields.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/ReceiverLogDecoder.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -90,81 +89,74 @@ DecodeResult StoreGloEphemeris(InputDecoderState& state, int slot, const GloEphe
 int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek) {
   if (messageWeek > 0 && messageWeek < 10000) return static_cast<int>(messageWeek);
   if (state.currentWeek != 0) return state.currentWeek;
-  using namespace std::chrono;
-  const auto now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-  return static_cast<int>((now - kGpsOriginDays * kSecondsPerDay) / (7 * kSecondsPerDay));
+  return GpsTimeOfClock(state.clockTime).week;
 }
 
 namespace {
 
-uint32_t U(const uint8_t* sf, unsigned pos, unsigned len) {
-  return ReadBitsUnsigned(sf, pos, len);
+int32_t S32(BitCursor& sf, unsigned highPos, unsigned lowPos) {
+  return static_cast<int32_t>(sf.UAt(highPos, 8) << 24 | sf.UAt(lowPos, 24));
 }
 
-int32_t S(const uint8_t* sf, unsigned pos, unsigned len) {
-  return ReadBitsSigned(sf, pos, len);
+uint32_t U32Split(BitCursor& sf, unsigned highPos, unsigned lowPos) {
+  return static_cast<uint32_t>(sf.UAt(highPos, 8) << 24 | sf.UAt(lowPos, 24));
 }
 
-int32_t S32(const uint8_t* sf, unsigned highPos, unsigned lowPos) {
-  return static_cast<int32_t>(U(sf, highPos, 8) << 24 | U(sf, lowPos, 24));
+int SubframeId(BitCursor& sf) {
+  return static_cast<int>(sf.UAt(43, 3));
 }
 
-uint32_t U32Split(const uint8_t* sf, unsigned highPos, unsigned lowPos) {
-  return U(sf, highPos, 8) << 24 | U(sf, lowPos, 24);
-}
-
-int SubframeId(const uint8_t* sf) {
-  return static_cast<int>(U(sf, 43, 3));
-}
-
-void DecodeSubframe1(const uint8_t* sf, KeplerEphemeris& eph, int& week10) {
-  week10 = static_cast<int>(U(sf, 48, 10));
-  eph.codesOnL2 = static_cast<uint8_t>(U(sf, 58, 2));
-  eph.uraIndex = static_cast<uint16_t>(U(sf, 60, 4));
-  eph.health = static_cast<uint8_t>(U(sf, 64, 6));
-  eph.iodc = static_cast<uint16_t>(U(sf, 70, 2) << 8 | U(sf, 168, 8));
-  eph.l2PFlag = static_cast<uint16_t>(U(sf, 72, 1));
-  const int32_t tgd = S(sf, 160, 8);
+void DecodeSubframe1(BitCursor& sf, KeplerEphemeris& eph, int& week10) {
+  week10 = static_cast<int>(sf.UAt(48, 10));
+  eph.codesOnL2 = static_cast<uint8_t>(sf.UAt(58, 2));
+  eph.uraIndex = static_cast<uint16_t>(sf.UAt(60, 4));
+  eph.health = static_cast<uint8_t>(sf.UAt(64, 6));
+  eph.iodc = static_cast<uint16_t>(sf.UAt(70, 2) << 8 | sf.UAt(168, 8));
+  eph.l2PFlag = static_cast<uint16_t>(sf.UAt(72, 1));
+  const int64_t tgd = sf.SAt(160, 8);
   eph.tgd = tgd == -128 ? 0.0 : tgd * std::ldexp(1.0, -31);
-  eph.toc = U(sf, 176, 16) * 16.0;
-  eph.af2 = S(sf, 192, 8) * std::ldexp(1.0, -55);
-  eph.af1 = S(sf, 200, 16) * std::ldexp(1.0, -43);
-  eph.af0 = S(sf, 216, 22) * std::ldexp(1.0, -31);
+  eph.toc = sf.UAt(176, 16) * 16.0;
+  eph.af2 = sf.SAt(192, 8) * std::ldexp(1.0, -55);
+  eph.af1 = sf.SAt(200, 16) * std::ldexp(1.0, -43);
+  eph.af0 = sf.SAt(216, 22) * std::ldexp(1.0, -31);
 }
 
-void DecodeSubframe2(const uint8_t* sf, KeplerEphemeris& eph) {
-  eph.iode = static_cast<uint16_t>(U(sf, 48, 8));
-  eph.crs = S(sf, 56, 16) * std::ldexp(1.0, -5);
-  eph.deltaN = S(sf, 72, 16) * std::ldexp(1.0, -43) * kPi;
+void DecodeSubframe2(BitCursor& sf, KeplerEphemeris& eph) {
+  eph.iode = static_cast<uint16_t>(sf.UAt(48, 8));
+  eph.crs = sf.SAt(56, 16) * std::ldexp(1.0, -5);
+  eph.deltaN = sf.SAt(72, 16) * std::ldexp(1.0, -43) * kPi;
   eph.m0 = S32(sf, 88, 96) * std::ldexp(1.0, -31) * kPi;
-  eph.cuc = S(sf, 120, 16) * std::ldexp(1.0, -29);
+  eph.cuc = sf.SAt(120, 16) * std::ldexp(1.0, -29);
   eph.e = U32Split(sf, 136, 144) * std::ldexp(1.0, -33);
-  eph.cus = S(sf, 168, 16) * std::ldexp(1.0, -29);
+  eph.cus = sf.SAt(168, 16) * std::ldexp(1.0, -29);
   const double sqrtA = U32Split(sf, 184, 192) * std::ldexp(1.0, -19);
   eph.a = sqrtA * sqrtA;
-  eph.toe = U(sf, 216, 16) * 16.0;
-  eph.fitInterval = static_cast<uint8_t>(U(sf, 232, 1));
+  eph.toe = sf.UAt(216, 16) * 16.0;
+  eph.fitInterval = static_cast<uint8_t>(sf.UAt(232, 1));
 }
 
-void DecodeSubframe3(const uint8_t* sf, KeplerEphemeris& eph) {
-  eph.cic = S(sf, 48, 16) * std::ldexp(1.0, -29);
+void DecodeSubframe3(BitCursor& sf, KeplerEphemeris& eph) {
+  eph.cic = sf.SAt(48, 16) * std::ldexp(1.0, -29);
   eph.omega0 = S32(sf, 64, 72) * std::ldexp(1.0, -31) * kPi;
-  eph.cis = S(sf, 96, 16) * std::ldexp(1.0, -29);
+  eph.cis = sf.SAt(96, 16) * std::ldexp(1.0, -29);
   eph.i0 = S32(sf, 112, 120) * std::ldexp(1.0, -31) * kPi;
-  eph.crc = S(sf, 144, 16) * std::ldexp(1.0, -5);
+  eph.crc = sf.SAt(144, 16) * std::ldexp(1.0, -5);
   eph.omega = S32(sf, 160, 168) * std::ldexp(1.0, -31) * kPi;
-  eph.omegaDot = S(sf, 192, 24) * std::ldexp(1.0, -43) * kPi;
-  eph.idot = S(sf, 224, 14) * std::ldexp(1.0, -43) * kPi;
+  eph.omegaDot = sf.SAt(192, 24) * std::ldexp(1.0, -43) * kPi;
+  eph.idot = sf.SAt(224, 14) * std::ldexp(1.0, -43) * kPi;
 }
 
 }  // namespace
 
 bool DecodeGpsLnavSubframes(const uint8_t* sf1, const uint8_t* sf2, const uint8_t* sf3,
                             KeplerEphemeris& eph, int& week10) {
-  if (SubframeId(sf1) != 1 || SubframeId(sf2) != 2 || SubframeId(sf3) != 3) return false;
-  DecodeSubframe1(sf1, eph, week10);
-  DecodeSubframe2(sf2, eph);
-  DecodeSubframe3(sf3, eph);
+  BitCursor bits1(sf1, kLnavSubframeBytes);
+  BitCursor bits2(sf2, kLnavSubframeBytes);
+  BitCursor bits3(sf3, kLnavSubframeBytes);
+  if (SubframeId(bits1) != 1 || SubframeId(bits2) != 2 || SubframeId(bits3) != 3) return false;
+  DecodeSubframe1(bits1, eph, week10);
+  DecodeSubframe2(bits2, eph);
+  DecodeSubframe3(bits3, eph);
   eph.fitInterval = static_cast<uint8_t>(FitIntervalHours(eph.fitInterval, eph.iodc));
   return true;
 }
@@ -278,14 +270,7 @@ DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& b
   uint32_t offset = body.U32(12);
   if (offset > 20000) offset = 0;
   int week = weekField;
-  double tb = std::round(body.U32(8) / 1000.0) + offset;
-  if (tb >= kSecondsPerWeek) {
-    tb -= kSecondsPerWeek;
-    ++week;
-  } else if (tb < 0) {
-    tb += kSecondsPerWeek;
-    --week;
-  }
+  const double tb = WrapIntoWeek(std::round(body.U32(8) / 1000.0) + offset, &week);
   eph.week = static_cast<uint16_t>(week);
   eph.tb = tb;
   eph.tbIndex = static_cast<uint8_t>(body.U32(20) & 0x7F);

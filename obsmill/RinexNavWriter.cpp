@@ -280,25 +280,14 @@ std::string BdsRecord(const KeplerEphemeris& e, bool v3, bool mixed) {
   return r.Finish();
 }
 
-double WrapWeek(double seconds, int& week) {
-  if (seconds < 0) {
-    seconds += kSecondsPerWeek;
-    --week;
-  } else if (seconds >= kSecondsPerWeek) {
-    seconds -= kSecondsPerWeek;
-    ++week;
-  }
-  return seconds;
-}
-
 // Positions, velocities and accelerations go out in km, km/s and km/s^2.
 std::string GloRecord(const GloEphemeris& e, bool v3) {
   int slot = 0;
   SatelliteToSystem(e.satellite, slot);
   int week = e.week;
-  const double utc = WrapWeek(e.tb - 10800.0, week);
+  const double utc = WrapIntoWeek(e.tb - 10800.0, &week);
   int frameWeek = e.week;
-  const double frame = WrapWeek((v3 ? e.frameTimeV3 : e.frameTimeV2) - 10800.0, frameWeek);
+  const double frame = WrapIntoWeek((v3 ? e.frameTimeV3 : e.frameTimeV2) - 10800.0, &frameWeek);
   RecordText r(v3, EpochText(v3, 'R', slot, week, utc));
   r.Values({-e.tauN, e.gammaN, frame});
   const auto km = [](double metres) { return metres / 1000.0; };

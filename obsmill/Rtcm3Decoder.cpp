@@ -386,15 +386,10 @@ double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeO
   // known gives way to the day nearest that time.
   if (timeKnown && (!dayGiven || std::fabs(WrapHalfWeek(glo - now)) > kTrustedGloDayGap)) {
     glo = std::floor(now / 86400.0) * 86400.0 + timeOfDay;
-    if (glo - now > 43200.0) glo -= 86400.0;
-    if (now - glo > 43200.0) glo += 86400.0;
+    glo += HalfDayFold(glo, now);
   } else if (!dayGiven) {
     glo = timeOfDay;
   }
-  if (glo < 0) glo += kSecondsPerWeek;
-  if (glo >= kSecondsPerWeek) glo -= kSecondsPerWeek;
   int week = state.currentWeek;
-  double gps = GloTimeToGpsTime(&week, glo, state.leapSeconds);
-  if (gps >= kSecondsPerWeek) gps -= kSecondsPerWeek;
-  return gps;
+  return GloTimeToGpsTime(&week, WrapIntoWeek(glo), state.leapSeconds);
 }

@@ -3,8 +3,8 @@
 // position and broadcast ephemerides. RTCM 3 carries only the time of week; the week comes from
 // the conversion (Rtcm3WeekKeeper).
 
-#include "obsmill/BitCursor.h"
 #include "obsmill/InputDecoderState.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 
 #include <istream>
 

@@ -5,7 +5,6 @@
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/SatelliteNumbers.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -22,11 +21,8 @@ int CurrentYear(const InputDecoderState& state) {
     return GpsWeekToCalendar(state.currentWeek, state.currentSeconds, CalendarRounding::kHundredths)
         .year;
   }
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  return utc.tm_year + 1900;
+  const GpsWeekTime clock = GpsTimeOfClock(state.clockTime);
+  return GpsWeekToCalendar(clock.week, clock.seconds, CalendarRounding::kHundredths).year;
 }
 
 }  // namespace
@@ -129,16 +125,8 @@ double GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex, int& w
   int nowWeek = state.currentWeek;
   const double now = GpsTimeToGloTime(&nowWeek, state.currentSeconds, state.leapSeconds);
   double tb = std::floor(now / 86400.0) * 86400.0 + tbIndex * 900.0;
-  if (tb - now > 43200.0) tb -= 86400.0;
-  if (now - tb > 43200.0) tb += 86400.0;
-  if (tb < 0.0) {
-    tb += kSecondsPerWeek;
-    --nowWeek;
-  }
-  if (tb >= kSecondsPerWeek) {
-    tb -= kSecondsPerWeek;
-    ++nowWeek;
-  }
+  tb += HalfDayFold(tb, now);
+  tb = WrapIntoWeek(tb, &nowWeek);
   week = nowWeek;
   return tb;
 }

@@ -193,8 +193,7 @@ double MsmEpochSeconds(const InputDecoderState& state, int system, BitCursor& bi
   }
   double seconds = static_cast<double>(bits.U(30)) * 0.001;
   if (system == kSysBds) {
-    seconds += 14.0;
-    if (seconds >= kSecondsPerWeek) seconds -= kSecondsPerWeek;
+    seconds = WrapIntoWeek(seconds + 14.0);
   }
   return seconds;
 }

@@ -1,12 +1,12 @@
 // Broadcast navigation data of UBX recordings: GPS LNAV subframes, GLONASS strings and BDS D1
 // subframes and D2 pages.
 
-#include "obsmill/BitCursor.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/ReceiverLogDecoder.h"
 #include "obsmill/Rtcm3Decoder.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/UbxDecoder.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 
 #include <array>
 #include <cmath>
@@ -19,29 +19,20 @@ namespace {
 constexpr int kPage18SvId = 56;
 constexpr int kGloStringBits = 85;
 
-uint32_t U(const uint8_t* sf, unsigned pos, unsigned len) {
-  BitCursor bits(sf, 30, pos);
-  return static_cast<uint32_t>(bits.U(len));
-}
-
-int32_t S(const uint8_t* sf, unsigned pos, unsigned len) {
-  BitCursor bits(sf, 30, pos);
-  return static_cast<int32_t>(bits.S(len));
-}
-
 int GpsSubframeId(const uint8_t* subframe) {
-  return static_cast<int>(U(subframe, 43, 3));
+  return static_cast<int>(BitCursor(subframe, kLnavSubframeBytes).UAt(43, 3));
 }
 
 // Subframe 4, page 18: ionosphere and UTC parameters.
-DecodeResult DecodeIonUtcPage(InputDecoderState& state, const uint8_t* sf) {
-  if (static_cast<int>(U(sf, 50, 6)) != kPage18SvId) return DecodeResult::kNothing;
-  state.ionAlpha = {S(sf, 56, 8) * std::ldexp(1.0, -30), S(sf, 64, 8) * std::ldexp(1.0, -27),
-                    S(sf, 72, 8) * std::ldexp(1.0, -24), S(sf, 80, 8) * std::ldexp(1.0, -24)};
-  state.ionBeta = {S(sf, 88, 8) * std::ldexp(1.0, 11), S(sf, 96, 8) * std::ldexp(1.0, 14),
-                   S(sf, 104, 8) * std::ldexp(1.0, 16), S(sf, 112, 8) * std::ldexp(1.0, 16)};
+DecodeResult DecodeIonUtcPage(InputDecoderState& state, const uint8_t* subframe) {
+  BitCursor sf(subframe, kLnavSubframeBytes);
+  if (static_cast<int>(sf.UAt(50, 6)) != kPage18SvId) return DecodeResult::kNothing;
+  state.ionAlpha = {sf.SAt(56, 8) * std::ldexp(1.0, -30), sf.SAt(64, 8) * std::ldexp(1.0, -27),
+                    sf.SAt(72, 8) * std::ldexp(1.0, -24), sf.SAt(80, 8) * std::ldexp(1.0, -24)};
+  state.ionBeta = {sf.SAt(88, 8) * std::ldexp(1.0, 11), sf.SAt(96, 8) * std::ldexp(1.0, 14),
+                   sf.SAt(104, 8) * std::ldexp(1.0, 16), sf.SAt(112, 8) * std::ldexp(1.0, 16)};
   state.ionValid = true;
-  const int leap = S(sf, 192, 8);
+  const int leap = static_cast<int>(sf.SAt(192, 8));
   if (leap > state.leapSeconds) state.leapSeconds = leap;
   if (leap >= 0) state.receiverLeapSeconds = leap;
   return DecodeResult::kIonUtc;
@@ -58,7 +49,8 @@ DecodeResult DecodeGpsEphemerisOf(InputDecoderState& state, int satellite) {
   // Subframes of one upload carry the same issue of data (subframe 2's and 3's IODE, and the
   // low byte of subframe 1's IODC).
   if ((eph.iodc & 0xFF) != eph.iode ||
-      U(subframes[1].data(), 48, 8) != U(subframes[2].data(), 216, 8)) {
+      BitCursor(subframes[1].data(), kLnavSubframeBytes).UAt(48, 8) !=
+          BitCursor(subframes[2].data(), kLnavSubframeBytes).UAt(216, 8)) {
     return DecodeResult::kNothing;
   }
   eph.satellite = static_cast<uint8_t>(satellite);
@@ -154,7 +146,7 @@ DecodeResult DecodeUbxGpsSubframe(InputDecoderState& state, int satellite,
                                   const uint8_t* subframe) {
   const int id = GpsSubframeId(subframe);
   if (id < 1 || id > 5) return DecodeResult::kBadMessage;
-  std::memcpy(state.ubx.gpsSubframes[satellite][id - 1].data(), subframe, 30);
+  std::memcpy(state.ubx.gpsSubframes[satellite][id - 1].data(), subframe, kLnavSubframeBytes);
   state.ubx.gpsSubframesSeen[satellite] |= static_cast<uint8_t>(1u << (id - 1));
   // A recording may begin inside a frame: the set is decoded whenever its last missing
   // subframe arrives, in whatever order.

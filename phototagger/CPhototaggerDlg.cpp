@@ -37,8 +37,8 @@
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/AppSettings.h"
 #include "stationdesk/views/ChinaRegion.h"
+#include "stationdesk/views/MapDomains.h"
 #include "stationdesk/views/MapOffsets.h"
 
 namespace fs = std::filesystem;

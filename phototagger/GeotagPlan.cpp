@@ -20,7 +20,7 @@ std::optional<long long> PictureTime(const std::string& captureTime) {
     return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, second, year, month);
   if (!time) return std::nullopt;
-  return time->week * kWholeSecondsPerWeek + static_cast<long long>(time->secondsOfWeek);
+  return time->week * kWholeSecondsPerWeek + static_cast<long long>(time->seconds);
 }
 
 std::optional<double> MarkTime(const std::string& utcTime) {
@@ -31,7 +31,7 @@ std::optional<double> MarkTime(const std::string& utcTime) {
     return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, seconds, year, month);
   if (!time) return std::nullopt;
-  return static_cast<double>(time->week * kWholeSecondsPerWeek) + time->secondsOfWeek;
+  return static_cast<double>(time->week * kWholeSecondsPerWeek) + time->seconds;
 }
 
 GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures,

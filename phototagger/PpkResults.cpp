@@ -123,15 +123,7 @@ std::vector<MarkRow> ReadPpkResults(std::istream& file) {
 }
 
 CalendarTime GpsTimeToCalendar(uint16_t week, int utcOffset, double secondsOfWeek) {
-  const CalendarTicks ticks = GpsToCalendarTicks(week, secondsOfWeek + utcOffset, 1000);
-  CalendarTime time;
-  time.year = ticks.year;
-  time.month = ticks.month;
-  time.day = ticks.day;
-  time.hour = ticks.hour;
-  time.minute = ticks.minute;
-  time.seconds = static_cast<double>(ticks.ticksOfMinute) / 1000.0;
-  return time;
+  return GpsToCalendar(week, secondsOfWeek + utcOffset, 1000);
 }
 
 std::string FormatMarkTime(const CalendarTime& time) {
@@ -139,9 +131,7 @@ std::string FormatMarkTime(const CalendarTime& time) {
                           time.hour, time.minute, time.seconds);
 }
 
-std::optional<GpsTime> CalendarToGpsTime(int day, int hour, int minute, double seconds, int year,
-                                         int month) {
-  const std::optional<GpsWeekTime> gps = CalendarToGps(year, month, day, hour, minute, seconds);
-  if (!gps) return std::nullopt;
-  return GpsTime{gps->week, gps->seconds};
+std::optional<GpsWeekTime> CalendarToGpsTime(int day, int hour, int minute, double seconds,
+                                             int year, int month) {
+  return CalendarToGps(year, month, day, hour, minute, seconds);
 }

@@ -4,6 +4,7 @@
 // to calendar conversions of the list and the interval check.
 
 #include "platform/CalendarTime.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 #include <cstdint>
 #include <istream>
@@ -39,13 +40,9 @@ CalendarTime GpsTimeToCalendar(uint16_t week, int utcOffset, double secondsOfWee
 // "%04d:%02d:%02d %02d:%02d:" and the seconds with two integer digits and three decimals.
 std::string FormatMarkTime(const CalendarTime& time);
 
-struct GpsTime {
-  int64_t week = 0;
-  double secondsOfWeek = 0;
-};
 // nullopt for a date that IsAcceptedGpsDate refuses.
-std::optional<GpsTime> CalendarToGpsTime(int day, int hour, int minute, double seconds, int year,
-                                         int month);
+std::optional<GpsWeekTime> CalendarToGpsTime(int day, int hour, int minute, double seconds,
+                                             int year, int month);
 
 // Hemisphere form of a signed angle: "N%u %u %f" of its absolute value.
 std::string HemisphereText(double degrees, char positive, char negative);

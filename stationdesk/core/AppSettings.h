@@ -7,14 +7,9 @@
 #include <string>
 #include <string_view>
 
-// The map service's two domains: a deployment setting, kept here and nowhere else. GOOGLEURL
-// holds one of them; the China one selects the China map service. They are the hosts from which
-// a map page loads the service's script; the map pages decide how they use them.
-inline constexpr std::string_view kMapDomainInternational = "maps.googleapis.com";
-inline constexpr std::string_view kMapDomainChina = "maps.google.cn";
+#include "stationdesk/views/MapDomains.h"
 
 inline constexpr std::string_view kOptionsSection = "OPTIONS";
-inline constexpr std::string_view kEnvironmentSection = "ENVIROMENT";  // as the file spells it
 
 struct ColourRgba {
   double red = 0;

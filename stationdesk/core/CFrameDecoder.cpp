@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "stationdesk/core/DownloadProtocol.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 #include "stationdesk/core/gnss/ByteReader.h"
 #include "stationdesk/core/gnss/Crc24q.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
@@ -186,7 +187,8 @@ int CFrameDecoder::BinaryFrameStep(size_t count) {
     return 1;
   }
   if (frame[0] == kRtcm3Preamble) {
-    if (frameTotal_ == 0) frameTotal_ = GetBits(frame, 14, 10) + 3;
+    if (frameTotal_ == 0)
+      frameTotal_ = static_cast<uint32_t>(BitCursor(frame, count).UAt(14, 10)) + 3;
     if (count < frameTotal_ + 3) return 1;
     bool good = reader.U24be(frameTotal_) == Crc24q(frame, frameTotal_);
     return good ? Complete(FrameKind::Rtcm3) : FailFrame();

@@ -12,6 +12,7 @@
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/ReceiverState.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
 using platform::Format;
@@ -113,7 +114,7 @@ void CReceiverStream::OnFrame(FrameKind kind, std::span<const uint8_t> frame) {
   switch (kind) {
     case FrameKind::Rtcm3:
       PostFrameText(Format("[RTCM3] LENGTH:%d, TYPE:%d", static_cast<int>(frame.size() - 3),
-                           static_cast<int>(GetBits(frame.data(), 24, 12))));
+                           static_cast<int>(BitCursor(frame.data(), frame.size()).UAt(24, 12))));
       break;
     case FrameKind::Cmr:
       PostFrameText(

@@ -1,3 +1,4 @@
+#include "stationdesk/core/gnss/BitCursor.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
 #include <gtest/gtest.h>
@@ -9,32 +10,41 @@
 
 TEST(GnssHelpers, BitFields) {
   const uint8_t rtcmHeader[] = {0xD3, 0x00, 0x13};
-  EXPECT_EQ(GetBits(rtcmHeader, 14, 10), 19u);
-  EXPECT_EQ(GetBits(rtcmHeader, 0, 8), 0xD3u);
-  EXPECT_EQ(GetBits(rtcmHeader, 0, 33), 0u);
+  BitCursor header(rtcmHeader, sizeof rtcmHeader);
+  EXPECT_EQ(header.UAt(14, 10), 19u);
+  EXPECT_EQ(header.UAt(0, 8), 0xD3u);
+  EXPECT_EQ(header.SAt(16, 8), 0x13);
+  EXPECT_TRUE(header.Ok());
+  // A field beyond the message reads 0 and fails the cursor.
+  EXPECT_EQ(header.UAt(17, 8), 0u);
+  EXPECT_FALSE(header.Ok());
 
   uint8_t buffer[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   SetBits(buffer, 3, 33, 0);
   for (uint8_t b : buffer) EXPECT_EQ(b, 0xFF);
 
+  BitCursor bits(buffer, sizeof buffer);
   SetBits(buffer, 5, 32, 0x12345678u);
-  EXPECT_EQ(GetBits(buffer, 5, 32), 0x12345678u);
-  EXPECT_EQ(GetBits(buffer, 0, 5), 0x1Fu);     // bits before the field untouched
-  EXPECT_EQ(GetBits(buffer, 37, 11), 0x7FFu);  // and after it
+  EXPECT_EQ(bits.UAt(5, 32), 0x12345678u);
+  EXPECT_EQ(bits.UAt(0, 5), 0x1Fu);     // bits before the field untouched
+  EXPECT_EQ(bits.UAt(37, 11), 0x7FFu);  // and after it
   SetBits(buffer, 24, 12, 1005);
-  EXPECT_EQ(GetBits(buffer, 24, 12), 1005u);
+  EXPECT_EQ(bits.UAt(24, 12), 1005u);
+  EXPECT_TRUE(bits.Ok());
 
   // Every position and width against the bit-by-bit definition.
   std::mt19937 rng(3);
   uint8_t random[12];
   for (uint8_t& b : random) b = static_cast<uint8_t>(rng());
-  for (unsigned pos = 0; pos + 32 <= 96; ++pos)
-    for (unsigned count = 0; count <= 32; ++count) {
-      uint32_t expected = 0;
+  BitCursor randomBits(random, sizeof random);
+  for (unsigned pos = 0; pos + 64 <= 96; ++pos)
+    for (unsigned count = 0; count <= 64; ++count) {
+      uint64_t expected = 0;
       for (unsigned i = pos; i < pos + count; ++i)
         expected = (expected << 1) | ((random[i / 8] >> (7 - i % 8)) & 1u);
-      ASSERT_EQ(GetBits(random, pos, count), expected) << pos << " " << count;
+      ASSERT_EQ(randomBits.UAt(pos, count), expected) << pos << " " << count;
     }
+  EXPECT_TRUE(randomBits.Ok());
 }
 
 TEST(GnssHelpers, AngleForms) {

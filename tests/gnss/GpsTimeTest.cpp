@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -109,6 +110,48 @@ TEST(GpsTime, LeapSecondsOfEveryStep) {
   EXPECT_EQ(LeapSecondsAtGps(1731, 45015.0), 16);  // a 2013 recording
   EXPECT_EQ(LeapSecondsAtGps(6269, 0.0), 18);      // beyond the table: the last value
   EXPECT_EQ(LeapSecondsAtUtc(2100, 3), 18);
+  // Today's value is the table's last entry, and the table holds every step above.
+  EXPECT_EQ(kLatestLeapSeconds, 18);
+  EXPECT_EQ(std::size(kLeapSecondSteps), std::size(kLeapCases));
+}
+
+// Seconds of week land in [0, 604800) by one roll; the week counts it.
+TEST(GpsTime, WeekWrap) {
+  const struct {
+    double seconds;
+    double wrapped;
+    int week;
+  } cases[] = {
+      {604799.999, 604799.999, 100},
+      {604800.0, 0.0, 101},
+      {-0.001, 604799.999, 99},
+      {0.0, 0.0, 100},
+      {-1e-20, 0.0, 100},
+      {1209599.0, 604799.0, 101},
+  };
+  for (const auto& c : cases) {
+    int week = 100;
+    EXPECT_DOUBLE_EQ(WrapIntoWeek(c.seconds, &week), c.wrapped) << c.seconds;
+    EXPECT_EQ(week, c.week) << c.seconds;
+    EXPECT_DOUBLE_EQ(WrapIntoWeek(c.seconds), c.wrapped) << c.seconds;
+  }
+}
+
+// A time of day near midnight is taken on the day nearer its reference, on either side.
+TEST(GpsTime, HalfDayFold) {
+  const struct {
+    double time;
+    double reference;
+    double fold;
+  } cases[] = {
+      {86399.0, 1.0, -86400.0}, {1.0, 86399.0, 86400.0}, {43200.0, 0.0, 0.0},
+      {43200.5, 0.0, -86400.0}, {0.0, 43200.0, 0.0},     {100.0, 40.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HalfDayFold(c.time, c.reference), c.fold) << c.time << " " << c.reference;
+  }
+  EXPECT_NEAR(DayTimeDifference(86399.6, 0.0), -0.4, 1e-9);
+  EXPECT_NEAR(DayTimeDifference(0.0, 86399.6), 0.4, 1e-9);
 }
 
 // As GPS navigation messages give the last step: the week and day (1 = Sunday) at whose end

@@ -3,6 +3,7 @@
 // Usage: obsmill_stream_benchmark [hours]
 
 #include "obsmill/ConversionRun.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 #include "stationdesk/core/gnss/Crc24q.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/obsmill/RinexLint.h"
@@ -45,9 +46,10 @@ std::vector<Frame> RtcmFrames(const std::string& bytes) {
 
 // Moves an MSM frame's epoch time by the given milliseconds and renews its CRC.
 void ShiftMsm(Frame& f, uint64_t shiftMs) {
-  const unsigned number = GetBits(f.data(), 24, 12);
+  BitCursor bits(f.data(), f.size());
+  const unsigned number = static_cast<unsigned>(bits.UAt(24, 12));
   if (number < 1071 || number > 1137) return;
-  const uint32_t field = GetBits(f.data(), 48, 30);
+  const uint32_t field = static_cast<uint32_t>(bits.UAt(48, 30));
   uint32_t moved = 0;
   if (number >= 1081 && number <= 1087) {
     const uint64_t glo = (field >> 27) * 86400000ull + (field & 0x7FFFFFF);

@@ -1,8 +1,8 @@
-#include "obsmill/BitFields.h"
 #include "obsmill/GnssTime.h"
 #include "obsmill/RinexNavWriter.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/TextFormat.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -185,9 +185,9 @@ TEST(GnssTime, GlonassTimeRoundTrip) {
 TEST(BitFields, SignedReads) {
   const uint8_t ones[] = {0xF0};
   const uint8_t seven[] = {0x70};
-  EXPECT_EQ(ReadBitsSigned(ones, 0, 4), -1);
-  EXPECT_EQ(ReadBitsSigned(seven, 0, 4), 7);
-  EXPECT_EQ(ReadBitsUnsigned(ones, 0, 4), 15u);
+  EXPECT_EQ(BitCursor(ones, 1).SAt(0, 4), -1);
+  EXPECT_EQ(BitCursor(seven, 1).SAt(0, 4), 7);
+  EXPECT_EQ(BitCursor(ones, 1).UAt(0, 4), 15u);
 }
 
 TEST(RinexNumbers, NineteenCharactersAlways) {

@@ -6,6 +6,7 @@
 #include "obsmill/GnssTime.h"
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/UbxDecoder.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/RinexLint.h"
@@ -448,8 +449,10 @@ std::vector<uint8_t> BdsSfrbx(int prn, int subframe, uint32_t sow,
   for (const auto& [pos, value] : fields)
     SetBits(bits.data(), pos, 32, static_cast<uint32_t>(value));
   std::array<uint32_t, 10> words{};
-  words[0] = BdsWord1(GetBits(bits.data(), 0, 26));
-  for (unsigned w = 0; w < 9; ++w) words[w + 1] = BdsWord(GetBits(bits.data(), 26 + 22 * w, 22));
+  BitCursor read(bits.data(), bits.size());
+  words[0] = BdsWord1(static_cast<uint32_t>(read.UAt(0, 26)));
+  for (unsigned w = 0; w < 9; ++w)
+    words[w + 1] = BdsWord(static_cast<uint32_t>(read.UAt(26 + 22 * w, 22)));
   return BdsSfrbxOfWords(prn, words);
 }
 

@@ -31,7 +31,7 @@ TEST(MarkTime, CalendarToGpsTimeRefusesImpossibleDates) {
   const auto time = CalendarToGpsTime(1, 0, 0, 0, 1981, 1);
   ASSERT_TRUE(time);
   EXPECT_EQ(time->week, 51);
-  EXPECT_EQ(time->secondsOfWeek, 345600);
+  EXPECT_EQ(time->seconds, 345600);
   EXPECT_FALSE(CalendarToGpsTime(1, 0, 0, 0, 1980, 6));
   EXPECT_FALSE(CalendarToGpsTime(1, 0, 0, 0, 2020, 13));
   EXPECT_FALSE(CalendarToGpsTime(32, 0, 0, 0, 2020, 1));

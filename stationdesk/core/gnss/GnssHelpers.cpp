@@ -6,18 +6,6 @@
 #include <cmath>
 #include <limits>
 
-uint32_t GetBits(const uint8_t* buffer, unsigned position, unsigned count) {
-  if (count > 32) return 0;
-  if (count == 0) return 0;
-  // Whole bytes at a time: decoders of bit-packed messages call this for every field.
-  const unsigned first = position / 8;
-  const unsigned last = (position + count - 1) / 8;
-  uint64_t window = 0;
-  for (unsigned i = first; i <= last; ++i) window = (window << 8) | buffer[i];
-  const unsigned unusedLowBits = (last + 1) * 8 - (position + count);
-  return static_cast<uint32_t>((window >> unusedLowBits) & ((uint64_t{1} << count) - 1));
-}
-
 void SetBits(uint8_t* buffer, unsigned position, unsigned count, uint32_t value) {
   if (count == 0 || count > 32) return;
   for (unsigned i = 0; i < count; ++i) {

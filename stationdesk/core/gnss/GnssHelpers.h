@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-// Bit fields count from the most significant bit of the first byte. Counts above 32 are refused:
-// GetBits returns 0, SetBits writes nothing.
-uint32_t GetBits(const uint8_t* buffer, unsigned position, unsigned count);
+// Writes a bit field counted from the most significant bit of the first byte (fields are read
+// with BitCursor). Counts above 32 are refused: nothing is written.
 void SetBits(uint8_t* buffer, unsigned position, unsigned count, uint32_t value);
 
 // ddmm.mmmm and degree/minute/second forms. Negative angles keep their sign even when the whole

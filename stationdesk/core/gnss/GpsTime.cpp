@@ -11,19 +11,6 @@ constexpr double kLargestTickCount = 4e18;
 // Far beyond any date; keeps the day count of garbage input finite.
 constexpr double kClampSeconds = 1e12;
 
-struct LeapSecondStep {
-  int year;
-  int month;  // the step takes effect at 00:00 UTC on the first of this month
-  int leapSeconds;
-};
-
-// GPS-UTC from each date on, as the published leap-second announcements give it.
-constexpr LeapSecondStep kLeapSecondSteps[] = {
-    {1981, 7, 1},  {1982, 7, 2},  {1983, 7, 3},  {1985, 7, 4},  {1988, 1, 5},  {1990, 1, 6},
-    {1991, 1, 7},  {1992, 7, 8},  {1993, 7, 9},  {1994, 7, 10}, {1996, 1, 11}, {1997, 7, 12},
-    {1999, 1, 13}, {2006, 1, 14}, {2009, 1, 15}, {2012, 7, 16}, {2015, 7, 17}, {2017, 1, 18},
-};
-
 int64_t FloorDivide(int64_t value, int64_t divisor) {
   const int64_t quotient = value / divisor;
   return value % divisor < 0 ? quotient - 1 : quotient;
@@ -82,6 +69,39 @@ platform::CalendarTime GpsToCalendar(int64_t week, double seconds, int64_t ticks
   out.seconds = static_cast<double>(ticks.ticksOfMinute / ticksPerSecond) +
                 static_cast<double>(ticks.ticksOfMinute % ticksPerSecond) /
                     static_cast<double>(ticksPerSecond);
+  return out;
+}
+
+double WrapIntoWeek(double seconds, int* week) {
+  if (seconds >= kSecondsPerWeek) {
+    seconds -= kSecondsPerWeek;
+    if (week) ++*week;
+  } else if (seconds < 0.0) {
+    seconds += kSecondsPerWeek;
+    if (week) --*week;
+    // A negative value too small to show beside a whole week rounds onto 604800 itself: it is
+    // the start of the week it came from.
+    if (seconds >= kSecondsPerWeek) {
+      seconds -= kSecondsPerWeek;
+      if (week) ++*week;
+    }
+  }
+  return seconds;
+}
+
+double HalfDayFold(double time, double reference) {
+  const double difference = time - reference;
+  if (difference > 43200.0) return -86400.0;
+  if (difference < -43200.0) return 86400.0;
+  return 0.0;
+}
+
+GpsWeekTime GpsTimeOfClock(int64_t unixSeconds) {
+  const int64_t days = FloorDivide(unixSeconds, kSecondsPerDay) - kGpsOriginDays;
+  const int64_t week = FloorDivide(days, 7);
+  GpsWeekTime out;
+  out.week = static_cast<int>(week);
+  out.seconds = static_cast<double>(unixSeconds - (kGpsOriginDays + week * 7) * kSecondsPerDay);
   return out;
 }
 

@@ -3,6 +3,7 @@
 // roll-over) and seconds into it; the calendar and day of year; GPS-UTC leap seconds by date.
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "platform/CalendarTime.h"
@@ -39,6 +40,23 @@ struct CalendarTicks {
 CalendarTicks GpsToCalendarTicks(int64_t week, double seconds, int64_t ticksPerSecond);
 platform::CalendarTime GpsToCalendar(int64_t week, double seconds, int64_t ticksPerSecond);
 
+// Seconds of week brought into [0, 604800) by one roll: 604800 or more loses a week, a negative
+// value gains one; week, when given, counts the roll. One roll only, as the design's GPS time
+// class makes it: every caller's seconds lie within a week of their own week.
+double WrapIntoWeek(double seconds, int* week = nullptr);
+
+// The half-day fold of a time of day near midnight: the whole day (-86400, 0 or +86400) that,
+// added to time, brings it within half a day (43200 s) of reference.
+double HalfDayFold(double time, double reference);
+// time - reference, taken across midnight when that is nearer.
+inline double DayTimeDifference(double time, double reference) {
+  return (time - reference) + HalfDayFold(time, reference);
+}
+
+// Week and seconds of a clock time in seconds since 1970 (UTC, leap seconds not counted): the
+// time of a PC clock for data that gives none.
+GpsWeekTime GpsTimeOfClock(int64_t unixSeconds);
+
 bool IsAcceptedGpsDate(int year, int month, int day);
 // nullopt for a date that IsAcceptedGpsDate refuses. A day past the month's end runs on into the
 // next month, as the receivers' dates do.
@@ -47,6 +65,21 @@ std::optional<GpsWeekTime> CalendarToGps(int year, int month, int day, int hour,
 
 // 1 January = 1; 0 for a date that IsAcceptedGpsDate refuses.
 int DayOfYear(int year, int month, int day);
+
+// GPS-UTC from each date on, as the published leap-second announcements give it: the suite's
+// one leap-second table. The next step is one more line here.
+struct LeapSecondStep {
+  int year;
+  int month;  // the step takes effect at 00:00 UTC on the first of this month
+  int leapSeconds;
+};
+inline constexpr LeapSecondStep kLeapSecondSteps[] = {
+    {1981, 7, 1},  {1982, 7, 2},  {1983, 7, 3},  {1985, 7, 4},  {1988, 1, 5},  {1990, 1, 6},
+    {1991, 1, 7},  {1992, 7, 8},  {1993, 7, 9},  {1994, 7, 10}, {1996, 1, 11}, {1997, 7, 12},
+    {1999, 1, 13}, {2006, 1, 14}, {2009, 1, 15}, {2012, 7, 16}, {2015, 7, 17}, {2017, 1, 18},
+};
+// Today's GPS-UTC: the table's last entry. For a time without a usable date.
+inline constexpr int kLatestLeapSeconds = std::end(kLeapSecondSteps)[-1].leapSeconds;
 
 // GPS-UTC in whole seconds from the published table since 1980 (0 before the first leap second,
 // the last value after the table). By GPS time, the inserted second 23:59:60 still counts with

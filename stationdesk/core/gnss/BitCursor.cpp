@@ -1,6 +1,4 @@
-#include "obsmill/BitCursor.h"
-
-#include "obsmill/BitFields.h"
+#include "stationdesk/core/gnss/BitCursor.h"
 
 uint64_t BitCursor::U(unsigned count) {
   if (count == 0) return 0;
@@ -13,11 +11,21 @@ uint64_t BitCursor::U(unsigned count) {
   unsigned left = count;
   while (left > 0) {
     const unsigned take = left > 32 ? left - 32 : left;
-    value = (value << take) | ReadBitsUnsigned(data_, pos_, take);
+    value = (value << take) | Field(take);
     pos_ += take;
     left -= take;
   }
   return value;
+}
+
+uint32_t BitCursor::Field(unsigned count) const {
+  // Whole bytes at a time: decoders call this for every field.
+  const unsigned first = pos_ / 8;
+  const unsigned last = (pos_ + count - 1) / 8;
+  uint64_t window = 0;
+  for (unsigned i = first; i <= last; ++i) window = (window << 8) | data_[i];
+  const unsigned unusedLowBits = (last + 1) * 8 - (pos_ + count);
+  return static_cast<uint32_t>((window >> unusedLowBits) & ((uint64_t{1} << count) - 1));
 }
 
 int64_t BitCursor::S(unsigned count) {
