@@ -170,7 +170,7 @@ TEST(BasePositionText, TypedPositionsAreCheckedFieldByField) {
 }
 
 PictureItem Picture(const std::string& name, const std::string& time) {
-  return {name, "", "", time};
+  return {name, "", "", time, ""};
 }
 MarkRow Mark(const std::string& time) {
   MarkRow row;
