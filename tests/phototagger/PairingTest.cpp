@@ -217,16 +217,24 @@ TEST(GeotagPlan, TagCommandCarriesTheAltitudeSignAsItsReference) {
   EXPECT_EQ(TaggedHeightText("50.1234", 0), "50.1234");
   const auto below =
       BuildTagArguments("/usr/bin/exiftool", pair, "-12.3450", "/w/geotag/p.jpg", true);
-  EXPECT_EQ(below, (std::vector<std::string>{
-                       "/usr/bin/exiftool", "-c", "%d %d %f", "-EXIF:GPSLatitudeRef=South",
+  EXPECT_EQ(
+      below,
+      (std::vector<std::string>{
+          "/usr/bin/exiftool", "-c", "%d %d %f", "-GPS:all=", "-EXIF:GPSLatitudeRef=South",
+          "-EXIF:GPSLongitudeRef=West", "-EXIF:GPSLatitude=22 30 30.000000",
+          "-EXIF:GPSLongitude=0 30 0.000000", "-EXIF:GPSAltitude=12.3450",
+          "-EXIF:GPSAltitudeRef#=1", "-EXIF:GPSDateStamp=2019:05:06",
+          "-EXIF:GPSTimeStamp=02:00:00.000", "-DateTimeOriginal=2019:05:06 02:00:00.000",
+          "-EXIF:OffsetTimeOriginal=+00:00", "-EXIF:SubSecTimeOriginal=000", "/w/geotag/p.jpg"}));
+  // Without a readable mark time no stamp is written; the old fix's is gone all the same.
+  GeotagPair untimed = pair;
+  untimed.mark.utcTime = "";
+  const auto above = BuildTagArguments("t", untimed, "7.5", "/c.jpg", false);
+  EXPECT_EQ(above, (std::vector<std::string>{
+                       "t", "-c", "%d %d %f", "-GPS:all=", "-EXIF:GPSLatitudeRef=South",
                        "-EXIF:GPSLongitudeRef=West", "-EXIF:GPSLatitude=22 30 30.000000",
-                       "-EXIF:GPSLongitude=0 30 0.000000", "-EXIF:GPSAltitude=12.3450",
-                       "-EXIF:GPSAltitudeRef#=1", "-DateTimeOriginal=2019:05:06 02:00:00.000",
-                       "/w/geotag/p.jpg"}));
-  const auto above = BuildTagArguments("t", pair, "7.5", "/c.jpg", false);
-  EXPECT_EQ(above[7], "-EXIF:GPSAltitude=7.5");
-  EXPECT_EQ(above[8], "-EXIF:GPSAltitudeRef#=0");
-  EXPECT_EQ(above.size(), 10u);
+                       "-EXIF:GPSLongitude=0 30 0.000000", "-EXIF:GPSAltitude=7.5",
+                       "-EXIF:GPSAltitudeRef#=0", "/c.jpg"}));
 }
 
 }  // namespace
