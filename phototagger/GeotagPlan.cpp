@@ -65,8 +65,8 @@ GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures,
 }
 
 std::optional<MarkUtcParts> SplitMarkUtcTime(const std::string& utcTime) {
-  if (!MarkTime(utcTime)) return std::nullopt;
   const std::size_t blank = utcTime.find(' ');
+  if (!MarkTime(utcTime) || blank == std::string::npos) return std::nullopt;
   const std::size_t point = utcTime.find('.', blank);
   MarkUtcParts parts;
   parts.date = utcTime.substr(0, blank);

@@ -46,6 +46,15 @@ std::string JpegContentProblem(const std::string& name, std::istream& file,
   return "Not a JPEG (" + toolFileType + ")";
 }
 
+// Our own reader's capture time, else the tool's.
+std::string CaptureTimeOf(std::istream& file, PictureTagMap::const_iterator tag,
+                          const PictureTagMap& tags) {
+  ExifInfo info;
+  CExifReader reader(&info);
+  if (reader.DecodeExif(file) && !info.dateTime.empty()) return info.dateTime;
+  return tag != tags.end() ? tag->second.captureTime : std::string();
+}
+
 }  // namespace
 
 std::string FormatLocalFileTime(std::time_t time) {
@@ -93,15 +102,8 @@ std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTa
     item.ModifyTime = FormatLocalFileTime(times.modified);
     const auto tag = tags.find(name);
     item.problem = JpegContentProblem(name, file, tag == tags.end() ? "" : tag->second.fileType);
-    ExifInfo info;
-    CExifReader reader(&info);
-    if (!item.problem.empty()) {
-      // Its times would pair it with a mark that the tool cannot write into it.
-    } else if (reader.DecodeExif(file) && !info.dateTime.empty()) {
-      item.CaptureTime = info.dateTime;
-    } else if (tag != tags.end()) {
-      item.CaptureTime = tag->second.captureTime;
-    }
+    // A file that is no picture of its name gets no capture time: it pairs with no mark.
+    if (item.problem.empty()) item.CaptureTime = CaptureTimeOf(file, tag, tags);
     items.push_back(std::move(item));
   }
   std::stable_sort(items.begin(), items.end(), ComparePictureItems);
