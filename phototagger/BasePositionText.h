@@ -1,14 +1,31 @@
 #pragma once
-// The typed base position: a latitude or longitude in one of the three forms the main dialog
-// offers, turned into signed decimal degrees.
+// The typed base position: a latitude and a longitude in one of the three forms the main dialog
+// offers and an ellipsoidal height, checked and turned into signed decimal degrees and metres.
 
 #include <optional>
 #include <string>
 
+#include "phototagger/ListFile.h"
+
 enum class AngleForm { Degrees, DegreesMinutes, DegreesMinutesSeconds };
 
-// Blanks and line ends around the text are ignored. Degrees and ddmm.mm read the leading decimal
-// number; degrees, minutes, seconds must be "d,m,s" with all three fields (else nullopt), the
-// seconds may have decimals. The sign is
-// that of the text, so "-0,7,30" lies west or south of zero.
+// The typed base position as the edits show it.
+struct TypedBasePosition {
+  bool use = false;
+  AngleForm form = AngleForm::Degrees;
+  std::string latitude;
+  std::string longitude;
+  std::string height;
+};
+
+// Blanks and line ends around the text are ignored; the whole text must be one value of the
+// form: a decimal number, ddmm.mm with minutes below 60, or "d,m,s" with whole degrees and
+// minutes and seconds that may have decimals. The sign is that of the text, so "-0,7,30" lies
+// west or south of zero.
 std::optional<double> ParseAngle(const std::string& text, AngleForm form);
+
+// The position when each field holds one value of its form inside its range (latitude -90..90,
+// longitude -180..180, the height a decimal number); otherwise nullopt, and problem says which
+// field is wrong and what it must be.
+std::optional<BasePosition> ReadTypedBasePosition(const TypedBasePosition& typed,
+                                                  std::string& problem);

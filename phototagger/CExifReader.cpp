@@ -61,6 +61,11 @@ struct CExifReader::Segment {
     return motorola ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3
                     : (b3 << 24) | (b2 << 16) | (b1 << 8) | b0;
   }
+  // RATIONAL is two unsigned 32-bit numbers, SRATIONAL two signed ones.
+  template <typename Part>
+  static double Ratio(Part numerator, Part denominator) {
+    return denominator == 0 ? 0.0 : static_cast<double>(numerator) / denominator;
+  }
   double Number(std::size_t at, unsigned format) const {
     switch (format) {
       case 1:
@@ -70,11 +75,9 @@ struct CExifReader::Segment {
       case 4:
         return U32(at);
       case 5:
-      case 10: {
-        const auto numerator = static_cast<int32_t>(U32(at));
-        const auto denominator = static_cast<int32_t>(U32(at + 4));
-        return denominator == 0 ? 0.0 : static_cast<double>(numerator) / denominator;
-      }
+        return Ratio(U32(at), U32(at + 4));
+      case 10:
+        return Ratio(static_cast<int32_t>(U32(at)), static_cast<int32_t>(U32(at + 4)));
       case 6:
         return static_cast<int8_t>(data[at]);
       case 8:

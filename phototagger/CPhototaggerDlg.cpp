@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
@@ -73,15 +74,49 @@ wxTextCtrl* AddPathRow(wxWindow* parent, wxSizer* sizer, int editId, int buttonI
   return edit;
 }
 
-wxListCtrl* MakeList(wxWindow* parent, int id,
-                     const std::vector<std::pair<const char*, double>>& columns) {
-  auto* list = new wxListCtrl(parent, id, wxDefaultPosition, wxSize(420, 220),
+// A column's heading and the widest text it is made to show at start; a column without one
+// is hidden (the marks' raw degrees).
+struct ListColumn {
+  const char* heading;
+  const char* widest;
+};
+
+// Room beside a text in its column, and for the check box and the scroll bar beside the columns.
+constexpr int kColumnMargin = 16;
+constexpr int kListMargin = 48;
+
+int TextWidth(const wxWindow& window, const wxString& text) {
+  return window.GetTextExtent(text).GetWidth() + kColumnMargin;
+}
+
+// Each column as wide as its widest text, and the list as wide as its columns, so that the
+// dialog's default size shows them whole.
+wxListCtrl* MakeList(wxWindow* parent, int id, const std::vector<ListColumn>& columns) {
+  auto* list = new wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
                               wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
   list->EnableCheckBoxes(true);
-  const int width = list->GetClientSize().GetWidth();
-  for (const auto& [name, fraction] : columns)
-    list->AppendColumn(name, wxLIST_FORMAT_LEFT, static_cast<int>(width * fraction));
+  int total = kListMargin;
+  for (const ListColumn& column : columns) {
+    const int width =
+        column.widest ? std::max(TextWidth(*list, column.heading), TextWidth(*list, column.widest))
+                      : 0;
+    list->AppendColumn(column.heading, wxLIST_FORMAT_LEFT, width);
+    total += width;
+  }
+  list->SetMinSize(wxSize(total, 220));
   return list;
+}
+
+// After a fill: every shown column as wide as its longest text or its heading, whichever is
+// wider; hidden columns stay hidden.
+void FitColumns(wxListCtrl& list) {
+  for (int column = 0; column < list.GetColumnCount(); ++column) {
+    if (list.GetColumnWidth(column) == 0) continue;
+    list.SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+    const int heading = list.GetColumnWidth(column);
+    list.SetColumnWidth(column, wxLIST_AUTOSIZE);
+    if (list.GetColumnWidth(column) < heading) list.SetColumnWidth(column, heading);
+  }
 }
 
 wxStaticText* AddValue(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id) {
@@ -89,13 +124,6 @@ wxStaticText* AddValue(wxWindow* parent, wxFlexGridSizer* grid, const char* labe
   auto* value = new wxStaticText(parent, id, "...");
   grid->Add(value, 1, wxEXPAND);
   return value;
-}
-
-// The file-name column as wide as its longest name (and never narrower than its heading).
-void FitFirstColumn(wxListCtrl& list) {
-  const int heading = list.GetColumnWidth(0);
-  list.SetColumnWidth(0, wxLIST_AUTOSIZE);
-  if (list.GetColumnWidth(0) < heading) list.SetColumnWidth(0, heading);
 }
 
 }  // namespace
@@ -152,19 +180,21 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
                        "Metres(Tagged Altitude=Altitude+Offset; the altitude is ellipsoidal)"),
       0, wxALIGN_CENTER_VERTICAL);
 
+  // The widest texts: a camera's file name with a counter, the times as the lists write them,
+  // a mark's coordinates and height.
   pictureList_ = MakeList(this, IDC_PICTURES,
-                          {{"FileName", 1.0 / 5},
-                           {"CreateTime", 1.0 / 4},
-                           {"ModifyTime", 1.0 / 4},
-                           {"CaptureTime", 1.0 / 4}});
+                          {{"FileName", "IMG_20131009_160444_0001.jpg"},
+                           {"CreateTime", "2013/10/09 16:04:44"},
+                           {"ModifyTime", "2013/10/09 16:04:44"},
+                           {"CaptureTime", "2013:10:09 16:04:44"}});
   markList_ = MakeList(this, IDC_MARKS,
-                       {{"UTC TIME", 1.0 / 3},
-                        {"Latitude", 1.0 / 5},
-                        {"Longitude", 1.0 / 5},
-                        {"Altitude", 1.0 / 5},
-                        {"Lat", 0},
-                        {"Lon", 0},
-                        {"Pos Type", 1.0 / 5}});
+                       {{"UTC TIME", "2013:10:09 16:04:44.000"},
+                        {"Latitude", "N22 30 30.000000"},
+                        {"Longitude", "E113 15 30.000000"},
+                        {"Altitude", "1234.5678"},
+                        {"Lat", nullptr},
+                        {"Lon", nullptr},
+                        {"Pos Type", "SINGLE"}});
   auto* lists = new wxBoxSizer(wxHORIZONTAL);
   lists->Add(pictureList_, 1, wxEXPAND | wxRIGHT, 6);
   lists->Add(markList_, 1, wxEXPAND);
@@ -222,6 +252,19 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   sizer->Add(views, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
   sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(sizer);
+  // On a small screen the dialog stays on it whole: the mark list gives up the room (its later
+  // columns scroll), the picture list keeps it, so that the capture time, the order the pairing
+  // follows, stays in view beside the name.
+  const wxRect screen = wxDisplay(this).GetClientArea();
+  const int excess = GetSize().GetWidth() - screen.GetWidth();
+  if (excess > 0) {
+    const wxSize marks = markList_->GetMinSize();
+    markList_->SetMinSize(wxSize(std::max(marks.GetWidth() - excess, markList_->GetColumnWidth(0)),
+                                 marks.GetHeight()));
+    Fit();
+  }
+  SetSize(std::min(GetSize().GetWidth(), screen.GetWidth()),
+          std::min(GetSize().GetHeight(), screen.GetHeight()));
   // Enter never ends this dialog (and so the program): it only opens a picker where one belongs.
   SetAffirmativeId(wxID_NONE);
 
@@ -343,10 +386,13 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
         pictureList_->InsertItem(pictureList_->GetItemCount(), wxString::FromUTF8(item.FileName));
     pictureList_->SetItem(row, 1, wxString::FromUTF8(item.CreateTime));
     pictureList_->SetItem(row, 2, wxString::FromUTF8(item.ModifyTime));
-    pictureList_->SetItem(row, 3, wxString::FromUTF8(item.CaptureTime));
-    pictureList_->CheckItem(row, true);
+    // A file that is no picture of its name says why in place of its capture time, unticked:
+    // paired, it would take a mark that the tool cannot write into it.
+    pictureList_->SetItem(
+        row, 3, wxString::FromUTF8(item.problem.empty() ? item.CaptureTime : item.problem));
+    pictureList_->CheckItem(row, item.problem.empty());
   }
-  FitFirstColumn(*pictureList_);
+  FitColumns(*pictureList_);
   if (!scan.unreadable.empty()) Say(UnreadablePicturesText(scan.unreadable));
 }
 
@@ -369,6 +415,7 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
   markList_->DeleteAllItems();
   marks_ = ReadPpkResults(file);
   for (const MarkRow& mark : marks_) AddMarkRow(mark);
+  FitColumns(*markList_);
   return 0;
 }
 

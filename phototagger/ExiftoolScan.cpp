@@ -71,6 +71,7 @@ std::vector<std::string> BuildScanArguments(const std::string& toolPath,
           "-GPSLatitude",
           "-GPSLongitude",
           "-GPSAltitude",
+          "-FileType",
           "-ext",
           "jpg",
           "-ext",
@@ -114,6 +115,7 @@ bool ParseScanOutput(const std::string& output, PictureTagMap& tags,
     info.latitude = ToolCoordinateText(FieldText(record, "GPSLatitude"));
     info.longitude = ToolCoordinateText(FieldText(record, "GPSLongitude"));
     info.altitude = AltitudeText(FieldText(record, "GPSAltitude"));
+    info.fileType = FieldText(record, "FileType");
     tags[name] = info;
   }
   return true;

@@ -14,6 +14,7 @@ struct PictureTagInfo {
   std::string latitude;  // "%c%.7f": hemisphere letter and degrees, as N22.5083333
   std::string longitude;
   std::string altitude;  // "%.4f"
+  std::string fileType;  // of the content, whatever the name says: "JPEG", "PNG"
 };
 
 using PictureTagMap = std::map<std::string, PictureTagInfo>;  // by file name

@@ -64,6 +64,17 @@ GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures,
   return check;
 }
 
+std::optional<MarkUtcParts> SplitMarkUtcTime(const std::string& utcTime) {
+  const std::size_t blank = utcTime.find(' ');
+  if (!MarkTime(utcTime) || blank == std::string::npos) return std::nullopt;
+  const std::size_t point = utcTime.find('.', blank);
+  MarkUtcParts parts;
+  parts.date = utcTime.substr(0, blank);
+  parts.time = utcTime.substr(blank + 1, point == std::string::npos ? point : point - blank - 1);
+  parts.fraction = point == std::string::npos ? "0" : utcTime.substr(point + 1);
+  return parts;
+}
+
 std::string TaggedHeightText(const std::string& altitude, double offset) {
   if (offset == 0) return altitude;
   return platform::Format("%.3f", std::atof(altitude.c_str()) + offset);
@@ -81,17 +92,31 @@ std::vector<std::string> BuildTagArguments(const std::string& toolPath, const Ge
   const std::string longitude = mark.longitudeText.empty() ? "" : mark.longitudeText.substr(1);
   const bool below = !heightText.empty() && heightText[0] == '-';
   const std::string magnitude = below ? heightText.substr(1) : heightText;
+  // The GPS group describes the mark's fix alone: whatever the old fix left there (its time, the
+  // image direction, the satellites, the datum) goes first.
   std::vector<std::string> arguments = {
       toolPath,
       "-c",
       "%d %d %f",
+      "-GPS:all=",
       "-EXIF:GPSLatitudeRef=" + latitudeRef,
       "-EXIF:GPSLongitudeRef=" + longitudeRef,
       "-EXIF:GPSLatitude=" + latitude,
       "-EXIF:GPSLongitude=" + longitude,
       "-EXIF:GPSAltitude=" + magnitude,
       std::string("-EXIF:GPSAltitudeRef#=") + (below ? "1" : "0")};
-  if (replaceCaptureTime) arguments.push_back("-DateTimeOriginal=" + mark.utcTime);
+  const std::optional<MarkUtcParts> utc = SplitMarkUtcTime(mark.utcTime);
+  if (utc) {
+    arguments.push_back("-EXIF:GPSDateStamp=" + utc->date);
+    arguments.push_back("-EXIF:GPSTimeStamp=" + utc->time + "." + utc->fraction);
+  }
+  if (replaceCaptureTime) {
+    arguments.push_back("-DateTimeOriginal=" + mark.utcTime);
+    // The capture time is now UTC: its offset and its fraction of a second say so too (the
+    // other two offsets belong to the modify and digitize times, which keep their own).
+    arguments.push_back("-EXIF:OffsetTimeOriginal=" + std::string(utc ? "+00:00" : ""));
+    arguments.push_back("-EXIF:SubSecTimeOriginal=" + (utc ? utc->fraction : std::string()));
+  }
   arguments.push_back(copyPath);
   return arguments;
 }

@@ -40,8 +40,19 @@ struct GeotagPair {
 // height plus offset.
 std::string TaggedHeightText(const std::string& altitude, double offset);
 
-// The tool's command for one copy. The altitude goes as its magnitude with the altitude
-// reference from its sign, as the standard stores it (the value itself is unsigned).
+// A mark's "UTC TIME" ("2013:10:09 16:04:44.250") as the date, the time of day and the digits of
+// its fraction of a second; nullopt when it is no readable time.
+struct MarkUtcParts {
+  std::string date;      // "2013:10:09"
+  std::string time;      // "16:04:44"
+  std::string fraction;  // "250"
+};
+std::optional<MarkUtcParts> SplitMarkUtcTime(const std::string& utcTime);
+
+// The tool's command for one copy: the copy's GPS group is replaced by the mark's fix with its
+// UTC date and time. The altitude goes as its magnitude with the altitude reference from its
+// sign, as the standard stores it (the value itself is unsigned). With the capture time
+// replaced, it is the mark's UTC time with the UTC offset.
 std::vector<std::string> BuildTagArguments(const std::string& toolPath, const GeotagPair& pair,
                                            const std::string& heightText,
                                            const std::string& copyPath, bool replaceCaptureTime);

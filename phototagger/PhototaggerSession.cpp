@@ -115,24 +115,9 @@ std::optional<ChainInputs> PhototaggerSession::PrepareRun(const TypedBasePositio
   inputs.navigationC = navigationC_;
   inputs.useBasePosition = typed.use;
   if (!typed.use) return inputs;
-  const std::string latitude(TrimAny(typed.latitude, kBlanksAndLineEnds));
-  const std::string longitude(TrimAny(typed.longitude, kBlanksAndLineEnds));
-  const std::string height(TrimAny(typed.height, kBlanksAndLineEnds));
-  if (latitude.empty() || longitude.empty() || height.empty()) {
-    problem = "Please input the lat/lon/height value";
-    return std::nullopt;
-  }
-  const auto lat = ParseAngle(latitude, typed.form);
-  if (!lat) {
-    problem = "The lat value must be XXX,XX,XX";
-    return std::nullopt;
-  }
-  const auto lon = ParseAngle(longitude, typed.form);
-  if (!lon) {
-    problem = "The lon value must be XXX,XX,XX";
-    return std::nullopt;
-  }
-  inputs.basePosition = {*lat, *lon, std::atof(height.c_str())};
+  const std::optional<BasePosition> position = ReadTypedBasePosition(typed, problem);
+  if (!position) return std::nullopt;
+  inputs.basePosition = *position;
   return inputs;
 }
 

@@ -11,15 +11,6 @@
 #include "phototagger/PpkResults.h"
 #include "phototagger/ProcessChain.h"
 
-// The typed base position as the edits show it.
-struct TypedBasePosition {
-  bool use = false;
-  AngleForm form = AngleForm::Degrees;
-  std::string latitude;
-  std::string longitude;
-  std::string height;
-};
-
 class PhototaggerSession {
  public:
   explicit PhototaggerSession(std::string programFolder);

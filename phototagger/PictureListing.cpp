@@ -32,6 +32,29 @@ FileTimes TimesOf(const std::string& path) {
   return times;
 }
 
+// A ".jpg" file is a JPEG picture when it begins with the start-of-image marker; the picture
+// tool names what it is instead, when it could tell.
+std::string JpegContentProblem(const std::string& name, std::istream& file,
+                               const std::string& toolFileType) {
+  if (!platform::EndsWithNoCase(name, ".jpg")) return {};
+  char start[2] = {};
+  const bool jpeg = file.read(start, 2) && start[0] == '\xFF' && start[1] == '\xD8';
+  file.clear();
+  file.seekg(0);
+  if (jpeg) return {};
+  if (toolFileType.empty()) return "Not a JPEG";
+  return "Not a JPEG (" + toolFileType + ")";
+}
+
+// Our own reader's capture time, else the tool's.
+std::string CaptureTimeOf(std::istream& file, PictureTagMap::const_iterator tag,
+                          const PictureTagMap& tags) {
+  ExifInfo info;
+  CExifReader reader(&info);
+  if (reader.DecodeExif(file) && !info.dateTime.empty()) return info.dateTime;
+  return tag != tags.end() ? tag->second.captureTime : std::string();
+}
+
 }  // namespace
 
 std::string FormatLocalFileTime(std::time_t time) {
@@ -77,13 +100,10 @@ std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTa
     const FileTimes times = TimesOf(path);
     item.CreateTime = FormatLocalFileTime(times.created);
     item.ModifyTime = FormatLocalFileTime(times.modified);
-    ExifInfo info;
-    CExifReader reader(&info);
-    if (reader.DecodeExif(file) && !info.dateTime.empty()) {
-      item.CaptureTime = info.dateTime;
-    } else if (const auto tag = tags.find(name); tag != tags.end()) {
-      item.CaptureTime = tag->second.captureTime;
-    }
+    const auto tag = tags.find(name);
+    item.problem = JpegContentProblem(name, file, tag == tags.end() ? "" : tag->second.fileType);
+    // A file that is no picture of its name gets no capture time: it pairs with no mark.
+    if (item.problem.empty()) item.CaptureTime = CaptureTimeOf(file, tag, tags);
     items.push_back(std::move(item));
   }
   std::stable_sort(items.begin(), items.end(), ComparePictureItems);

@@ -13,6 +13,9 @@ struct PictureItem {
   std::string CreateTime;
   std::string ModifyTime;
   std::string CaptureTime;
+  // Why the file cannot be tagged although its name says picture (a PNG named .jpg); empty for
+  // a picture. Such a file is listed unticked, without a capture time.
+  std::string problem;
 };
 
 // Local time as "%04d/%02d/%02d %02d:%02d:%02d".

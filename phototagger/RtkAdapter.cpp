@@ -23,9 +23,10 @@ struct Choice {
   const char* option;
 };
 
-// The list's codes and the engine's names for them.
+// The list's codes and the engine's names for them, as the engine's own saved options list them
+// (an unknown name only warns, and the engine then goes on with its default).
 const Choice kChoices[] = {
-    {"nfreq", {{"1", "l1"}, {"2", "l1+l2"}}, "pos1-frequency"},
+    {"nfreq", {{"1", "l1"}, {"2", "l1+2"}}, "pos1-frequency"},
     {"gpsmodear",
      {{"1", "continuous"}, {"2", "instantaneous"}, {"3", "fix-and-hold"}},
      "pos2-armode"},

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "stationdesk/core/gnss/CoordinateText.h"
+
 // A field's name as the messages give it and the values the receiver takes.
 struct NumberField {
   const char* name;
@@ -22,10 +24,6 @@ inline constexpr NumberField kPosaveLimitField{"posave limit", 0, 1000};
 inline constexpr NumberField kRangeField{"Valid Position Range", 0, 100000};
 
 enum class PositionInputType { Degree = 0, Ddmm = 1, Dms = 2 };
-
-// One plain decimal number (an optional sign, digits with at most one point), blanks around it
-// allowed; nothing else.
-std::optional<double> PlainNumber(std::string_view text);
 
 // The field's value when the text is one plain number in the field's range.
 std::optional<double> FieldNumber(std::string_view text, const NumberField& field);

@@ -4,6 +4,7 @@
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
+#include <wx/renderer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -124,6 +125,62 @@ TEST_F(Dialogs, ChoosingTheFolderListsPicturesAndEarlierMarks) {
   EXPECT_EQ(
       static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_WORK_DIR))->GetValue(),
       work_.Path());
+}
+
+// At the default size a long camera file name leaves the capture time in view, the mark time
+// shows its thousandths, and no column cuts its longest text; a PNG named .jpg is listed
+// unticked with the reason.
+TEST_F(Dialogs, ListsShowEveryTextWholeAtTheDefaultSize) {
+  dialog_->Show();
+  ASSERT_TRUE(Pump([&] { return dialog_->IsShownOnScreen(); }));
+  for (int k = 0; k < 3; ++k) {
+    fixture::JpegSpec spec;
+    spec.gps = false;
+    spec.dateTime = "2018:05:06 10:00:0" + std::to_string(k * 3);
+    fixture::WriteFile(work_ / ("IMG_20180506_10000" + std::to_string(k) + "A.jpg"),
+                       fixture::BuildJpeg(spec));
+  }
+  work_.Write("renamed.jpg", fixture::TinyPng());
+  fs::create_directory(work_ / "workingtemp");
+  work_.Write("workingtemp/result.ppk",
+              MarkRecords(kWeek, 18.0) + MarkRecords(kWeek, 21.0) + MarkRecords(kWeek, 24.0));
+  script_.ChooseNext(work_.Path());
+  Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+
+  wxListCtrl* pictures = List(CPhototaggerDlg::IDC_PICTURES);
+  wxListCtrl* marks = List(CPhototaggerDlg::IDC_MARKS);
+  ASSERT_EQ(pictures->GetItemCount(), 4);
+  ASSERT_EQ(marks->GetItemCount(), 3);
+  EXPECT_EQ(pictures->GetItemText(0, 0).size(), 24u);
+  EXPECT_TRUE(pictures->IsItemChecked(2));
+  EXPECT_EQ(pictures->GetItemText(3, 0), "renamed.jpg");
+  EXPECT_EQ(pictures->GetItemText(3, 3), "Not a JPEG (PNG)");
+  EXPECT_FALSE(pictures->IsItemChecked(3));
+
+  // Every shown column as wide as its longest text; the sum of the widths is where the last
+  // column ends.
+  const int checkBox = wxRendererNative::Get().GetCheckBoxSize(pictures).GetWidth();
+  const auto columnsEnd = [&](wxListCtrl* list) {
+    int right = 0;
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+      const int width = list->GetColumnWidth(column);
+      right += width;
+      if (width == 0) continue;  // the marks' raw degrees, hidden
+      wxListItem heading;
+      heading.SetMask(wxLIST_MASK_TEXT);
+      list->GetColumn(column, heading);
+      int longest = list->GetTextExtent(heading.GetText()).GetWidth();
+      for (long row = 0; row < list->GetItemCount(); ++row)
+        longest = std::max(longest, list->GetTextExtent(list->GetItemText(row, column)).GetWidth() +
+                                        (column == 0 ? checkBox : 0));
+      EXPECT_GE(width, longest) << list->GetId() << " column " << column;
+    }
+    return right;
+  };
+  // The picture list whole, its capture time last; of the mark list its time.
+  EXPECT_LE(columnsEnd(pictures), pictures->GetClientSize().GetWidth());
+  columnsEnd(marks);
+  EXPECT_LE(marks->GetColumnWidth(0), marks->GetClientSize().GetWidth());
 }
 
 TEST_F(Dialogs, ScrollingOneListScrollsTheOtherToTheSameTopRow) {

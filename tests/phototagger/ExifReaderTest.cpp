@@ -103,6 +103,28 @@ TEST(ExifReader, RealPicturesAgreeWithThePictureTool) {
   EXPECT_EQ(canonReader.Gps().latitude, 0);  // an empty GPS directory
 }
 
+// RATIONAL is unsigned and SRATIONAL signed, as TIFF defines them: a numerator above 2^31 is a
+// large number, not a negative one, and both read as the picture tool reads them.
+TEST(ExifReader, RationalsAreUnsignedAndSignedRationalsSigned) {
+  fixture::JpegSpec spec;
+  spec.latitude[2] = {3000000000, 100000000};  // 30 s
+  spec.altitudeFormat = 10;
+  spec.altitude = {-505, 10};
+  TempFolder folder;
+  const std::string path = folder.Write("rationals.jpg", fixture::BuildJpeg(spec));
+  ExifInfo info;
+  CExifReader reader(&info);
+  ASSERT_TRUE(reader.DecodeExifFile(path)) << reader.LastError();
+  const auto tool = platform::RunAndCapture(
+      {"exiftool", "-n", "-s3", "-GPS:GPSLatitude", "-GPS:GPSAltitude", path});
+  double latitude = 0, altitude = 0;
+  ASSERT_EQ(std::sscanf(tool.output.c_str(), "%lf %lf", &latitude, &altitude), 2) << tool.output;
+  EXPECT_NEAR(latitude, 22.5083333, 1e-7);
+  EXPECT_DOUBLE_EQ(altitude, -50.5);
+  EXPECT_NEAR(reader.Gps().latitude, latitude, 1e-9);
+  EXPECT_FLOAT_EQ(reader.Gps().altitude, static_cast<float>(altitude));
+}
+
 // Crafted Exif data: each one must be refused inside the section, never read outside it.
 TEST(ExifReader, CraftedDirectoriesAreRefusedInsideTheirSection) {
   fixture::JpegSpec spec;

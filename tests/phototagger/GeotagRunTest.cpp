@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "phototagger/CExifReader.h"
@@ -127,6 +129,49 @@ TEST_F(GeotagRunTest, OneToolForTheRunWithItsOwnProcessForANameItCannotCarry) {
   EXPECT_EQ(report_.messages, std::vector<std::string>{"Failed to tag file"});
   EXPECT_EQ(report_.rows.size(), 2u);
   EXPECT_FALSE(fs::exists(folder_ / "geotag/p2.jpg"));
+}
+
+// A real picture with a GPS fix of its own (2008, with its time stamps, satellites and datum),
+// given an image direction and a +03:00 offset: its tagged copy describes the mark's fix alone,
+// and with the mark's UTC time as capture time its offset says UTC. The original stays as it was.
+TEST_F(GeotagRunTest, ACopyDescribesTheMarksFixAndUtcTimeAlone) {
+  const std::string original = folder_.Write(
+      "p0.jpg", ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/exifpy_gps_DSCN0010.jpg"));
+  ASSERT_EQ(
+      platform::RunAndCapture({job_.toolPath, "-q", "-overwrite_original", "-GPSImgDirection=123.4",
+                               "-GPSImgDirectionRef=T", "-OffsetTime=+03:00",
+                               "-OffsetTimeOriginal=+03:00", "-SubSecTimeOriginal=24", original})
+          .exitCode,
+      0);
+  const std::string before = folder_.Read("p0.jpg");
+  job_.pairs.resize(1);
+  job_.pairs[0].mark.utcTime = "2013:10:09 16:04:44.250";
+  job_.tickedPictures = 1;
+  job_.replaceCaptureTime = true;
+  ASSERT_EQ(RunGeotag(job_, report_, abort_), GeotagEnd::Finished);
+  EXPECT_EQ(folder_.Read("p0.jpg"), before);
+
+  const auto read = platform::RunAndCapture({job_.toolPath, "-a", "-s", "-n", "-GPS:all",
+                                             "-SubSecDateTimeOriginal", "-OffsetTime",
+                                             "-OffsetTimeOriginal", folder_ / "geotag/p0.jpg"});
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  std::map<std::string, std::string> tags;
+  std::istringstream lines(read.output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    tags[line.substr(0, line.find(' '))] = line.substr(colon + 2);
+  }
+  for (const char* gone : {"GPSImgDirection", "GPSImgDirectionRef", "GPSSatellites", "GPSMapDatum"})
+    EXPECT_EQ(tags.count(gone), 0u) << gone << " " << tags[gone];
+  EXPECT_EQ(tags["GPSDateStamp"], "2013:10:09");
+  EXPECT_EQ(tags["GPSTimeStamp"], "16:04:44.25");
+  EXPECT_NEAR(std::atof(tags["GPSLatitude"].c_str()), 22.50833333, 1e-7);
+  EXPECT_EQ(tags["GPSLatitudeRef"], "S");
+  EXPECT_EQ(tags["GPSAltitudeRef"], "1");
+  EXPECT_EQ(tags["SubSecDateTimeOriginal"], "2013:10:09 16:04:44.250+00:00");
+  EXPECT_EQ(tags["OffsetTimeOriginal"], "+00:00");
+  EXPECT_EQ(tags["OffsetTime"], "+03:00");  // the modify time's own, which stays local
 }
 
 TEST_F(GeotagRunTest, AMarkWithoutPositionKeepsItsPictureUntagged) {

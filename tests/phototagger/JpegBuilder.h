@@ -9,9 +9,10 @@
 
 namespace fixture {
 
+// Written as two 32-bit values: unsigned for RATIONAL, two's complement for SRATIONAL.
 struct Rational {
-  int32_t numerator = 0;
-  int32_t denominator = 1;
+  int64_t numerator = 0;
+  int64_t denominator = 1;
 };
 
 struct JpegSpec {
@@ -25,6 +26,7 @@ struct JpegSpec {
   std::array<Rational, 3> longitude{{{113, 1}, {15, 1}, {0, 1}}};
   uint8_t altitudeRef = 0;
   Rational altitude{505, 10};
+  uint16_t altitudeFormat = 5;  // RATIONAL; 10 writes it as SRATIONAL
   uint32_t firstIfd = 8;
 };
 
@@ -110,7 +112,7 @@ inline std::string TiffData(const JpegSpec& spec) {
     w.InlineBytes(3, 2, std::string(1, spec.longitudeRef) + '\0');
     w.Entry(4, 5, 3, lonAt);
     w.InlineBytes(5, 1, std::string(1, static_cast<char>(spec.altitudeRef)));
-    w.Entry(6, 5, 1, altAt);
+    w.Entry(6, spec.altitudeFormat, 1, altAt);
     w.U32(0);
   }
   std::string date = spec.dateTime;
@@ -145,6 +147,16 @@ inline std::string BuildJpeg(const JpegSpec& spec, const std::string* tiffOverri
   out += Section(0xDA, std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10));
   out += std::string("\x12\x34\x56\x78", 4) + "\xFF\xD9";
   return out;
+}
+
+// A whole PNG picture of one pixel: what a picture with the wrong name holds.
+inline std::string TinyPng() {
+  return std::string(
+      "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
+      "\x01\x08\x02\x00\x00\x00\x90\x77\x53\xDE\x00\x00\x00\x0C\x49\x44\x41\x54\x78\x9C\x63\x60\x60"
+      "\x60\x00\x00\x00\x04\x00\x01\xF6\x17\x38\x55\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60"
+      "\x82",
+      69);
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {

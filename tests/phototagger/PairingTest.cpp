@@ -119,8 +119,58 @@ TEST(BasePositionText, AnglesInTheThreeForms) {
   EXPECT_FALSE(ParseAngle("22,30", AngleForm::DegreesMinutesSeconds));
 }
 
+// A typed base position is taken only when each field is one value of its form in its range;
+// otherwise the refusal names the field, and nothing reaches the engine as 0, inf or nan.
+TEST(BasePositionText, TypedPositionsAreCheckedFieldByField) {
+  struct Case {
+    AngleForm form;
+    const char* latitude;
+    const char* longitude;
+    const char* height;
+    const char* problem;  // nullptr: taken
+  };
+  const AngleForm deg = AngleForm::Degrees, dmm = AngleForm::DegreesMinutes,
+                  dms = AngleForm::DegreesMinutesSeconds;
+  const Case cases[] = {
+      {deg, "-90", "180", "-12.5", nullptr},
+      {dms, "22,30,30.5", "-113,15,0", "50", nullptr},
+      {deg, "abc", "113", "50", "The lat value must be a number"},
+      {deg, "22.5", "113", "abc", "The height value must be a number"},
+      {deg, "95", "113", "50", "The lat value must lie from -90 to 90"},
+      {deg, "22.5", "200", "50", "The lon value must lie from -180 to 180"},
+      {deg, "1e400", "113", "50", "The lat value must be a number"},
+      {deg, "nan", "113", "50", "The lat value must be a number"},
+      {deg, "22.5", "113", "inf", "The height value must be a number"},
+      {deg, "22.5", "113", "1e400", "The height value must be a number"},
+      {deg, "22.5x", "113", "50", "The lat value must be a number"},
+      {dmm, "2275.0", "11315", "50", "The lat value must be DDMM.mm with minutes below 60"},
+      {dmm, "9100", "11315", "50", "The lat value must lie from -90 to 90"},
+      {dms, "22,30,60", "113,15,0", "50", "The lat value must be XXX,XX,XX"},
+      {dms, "22,30,30", "113,15", "50", "The lon value must be XXX,XX,XX"},
+      {deg, "22.5", " ", "50", "Please input the lat/lon/height value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.latitude) + " / " + c.longitude + " / " + c.height);
+    std::string problem;
+    const auto position =
+        ReadTypedBasePosition({true, c.form, c.latitude, c.longitude, c.height}, problem);
+    if (!c.problem) {
+      ASSERT_TRUE(position) << problem;
+      continue;
+    }
+    EXPECT_FALSE(position);
+    EXPECT_EQ(problem, c.problem);
+  }
+  std::string problem;
+  const auto taken = ReadTypedBasePosition({true, dms, "22,30,30.5", "-0,7,30", " 50 "}, problem);
+  ASSERT_TRUE(taken);
+  EXPECT_NEAR(taken->latitude, 22.5 + 30.5 / 3600, 1e-12);
+  EXPECT_NEAR(taken->longitude, -0.125, 1e-12);
+  EXPECT_EQ(taken->height, 50);
+}
+
 PictureItem Picture(const std::string& name, const std::string& time) {
-  return {name, "", "", time};
+  return {name, "", "", time, ""};
 }
 MarkRow Mark(const std::string& time) {
   MarkRow row;
@@ -167,16 +217,24 @@ TEST(GeotagPlan, TagCommandCarriesTheAltitudeSignAsItsReference) {
   EXPECT_EQ(TaggedHeightText("50.1234", 0), "50.1234");
   const auto below =
       BuildTagArguments("/usr/bin/exiftool", pair, "-12.3450", "/w/geotag/p.jpg", true);
-  EXPECT_EQ(below, (std::vector<std::string>{
-                       "/usr/bin/exiftool", "-c", "%d %d %f", "-EXIF:GPSLatitudeRef=South",
+  EXPECT_EQ(
+      below,
+      (std::vector<std::string>{
+          "/usr/bin/exiftool", "-c", "%d %d %f", "-GPS:all=", "-EXIF:GPSLatitudeRef=South",
+          "-EXIF:GPSLongitudeRef=West", "-EXIF:GPSLatitude=22 30 30.000000",
+          "-EXIF:GPSLongitude=0 30 0.000000", "-EXIF:GPSAltitude=12.3450",
+          "-EXIF:GPSAltitudeRef#=1", "-EXIF:GPSDateStamp=2019:05:06",
+          "-EXIF:GPSTimeStamp=02:00:00.000", "-DateTimeOriginal=2019:05:06 02:00:00.000",
+          "-EXIF:OffsetTimeOriginal=+00:00", "-EXIF:SubSecTimeOriginal=000", "/w/geotag/p.jpg"}));
+  // Without a readable mark time no stamp is written; the old fix's is gone all the same.
+  GeotagPair untimed = pair;
+  untimed.mark.utcTime = "";
+  const auto above = BuildTagArguments("t", untimed, "7.5", "/c.jpg", false);
+  EXPECT_EQ(above, (std::vector<std::string>{
+                       "t", "-c", "%d %d %f", "-GPS:all=", "-EXIF:GPSLatitudeRef=South",
                        "-EXIF:GPSLongitudeRef=West", "-EXIF:GPSLatitude=22 30 30.000000",
-                       "-EXIF:GPSLongitude=0 30 0.000000", "-EXIF:GPSAltitude=12.3450",
-                       "-EXIF:GPSAltitudeRef#=1", "-DateTimeOriginal=2019:05:06 02:00:00.000",
-                       "/w/geotag/p.jpg"}));
-  const auto above = BuildTagArguments("t", pair, "7.5", "/c.jpg", false);
-  EXPECT_EQ(above[7], "-EXIF:GPSAltitude=7.5");
-  EXPECT_EQ(above[8], "-EXIF:GPSAltitudeRef#=0");
-  EXPECT_EQ(above.size(), 10u);
+                       "-EXIF:GPSLongitude=0 30 0.000000", "-EXIF:GPSAltitude=7.5",
+                       "-EXIF:GPSAltitudeRef#=0", "/c.jpg"}));
 }
 
 }  // namespace

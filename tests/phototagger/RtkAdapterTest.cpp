@@ -71,6 +71,36 @@ TEST(RtkAdapter, TrackKeepsGgaAndRmcSentencesWithTheirTimesAsGp) {
   EXPECT_EQ(kept, 1);
 }
 
+// The packaged engine itself reads the options file the adapter writes: a value it does not know
+// it only warns about, and then it computes with its own default instead of the user's choice.
+// Three runs give every code of every option at least once, one of them with a typed base.
+TEST(RtkAdapter, TheEngineTakesEveryOptionValueWritten) {
+  const std::string fixtures = std::string(ZELMOR_FIXTURES) + "/phototagger/georinex_14601736.18";
+  const struct {
+    const char* settings;
+    const char* basePosition;
+  } runs[] = {
+      {"navsys=1\r\nnfreq=1\r\ngpsmodear=1\r\nglomodear=0\r\nbdsmodear=0\r\n", ""},
+      {"navsys=37\r\nnfreq=2\r\ngpsmodear=2\r\nglomodear=1\r\nbdsmodear=1\r\n",
+       " -33.78427000 151.12994000 60.0000"},
+      {"navsys=33\r\nnfreq=2\r\ngpsmodear=3\r\nglomodear=0\r\nbdsmodear=1\r\n", ""},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.settings);
+    TempFolder folder;
+    const std::string list = folder.Write(
+        "config.ini", "\"" + fixtures + "o\"\r\n\"" + fixtures + "o\"" + run.basePosition +
+                          "\r\n\"" + fixtures + "n\"\r\n\"" + folder / "result.nmea" + "\"\r\n\"" +
+                          folder / "result.ppk" + "\"\r\n[set]\r\n" + run.settings);
+    const auto result =
+        platform::RunAndCapture({std::string(ZELMOR_BIN_DIR) + "/rtklib2.4.3", list});
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.find("invalid"), std::string::npos) << result.output;
+    EXPECT_NE(folder.Read("result.nmea").find("$GPGGA,"), std::string::npos);
+  }
+}
+
 TEST(RtkAdapter, WithoutAnEngineItSaysSoAndFails) {
   TempFolder folder;
   const std::string list = folder.Write("config.ini", kList);

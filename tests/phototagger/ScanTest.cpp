@@ -95,6 +95,26 @@ TEST(ExiftoolScan, AnUnreadableFileBesideGoodPicturesIsNamedAndLeftOut) {
             "Failed to exec exiftool.");
 }
 
+// A PNG named .jpg is read by the tool, but no JPEG tag can be written into it: it is listed
+// with the reason and without a capture time, after the pictures.
+TEST(ExiftoolScan, AFileThatIsNoJpegByItsContentIsListedWithTheReason) {
+  TempFolder folder;
+  folder.Write("a_renamed.jpg", fixture::TinyPng());
+  folder.Write("good.jpg", ReadFile(Fixture("exifpy_Canon_40D_nogps.jpg")));
+  const ScanOutcome scan = RunPictureScan(FindExiftool("/nonexistent"), folder.Path());
+  ASSERT_TRUE(scan.ok) << scan.failure;
+  EXPECT_EQ(scan.tags.at("a_renamed.jpg").fileType, "PNG");
+  const auto items = ListPictures(folder.Path(), scan.tags, scan.unreadable);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].FileName, "good.jpg");
+  EXPECT_EQ(items[0].problem, "");
+  EXPECT_EQ(items[1].FileName, "a_renamed.jpg");
+  EXPECT_EQ(items[1].problem, "Not a JPEG (PNG)");
+  EXPECT_EQ(items[1].CaptureTime, "");
+  // Without the tool's word the content alone tells.
+  EXPECT_EQ(ListPictures(folder.Path(), {})[1].problem, "Not a JPEG");
+}
+
 TEST(ExiftoolScan, TheToolBesideTheProgramComesFirst) {
   TempFolder folder;
   const std::string beside = folder.Write("exiftool", "#!/bin/sh\n");

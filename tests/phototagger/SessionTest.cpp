@@ -62,6 +62,13 @@ TEST(Session, TheTypedBasePositionIsCheckedInItsForm) {
   typed.height = " ";
   EXPECT_FALSE(session.PrepareRun(typed, problem));
   EXPECT_EQ(problem, "Please input the lat/lon/height value");
+  // Checked before the chain starts: the engine would get inf or nan, or a place off the earth.
+  typed = {true, AngleForm::Degrees, "95", "113", "50"};
+  EXPECT_FALSE(session.PrepareRun(typed, problem));
+  EXPECT_EQ(problem, "The lat value must lie from -90 to 90");
+  typed = {true, AngleForm::Degrees, "22.5", "113", "nan"};
+  EXPECT_FALSE(session.PrepareRun(typed, problem));
+  EXPECT_EQ(problem, "The height value must be a number");
   typed = {true, AngleForm::DegreesMinutes, "-2230.5", "11315", "50"};
   const auto inputs = session.PrepareRun(typed, problem);
   ASSERT_TRUE(inputs);

@@ -167,11 +167,11 @@ TEST(LogConfigFamilies, WarningAndPriority) {
 }
 
 TEST(CoordinateText, NegativeAnglesKeepTheirSign) {
-  EXPECT_NEAR(DdmmTextToDegrees("2230.5"), 22.508333333333, 1e-11);
-  EXPECT_NEAR(DdmmTextToDegrees("-2230.5"), -22.508333333333, 1e-11);
-  EXPECT_NEAR(DdmmTextToDegrees("-30.5"), -0.508333333333, 1e-11);
+  EXPECT_NEAR(*DdmmTextToDegrees("2230.5"), 22.508333333333, 1e-11);
+  EXPECT_NEAR(*DdmmTextToDegrees("-2230.5"), -22.508333333333, 1e-11);
+  EXPECT_NEAR(*DdmmTextToDegrees("-30.5"), -0.508333333333, 1e-11);
   // Resolution of a double: a hundred-thousandth of a minute survives.
-  EXPECT_NEAR(DdmmTextToDegrees("11315.123456"), 113 + 15.123456 / 60, 1e-12);
+  EXPECT_NEAR(*DdmmTextToDegrees("11315.123456"), 113 + 15.123456 / 60, 1e-12);
   const std::pair<const char*, double> dms[] = {{"22,30,0", 22.5},
                                                 {"-22,30,0", -22.5},
                                                 {"-0,30,0", -0.5},

@@ -1,14 +1,42 @@
 #include "stationdesk/core/gnss/CoordinateText.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
+
+bool IsDigit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Digits only (at least one, at most six): a whole number without sign.
+std::optional<int> WholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool IsDigitOrPoint(char c) {
+  return IsDigit(c) || c == '.';
+}
+
+// A plain number without sign or blanks: digits with at most one point.
+std::optional<double> UnsignedNumber(std::string_view text) {
+  if (text.empty() || !IsDigitOrPoint(text.front()) || !IsDigitOrPoint(text.back()))
+    return std::nullopt;
+  return PlainNumber(text);
+}
 
 bool StartsNegative(std::string_view text) {
   text = TrimBlanks(text);
@@ -22,22 +50,49 @@ double LeadingDouble(std::string_view text) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
-double DdmmTextToDegrees(std::string_view text) {
-  return DdmmToDegrees(LeadingDouble(text));
+std::optional<double> PlainNumber(std::string_view text) {
+  text = TrimBlanks(text);
+  std::string_view body = text;
+  if (!body.empty() && (body.front() == '-' || body.front() == '+')) body.remove_prefix(1);
+  int digits = 0, points = 0;
+  for (char c : body) {
+    if (IsDigit(c))
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return std::nullopt;
+  }
+  // Long enough for any value typed, short enough for every command buffer.
+  if (digits == 0 || points > 1 || body.size() > 40) return std::nullopt;
+  std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+std::optional<double> DdmmTextToDegrees(std::string_view text) {
+  const std::optional<double> ddmm = PlainNumber(text);
+  if (!ddmm) return std::nullopt;
+  const double magnitude = std::fabs(*ddmm);
+  const double minutes = magnitude - 100 * std::trunc(magnitude / 100);
+  if (minutes >= 60) return std::nullopt;
+  const double degrees = std::trunc(magnitude / 100) + minutes / 60;
+  return std::signbit(*ddmm) ? -degrees : degrees;
 }
 
 std::optional<double> DmsTextToDegrees(std::string_view text, DmsSeconds seconds) {
-  std::string copy(text);
-  int d = 0, m = 0, whole = 0;
-  double s = 0;
-  const int read = seconds == DmsSeconds::kWhole
-                       ? std::sscanf(copy.c_str(), "%d,%d,%d", &d, &m, &whole)
-                       : std::sscanf(copy.c_str(), "%d,%d,%lf", &d, &m, &s);
-  if (read != 3) return std::nullopt;
-  if (seconds == DmsSeconds::kWhole) s = whole;
-  // The degrees field of "-0,..." reads as 0: the sign comes from the text itself.
-  const double magnitude = std::abs(d) + m / 60.0 + s / 3600.0;
-  return StartsNegative(text) ? -magnitude : magnitude;
+  text = TrimBlanks(text);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  const std::vector<std::string_view> parts = SplitFields(text, ',');
+  if (parts.size() != 3) return std::nullopt;
+  const std::optional<int> d = WholeNumber(parts[0]);
+  const std::optional<int> m = WholeNumber(parts[1]);
+  const std::optional<double> s = seconds == DmsSeconds::kWhole
+                                      ? std::optional<double>(WholeNumber(parts[2]))
+                                      : UnsignedNumber(parts[2]);
+  if (!d || !m || !s || *m >= 60 || *s >= 60) return std::nullopt;
+  const double magnitude = *d + *m / 60.0 + *s / 3600.0;
+  return negative ? -magnitude : magnitude;
 }
 
 std::optional<double> DmsSpacedTextToDegrees(std::string_view text) {

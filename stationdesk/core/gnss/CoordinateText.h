@@ -13,13 +13,21 @@
 // that does not fit, 0 when nothing converts.
 double LeadingDouble(std::string_view text);
 
-// DDmm.mm: 2230.5 gives 22.508333..., -30.5 gives -0.508333...
-double DdmmTextToDegrees(std::string_view text);
+// The checked readers of typed values: each takes a text only when the whole of it (blanks
+// around it allowed) is one value of its form, so no typed text turns into a number it does not
+// say (no exponent, no "inf" or "nan", nothing after the number).
+
+// One plain decimal number: an optional sign, digits with at most one point.
+std::optional<double> PlainNumber(std::string_view text);
+
+// DDmm.mm as one plain number with its minutes below 60: 2230.5 gives 22.508333..., -30.5 gives
+// -0.508333...
+std::optional<double> DdmmTextToDegrees(std::string_view text);
 
 enum class DmsSeconds { kWhole, kDecimal };
 
-// "d,m,s" with integer degrees and minutes and the seconds as asked (whole: a fraction is not
-// read); the sign comes from a leading '-', so "-0,30,0" is -0.5.
+// "d,m,s": whole degrees and minutes, the seconds whole or with decimals as asked, minutes and
+// seconds below 60; the sign only in front, so "-0,30,0" is -0.5.
 std::optional<double> DmsTextToDegrees(std::string_view text,
                                        DmsSeconds seconds = DmsSeconds::kWhole);
 
