@@ -7,8 +7,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <fstream>
-
 #include "epochfit/CAboutDlg.h"
 #include "epochfit/CMarkPositioner.h"
 #include "epochfit/DroppedFile.h"
@@ -16,7 +14,6 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
-#include "platform/ReplacingFile.h"
 #include "platform/TextFormat.h"
 
 namespace {
@@ -160,36 +157,30 @@ void CEpochfitDlg::Report(const std::string& text) {
 void CEpochfitDlg::ProcessFiles() {
   CMarkPositioner positioner;
   positioner.Reset();
-  std::ifstream gga(ggaPath_, std::ios::binary);
-  if (ggaPath_.empty() || !gga.is_open()) {
-    Report("Invalid Source File Path.");
-    return;
-  }
-  if (!CMarkPositioner::CheckGgaContent(gga)) {
-    Report("Contents check fail.");
-    return;
-  }
-  std::ifstream rinex(rinexPath_);
-  if (rinexPath_.empty() || !rinex.is_open()) {
-    Report("Can't open obs file.");
-    return;
-  }
-  // Writing over an input would destroy it before it is read.
-  if (IsSameFile(outputPath_, ggaPath_) || IsSameFile(outputPath_, rinexPath_)) {
-    Report("Invalid Save File Path.");
-    return;
-  }
-  platform::ReplacingFile output;
-  if (!output.Open(outputPath_)) {
-    Report("Invalid Save File Path.");
-    return;
-  }
   positioner.SetOutputFormat(formatChoice_->GetSelection());
-  const CMarkPositioner::RunSummary summary =
-      positioner.ProcessMarksOnly(gga, rinex, output.Stream());
-  if (!output.Commit()) {
-    Report("Invalid Save File Path.");
-    return;
+  CMarkPositioner::RunSummary summary;
+  const auto writeMarks = [&positioner, &summary](std::istream& gga, std::istream& rinex,
+                                                  std::ostream& output) {
+    summary = positioner.ProcessMarksOnly(gga, rinex, output);
+    return true;
+  };
+  switch (OpenAndRunMarkFiles(ggaPath_, rinexPath_, outputPath_, writeMarks)) {
+    case MarkFilesOutcome::GgaNotOpened:
+      Report("Invalid Source File Path.");
+      return;
+    case MarkFilesOutcome::GgaContentFailed:
+      Report("Contents check fail.");
+      return;
+    case MarkFilesOutcome::RinexNotOpened:
+      Report("Can't open obs file.");
+      return;
+    case MarkFilesOutcome::OutputRefused:
+    case MarkFilesOutcome::OutputDiscarded:
+    case MarkFilesOutcome::OutputNotWritten:
+      Report("Invalid Save File Path.");
+      return;
+    case MarkFilesOutcome::Written:
+      break;
   }
   // The form has no line for a mark it could not position: the count says so.
   Report(

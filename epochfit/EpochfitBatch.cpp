@@ -78,32 +78,45 @@ ListFileAssignments ReadListFile(std::istream& list) {
   return result;
 }
 
+MarkFilesOutcome OpenAndRunMarkFiles(const std::string& ggaPath, const std::string& rinexPath,
+                                     const std::string& outputPath, const MarkFilesWriter& write) {
+  std::ifstream gga(ggaPath, std::ios::binary);
+  if (!gga.is_open()) {
+    return MarkFilesOutcome::GgaNotOpened;
+  }
+  if (!CMarkPositioner::CheckGgaContent(gga)) {
+    return MarkFilesOutcome::GgaContentFailed;
+  }
+  std::ifstream rinex(rinexPath);
+  if (!rinex.is_open()) {
+    return MarkFilesOutcome::RinexNotOpened;
+  }
+  // Writing over an input would destroy it before it is read.
+  if (IsSameFile(outputPath, ggaPath) || IsSameFile(outputPath, rinexPath)) {
+    return MarkFilesOutcome::OutputRefused;
+  }
+  platform::ReplacingFile output;
+  if (!output.Open(outputPath)) {
+    return MarkFilesOutcome::OutputRefused;
+  }
+  if (!write(gga, rinex, output.Stream())) {
+    return MarkFilesOutcome::OutputDiscarded;
+  }
+  return output.Commit() ? MarkFilesOutcome::Written : MarkFilesOutcome::OutputNotWritten;
+}
+
 int RunBatch(const std::string& ggaPath, const std::string& rinexPath,
              const std::string& outputPath) {
   CMarkPositioner positioner;
   positioner.Reset();
-  std::ifstream gga(ggaPath, std::ios::binary);
-  if (!gga.is_open() || !CMarkPositioner::CheckGgaContent(gga)) {
-    return 1;
-  }
-  std::ifstream rinex(rinexPath);
-  if (!rinex.is_open()) {
-    return 1;
-  }
-  // Writing over an input would destroy it before it is read.
-  if (IsSameFile(outputPath, ggaPath) || IsSameFile(outputPath, rinexPath)) {
-    return 1;
-  }
-  platform::ReplacingFile output;
-  if (!output.Open(outputPath)) {
-    return 1;
-  }
-  const CMarkPositioner::RunSummary summary =
-      positioner.ProcessMergedStream(gga, rinex, output.Stream());
-  if (!summary.headerFound) {
-    return 1;
-  }
-  return output.Commit() ? 0 : 1;
+  const auto writeMerged = [&positioner](std::istream& gga, std::istream& rinex,
+                                         std::ostream& output) {
+    return positioner.ProcessMergedStream(gga, rinex, output).headerFound;
+  };
+  return OpenAndRunMarkFiles(ggaPath, rinexPath, outputPath, writeMerged) ==
+                 MarkFilesOutcome::Written
+             ? 0
+             : 1;
 }
 
 int RunListFile(const std::string& listPath) {

@@ -2,7 +2,9 @@
 // The batch mode: a list file names the RINEX observation file, the GGA track and the output;
 // the run writes the merged result (GGA lines with the mark records) and gives an exit code.
 
+#include <functional>
 #include <istream>
+#include <ostream>
 #include <string>
 
 struct ListFileAssignments {
@@ -17,6 +19,26 @@ struct ListFileAssignments {
 inline constexpr size_t kMaxListLineLength = 4096;
 
 ListFileAssignments ReadListFile(std::istream& list);
+
+// How opening the three files and running over them ended; each caller words it its own way.
+enum class MarkFilesOutcome {
+  Written,
+  GgaNotOpened,
+  GgaContentFailed,
+  RinexNotOpened,
+  OutputRefused,    // one of the inputs, or it cannot be created
+  OutputDiscarded,  // the writer turned its result down
+  OutputNotWritten,
+};
+
+// Fills the output from the two opened inputs; false discards what it wrote.
+using MarkFilesWriter =
+    std::function<bool(std::istream& gga, std::istream& rinex, std::ostream& output)>;
+
+// The run both the dialog and the batch mode make: checks the GGA content, opens the inputs and
+// the output (never over an input), lets the writer fill it and keeps it only when whole.
+MarkFilesOutcome OpenAndRunMarkFiles(const std::string& ggaPath, const std::string& rinexPath,
+                                     const std::string& outputPath, const MarkFilesWriter& write);
 
 // 0 on success; 1 for a missing or unreadable GGA file or one without GGA content, a missing
 // RINEX file or one without a header, an output that is one of the inputs or cannot be written.

@@ -3,6 +3,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -32,10 +33,10 @@ std::vector<std::string> SplitAtBars(const std::string& text) {
 // The window library takes a bare name only (a path there raises its assertion box): a name
 // given with its folder is split, and its folder used when no other was given.
 void SplitFolderFromName(std::string& folder, std::string& fileName) {
-  const std::size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return;
-  if (folder.empty()) folder = slash == 0 ? std::string("/") : fileName.substr(0, slash);
-  fileName.erase(0, slash + 1);
+  const std::filesystem::path path(fileName);
+  if (!path.has_parent_path()) return;
+  if (folder.empty()) folder = path.parent_path().string();
+  fileName = path.filename().string();
 }
 
 std::string ChooseFile(PickerKind kind, wxWindow* owner, const std::string& title,

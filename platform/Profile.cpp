@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -209,10 +210,8 @@ bool ReplaceFile(const std::string& path, std::string_view contents) {
 class FolderLock {
  public:
   explicit FolderLock(const std::string& filePath) {
-    const std::size_t slash = filePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : filePath.substr(0, slash);
+    const std::string parent = std::filesystem::path(filePath).parent_path().string();
+    const std::string folder = parent.empty() ? "." : parent;
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }

@@ -1,6 +1,7 @@
 #include "stationdesk/core/CSerialConnection.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/ErrorText.h"
 #include "platform/TextFormat.h"
@@ -25,8 +26,7 @@ constexpr const char* kInterruptedText =
 }  // namespace
 
 std::string PortBaseName(const std::string& portName) {
-  size_t slash = portName.find_last_of('/');
-  return slash == std::string::npos ? portName : portName.substr(slash + 1);
+  return std::filesystem::path(portName).filename().string();
 }
 
 CSerialConnection::CSerialConnection(LinkContext context, std::string portName, int baud)

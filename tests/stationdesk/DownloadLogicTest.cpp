@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/ManualClock.h"
 #include "stationdesk/core/ReceiverState.h"
@@ -329,6 +330,11 @@ TEST_F(DownloadWriterTest, APartialOfALongNameFitsAndIsFoundAgain) {
   const std::string b = std::string(245, 'x') + "-0002.dat";
   EXPECT_NE(PartialFileName(a, 5), PartialFileName(b, 5));
   EXPECT_EQ(PartialFileName("0115abc.dat", 70000), "0115abc.dat.70000");
+  // The partial sits beside its file, in the root folder too.
+  for (const auto& [path, partial] :
+       {std::pair{"0115abc.dat", "0115abc.dat.5"}, std::pair{"/d/0115abc.dat", "/d/0115abc.dat.5"},
+        std::pair{"/0115abc.dat", "/0115abc.dat.5"}})
+    EXPECT_EQ(PartialFilePath(path, 5), partial) << path;
   // A cut never splits a character.
   std::string wide;
   while (wide.size() < 250) wide += "\xc3\xa9";

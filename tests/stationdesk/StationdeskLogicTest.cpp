@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/RealClock.h"
 #include "stationdesk/core/app/AboutTexts.h"
@@ -97,6 +98,11 @@ TEST(RecordedFileNames, NamesCarryDateConnectionTimeAndCounter) {
                         Case{RecordPassThrough, 99, "/data/20240115/20240115_COM3_083599.passcom"}})
     EXPECT_EQ(RecordedFileName(folder, time, "COM3", c.counter, c.kind), c.name);
   EXPECT_EQ(WithClashSuffix("/d/20240115_DEMO_083500.qzv", 2), "/d/20240115_DEMO_083500_2.qzv");
+  // The number goes before the last extension of the name, never into a dotted folder.
+  for (const auto& [path, numbered] :
+       {std::pair{"/d/name", "/d/name_1"}, std::pair{"/d.x/name", "/d.x/name_1"},
+        std::pair{"a.b", "a_1.b"}, std::pair{"/d/a.b.c", "/d/a.b_1.c"}})
+    EXPECT_EQ(WithClashSuffix(path, 1), numbered) << path;
   EXPECT_EQ(LogFileName(folder, 4242), "/data/20240115/zelmor_4242.log");
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/Paths.h"
 
@@ -47,10 +48,11 @@ std::string RecordedFileName(std::string_view datedFolder, const platform::Syste
 }
 
 std::string WithClashSuffix(const std::string& path, int n) {
-  size_t slash = path.find_last_of('/');
-  size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
-  return path.substr(0, dot) + "_" + std::to_string(n) + path.substr(dot);
+  std::filesystem::path name(path);
+  std::filesystem::path numbered = name.stem();
+  numbered += "_" + std::to_string(n);
+  numbered += name.extension();
+  return name.replace_filename(numbered).string();
 }
 
 std::string LogFileName(std::string_view datedFolder, long threadId) {

@@ -29,13 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return fs::path(path).filename().string();
 }
 
 std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  return fs::path(path).parent_path().string();
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {

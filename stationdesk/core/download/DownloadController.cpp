@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/Clock.h"
 #include "stationdesk/core/DownloadProtocol.h"
@@ -23,8 +24,7 @@ std::string WithoutDat(std::string_view name) {
 }
 
 std::string AfterLastSlash(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::filesystem::path(path).filename().string();
 }
 
 uint32_t ToU32(const std::string& text) {

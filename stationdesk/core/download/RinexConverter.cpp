@@ -21,9 +21,9 @@ std::optional<ConversionPlan> PlanConversion(const std::string& path,
                                              const std::string& programFolder,
                                              const ReceiverFileMaps& maps,
                                              const platform::Environment& base) {
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::filesystem::path source(path);
+  std::string folder = source.has_parent_path() ? source.parent_path().string() : ".";
+  std::string name = source.filename().string();
   if (!IsRinexSource(name)) return std::nullopt;
   std::string baseName = name.substr(0, name.size() - kDat.size());
   ConversionPlan plan;
