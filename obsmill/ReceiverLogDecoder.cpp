@@ -60,9 +60,26 @@ int SatelliteOf(const InputDecoderState& state, const ChannelStatus& channel, in
   return MapReceiverPrn(state, channel.system, prn);
 }
 
+// Where a signal's lock time is kept: its slot, but for Galileo, whose signals take whichever
+// slot is free, a place of each signal's own, so a signal that moves is compared with itself.
+int LockIndex(const InputDecoderState& state, const ChannelStatus& channel, int slot) {
+  if (channel.system != kSysGalileo) return slot;
+  constexpr int kSecondAntennaGalileo = 5;
+  if (channel.secondAntenna && !state.threeSlots) return kSecondAntennaGalileo;
+  struct GalileoLock {
+    int code;
+    int index;
+  };
+  constexpr GalileoLock kLocks[] = {{1, 0}, {25, 1}, {28, 2}, {11, 3}, {31, 4}};  // 1C 5Q 7Q 1B 6B
+  for (const GalileoLock& lock : kLocks) {
+    if (lock.code == channel.code) return lock.index;
+  }
+  return slot;
+}
+
 // Lock time that went down since the last epoch means the tracking restarted: a cycle slip.
-uint8_t SlipFlag(InputDecoderState& state, int satellite, int slot, float lockTime) {
-  float& last = state.lastLockTime[satellite][slot];
+uint8_t SlipFlag(InputDecoderState& state, int satellite, int lockIndex, float lockTime) {
+  float& last = state.lastLockTime[satellite][lockIndex];
   const bool slipped = lockTime < last;
   last = lockTime;
   return slipped ? 1 : 0;
@@ -76,6 +93,31 @@ void NoteGloChannel(InputDecoderState& state, int satellite, int gloFrequency) {
   KeepGloChannel(state, satellite, gloFrequency - 7);
 }
 
+// Whether a signal whose slot holds another one moves on to a later free slot: a Galileo
+// satellite tracks up to five signals on what the table puts into two slots, and B3I shares
+// the second slot with B2I. The second antenna's own signals stay in its slot.
+bool MovesToFreeSlot(const InputDecoderState& state, const ChannelStatus& channel, int slot) {
+  if (channel.secondAntenna && !state.threeSlots) return false;
+  return channel.system == kSysGalileo || (channel.code == kObsCode6I && slot == 1);
+}
+
+// The slot a signal takes in its satellite's record, -1 when none is left: the one that already
+// holds it, else its own, else (for the signals that move) the next free one, so each is written
+// under its own code. The third slot is the second antenna's in dual-antenna recordings.
+int SlotInRecord(const InputDecoderState& state, const SatObservation& record,
+                 const ChannelStatus& channel, int slot) {
+  const int last = state.secondAntenna ? 1 : kSlotCount - 1;
+  if (record.code[slot] == 0 || record.code[slot] == channel.code) return slot;
+  if (!MovesToFreeSlot(state, channel, slot)) return -1;
+  for (int s = slot + 1; s <= last; ++s) {
+    if (record.code[s] == channel.code) return s;
+  }
+  for (int s = slot + 1; s <= last; ++s) {
+    if (record.code[s] == 0) return s;
+  }
+  return -1;
+}
+
 // Stores one observation; a slot keeps the first signal of an epoch, so its lock time is
 // compared with that signal's own.
 void StoreObservation(InputDecoderState& state, int satellite, int slot,
@@ -84,13 +126,9 @@ void StoreObservation(InputDecoderState& state, int satellite, int slot,
   const int index = FindOrAddSatellite(state.epoch, satellite, state.currentSeconds);
   if (index < 0) return;
   SatObservation& record = state.epoch.records[index];
-  // B3I shares the second slot with B2I: after a B2I it takes the third, unless the third is
-  // the second antenna's.
-  if (record.code[slot] != 0 && record.code[slot] != channel.code && channel.code == kObsCode6I &&
-      slot == 1 && !state.secondAntenna && (record.code[2] == 0 || record.code[2] == kObsCode6I))
-    slot = 2;
-  if (record.code[slot] != 0 && record.code[slot] != channel.code) return;
-  lli |= SlipFlag(state, satellite, slot, obs.lockTime);
+  slot = SlotInRecord(state, record, channel, slot);
+  if (slot < 0) return;
+  lli |= SlipFlag(state, satellite, LockIndex(state, channel, slot), obs.lockTime);
   record.pseudorange[slot] = obs.pseudorange;
   record.phase[slot] = phase;
   record.doppler[slot] = obs.doppler;
@@ -131,15 +169,18 @@ RangeObservation ReadRangeCmpRecord(const LogBodyReader& body, size_t at) {
   return obs;
 }
 
-// Slot whose carrier the signal is on: B3I keeps its own band wherever it is stored.
-int BandSlot(const ChannelStatus& channel, int slot) {
-  return channel.code == kObsCode6I ? 2 : slot;
+// Wavelength of the signal's carrier: B3I keeps its own band wherever it is stored, and a
+// Galileo signal's band is its code's, whichever slot it takes.
+double SignalWavelength(const ChannelStatus& channel, int satellite, int slot, int gloChannel) {
+  if (channel.system == kSysGalileo) return GalileoWavelength(channel.code);
+  return CarrierWavelength(satellite, channel.code == kObsCode6I ? 2 : slot, gloChannel);
 }
 
 // Carrier phase from the compressed ADR, which wraps every 2^24 cycles: the pseudorange gives
 // the roll-over count. No wavelength, no phase.
-double UnwrapCompressedPhase(const RangeObservation& obs, int satellite, int slot) {
-  double lambda = CarrierWavelength(satellite, slot, obs.gloFrequency - 7);
+double UnwrapCompressedPhase(const RangeObservation& obs, const ChannelStatus& channel,
+                             int satellite, int slot) {
+  double lambda = SignalWavelength(channel, satellite, slot, obs.gloFrequency - 7);
   if (lambda <= 0.0 && SatelliteToSystem(satellite) == kSysGlonass) {
     lambda = kSpeedOfLight / (slot == 0 ? 1.602e9 : 1.246e9);
   }
@@ -237,7 +278,7 @@ DecodeResult DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body)
       [&state](int satellite, int slot, const ChannelStatus& channel, const RangeObservation& obs) {
         const uint8_t lli = channel.parityKnown ? 0 : 2;
         const double phase = channel.phaseLock && channel.parityKnown
-                                 ? UnwrapCompressedPhase(obs, satellite, BandSlot(channel, slot))
+                                 ? UnwrapCompressedPhase(obs, channel, satellite, slot)
                                  : 0.0;
         const double strength = std::round(obs.cn0 * 4.0);
         StoreObservation(state, satellite, slot, channel, obs, phase, strength, lli);

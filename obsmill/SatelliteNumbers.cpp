@@ -144,6 +144,20 @@ double CarrierWavelength(int satellite, int slot, int gloChannel) {
   return megahertz > 0.0 ? kSpeedOfLight / (megahertz * 1e6) : 0.0;
 }
 
+double GalileoWavelength(int code) {
+  struct Band {
+    char digit;
+    double hertz;
+  };
+  constexpr Band kBands[] = {
+      {'1', 1575.42e6}, {'5', 1176.45e6}, {'7', 1207.14e6}, {'8', 1191.795e6}, {'6', 1278.75e6}};
+  const char digit = ObsCodeText(code)[0];
+  for (const Band& band : kBands) {
+    if (band.digit == digit) return kSpeedOfLight / band.hertz;
+  }
+  return 0.0;
+}
+
 int DefaultGloChannel(int slot) {
   return slot >= 1 && slot <= 24 ? kGloDefaultChannel[slot - 1] : 0;
 }

@@ -6,6 +6,7 @@
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/LogFrameBuilder.h"
 #include "tests/obsmill/RinexLint.h"
+#include "tests/obsmill/RinexObsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -434,6 +436,107 @@ TEST_F(Conversion, MultiConstellationRecording) {
       ++c6i;
   }
   EXPECT_EQ(c6i, b3i);
+}
+
+// One compressed range record of the log, unpacked by its published bit layout.
+struct CompressedRange {
+  uint32_t status;
+  int prn;
+  double doppler, pseudorange, adr, cn0;
+};
+
+std::map<std::string, std::vector<CompressedRange>> CompressedRangesByEpoch(
+    const std::string& log) {
+  std::map<std::string, std::vector<CompressedRange>> epochs;
+  const auto u8 = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(log[i])); };
+  const auto bits = [&](size_t record, int from, int count) {
+    uint64_t value = 0;
+    for (int b = 0; b < count; ++b)
+      value |= (u8(record + (from + b) / 8) >> ((from + b) % 8) & 1) << b;
+    return value;
+  };
+  const auto signedBits = [&](size_t record, int from, int count) {
+    const uint64_t value = bits(record, from, count);
+    return static_cast<int64_t>(value) - (value >> (count - 1) ? int64_t{1} << count : 0);
+  };
+  for (size_t at = log.find("\xAA\x44\x12"); at != std::string::npos;
+       at = log.find("\xAA\x44\x12", at + 3)) {
+    if ((u8(at + 4) | u8(at + 5) << 8) != 140) continue;
+    const uint64_t ms = u8(at + 16) | u8(at + 17) << 8 | u8(at + 18) << 16 | u8(at + 19) << 24;
+    const double secondsOfDay = static_cast<double>(ms % 86400000) / 1000.0;
+    const int hour = static_cast<int>(secondsOfDay / 3600);
+    const int minute = static_cast<int>(secondsOfDay / 60) % 60;
+    char key[32];
+    std::snprintf(key, sizeof key, "%02d %02d%11.7f", hour, minute,
+                  secondsOfDay - hour * 3600 - minute * 60);
+    const size_t body = at + u8(at + 3);
+    const uint64_t count = bits(body, 0, 32);
+    for (uint64_t k = 0; k < count; ++k) {
+      const size_t r = body + 4 + 24 * k;
+      epochs[key].push_back({static_cast<uint32_t>(bits(r, 0, 32)),
+                             static_cast<int>(bits(r, 136, 8)), signedBits(r, 32, 28) / 256.0,
+                             bits(r, 60, 36) / 128.0, signedBits(r, 96, 32) / 256.0,
+                             bits(r, 165, 5) + 20.0});
+    }
+  }
+  return epochs;
+}
+
+// The log tracks Galileo E1C, E5a, E5b, E5 AltBOC and E6B on every satellite. A satellite keeps
+// three signals: the first three the tracking table names, each under its own code with its
+// own values, the phase on its own carrier.
+TEST_F(Conversion, GalileoSignalsOfTheReceiverLogKeepTheirOwnCodes) {
+  struct GalileoSignal {
+    uint32_t type;
+    const char* code;
+    double megahertz;
+  };
+  const GalileoSignal kSignals[] = {{1, "1B", 1575.42},
+                                    {2, "1C", 1575.42},
+                                    {12, "5Q", 1176.45},
+                                    {17, "7Q", 1207.14},
+                                    {6, "6B", 1278.75}};
+  const std::string source = Copy("multi_gnss_2023.bin", "multi.bin");
+  ASSERT_EQ(Run({source, out}), 0);
+  const RinexObsTable table = ReadRinexObsTable(ReadFile(out + "/multi.23o"));
+  const auto ranges = CompressedRangesByEpoch(ReadFile(source));
+  ASSERT_EQ(ranges.size(), 30u);
+  int kept = 0;
+  for (const auto& [epoch, records] : ranges) {
+    std::map<int, int> signalsOf;  // per PRN: signals the table names, in tracking order
+    for (const CompressedRange& r : records) {
+      if ((r.status >> 16 & 7) != 3 || !(r.status >> 12 & 1)) continue;
+      const GalileoSignal* signal = nullptr;
+      for (const GalileoSignal& s : kSignals)
+        signal = s.type == (r.status >> 21 & 31) ? &s : signal;
+      if (!signal) continue;
+      char sat[8];
+      std::snprintf(sat, sizeof sat, "E%02d", r.prn);
+      const std::string code = signal->code;
+      SCOPED_TRACE(epoch + " " + sat + " " + code);
+      const RinexSatellite& values = table.at(epoch).at(sat);
+      if (++signalsOf[r.prn] > 3) {
+        EXPECT_EQ(values.count("C" + code), 0u);
+        continue;
+      }
+      ASSERT_TRUE(values.count("C" + code));
+      // Printed to 0.001: a half-millimetre value may round either way.
+      EXPECT_NEAR(values.at("C" + code).value, r.pseudorange, 0.0006);
+      EXPECT_NEAR(values.at("D" + code).value, r.doppler, 0.0006);
+      EXPECT_EQ(values.at("S" + code).value, std::floor(r.cn0));
+      if ((r.status >> 10 & 1) && (r.status >> 11 & 1)) {
+        // The compressed phase is the negated ADR plus whole 2^23-cycle roll-overs, and on
+        // the signal's own carrier it lies close to the pseudorange.
+        const double phase = values.at("L" + code).value;
+        const double rollOvers = (phase + r.adr) / 8388608.0;
+        EXPECT_NEAR(rollOvers, std::round(rollOvers), 1e-9);
+        const double wavelength = 299792458.0 / (signal->megahertz * 1e6);
+        EXPECT_LT(std::fabs(phase * wavelength - r.pseudorange), 1000.0);
+      }
+      ++kept;
+    }
+  }
+  EXPECT_EQ(kept, 630);
 }
 
 }  // namespace
