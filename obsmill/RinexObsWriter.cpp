@@ -20,8 +20,12 @@ std::string TimeLine(const CalendarTime& c, const char* label) {
                 c.seconds, "GPS", label);
 }
 
+// INTERVAL is optional: an interval its field cannot hold (epochs 1 000 000 s or more apart)
+// leaves a blank comment in its place, so the header keeps its lines for the end patch.
 std::string IntervalLine(double interval) {
-  return Format("%10.3f%50s%-20s", interval, " ", "INTERVAL");
+  const std::string field = Format("%10.3f", interval);
+  if (field.size() > 10 || !std::isfinite(interval)) return Format("%-60s%-20s", "", "COMMENT");
+  return Format("%s%50s%-20s", field.c_str(), " ", "INTERVAL");
 }
 
 std::string SatelliteId(int satellite) {

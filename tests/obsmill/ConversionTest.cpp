@@ -770,4 +770,116 @@ TEST_F(Conversion, EpochSpreadOverFramesIsWrittenOnceAndWhole) {
   EXPECT_EQ(epochLines, 25u);
 }
 
+std::vector<uint8_t> GpsRangeEpoch(uint16_t week, uint32_t ms) {
+  std::vector<RangeObsSpec> obs;
+  for (uint16_t prn : {3, 12}) {
+    RangeObsSpec o;
+    o.prn = prn;
+    o.status = StatusWord(0, 0);
+    obs.push_back(o);
+  }
+  return RangeFrame(week, ms, obs);
+}
+
+// A GPS ephemeris (message 7) whose clock bias is the given value.
+std::vector<uint8_t> GpsEphemerisFrame(uint32_t prn, double af0) {
+  LogFrameBuilder eph(7, 2300, 86400000);
+  eph.U32(prn).F64(86400).U32(0).U32(10).U32(10).U32(2300).U32(2300).F64(93600);
+  eph.F64(26560000.0).Zeros(180 - 48).F64(af0).Zeros(216 - 188).F64(4.0);
+  return eph.Build();
+}
+
+// Values no orbit has would push a navigation line past its columns: such a record is left
+// out of every file and counted; ionosphere coefficients likewise keep the header's lines.
+TEST_F(Conversion, NavigationValuesBeyondTheirFieldsAreLeftOutAndCounted) {
+  std::vector<uint8_t> bytes = GpsRangeEpoch(2300, 86400000);
+  Append(bytes, GpsEphemerisFrame(12, 1.5e-4));
+  for (uint32_t prn = 13; prn <= 16; ++prn) {
+    const double bad[] = {1e100, 9.9999999999999e98, std::nan(""), -HUGE_VAL};
+    Append(bytes, GpsEphemerisFrame(prn, bad[prn - 13]));
+  }
+  LogFrameBuilder ion(8, 2300, 86400000);
+  ion.F64(std::nan("")).Zeros(7 * 8 + 32).U32(18).Zeros(8);
+  Append(bytes, ion.Build());
+  Append(bytes, GpsRangeEpoch(2300, 86401000));
+  const std::string source = (dir / "nav.dat").string();
+  WriteBytes(source, bytes);
+  for (const double version : {3.02, 2.10}) {
+    SCOPED_TRACE(version);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    ConversionRequest request;
+    request.sourcePath = source;
+    request.saveFolder = out;
+    request.stationName = "nav";
+    request.rinexVersion = version;
+    LeapSecondCarry leap;
+    const ConversionResult result = ConvertRecording(request, leap, nullptr);
+    ASSERT_EQ(result.code, 0) << result.message;
+    const std::string nav = ReadFile(out + "/nav.24n");
+    for (const std::string& problem : LintColumns(nav)) ADD_FAILURE() << problem;
+    EXPECT_NE(nav.find(version > 3 ? "\nG12 " : "\n12 "), std::string::npos) << nav;
+    for (const char* other : {"G13", "G14", "G15", "G16", "\n13 ", "\n14 ", "\n15 ", "\n16 "})
+      EXPECT_EQ(nav.find(other), std::string::npos) << other;
+    EXPECT_EQ(nav.find("nan"), std::string::npos);
+    EXPECT_EQ(nav.find("ION ALPHA"), std::string::npos);
+    EXPECT_EQ(nav.find("GPSA"), std::string::npos);
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0].rfind("4 ephemerides and 1 ionosphere messages", 0), 0u)
+        << result.notes[0];
+  }
+}
+
+// Epochs 14 days apart: INTERVAL cannot hold 1209601 s, and the record is optional.
+TEST_F(Conversion, AnIntervalBeyondItsFieldIsNotWritten) {
+  std::vector<uint8_t> bytes = GpsRangeEpoch(2300, 86400000);
+  Append(bytes, GpsRangeEpoch(2302, 86401000));
+  const std::string source = (dir / "far.dat").string();
+  WriteBytes(source, bytes);
+  for (const double version : {3.02, 2.10}) {
+    SCOPED_TRACE(version);
+    ConversionRequest request;
+    request.sourcePath = source;
+    request.saveFolder = out;
+    request.stationName = "far";
+    request.rinexVersion = version;
+    LeapSecondCarry leap;
+    ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
+    const std::string obs = ReadFile(out + "/far.24o");
+    const LintReport lint = LintObservationFile(obs);
+    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+    for (const std::string& problem : LintColumns(obs)) ADD_FAILURE() << problem;
+    EXPECT_EQ(lint.epochs, 2);
+    EXPECT_EQ(obs.find("INTERVAL"), std::string::npos);
+    EXPECT_NE(
+        obs.find("  2024     2    19     0     0    1.0000000     GPS         TIME OF LAST OBS"),
+        std::string::npos);
+  }
+}
+
+// A week that dates an epoch beyond the calendar's years (2694) is refused like any corrupt
+// time, from a receiver log as from any other source, and counted.
+TEST_F(Conversion, EpochsOutsideTheCalendarYearsAreRefusedAndCounted) {
+  std::vector<uint8_t> bytes = GpsRangeEpoch(37300, 1000);
+  Append(bytes, GpsRangeEpoch(2300, 86400000));
+  Append(bytes, GpsRangeEpoch(37300, 2000));
+  Append(bytes, GpsRangeEpoch(2300, 86401000));
+  Append(bytes, MarkTimeFrame(37300, 3000, 3.0));
+  const std::string source = (dir / "far.dat").string();
+  WriteBytes(source, bytes);
+  ConversionRequest request;
+  request.sourcePath = source;
+  request.saveFolder = out;
+  request.stationName = "far";
+  LeapSecondCarry leap;
+  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  ASSERT_EQ(result.code, 0) << result.message;
+  EXPECT_EQ(result.epochsWritten, 2);
+  EXPECT_EQ(OutputNames(), std::vector<std::string>{"far.24o"});
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_EQ(result.notes[0],
+            "3 epochs and marks dated outside the years 1981 to 2200 were left out.");
+  EXPECT_EQ(ReadFile(out + "/far.24o").find("Manual Event"), std::string::npos);
+}
+
 }  // namespace
