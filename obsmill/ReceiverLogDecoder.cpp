@@ -6,7 +6,11 @@
 #include "obsmill/SatelliteNumbers.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <span>
 
 namespace {
 
@@ -156,16 +160,44 @@ RangeObservation ReadRangeRecord(const LogBodyReader& body, size_t at) {
   return obs;
 }
 
+// The 24 bytes of a compressed record as one little-endian bit string of three words, so each
+// field is a shift and a mask.
+class CompressedRecordBits {
+ public:
+  explicit CompressedRecordBits(std::span<const uint8_t> bytes) {
+    if (bytes.size() < sizeof words_) return;
+    std::memcpy(words_.data(), bytes.data(), sizeof words_);
+    if constexpr (std::endian::native == std::endian::big) {
+      for (uint64_t& word : words_) word = __builtin_bswap64(word);
+    }
+  }
+  uint64_t Field(unsigned first, unsigned count) const {
+    const unsigned word = first / 64;
+    const unsigned shift = first % 64;
+    uint64_t value = words_[word] >> shift;
+    if (shift + count > 64) value |= words_[word + 1] << (64 - shift);
+    return count >= 64 ? value : value & ((uint64_t{1} << count) - 1);
+  }
+  int64_t Signed(unsigned first, unsigned count) const {
+    const uint64_t sign = uint64_t{1} << (count - 1);
+    return static_cast<int64_t>((Field(first, count) ^ sign) - sign);
+  }
+
+ private:
+  std::array<uint64_t, 3> words_{};
+};
+
 RangeObservation ReadRangeCmpRecord(const LogBodyReader& body, size_t at) {
+  const CompressedRecordBits bits(body.Bytes(at, kRangeCmpRecord));
   RangeObservation obs;
-  obs.status = static_cast<uint32_t>(body.BitsLe(at, 0, 32));
-  obs.doppler = static_cast<float>(static_cast<double>(body.SignedBitsLe(at, 32, 28)) / 256.0);
-  obs.pseudorange = static_cast<double>(body.BitsLe(at, 60, 36)) / 128.0;
-  obs.adr = static_cast<double>(body.SignedBitsLe(at, 96, 32)) / 256.0;
-  obs.prn = static_cast<int>(body.BitsLe(at, 136, 8));
-  obs.lockTime = static_cast<float>(static_cast<double>(body.BitsLe(at, 144, 21)) / 32.0);
-  obs.cn0 = static_cast<float>(body.BitsLe(at, 165, 5) + 20);
-  obs.gloFrequency = static_cast<int>(body.BitsLe(at, 170, 6));
+  obs.status = static_cast<uint32_t>(bits.Field(0, 32));
+  obs.doppler = static_cast<float>(static_cast<double>(bits.Signed(32, 28)) / 256.0);
+  obs.pseudorange = static_cast<double>(bits.Field(60, 36)) / 128.0;
+  obs.adr = static_cast<double>(bits.Signed(96, 32)) / 256.0;
+  obs.prn = static_cast<int>(bits.Field(136, 8));
+  obs.lockTime = static_cast<float>(static_cast<double>(bits.Field(144, 21)) / 32.0);
+  obs.cn0 = static_cast<float>(bits.Field(165, 5) + 20);
+  obs.gloFrequency = static_cast<int>(bits.Field(170, 6));
   return obs;
 }
 

@@ -30,7 +30,29 @@ std::string MantissaText(double value, int digits) {
     ++exponent;
     mantissa = std::round(magnitude / std::pow(10.0, exponent - digits));
   }
-  return Format("%s.%0*.0fE%+03d", value < 0 ? "-0" : " 0", digits, mantissa, exponent);
+  // "%s.%0*.0fE%+03d" by hand: the mantissa is a whole number below 10^digits.
+  char text[32];
+  char* p = text;
+  *p++ = value < 0 ? '-' : ' ';
+  *p++ = '0';
+  *p++ = '.';
+  auto whole = static_cast<uint64_t>(mantissa);
+  for (int i = digits - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  p += digits;
+  *p++ = 'E';
+  *p++ = exponent < 0 ? '-' : '+';
+  unsigned power = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  char reversed[12];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + power % 10);
+    power /= 10;
+  } while (power > 0 || n < 2);
+  while (n > 0) *p++ = reversed[--n];
+  return std::string(text, p);
 }
 
 std::tm ProgramUtc(const RinexOptions& options) {
