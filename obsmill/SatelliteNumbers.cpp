@@ -99,7 +99,8 @@ int ReceiverPrnToSatelliteAlt(int systemBit, int prn) {
 }
 
 int FindOrAddSatellite(ObsEpoch& epoch, int satellite, double time) {
-  for (int i = 0; i < epoch.count; ++i) {
+  // Newest first: a satellite's signals come one after another. Numbers are unique in an epoch.
+  for (int i = epoch.count - 1; i >= 0; --i) {
     if (epoch.records[i].satellite == satellite) return i;
   }
   if (epoch.count >= kMaxEpochSatellites) return -1;

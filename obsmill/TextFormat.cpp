@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 double ClampToFixed14(double value) {
@@ -12,6 +13,11 @@ double ClampToFixed14(double value) {
 }
 
 namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The integer nearest value * 10^decimals as printf rounds it: the exact decimal value, ties to
 // even. Below 2^52 the product's fraction is exact and only a fraction of exactly one half can
@@ -43,21 +49,38 @@ void AppendFixed(std::string& out, double value, int width, int decimals) {
     out += buffer;
     return;
   }
-  long long ticks = RoundedTicks(value, kScale[decimals]);
+  constexpr uint32_t kTicksPerUnit[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  const long long ticks = RoundedTicks(value, kScale[decimals]);
   const bool negative = ticks < 0 || (ticks == 0 && std::signbit(value));
-  if (ticks < 0) ticks = -ticks;
+  const uint64_t magnitude = static_cast<uint64_t>(ticks < 0 ? -ticks : ticks);
+  // Digits from the right; 32-bit steps wherever the part fits, which is nearly always.
+  uint64_t whole = magnitude / kTicksPerUnit[decimals];
+  uint32_t fraction = static_cast<uint32_t>(magnitude % kTicksPerUnit[decimals]);
   char text[64];
   char* end = text + sizeof text;
   char* p = end;
   for (int i = 0; i < decimals; ++i) {
-    *--p = static_cast<char>('0' + ticks % 10);
-    ticks /= 10;
+    *--p = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
   }
   *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + ticks % 10);
-    ticks /= 10;
-  } while (ticks > 0);
+  while (whole > UINT32_MAX) {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  auto small = static_cast<uint32_t>(whole);
+  while (small >= 100) {
+    const char* pair = kDigitPairs + 2 * (small % 100);
+    *--p = pair[1];
+    *--p = pair[0];
+    small /= 100;
+  }
+  if (small >= 10) {
+    *--p = kDigitPairs[2 * small + 1];
+    *--p = kDigitPairs[2 * small];
+  } else {
+    *--p = static_cast<char>('0' + small);
+  }
   if (negative) *--p = '-';
   const long length = end - p;
   if (width > length) out.append(static_cast<size_t>(width - length), ' ');

@@ -141,8 +141,12 @@ void ReceiverLogFigures(const fs::path& dir, double hours) {
   const auto frames = CompressedRangeFrames(ReadFile(kFixtures + "multi_gnss_2023.bin"));
   const std::string source = (dir / "long.dat").string();
   std::printf("Receiver log (the real multi-GNSS log's epochs repeated at 1 Hz):\n");
+  std::vector<double> lengths = {1.0};
+  if (hours > 1.0) lengths.push_back(hours);
   double firstPeak = 0.0;
-  for (const double h : {1.0, hours}) {
+  double peak = 0.0;
+  double ratio = 0.0;
+  for (const double h : lengths) {
     const size_t bytes = BuildReceiverLog(source, frames, static_cast<long>(h * 3600));
     size_t good = 0;
     Cost floor = Measure([&] { good = CheckEveryCrc(source); });
@@ -154,22 +158,33 @@ void ReceiverLogFigures(const fs::path& dir, double hours) {
     request.stationName = "long";
     ConversionResult result;
     const Cost conversion = Measure([&] { result = ConvertWithLibrary(request); });
-    const double peak = PeakMegabytes();
+    peak = PeakMegabytes();
     if (firstPeak == 0.0) firstPeak = peak;
+    ratio = conversion.cpu / floor.cpu;
     std::printf(
         "  %5.1f h, %6.1f MB, %zu frames: CRC pass %6.2f s (%6.2f s wall), conversion %6.2f s "
         "(%6.2f s wall), %7d epochs; peak memory %6.1f MB\n",
         h, bytes / 1e6, good, floor.cpu, floor.wall, conversion.cpu, conversion.wall,
         result.epochsWritten, peak);
-    if (h == hours) {
-      std::printf("  ratio conversion / CRC pass: %.2f (goal: 2.0 at most)\n",
-                  conversion.cpu / floor.cpu);
-      std::printf("  memory: %.1f MB after 1 h, %.1f MB after %.0f h (flat when equal)\n",
-                  firstPeak, peak, hours);
-    }
     for (const auto& file : result.files) fs::remove(file);
     fs::remove(source);
   }
+  std::printf("  ratio conversion / CRC pass at %.0f h: %.2f (goal: 2.0 at most)\n", lengths.back(),
+              ratio);
+  std::printf("  memory: %.1f MB after 1 h, %.1f MB after %.0f h (flat when equal)\n", firstPeak,
+              peak, lengths.back());
+}
+
+// Runs a program with its output and errors read and dropped; its exit code, -1 when it could
+// not start.
+int RunQuietly(const std::vector<std::string>& arguments) {
+  platform::Process process;
+  platform::Process::Request request;
+  request.arguments = arguments;
+  request.output = platform::Process::Output::PipeWithErrors;
+  if (!process.Start(request)) return -1;
+  process.ReadAllOutput();
+  return process.Wait();
 }
 
 // A receiver log of one frame: the start time the command line takes for an RTCM 3 source.
@@ -221,12 +236,18 @@ void RtcmFigures(const fs::path& dir) {
   const Cost commandLine = Measure([&] {
     for (int i = 0; i < kRuns; ++i) {
       fresh();
-      failures += platform::RunAndWait({obsmill, source, out.string(), startLog}).exitCode != 0;
+      failures += RunQuietly({obsmill, source, out.string(), startLog}) != 0;
     }
+  });
+  // What any program pays to start and end, here: the command line with no source to read.
+  const Cost start = Measure([&] {
+    for (int i = 0; i < kRuns; ++i) RunQuietly({obsmill, (dir / "none").string(), out.string()});
   });
   std::printf("  library path %.3f s (%.3f s wall), silent command line %.3f s (%.3f s wall)%s\n",
               library.cpu, library.wall, commandLine.cpu, commandLine.wall,
               failures > 0 ? "; SOME RUNS FAILED" : "");
+  std::printf("  of which starting and ending the process: %.3f s (%.3f s wall)\n", start.cpu,
+              start.wall);
   std::printf("  ratio command line / library path: %.2f (as fast as the library: 1.0)\n",
               commandLine.cpu / library.cpu);
   const char* peer = std::getenv("OBSMILL_PEER_CONVERTER");
@@ -239,9 +260,7 @@ void RtcmFigures(const fs::path& dir) {
   const Cost peerCost = Measure([&] {
     for (int i = 0; i < kRuns; ++i) {
       fresh();
-      const platform::ProcessResult run =
-          platform::RunAndWait(PeerArguments(peer, source, out.string()));
-      peerFailures += !run.started || run.exitCode != 0;
+      peerFailures += RunQuietly(PeerArguments(peer, source, out.string())) != 0;
     }
   });
   std::printf("  peer converter %.3f s (%.3f s wall)%s\n", peerCost.cpu, peerCost.wall,
