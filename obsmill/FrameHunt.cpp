@@ -24,7 +24,14 @@ int HuntSync(InputDecoderState& state, std::istream& in, std::span<const uint8_t
     return -2;
   }
   for (int i = 0; i < kHuntLimit; ++i) {
-    const int byte = buffer->sbumpc();
+    int byte = 0;
+    try {
+      byte = buffer->sbumpc();
+    } catch (...) {
+      // As the stream's own reads do: a failing file (a folder, a read error) marks it bad.
+      in.setstate(std::ios::badbit);
+      return -2;
+    }
     if (byte == std::char_traits<char>::eof()) {
       in.setstate(std::ios::eofbit | std::ios::failbit);
       return -2;

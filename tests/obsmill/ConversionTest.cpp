@@ -883,3 +883,25 @@ TEST_F(Conversion, EpochsOutsideTheCalendarYearsAreRefusedAndCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The README says what Obsmill leaves out, so a user learns it before a file surprises them.
+TEST(ObsmillReadme, NamesWhatObsmillLeavesOut) {
+  std::string readme;
+  // Line breaks are the README's layout, not its words.
+  for (const char c : ReadFile(std::string(ZELMOR_FIXTURES) + "/../../README.md")) {
+    const char blank = c == '\n' ? ' ' : c;
+    if (blank != ' ' || readme.empty() || readme.back() != ' ') readme += blank;
+  }
+  ASSERT_FALSE(readme.empty());
+  for (const char* limit :
+       {"a Galileo satellite keeps the first three it tracks of E1, E5a, E5b and E6B",
+        "C/N0 finer than whole dB-Hz, from every source",
+        "while the QZSS ephemerides of every receiver log are written",
+        "every station after the first", "the second form of the Galileo ephemeris (message 1122)",
+        "dated outside the years 1981 to 2200"})
+    EXPECT_NE(readme.find(limit), std::string::npos) << limit;
+}
+
+}  // namespace
