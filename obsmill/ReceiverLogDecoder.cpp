@@ -10,7 +10,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -70,13 +72,10 @@ int LockIndex(const InputDecoderState& state, const ChannelStatus& channel, int 
   if (channel.system != kSysGalileo) return slot;
   constexpr int kSecondAntennaGalileo = 5;
   if (channel.secondAntenna && !state.threeSlots) return kSecondAntennaGalileo;
-  struct GalileoLock {
-    int code;
-    int index;
-  };
-  constexpr GalileoLock kLocks[] = {{1, 0}, {25, 1}, {28, 2}, {11, 3}, {31, 4}};  // 1C 5Q 7Q 1B 6B
-  for (const GalileoLock& lock : kLocks) {
-    if (lock.code == channel.code) return lock.index;
+  constexpr std::string_view kSignals[] = {"1C", "5Q", "7Q", "1B", "6B"};
+  const std::string_view code = ObsCodeText(channel.code);
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (kSignals[i] == code) return static_cast<int>(i);
   }
   return slot;
 }

@@ -1,6 +1,7 @@
 // End to end through the obsmill program, on real recordings and on recordings assembled from
 // them.
 
+#include "obsmill/ConversionRun.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/common/TempFolder.h"
@@ -71,6 +72,18 @@ class Conversion : public ::testing::Test {
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  // Converts a source into out with the dialog's defaults but the station and the version.
+  ConversionResult Convert(const std::string& source, const std::string& station,
+                           double version = 3.02) {
+    ConversionRequest request;
+    request.sourcePath = source;
+    request.saveFolder = out;
+    request.stationName = station;
+    request.rinexVersion = version;
+    LeapSecondCarry leap;
+    return ConvertRecording(request, leap, nullptr);
   }
 
   std::string Copy(const std::string& fixture, const std::string& as) {
@@ -541,7 +554,6 @@ TEST_F(Conversion, GalileoSignalsOfTheReceiverLogKeepTheirOwnCodes) {
 
 }  // namespace
 
-#include "obsmill/ConversionRun.h"
 #include "obsmill/StartTimeFromLog.h"
 
 namespace {
@@ -808,13 +820,7 @@ TEST_F(Conversion, NavigationValuesBeyondTheirFieldsAreLeftOutAndCounted) {
     SCOPED_TRACE(version);
     fs::remove_all(out);
     fs::create_directories(out);
-    ConversionRequest request;
-    request.sourcePath = source;
-    request.saveFolder = out;
-    request.stationName = "nav";
-    request.rinexVersion = version;
-    LeapSecondCarry leap;
-    const ConversionResult result = ConvertRecording(request, leap, nullptr);
+    const ConversionResult result = Convert(source, "nav", version);
     ASSERT_EQ(result.code, 0) << result.message;
     const std::string nav = ReadFile(out + "/nav.24n");
     for (const std::string& problem : LintColumns(nav)) ADD_FAILURE() << problem;
@@ -838,13 +844,7 @@ TEST_F(Conversion, AnIntervalBeyondItsFieldIsNotWritten) {
   WriteBytes(source, bytes);
   for (const double version : {3.02, 2.10}) {
     SCOPED_TRACE(version);
-    ConversionRequest request;
-    request.sourcePath = source;
-    request.saveFolder = out;
-    request.stationName = "far";
-    request.rinexVersion = version;
-    LeapSecondCarry leap;
-    ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
+    ASSERT_EQ(Convert(source, "far", version).code, 0);
     const std::string obs = ReadFile(out + "/far.24o");
     const LintReport lint = LintObservationFile(obs);
     for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
@@ -867,12 +867,7 @@ TEST_F(Conversion, EpochsOutsideTheCalendarYearsAreRefusedAndCounted) {
   Append(bytes, MarkTimeFrame(37300, 3000, 3.0));
   const std::string source = (dir / "far.dat").string();
   WriteBytes(source, bytes);
-  ConversionRequest request;
-  request.sourcePath = source;
-  request.saveFolder = out;
-  request.stationName = "far";
-  LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  const ConversionResult result = Convert(source, "far");
   ASSERT_EQ(result.code, 0) << result.message;
   EXPECT_EQ(result.epochsWritten, 2);
   EXPECT_EQ(OutputNames(), std::vector<std::string>{"far.24o"});
