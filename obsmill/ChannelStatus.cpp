@@ -1,5 +1,7 @@
 #include "obsmill/ChannelStatus.h"
 
+#include <array>
+#include <iterator>
 #include <optional>
 
 #include "obsmill/ObsTypes.h"
@@ -48,6 +50,33 @@ int SystemBitOf(std::optional<GnssSystem> system) {
   return kSysNone;
 }
 
+// The table by system and signal type, for a lookup per observation record.
+struct SignalCell {
+  int code = 0;
+  int slot = -1;
+};
+constexpr int kSystemBits[] = {kSysGps, kSysGlonass, kSysGalileo, kSysQzss, kSysBds};
+constexpr int kSignalTypes = 32;
+using SignalTable = std::array<std::array<SignalCell, kSignalTypes>, std::size(kSystemBits)>;
+
+int SystemColumn(int systemBit) {
+  for (size_t i = 0; i < std::size(kSystemBits); ++i) {
+    if (kSystemBits[i] == systemBit) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const SignalTable& Signals() {
+  static const SignalTable table = [] {
+    SignalTable t{};
+    for (const SignalRow& row : kSignals)
+      t[static_cast<size_t>(SystemColumn(row.system))][static_cast<size_t>(row.signalType)] = {
+          row.code, row.slot};
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 ChannelStatus DecodeChannelStatus(uint32_t status) {
@@ -60,12 +89,12 @@ ChannelStatus DecodeChannelStatus(uint32_t status) {
   out.halfCycle = word.halfCycle;
   out.system = SystemBitOf(word.system);
   out.signalType = static_cast<int>(word.signalType);
-  for (const auto& row : kSignals) {
-    if (row.system == out.system && row.signalType == out.signalType) {
-      out.code = row.code;
-      out.slot = row.slot;
-      return out;
-    }
-  }
+  const int column = SystemColumn(out.system);
+  if (column < 0 || out.signalType < 0 || out.signalType >= kSignalTypes) return out;
+  const SignalCell& cell =
+      Signals()[static_cast<size_t>(column)][static_cast<size_t>(out.signalType)];
+  if (cell.slot < 0) return out;
+  out.code = cell.code;
+  out.slot = cell.slot;
   return out;
 }

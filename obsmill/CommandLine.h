@@ -16,5 +16,5 @@ int RunCommandLine(const std::vector<std::string>& args,
                    const std::function<std::optional<std::string>(const char*)>& getEnv,
                    std::ostream& err);
 
-// Printed while the converter dialog is not part of the program.
+// What the silent command line takes, printed when its arguments do not fit.
 extern const char* const kObsmillUsage;

@@ -53,6 +53,11 @@ constexpr SourceFormatRow kSourceFormats[] = {
     {SourceFormat::kCmr, ReadCmrFrame, false, false, false, false},
 };
 
+bool IsCalendarDate(int week, double seconds) {
+  const CalendarTime c = GpsWeekToCalendar(week, seconds, CalendarRounding::kHundredths);
+  return IsAcceptedGpsDate(c.year, c.month, c.day);
+}
+
 const SourceFormatRow* FindSourceFormat(SourceFormat format) {
   for (const auto& row : kSourceFormats) {
     if (row.format == format) return &row;
@@ -126,7 +131,9 @@ class ConversionRun {
   void AppendNavRecord(NavFileKind kind);
   void OnStationInfo();
   void OnIonUtc();
+  bool DatedOutsideCalendar(DecodeResult result);
   void NoteVersion2LeftOut(ConversionResult& result) const;
+  void NoteLeftOut(ConversionResult& result) const;
   void Finish();
   void OpenOrAbort(platform::ReplacingFile& file, const std::string& path, const char* failure);
   NavFile& Nav(NavFileKind kind) { return nav_[static_cast<size_t>(kind)]; }
@@ -144,6 +151,10 @@ class ConversionRun {
   std::optional<EpochReorderBuffer> reorder_;
   int outOfOrder_ = 0;             // messages left out: their epoch was already written
   std::map<int, int> navLeftOut_;  // ephemerides a version 2 run has no file for, by system
+  int navUnfit_ = 0;               // ephemerides with a value no navigation field can hold
+  int ionUnfit_ = 0;               // ionosphere messages likewise
+  int outsideCalendar_ = 0;        // epochs and marks dated outside the calendar's years
+  uint32_t lastOutsideSerial_ = 0;
 
   platform::ReplacingFile obsFile_;
   platform::ReplacingFile secondFile_;
@@ -199,6 +210,7 @@ void ConversionRun::OpenOrAbort(platform::ReplacingFile& file, const std::string
 
 void ConversionRun::OnFrameTime() {
   if (weekKnown_ || state_->currentWeek == 0) return;
+  if (!IsCalendarDate(state_->currentWeek, state_->currentSeconds)) return;
   weekKnown_ = true;
   names_.SetYear(
       GpsWeekToCalendar(state_->currentWeek, state_->currentSeconds, CalendarRounding::kHundredths)
@@ -281,7 +293,7 @@ void ConversionRun::AppendNavRecord(NavFileKind kind) {
       PatchGpsNavIono(nav.file.Stream(), nav.layout, *state_, options_);
     }
   }
-  if (WriteNavRecord(kind, nav.file.Stream(), *state_, options_)) ++nav.records;
+  if (WriteNavRecord(kind, nav.file.Stream(), *state_, options_) == 1) ++nav.records;
 }
 
 void ConversionRun::OnEphemeris() {
@@ -290,6 +302,10 @@ void ConversionRun::OnEphemeris() {
   if (!NavKindOfSatellite(satellite, kind)) return;
   const int system = SatelliteToSystem(satellite);
   if (!options_.SystemOn(system)) return;
+  if (!NavRecordFits(*state_)) {
+    ++navUnfit_;
+    return;
+  }
   if (options_.IsVersion3()) AppendNavRecord(NavFileKind::kMixed);
   // RINEX 2 has no BDS or QZSS navigation file: a version 2 run leaves them to version 3.
   if (!options_.IsVersion3() && (kind == NavFileKind::kBds || kind == NavFileKind::kQzss)) {
@@ -317,6 +333,34 @@ void ConversionRun::NoteVersion2LeftOut(ConversionResult& result) const {
                          ", which RINEX 2 does not define; convert to RINEX 3.02 to keep them.");
 }
 
+// What the run left out because no RINEX file could hold it, for the user.
+void ConversionRun::NoteLeftOut(ConversionResult& result) const {
+  if (outsideCalendar_ > 0)
+    result.notes.push_back(
+        Format("%d epochs and marks dated outside the years %d to %d were left out.",
+               outsideCalendar_, kFirstGpsYear, kLastGpsYear));
+  if (navUnfit_ > 0 || ionUnfit_ > 0)
+    result.notes.push_back(
+        Format("%d ephemerides and %d ionosphere messages with values no orbit has (not finite "
+               "or beyond 1e99) were left out.",
+               navUnfit_, ionUnfit_));
+}
+
+// An epoch or a mark whose week puts it outside the calendar's years comes from corrupt data:
+// it is refused before it can date a file.
+bool ConversionRun::DatedOutsideCalendar(DecodeResult result) {
+  if (result != DecodeResult::kEpoch && result != DecodeResult::kEventMark) return false;
+  if (state_->currentWeek == 0) return false;
+  const double seconds =
+      result == DecodeResult::kEpoch ? state_->epoch.time : state_->currentSeconds;
+  if (IsCalendarDate(state_->currentWeek, seconds)) return false;
+  if (result == DecodeResult::kEventMark || lastOutsideSerial_ != state_->epochSerial ||
+      outsideCalendar_ == 0)
+    ++outsideCalendar_;
+  lastOutsideSerial_ = state_->epochSerial;
+  return true;
+}
+
 void ConversionRun::OnStationInfo() {
   stationSeen_ = true;
   if (!request_.positionList) return;
@@ -326,6 +370,10 @@ void ConversionRun::OnStationInfo() {
 }
 
 void ConversionRun::OnIonUtc() {
+  if (!IonosphereFits(*state_)) {
+    ++ionUnfit_;
+    return;
+  }
   NavFile& gps = Nav(NavFileKind::kGps);
   if (gps.records > 0) PatchGpsNavIono(gps.file.Stream(), gps.layout, *state_, options_);
   NavFile& glo = Nav(NavFileKind::kGlonass);
@@ -344,6 +392,7 @@ void ConversionRun::ReadSource(std::istream& in, FrameReader reader) {
     if (progress_ && progress_->CancelRequested()) throw RunAborted{kConversionCancelledText, true};
     if (progress_ && ++framesRead_ % kShareEveryFrames == 0) ReportShareRead(in);
     if (rtcmWeek_ && result == DecodeResult::kEpoch) rtcmWeek_->AfterEpoch(*state_);
+    if (DatedOutsideCalendar(result)) continue;
     OnFrameTime();
     switch (result) {
       case DecodeResult::kEpoch:
@@ -442,6 +491,7 @@ ConversionResult ConversionRun::Run() {
   if (outOfOrder_ > 0)
     result.notes.push_back(Format("%d messages out of order were left out", outOfOrder_));
   NoteVersion2LeftOut(result);
+  NoteLeftOut(result);
   if (result.code != 0) result.message = "No observation epoch with a known GPS week.";
   return result;
 }

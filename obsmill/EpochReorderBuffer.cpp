@@ -3,6 +3,7 @@
 #include "obsmill/GnssTime.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -67,14 +68,20 @@ bool EpochReorderBuffer::Add(const ObsEpoch& epoch, int week) {
     it = held_.emplace(key, std::move(held)).first;
   }
   ObsEpoch& into = *it->second.epoch;
+  // Each message brings the decoder's whole epoch so far: the held records by satellite number
+  // spare a search per record.
+  std::array<int16_t, 256> held;
+  held.fill(-1);
+  for (int j = 0; j < into.count; ++j) held[into.records[j].satellite] = static_cast<int16_t>(j);
   const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
   for (int i = 0; i < count; ++i) {
     const SatObservation& record = epoch.records[i];
-    int slot = 0;
-    while (slot < into.count && into.records[slot].satellite != record.satellite) ++slot;
-    if (slot == into.count) {
+    int slot = held[record.satellite];
+    if (slot < 0) {
       if (into.count == kMaxEpochSatellites) continue;
-      into.records[into.count++].satellite = record.satellite;
+      slot = into.count++;
+      into.records[slot].satellite = record.satellite;
+      held[record.satellite] = static_cast<int16_t>(slot);
     }
     MergeObservation(into.records[slot], record);
   }

@@ -17,12 +17,29 @@ bool ReadExactly(std::istream& in, uint8_t* into, size_t count) {
 int HuntSync(InputDecoderState& state, std::istream& in, std::span<const uint8_t> sync) {
   auto& window = state.syncWindow;
   const size_t width = std::min(sync.size(), window.size());
+  // Straight from the stream's buffer: a stream read per byte costs more than the whole test.
+  std::streambuf* buffer = in.good() ? in.rdbuf() : nullptr;
+  if (!buffer) {
+    in.setstate(std::ios::eofbit | std::ios::failbit);
+    return -2;
+  }
   for (int i = 0; i < kHuntLimit; ++i) {
-    const int byte = in.get();
-    if (byte == std::char_traits<char>::eof()) return -2;
-    std::copy(window.begin() + 1, window.begin() + width, window.begin());
+    int byte = 0;
+    try {
+      byte = buffer->sbumpc();
+    } catch (...) {
+      // As the stream's own reads do: a failing file (a folder, a read error) marks it bad.
+      in.setstate(std::ios::badbit);
+      return -2;
+    }
+    if (byte == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit | std::ios::failbit);
+      return -2;
+    }
+    for (size_t k = 0; k + 1 < width; ++k) window[k] = window[k + 1];
     window[width - 1] = static_cast<uint8_t>(byte);
-    if (std::equal(sync.begin(), sync.begin() + width, window.begin())) {
+    if (window[width - 1] == sync[width - 1] &&
+        std::equal(sync.begin(), sync.begin() + width, window.begin())) {
       window.fill(0);
       return 0;
     }

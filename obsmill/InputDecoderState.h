@@ -85,7 +85,8 @@ struct InputDecoderState {
 
   // Per satellite (1-162) and slot.
   std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> rtcmLastLock{};
-  std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastLockTime{};
+  // Lock times by satellite and slot; Galileo signals, which move between slots, by signal.
+  std::array<std::array<float, kSignalCount>, kMaxSatelliteNumber + 1> lastLockTime{};
   std::array<std::array<uint8_t, kSlotCount>, kMaxSatelliteNumber + 1> halfCycle{};
 
   // Process-wide leap seconds in the original design; here carried by the caller from run to run.

@@ -27,6 +27,12 @@ class LogBodyReader {
   // Bits counted from bit 0 of the byte at offset upwards (little-endian records), up to 64.
   uint64_t BitsLe(size_t offset, unsigned firstBit, unsigned count) const;
   int64_t SignedBitsLe(size_t offset, unsigned firstBit, unsigned count) const;
+  // count bytes at offset, empty (and the reader failed) when they are not all there.
+  std::span<const uint8_t> Bytes(size_t offset, size_t count) const {
+    const auto bytes = bytes_.Bytes(offset, count);
+    if (!bytes) failed_ = true;
+    return bytes.value_or(std::span<const uint8_t>());
+  }
   // A fixed-width text field, cut at the first NUL, with anything but printable ASCII replaced,
   // as it ends up in fixed-width RINEX lines.
   std::string Text(size_t offset, size_t length) const;

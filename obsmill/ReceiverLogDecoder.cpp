@@ -6,7 +6,13 @@
 #include "obsmill/SatelliteNumbers.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -60,9 +66,23 @@ int SatelliteOf(const InputDecoderState& state, const ChannelStatus& channel, in
   return MapReceiverPrn(state, channel.system, prn);
 }
 
+// Where a signal's lock time is kept: its slot, but for Galileo, whose signals take whichever
+// slot is free, a place of each signal's own, so a signal that moves is compared with itself.
+int LockIndex(const InputDecoderState& state, const ChannelStatus& channel, int slot) {
+  if (channel.system != kSysGalileo) return slot;
+  constexpr int kSecondAntennaGalileo = 5;
+  if (channel.secondAntenna && !state.threeSlots) return kSecondAntennaGalileo;
+  constexpr std::string_view kSignals[] = {"1C", "5Q", "7Q", "1B", "6B"};
+  const std::string_view code = ObsCodeText(channel.code);
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (kSignals[i] == code) return static_cast<int>(i);
+  }
+  return slot;
+}
+
 // Lock time that went down since the last epoch means the tracking restarted: a cycle slip.
-uint8_t SlipFlag(InputDecoderState& state, int satellite, int slot, float lockTime) {
-  float& last = state.lastLockTime[satellite][slot];
+uint8_t SlipFlag(InputDecoderState& state, int satellite, int lockIndex, float lockTime) {
+  float& last = state.lastLockTime[satellite][lockIndex];
   const bool slipped = lockTime < last;
   last = lockTime;
   return slipped ? 1 : 0;
@@ -76,6 +96,31 @@ void NoteGloChannel(InputDecoderState& state, int satellite, int gloFrequency) {
   KeepGloChannel(state, satellite, gloFrequency - 7);
 }
 
+// Whether a signal whose slot holds another one moves on to a later free slot: a Galileo
+// satellite tracks up to five signals on what the table puts into two slots, and B3I shares
+// the second slot with B2I. The second antenna's own signals stay in its slot.
+bool MovesToFreeSlot(const InputDecoderState& state, const ChannelStatus& channel, int slot) {
+  if (channel.secondAntenna && !state.threeSlots) return false;
+  return channel.system == kSysGalileo || (channel.code == kObsCode6I && slot == 1);
+}
+
+// The slot a signal takes in its satellite's record, -1 when none is left: the one that already
+// holds it, else its own, else (for the signals that move) the next free one, so each is written
+// under its own code. The third slot is the second antenna's in dual-antenna recordings.
+int SlotInRecord(const InputDecoderState& state, const SatObservation& record,
+                 const ChannelStatus& channel, int slot) {
+  const int last = state.secondAntenna ? 1 : kSlotCount - 1;
+  if (record.code[slot] == 0 || record.code[slot] == channel.code) return slot;
+  if (!MovesToFreeSlot(state, channel, slot)) return -1;
+  for (int s = slot + 1; s <= last; ++s) {
+    if (record.code[s] == channel.code) return s;
+  }
+  for (int s = slot + 1; s <= last; ++s) {
+    if (record.code[s] == 0) return s;
+  }
+  return -1;
+}
+
 // Stores one observation; a slot keeps the first signal of an epoch, so its lock time is
 // compared with that signal's own.
 void StoreObservation(InputDecoderState& state, int satellite, int slot,
@@ -84,13 +129,9 @@ void StoreObservation(InputDecoderState& state, int satellite, int slot,
   const int index = FindOrAddSatellite(state.epoch, satellite, state.currentSeconds);
   if (index < 0) return;
   SatObservation& record = state.epoch.records[index];
-  // B3I shares the second slot with B2I: after a B2I it takes the third, unless the third is
-  // the second antenna's.
-  if (record.code[slot] != 0 && record.code[slot] != channel.code && channel.code == kObsCode6I &&
-      slot == 1 && !state.secondAntenna && (record.code[2] == 0 || record.code[2] == kObsCode6I))
-    slot = 2;
-  if (record.code[slot] != 0 && record.code[slot] != channel.code) return;
-  lli |= SlipFlag(state, satellite, slot, obs.lockTime);
+  slot = SlotInRecord(state, record, channel, slot);
+  if (slot < 0) return;
+  lli |= SlipFlag(state, satellite, LockIndex(state, channel, slot), obs.lockTime);
   record.pseudorange[slot] = obs.pseudorange;
   record.phase[slot] = phase;
   record.doppler[slot] = obs.doppler;
@@ -118,28 +159,59 @@ RangeObservation ReadRangeRecord(const LogBodyReader& body, size_t at) {
   return obs;
 }
 
+// The 24 bytes of a compressed record as one little-endian bit string of three words, so each
+// field is a shift and a mask.
+class CompressedRecordBits {
+ public:
+  explicit CompressedRecordBits(std::span<const uint8_t> bytes) {
+    if (bytes.size() < sizeof words_) return;
+    std::memcpy(words_.data(), bytes.data(), sizeof words_);
+    if constexpr (std::endian::native == std::endian::big) {
+      for (uint64_t& word : words_) word = __builtin_bswap64(word);
+    }
+  }
+  uint64_t Field(unsigned first, unsigned count) const {
+    const unsigned word = first / 64;
+    const unsigned shift = first % 64;
+    uint64_t value = words_[word] >> shift;
+    if (shift + count > 64) value |= words_[word + 1] << (64 - shift);
+    return count >= 64 ? value : value & ((uint64_t{1} << count) - 1);
+  }
+  int64_t Signed(unsigned first, unsigned count) const {
+    const uint64_t sign = uint64_t{1} << (count - 1);
+    return static_cast<int64_t>((Field(first, count) ^ sign) - sign);
+  }
+
+ private:
+  std::array<uint64_t, 3> words_{};
+};
+
 RangeObservation ReadRangeCmpRecord(const LogBodyReader& body, size_t at) {
+  const CompressedRecordBits bits(body.Bytes(at, kRangeCmpRecord));
   RangeObservation obs;
-  obs.status = static_cast<uint32_t>(body.BitsLe(at, 0, 32));
-  obs.doppler = static_cast<float>(static_cast<double>(body.SignedBitsLe(at, 32, 28)) / 256.0);
-  obs.pseudorange = static_cast<double>(body.BitsLe(at, 60, 36)) / 128.0;
-  obs.adr = static_cast<double>(body.SignedBitsLe(at, 96, 32)) / 256.0;
-  obs.prn = static_cast<int>(body.BitsLe(at, 136, 8));
-  obs.lockTime = static_cast<float>(static_cast<double>(body.BitsLe(at, 144, 21)) / 32.0);
-  obs.cn0 = static_cast<float>(body.BitsLe(at, 165, 5) + 20);
-  obs.gloFrequency = static_cast<int>(body.BitsLe(at, 170, 6));
+  obs.status = static_cast<uint32_t>(bits.Field(0, 32));
+  obs.doppler = static_cast<float>(static_cast<double>(bits.Signed(32, 28)) / 256.0);
+  obs.pseudorange = static_cast<double>(bits.Field(60, 36)) / 128.0;
+  obs.adr = static_cast<double>(bits.Signed(96, 32)) / 256.0;
+  obs.prn = static_cast<int>(bits.Field(136, 8));
+  obs.lockTime = static_cast<float>(static_cast<double>(bits.Field(144, 21)) / 32.0);
+  obs.cn0 = static_cast<float>(bits.Field(165, 5) + 20);
+  obs.gloFrequency = static_cast<int>(bits.Field(170, 6));
   return obs;
 }
 
-// Slot whose carrier the signal is on: B3I keeps its own band wherever it is stored.
-int BandSlot(const ChannelStatus& channel, int slot) {
-  return channel.code == kObsCode6I ? 2 : slot;
+// Wavelength of the signal's carrier: B3I keeps its own band wherever it is stored, and a
+// Galileo signal's band is its code's, whichever slot it takes.
+double SignalWavelength(const ChannelStatus& channel, int satellite, int slot, int gloChannel) {
+  if (channel.system == kSysGalileo) return GalileoWavelength(channel.code);
+  return CarrierWavelength(satellite, channel.code == kObsCode6I ? 2 : slot, gloChannel);
 }
 
 // Carrier phase from the compressed ADR, which wraps every 2^24 cycles: the pseudorange gives
 // the roll-over count. No wavelength, no phase.
-double UnwrapCompressedPhase(const RangeObservation& obs, int satellite, int slot) {
-  double lambda = CarrierWavelength(satellite, slot, obs.gloFrequency - 7);
+double UnwrapCompressedPhase(const RangeObservation& obs, const ChannelStatus& channel,
+                             int satellite, int slot) {
+  double lambda = SignalWavelength(channel, satellite, slot, obs.gloFrequency - 7);
   if (lambda <= 0.0 && SatelliteToSystem(satellite) == kSysGlonass) {
     lambda = kSpeedOfLight / (slot == 0 ? 1.602e9 : 1.246e9);
   }
@@ -237,7 +309,7 @@ DecodeResult DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body)
       [&state](int satellite, int slot, const ChannelStatus& channel, const RangeObservation& obs) {
         const uint8_t lli = channel.parityKnown ? 0 : 2;
         const double phase = channel.phaseLock && channel.parityKnown
-                                 ? UnwrapCompressedPhase(obs, satellite, BandSlot(channel, slot))
+                                 ? UnwrapCompressedPhase(obs, channel, satellite, slot)
                                  : 0.0;
         const double strength = std::round(obs.cn0 * 4.0);
         StoreObservation(state, satellite, slot, channel, obs, phase, strength, lli);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <istream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,7 +30,29 @@ std::string MantissaText(double value, int digits) {
     ++exponent;
     mantissa = std::round(magnitude / std::pow(10.0, exponent - digits));
   }
-  return Format("%s.%0*.0fE%+03d", value < 0 ? "-0" : " 0", digits, mantissa, exponent);
+  // "%s.%0*.0fE%+03d" by hand: the mantissa is a whole number below 10^digits.
+  char text[32];
+  char* p = text;
+  *p++ = value < 0 ? '-' : ' ';
+  *p++ = '0';
+  *p++ = '.';
+  auto whole = static_cast<uint64_t>(mantissa);
+  for (int i = digits - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  p += digits;
+  *p++ = 'E';
+  *p++ = exponent < 0 ? '-' : '+';
+  unsigned power = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  char reversed[12];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + power % 10);
+    power /= 10;
+  } while (power > 0 || n < 2);
+  while (n > 0) *p++ = reversed[--n];
+  return std::string(text, p);
 }
 
 std::tm ProgramUtc(const RinexOptions& options) {
@@ -121,7 +144,7 @@ void AddIon(HeaderText& h, const std::string& first, const std::string& second) 
 // decoded, so their headers carry none.
 void AddGpsIon(HeaderText& h, const InputDecoderState& state, bool v3) {
   h.ionInsertIndex = static_cast<int>(h.lines.size());
-  if (!state.ionValid) return;
+  if (!state.ionValid || !IonosphereFits(state)) return;
   if (v3) {
     AddIon(h, IonLineVersion3("GPSA", state.ionAlpha, "IONOSPHERIC CORR"),
            IonLineVersion3("GPSB", state.ionBeta, "IONOSPHERIC CORR"));
@@ -203,53 +226,68 @@ HeaderText BuildHeader(NavFileKind kind, const InputDecoderState& state, const R
   return h;
 }
 
-// Lines of numbers after the epoch line: three on the first, four on each further one.
+// Whether a value has a text of its field's width: finite, and an exponent of two digits.
+bool FitsExponentField(double value, int digits) {
+  return std::isfinite(value) &&
+         MantissaText(value, digits).size() == static_cast<size_t>(digits) + 7;
+}
+
+// A record's text, and whether it can stand in a file: every value fits its field and its epoch
+// is a date of the calendar's years.
+struct NavRecord {
+  std::string text;
+  bool fits = true;
+};
+
+// The epoch line, then lines of numbers: three on the first, four on each further one.
 class RecordText {
  public:
-  RecordText(bool v3, std::string epochText) : v3_(v3), text_(std::move(epochText)) {}
+  RecordText(bool v3, char letter, int prn, int week, double seconds) : v3_(v3) {
+    const CalendarTime c =
+        GpsWeekToCalendar(week, v3 ? std::round(seconds) : seconds, CalendarRounding::kHundredths);
+    record_.fits = IsAcceptedGpsDate(c.year, c.month, c.day);
+    record_.text = v3 ? Format("%c%02d %4d %02d %02d %02d %02d %02d", letter, prn, c.year, c.month,
+                               c.day, c.hour, c.minute, static_cast<int>(c.seconds))
+                      : Format("%2d %02d %02d %02d %02d %02d %4.1f", prn, c.year % 100, c.month,
+                               c.day, c.hour, c.minute, c.seconds);
+  }
 
   RecordText& Line(std::initializer_list<double> values) {
-    text_ += "\n";
-    text_ += v3_ ? "    " : "   ";
+    record_.text += "\n";
+    record_.text += v3_ ? "    " : "   ";
     return Values(values);
   }
   RecordText& Values(std::initializer_list<double> values) {
-    for (double v : values) text_ += FormatRinexDouble(v);
+    for (double v : values) {
+      record_.fits = record_.fits && FitsExponentField(v, 12);
+      record_.text += FormatRinexDouble(v);
+    }
     return *this;
   }
   RecordText& Raw(const std::string& text) {
-    text_ += text;
+    record_.text += text;
     return *this;
   }
-  std::string Finish() { return text_ + "\n"; }
+  NavRecord Finish() {
+    record_.text += "\n";
+    return std::move(record_);
+  }
 
  private:
   bool v3_;
-  std::string text_;
+  NavRecord record_;
 };
-
-std::string EpochText(bool v3, char letter, int prn, int week, double seconds) {
-  if (v3) {
-    const CalendarTime c =
-        GpsWeekToCalendar(week, std::round(seconds), CalendarRounding::kHundredths);
-    return Format("%c%02d %4d %02d %02d %02d %02d %02d", letter, prn, c.year, c.month, c.day,
-                  c.hour, c.minute, static_cast<int>(c.seconds));
-  }
-  const CalendarTime c = GpsWeekToCalendar(week, seconds, CalendarRounding::kHundredths);
-  return Format("%2d %02d %02d %02d %02d %02d %4.1f", prn, c.year % 100, c.month, c.day, c.hour,
-                c.minute, c.seconds);
-}
 
 double TransmissionTime(const InputDecoderState& state) {
   return state.currentSeconds > 0.001 ? state.currentSeconds : kNoTransmissionTime;
 }
 
-std::string KeplerRecord(const KeplerEphemeris& e, int system, const InputDecoderState& state,
-                         bool v3) {
+NavRecord KeplerRecord(const KeplerEphemeris& e, int system, const InputDecoderState& state,
+                       bool v3) {
   int prn = 0;
   SatelliteToSystem(e.satellite, prn);
   if (system == kSysQzss) prn = e.satellite - 127;
-  RecordText r(v3, EpochText(v3, SystemLetter(system), prn, e.week, e.toc));
+  RecordText r(v3, SystemLetter(system), prn, e.week, e.toc);
   r.Values({e.af0, e.af1, e.af2});
   r.Line({static_cast<double>(e.iode), e.crs, e.deltaN, e.m0});
   r.Line({e.cuc, e.e, e.cus, std::sqrt(e.a)});
@@ -263,10 +301,10 @@ std::string KeplerRecord(const KeplerEphemeris& e, int system, const InputDecode
   return r.Finish();
 }
 
-std::string BdsRecord(const KeplerEphemeris& e, bool v3, bool mixed) {
+NavRecord BdsRecord(const KeplerEphemeris& e, bool v3, bool mixed) {
   int prn = 0;
   SatelliteToSystem(e.satellite, prn);
-  RecordText r(v3, EpochText(v3, 'C', prn, e.week, e.toc));
+  RecordText r(v3, 'C', prn, e.week, e.toc);
   r.Values({e.af0, e.af1, e.af2});
   r.Line({static_cast<double>(e.iode), e.crs, e.deltaN, e.m0});
   r.Line({e.cuc, e.e, e.cus, std::sqrt(e.a)});
@@ -281,14 +319,14 @@ std::string BdsRecord(const KeplerEphemeris& e, bool v3, bool mixed) {
 }
 
 // Positions, velocities and accelerations go out in km, km/s and km/s^2.
-std::string GloRecord(const GloEphemeris& e, bool v3) {
+NavRecord GloRecord(const GloEphemeris& e, bool v3) {
   int slot = 0;
   SatelliteToSystem(e.satellite, slot);
   int week = e.week;
   const double utc = WrapIntoWeek(e.tb - 10800.0, &week);
   int frameWeek = e.week;
   const double frame = WrapIntoWeek((v3 ? e.frameTimeV3 : e.frameTimeV2) - 10800.0, &frameWeek);
-  RecordText r(v3, EpochText(v3, 'R', slot, week, utc));
+  RecordText r(v3, 'R', slot, week, utc);
   r.Values({-e.tauN, e.gammaN, frame});
   const auto km = [](double metres) { return metres / 1000.0; };
   r.Line(
@@ -299,10 +337,10 @@ std::string GloRecord(const GloEphemeris& e, bool v3) {
   return r.Finish();
 }
 
-std::string GalRecord(const GalEphemeris& e) {
+NavRecord GalRecord(const GalEphemeris& e) {
   const auto& clock = e.clock[e.sourceFlag == 1 ? 1 : 0];
   const double toe = static_cast<double>(e.toe);
-  RecordText r(true, EpochText(true, 'E', e.satellite - 91, e.week, toe));
+  RecordText r(true, 'E', e.satellite - 91, e.week, toe);
   r.Values({clock[0], clock[1], clock[2]});
   r.Line({static_cast<double>(e.iodNav), e.crs, e.deltaN, e.m0});
   r.Line({e.cuc, e.e, e.cus, e.sqrtA});
@@ -356,39 +394,69 @@ bool NavKindOfSatellite(int satellite, NavFileKind& kind) {
   }
 }
 
-int WriteNavRecord(NavFileKind kind, std::ostream& out, const InputDecoderState& state,
-                   const RinexOptions& options) {
+namespace {
+
+// The record of the state's last-ephemeris satellite for a file, nullopt when the satellite's
+// records do not go there.
+std::optional<NavRecord> BuildNavRecord(NavFileKind kind, const InputDecoderState& state, bool v3) {
   const int satellite = state.lastEphemerisSatellite;
   NavFileKind own;
-  if (!NavKindOfSatellite(satellite, own)) return 0;
+  if (!NavKindOfSatellite(satellite, own)) return std::nullopt;
   const bool mixed = kind == NavFileKind::kMixed;
-  if (!mixed && own != kind) return 0;
-  const bool v3 = options.IsVersion3() || mixed;
+  if (!mixed && own != kind) return std::nullopt;
+  v3 = v3 || mixed;
   int prn = 0;
   const int system = SatelliteToSystem(satellite, prn);
   switch (own) {
     case NavFileKind::kGps:
     case NavFileKind::kQzss:
-      out << KeplerRecord(state.kepler[KeplerIndex(satellite)], system, state, v3);
-      return 1;
+      return KeplerRecord(state.kepler[KeplerIndex(satellite)], system, state, v3);
     case NavFileKind::kBds:
-      out << BdsRecord(state.kepler[KeplerIndex(satellite)], v3, mixed);
-      return 1;
+      return BdsRecord(state.kepler[KeplerIndex(satellite)], v3, mixed);
     case NavFileKind::kGlonass:
-      out << GloRecord(state.glonass[prn], v3);
-      return 1;
+      return GloRecord(state.glonass[prn], v3);
     case NavFileKind::kGalileo:
-      if (!v3) return 0;
-      out << GalRecord(state.galileo[prn]);
-      return 1;
+      if (!v3) return std::nullopt;
+      return GalRecord(state.galileo[prn]);
     case NavFileKind::kMixed:
-      return 0;
+      return std::nullopt;
   }
-  return 0;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int WriteNavRecord(NavFileKind kind, std::ostream& out, const InputDecoderState& state,
+                   const RinexOptions& options) {
+  const std::optional<NavRecord> record = BuildNavRecord(kind, state, options.IsVersion3());
+  if (!record || !record->fits) return 0;
+  out << record->text;
+  return 1;
+}
+
+bool NavRecordFits(const InputDecoderState& state) {
+  NavFileKind own;
+  if (!NavKindOfSatellite(state.lastEphemerisSatellite, own)) return false;
+  // Both versions: their epochs round differently and GLONASS keeps a frame time for each.
+  for (bool v3 : {true, false}) {
+    const std::optional<NavRecord> record = BuildNavRecord(own, state, v3);
+    if (record && !record->fits) return false;
+  }
+  return true;
+}
+
+bool IonosphereFits(const InputDecoderState& state) {
+  for (const auto* values : {&state.ionAlpha, &state.ionBeta}) {
+    for (double v : *values) {
+      if (!FitsExponentField(v, 4)) return false;
+    }
+  }
+  return true;
 }
 
 void PatchGpsNavIono(std::iostream& out, NavHeaderLayout& layout, const InputDecoderState& state,
                      const RinexOptions& options) {
+  if (!IonosphereFits(state)) return;
   const std::string lines = options.IsVersion3()
                                 ? IonLineVersion3("GPSA", state.ionAlpha, "IONOSPHERIC CORR") +
                                       IonLineVersion3("GPSB", state.ionBeta, "IONOSPHERIC CORR")

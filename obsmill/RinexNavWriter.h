@@ -29,6 +29,14 @@ NavHeaderLayout WriteNavHeader(NavFileKind kind, std::ostream& out, const InputD
 int WriteNavRecord(NavFileKind kind, std::ostream& out, const InputDecoderState& state,
                    const RinexOptions& options);
 
+// Whether the state's last ephemeris can be written at all: a value of no orbit (non-finite, or
+// too large for a two-digit exponent) or an epoch outside the calendar's years would leave the
+// record's columns, so such a record is left out of every file (WriteNavRecord writes nothing).
+bool NavRecordFits(const InputDecoderState& state);
+// Whether the ionosphere coefficients fit the header's fields; the header keeps its lines
+// otherwise.
+bool IonosphereFits(const InputDecoderState& state);
+
 // The navigation file that takes a satellite's records, false for none.
 bool NavKindOfSatellite(int satellite, NavFileKind& kind);
 

@@ -20,14 +20,25 @@ std::string TimeLine(const CalendarTime& c, const char* label) {
                 c.seconds, "GPS", label);
 }
 
+// INTERVAL is optional: an interval its field cannot hold (epochs 1 000 000 s or more apart)
+// leaves a blank comment in its place, so the header keeps its lines for the end patch.
 std::string IntervalLine(double interval) {
-  return Format("%10.3f%50s%-20s", interval, " ", "INTERVAL");
+  const std::string field = Format("%10.3f", interval);
+  if (field.size() > 10 || !std::isfinite(interval)) return Format("%-60s%-20s", "", "COMMENT");
+  return Format("%s%50s%-20s", field.c_str(), " ", "INTERVAL");
 }
 
-std::string SatelliteId(int satellite) {
+// "%c%02d": the system letter and the PRN (GLONASS slot).
+void AppendSatelliteId(std::string& out, int satellite) {
   int prn = 0;
   const int system = SatelliteToSystem(satellite, prn);
-  return Format("%c%02d", SystemLetter(system), prn);
+  out += SystemLetter(system);
+  if (prn >= 100) {
+    out += std::to_string(prn);
+    return;
+  }
+  out += static_cast<char>('0' + prn / 10);
+  out += static_cast<char>('0' + prn % 10);
 }
 
 std::string EpochLine(const RinexOptions& options, const CalendarTime& c, int flag, int count) {
@@ -134,8 +145,8 @@ std::vector<std::string> RinexObsWriter::GlonassSlotLines() const {
   return lines;
 }
 
-void RinexObsWriter::NoteWritten(const ObsEpoch& epoch) {
-  for (const SatObservation* record : ListedSatellites(epoch)) {
+void RinexObsWriter::NoteWritten(const std::vector<const SatObservation*>& listed) {
+  for (const SatObservation* record : listed) {
     int slot = 0;
     if (SatelliteToSystem(record->satellite, slot) == kSysGlonass && slot > 0 &&
         slot < static_cast<int>(kGloSlots))
@@ -164,7 +175,7 @@ void RinexObsWriter::Release() {
   holding_ = false;
   plan_.emplace(options_, census_);
   for (const HeldItem& item : held_) {
-    if (!item.isEvent) NoteWritten(item.epoch);
+    if (!item.isEvent) NoteWritten(ListedSatellites(item.epoch));
   }
   for (Sink* sink : {&main_, &second_}) {
     if (!sink->out) continue;
@@ -175,8 +186,7 @@ void RinexObsWriter::Release() {
       *main_.out << item.eventText;
       continue;
     }
-    *main_.out << EpochText(item.epoch, item.week, false);
-    if (second_.out) *second_.out << EpochText(item.epoch, item.week, true);
+    WriteEpochTexts(ListedSatellites(item.epoch), item.epoch, item.week);
   }
   held_.clear();
 }
@@ -209,17 +219,25 @@ void RinexObsWriter::NoteSignals(const ObsEpoch& epoch) {
 }
 
 std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpoch& epoch) const {
-  std::vector<const SatObservation*> sorted;
   const int count = std::clamp(epoch.count, 0, kMaxEpochSatellites);
-  sorted.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) sorted.push_back(&epoch.records[i]);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const SatObservation* a, const SatObservation* b) {
-                     return ListingOrder(a->satellite) < ListingOrder(b->satellite);
-                   });
+  // Insertion sort, stable: the first of two records of one satellite is the one listed.
+  std::array<const SatObservation*, kMaxEpochSatellites> sorted{};
+  std::array<int, kMaxEpochSatellites> order{};
+  for (int i = 0; i < count; ++i) {
+    const SatObservation* record = &epoch.records[i];
+    const int key = ListingOrder(record->satellite);
+    int at = i;
+    for (; at > 0 && order[at - 1] > key; --at) {
+      sorted[at] = sorted[at - 1];
+      order[at] = order[at - 1];
+    }
+    sorted[at] = record;
+    order[at] = key;
+  }
   std::vector<const SatObservation*> listed;
-  listed.reserve(sorted.size());
-  for (const SatObservation* record : sorted) {
+  listed.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const SatObservation* record = sorted[i];
     if (!listed.empty() && listed.back()->satellite == record->satellite) continue;
     const int system = SatelliteToSystem(record->satellite);
     if (!options_.SystemOn(system) || !plan_->Declares(system)) continue;
@@ -232,8 +250,14 @@ std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpo
   return listed;
 }
 
-std::string RinexObsWriter::EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const {
-  const std::vector<const SatObservation*> listed = ListedSatellites(epoch);
+void RinexObsWriter::WriteEpochTexts(const std::vector<const SatObservation*>& listed,
+                                     const ObsEpoch& epoch, int week) {
+  *main_.out << EpochText(listed, epoch, week, false);
+  if (second_.out) *second_.out << EpochText(listed, epoch, week, true);
+}
+
+std::string RinexObsWriter::EpochText(const std::vector<const SatObservation*>& listed,
+                                      const ObsEpoch& epoch, int week, bool secondAntenna) const {
   const CalendarTime c = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kExact);
   std::string text = EpochLine(options_, c, 0, static_cast<int>(listed.size()));
   if (options_.IsVersion3()) {
@@ -241,13 +265,13 @@ std::string RinexObsWriter::EpochText(const ObsEpoch& epoch, int week, bool seco
   } else {
     for (size_t i = 0; i < listed.size(); ++i) {
       if (i > 0 && i % kIdsPerLineVersion2 == 0) text += Format("\n%32s", "");
-      text += SatelliteId(listed[i]->satellite);
+      AppendSatelliteId(text, listed[i]->satellite);
     }
     text += "\n";
   }
   const EntryFilter filter = secondAntenna ? EntryFilter::kOnlySlot2 : MainFilter();
   for (const SatObservation* record : listed) {
-    if (options_.IsVersion3()) text += SatelliteId(record->satellite);
+    if (options_.IsVersion3()) AppendSatelliteId(text, record->satellite);
     plan_->AppendFields(text, *record, SatelliteToSystem(record->satellite), filter);
   }
   return text;
@@ -284,9 +308,9 @@ int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week) {
     held_.push_back(std::move(item));
     if (!detector_.Deciding() && HeldEpochs() >= kCensusEpochs) Release();
   } else {
-    NoteWritten(epoch);
-    *main_.out << EpochText(epoch, week, false);
-    if (second_.out) *second_.out << EpochText(epoch, week, true);
+    const std::vector<const SatObservation*> listed = ListedSatellites(epoch);
+    NoteWritten(listed);
+    WriteEpochTexts(listed, epoch, week);
   }
   ++epochsWritten_;
   return ObsWriteResult::kWritten;

@@ -71,7 +71,7 @@ class RinexObsWriter {
 
   int HeldEpochs() const;
   std::vector<std::string> GlonassSlotLines() const;
-  void NoteWritten(const ObsEpoch& epoch);
+  void NoteWritten(const std::vector<const SatObservation*>& listed);
   void NoteLeftOut(const ObsEpoch& epoch);
   void NoteGap(double t);
   EntryFilter MainFilter() const;
@@ -79,7 +79,11 @@ class RinexObsWriter {
   void WriteHeader(Sink& sink);
   void Release();
   void Restart(int week, double seconds);
-  std::string EpochText(const ObsEpoch& epoch, int week, bool secondAntenna) const;
+  // The epoch's record in each attached file; listed: its ListedSatellites.
+  void WriteEpochTexts(const std::vector<const SatObservation*>& listed, const ObsEpoch& epoch,
+                       int week);
+  std::string EpochText(const std::vector<const SatObservation*>& listed, const ObsEpoch& epoch,
+                        int week, bool secondAntenna) const;
   std::vector<const SatObservation*> ListedSatellites(const ObsEpoch& epoch) const;
   void FinishHeader(Sink& sink);
 

@@ -108,24 +108,8 @@ double MsmWavelength(int system, int index, int satellite, int extendedInfo, int
       constexpr double f[] = {0, 1575.42e6, 1227.60e6, 1176.45e6};
       return index >= 1 && index <= 3 ? kSpeedOfLight / f[index] : 0.0;
     }
-    case kSysGalileo: {
-      // E1, E5b, E5a, E6, E5 (the second index is E5b, as the other systems' second band).
-      const char band = ObsCodeText(code)[0];
-      switch (band) {
-        case '1':
-          return kSpeedOfLight / 1575.42e6;
-        case '7':
-          return kSpeedOfLight / 1207.14e6;
-        case '5':
-          return kSpeedOfLight / 1176.45e6;
-        case '6':
-          return kSpeedOfLight / 1278.75e6;
-        case '8':
-          return kSpeedOfLight / 1191.795e6;
-        default:
-          return 0.0;
-      }
-    }
+    case kSysGalileo:
+      return GalileoWavelength(code);
     case kSysBds: {
       constexpr double f[] = {0, 1561.098e6, 1207.14e6, 1268.52e6};
       return index >= 1 && index <= 3 ? kSpeedOfLight / f[index] : 0.0;

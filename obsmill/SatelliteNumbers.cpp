@@ -99,7 +99,8 @@ int ReceiverPrnToSatelliteAlt(int systemBit, int prn) {
 }
 
 int FindOrAddSatellite(ObsEpoch& epoch, int satellite, double time) {
-  for (int i = 0; i < epoch.count; ++i) {
+  // Newest first: a satellite's signals come one after another. Numbers are unique in an epoch.
+  for (int i = epoch.count - 1; i >= 0; --i) {
     if (epoch.records[i].satellite == satellite) return i;
   }
   if (epoch.count >= kMaxEpochSatellites) return -1;
@@ -142,6 +143,20 @@ double CarrierWavelength(int satellite, int slot, int gloChannel) {
       break;
   }
   return megahertz > 0.0 ? kSpeedOfLight / (megahertz * 1e6) : 0.0;
+}
+
+double GalileoWavelength(int code) {
+  struct Band {
+    char digit;
+    double hertz;
+  };
+  constexpr Band kBands[] = {
+      {'1', 1575.42e6}, {'5', 1176.45e6}, {'7', 1207.14e6}, {'8', 1191.795e6}, {'6', 1278.75e6}};
+  const char digit = ObsCodeText(code)[0];
+  for (const Band& band : kBands) {
+    if (band.digit == digit) return kSpeedOfLight / band.hertz;
+  }
+  return 0.0;
 }
 
 int DefaultGloChannel(int slot) {

@@ -23,6 +23,10 @@ int FindOrAddSatellite(ObsEpoch& epoch, int satellite, double time);
 // default channel.
 double CarrierWavelength(int satellite, int slot, int gloChannel);
 
+// Wavelength in metres of a Galileo signal by its ObsCode's band (E1, E5a, E5b, E5, E6), 0 for
+// a code of no Galileo band. The slots do not tell it: up to three of five bands share them.
+double GalileoWavelength(int code);
+
 // The frequency channel a GLONASS slot (1-24) has when a recording does not tell it.
 int DefaultGloChannel(int slot);
 

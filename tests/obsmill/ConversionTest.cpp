@@ -1,11 +1,13 @@
 // End to end through the obsmill program, on real recordings and on recordings assembled from
 // them.
 
+#include "obsmill/ConversionRun.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/LogFrameBuilder.h"
 #include "tests/obsmill/RinexLint.h"
+#include "tests/obsmill/RinexObsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -69,6 +72,18 @@ class Conversion : public ::testing::Test {
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  // Converts a source into out with the dialog's defaults but the station and the version.
+  ConversionResult Convert(const std::string& source, const std::string& station,
+                           double version = 3.02) {
+    ConversionRequest request;
+    request.sourcePath = source;
+    request.saveFolder = out;
+    request.stationName = station;
+    request.rinexVersion = version;
+    LeapSecondCarry leap;
+    return ConvertRecording(request, leap, nullptr);
   }
 
   std::string Copy(const std::string& fixture, const std::string& as) {
@@ -436,9 +451,109 @@ TEST_F(Conversion, MultiConstellationRecording) {
   EXPECT_EQ(c6i, b3i);
 }
 
+// One compressed range record of the log, unpacked by its published bit layout.
+struct CompressedRange {
+  uint32_t status;
+  int prn;
+  double doppler, pseudorange, adr, cn0;
+};
+
+std::map<std::string, std::vector<CompressedRange>> CompressedRangesByEpoch(
+    const std::string& log) {
+  std::map<std::string, std::vector<CompressedRange>> epochs;
+  const auto u8 = [&](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(log[i])); };
+  const auto bits = [&](size_t record, int from, int count) {
+    uint64_t value = 0;
+    for (int b = 0; b < count; ++b)
+      value |= (u8(record + (from + b) / 8) >> ((from + b) % 8) & 1) << b;
+    return value;
+  };
+  const auto signedBits = [&](size_t record, int from, int count) {
+    const uint64_t value = bits(record, from, count);
+    return static_cast<int64_t>(value) - (value >> (count - 1) ? int64_t{1} << count : 0);
+  };
+  for (size_t at = log.find("\xAA\x44\x12"); at != std::string::npos;
+       at = log.find("\xAA\x44\x12", at + 3)) {
+    if ((u8(at + 4) | u8(at + 5) << 8) != 140) continue;
+    const uint64_t ms = u8(at + 16) | u8(at + 17) << 8 | u8(at + 18) << 16 | u8(at + 19) << 24;
+    const double secondsOfDay = static_cast<double>(ms % 86400000) / 1000.0;
+    const int hour = static_cast<int>(secondsOfDay / 3600);
+    const int minute = static_cast<int>(secondsOfDay / 60) % 60;
+    char key[32];
+    std::snprintf(key, sizeof key, "%02d %02d%11.7f", hour, minute,
+                  secondsOfDay - hour * 3600 - minute * 60);
+    const size_t body = at + u8(at + 3);
+    const uint64_t count = bits(body, 0, 32);
+    for (uint64_t k = 0; k < count; ++k) {
+      const size_t r = body + 4 + 24 * k;
+      epochs[key].push_back({static_cast<uint32_t>(bits(r, 0, 32)),
+                             static_cast<int>(bits(r, 136, 8)), signedBits(r, 32, 28) / 256.0,
+                             bits(r, 60, 36) / 128.0, signedBits(r, 96, 32) / 256.0,
+                             bits(r, 165, 5) + 20.0});
+    }
+  }
+  return epochs;
+}
+
+// The log tracks Galileo E1C, E5a, E5b, E5 AltBOC and E6B on every satellite. A satellite keeps
+// three signals: the first three the tracking table names, each under its own code with its
+// own values, the phase on its own carrier.
+TEST_F(Conversion, GalileoSignalsOfTheReceiverLogKeepTheirOwnCodes) {
+  struct GalileoSignal {
+    uint32_t type;
+    const char* code;
+    double megahertz;
+  };
+  const GalileoSignal kSignals[] = {{1, "1B", 1575.42},
+                                    {2, "1C", 1575.42},
+                                    {12, "5Q", 1176.45},
+                                    {17, "7Q", 1207.14},
+                                    {6, "6B", 1278.75}};
+  const std::string source = Copy("multi_gnss_2023.bin", "multi.bin");
+  ASSERT_EQ(Run({source, out}), 0);
+  const RinexObsTable table = ReadRinexObsTable(ReadFile(out + "/multi.23o"));
+  const auto ranges = CompressedRangesByEpoch(ReadFile(source));
+  ASSERT_EQ(ranges.size(), 30u);
+  int kept = 0;
+  for (const auto& [epoch, records] : ranges) {
+    std::map<int, int> signalsOf;  // per PRN: signals the table names, in tracking order
+    for (const CompressedRange& r : records) {
+      if ((r.status >> 16 & 7) != 3 || !(r.status >> 12 & 1)) continue;
+      const GalileoSignal* signal = nullptr;
+      for (const GalileoSignal& s : kSignals)
+        signal = s.type == (r.status >> 21 & 31) ? &s : signal;
+      if (!signal) continue;
+      char sat[8];
+      std::snprintf(sat, sizeof sat, "E%02d", r.prn);
+      const std::string code = signal->code;
+      SCOPED_TRACE(epoch + " " + sat + " " + code);
+      const RinexSatellite& values = table.at(epoch).at(sat);
+      if (++signalsOf[r.prn] > 3) {
+        EXPECT_EQ(values.count("C" + code), 0u);
+        continue;
+      }
+      ASSERT_TRUE(values.count("C" + code));
+      // Printed to 0.001: a half-millimetre value may round either way.
+      EXPECT_NEAR(values.at("C" + code).value, r.pseudorange, 0.0006);
+      EXPECT_NEAR(values.at("D" + code).value, r.doppler, 0.0006);
+      EXPECT_EQ(values.at("S" + code).value, std::floor(r.cn0));
+      if ((r.status >> 10 & 1) && (r.status >> 11 & 1)) {
+        // The compressed phase is the negated ADR plus whole 2^23-cycle roll-overs, and on
+        // the signal's own carrier it lies close to the pseudorange.
+        const double phase = values.at("L" + code).value;
+        const double rollOvers = (phase + r.adr) / 8388608.0;
+        EXPECT_NEAR(rollOvers, std::round(rollOvers), 1e-9);
+        const double wavelength = 299792458.0 / (signal->megahertz * 1e6);
+        EXPECT_LT(std::fabs(phase * wavelength - r.pseudorange), 1000.0);
+      }
+      ++kept;
+    }
+  }
+  EXPECT_EQ(kept, 630);
+}
+
 }  // namespace
 
-#include "obsmill/ConversionRun.h"
 #include "obsmill/StartTimeFromLog.h"
 
 namespace {
@@ -665,6 +780,123 @@ TEST_F(Conversion, EpochSpreadOverFramesIsWrittenOnceAndWhole) {
     }
   }
   EXPECT_EQ(epochLines, 25u);
+}
+
+std::vector<uint8_t> GpsRangeEpoch(uint16_t week, uint32_t ms) {
+  std::vector<RangeObsSpec> obs;
+  for (uint16_t prn : {3, 12}) {
+    RangeObsSpec o;
+    o.prn = prn;
+    o.status = StatusWord(0, 0);
+    obs.push_back(o);
+  }
+  return RangeFrame(week, ms, obs);
+}
+
+// A GPS ephemeris (message 7) whose clock bias is the given value.
+std::vector<uint8_t> GpsEphemerisFrame(uint32_t prn, double af0) {
+  LogFrameBuilder eph(7, 2300, 86400000);
+  eph.U32(prn).F64(86400).U32(0).U32(10).U32(10).U32(2300).U32(2300).F64(93600);
+  eph.F64(26560000.0).Zeros(180 - 48).F64(af0).Zeros(216 - 188).F64(4.0);
+  return eph.Build();
+}
+
+// Values no orbit has would push a navigation line past its columns: such a record is left
+// out of every file and counted; ionosphere coefficients likewise keep the header's lines.
+TEST_F(Conversion, NavigationValuesBeyondTheirFieldsAreLeftOutAndCounted) {
+  std::vector<uint8_t> bytes = GpsRangeEpoch(2300, 86400000);
+  Append(bytes, GpsEphemerisFrame(12, 1.5e-4));
+  for (uint32_t prn = 13; prn <= 16; ++prn) {
+    const double bad[] = {1e100, 9.9999999999999e98, std::nan(""), -HUGE_VAL};
+    Append(bytes, GpsEphemerisFrame(prn, bad[prn - 13]));
+  }
+  LogFrameBuilder ion(8, 2300, 86400000);
+  ion.F64(std::nan("")).Zeros(7 * 8 + 32).U32(18).Zeros(8);
+  Append(bytes, ion.Build());
+  Append(bytes, GpsRangeEpoch(2300, 86401000));
+  const std::string source = (dir / "nav.dat").string();
+  WriteBytes(source, bytes);
+  for (const double version : {3.02, 2.10}) {
+    SCOPED_TRACE(version);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const ConversionResult result = Convert(source, "nav", version);
+    ASSERT_EQ(result.code, 0) << result.message;
+    const std::string nav = ReadFile(out + "/nav.24n");
+    for (const std::string& problem : LintColumns(nav)) ADD_FAILURE() << problem;
+    EXPECT_NE(nav.find(version > 3 ? "\nG12 " : "\n12 "), std::string::npos) << nav;
+    for (const char* other : {"G13", "G14", "G15", "G16", "\n13 ", "\n14 ", "\n15 ", "\n16 "})
+      EXPECT_EQ(nav.find(other), std::string::npos) << other;
+    EXPECT_EQ(nav.find("nan"), std::string::npos);
+    EXPECT_EQ(nav.find("ION ALPHA"), std::string::npos);
+    EXPECT_EQ(nav.find("GPSA"), std::string::npos);
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0].rfind("4 ephemerides and 1 ionosphere messages", 0), 0u)
+        << result.notes[0];
+  }
+}
+
+// Epochs 14 days apart: INTERVAL cannot hold 1209601 s, and the record is optional.
+TEST_F(Conversion, AnIntervalBeyondItsFieldIsNotWritten) {
+  std::vector<uint8_t> bytes = GpsRangeEpoch(2300, 86400000);
+  Append(bytes, GpsRangeEpoch(2302, 86401000));
+  const std::string source = (dir / "far.dat").string();
+  WriteBytes(source, bytes);
+  for (const double version : {3.02, 2.10}) {
+    SCOPED_TRACE(version);
+    ASSERT_EQ(Convert(source, "far", version).code, 0);
+    const std::string obs = ReadFile(out + "/far.24o");
+    const LintReport lint = LintObservationFile(obs);
+    for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
+    for (const std::string& problem : LintColumns(obs)) ADD_FAILURE() << problem;
+    EXPECT_EQ(lint.epochs, 2);
+    EXPECT_EQ(obs.find("INTERVAL"), std::string::npos);
+    EXPECT_NE(
+        obs.find("  2024     2    19     0     0    1.0000000     GPS         TIME OF LAST OBS"),
+        std::string::npos);
+  }
+}
+
+// A week that dates an epoch beyond the calendar's years (2694) is refused like any corrupt
+// time, from a receiver log as from any other source, and counted.
+TEST_F(Conversion, EpochsOutsideTheCalendarYearsAreRefusedAndCounted) {
+  std::vector<uint8_t> bytes = GpsRangeEpoch(37300, 1000);
+  Append(bytes, GpsRangeEpoch(2300, 86400000));
+  Append(bytes, GpsRangeEpoch(37300, 2000));
+  Append(bytes, GpsRangeEpoch(2300, 86401000));
+  Append(bytes, MarkTimeFrame(37300, 3000, 3.0));
+  const std::string source = (dir / "far.dat").string();
+  WriteBytes(source, bytes);
+  const ConversionResult result = Convert(source, "far");
+  ASSERT_EQ(result.code, 0) << result.message;
+  EXPECT_EQ(result.epochsWritten, 2);
+  EXPECT_EQ(OutputNames(), std::vector<std::string>{"far.24o"});
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_EQ(result.notes[0],
+            "3 epochs and marks dated outside the years 1981 to 2200 were left out.");
+  EXPECT_EQ(ReadFile(out + "/far.24o").find("Manual Event"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The README says what Obsmill leaves out, so a user learns it before a file surprises them.
+TEST(ObsmillReadme, NamesWhatObsmillLeavesOut) {
+  std::string readme;
+  // Line breaks are the README's layout, not its words.
+  for (const char c : ReadFile(std::string(ZELMOR_FIXTURES) + "/../../README.md")) {
+    const char blank = c == '\n' ? ' ' : c;
+    if (blank != ' ' || readme.empty() || readme.back() != ' ') readme += blank;
+  }
+  ASSERT_FALSE(readme.empty());
+  for (const char* limit :
+       {"a Galileo satellite keeps the first three it tracks of E1, E5a, E5b and E6B",
+        "C/N0 finer than whole dB-Hz, from every source",
+        "while the QZSS ephemerides of every receiver log are written",
+        "every station after the first", "the second form of the Galileo ephemeris (message 1122)",
+        "dated outside the years 1981 to 2200"})
+    EXPECT_NE(readme.find(limit), std::string::npos) << limit;
 }
 
 }  // namespace

@@ -426,3 +426,61 @@ TEST(RinexLintSelfCheck, CatchesASatelliteShortOfItsDeclaredFields) {
 }
 
 }  // namespace
+
+#include "obsmill/ConversionRun.h"
+#include "tests/common/TempFolder.h"
+
+#include <filesystem>
+
+namespace {
+
+// Every golden file, and every file the tests' real recordings convert to in both versions,
+// keeps each line inside the standard's columns.
+TEST(RinexColumns, GoldenFilesAndRealRecordingsStayInsideTheirColumns) {
+  const std::filesystem::path fixtures = std::string(ZELMOR_FIXTURES) + "/obsmill";
+  for (const auto& golden : std::filesystem::directory_iterator(fixtures / "golden")) {
+    for (const std::string& problem : LintColumns(ReadFile(golden.path().string())))
+      ADD_FAILURE() << golden.path().filename() << ": " << problem;
+  }
+  struct Recording {
+    const char* fixture;
+    SourceFormat format;
+    int startWeek;
+    double startSeconds;
+  };
+  const Recording recordings[] = {
+      {"rcvr1_session.dat", SourceFormat::kKr260, 0, 0.0},
+      {"multi_gnss_2023.bin", SourceFormat::kKl490, 0, 0.0},
+      {"multi_gnss_2023.bin", SourceFormat::kMirel, 0, 0.0},
+      {"multi_gnss_2023.bin", SourceFormat::kKr360DualAntenna, 0, 0.0},
+      {"ephemeris_only.bin", SourceFormat::kKr260, 0, 0.0},
+      {"rtcm3/qzsl6tool_20221213-010900_oem729.rtcm", SourceFormat::kRtcm3, 2240, 176962.0},
+      {"rtcm3/gpsd_rtcm3-2.log", SourceFormat::kRtcm3, 2240, 176962.0},
+      {"ubx/qzsl6tool_20230919-114418_zedf9p.ubx", SourceFormat::kUbx, 0, 0.0},
+      {"ubx/pygnssutils_testobsnavdata.ubx", SourceFormat::kUbx, 0, 0.0},
+  };
+  for (const Recording& r : recordings) {
+    for (const double version : {3.02, 2.10}) {
+      TempFolder out;
+      ConversionRequest request;
+      request.sourcePath = (fixtures / r.fixture).string();
+      request.saveFolder = out.Path();
+      request.stationName = "real";
+      request.sourceFormat = r.format;
+      request.rinexVersion = version;
+      if (r.startWeek != 0) {
+        request.startWeek = r.startWeek;
+        request.startSeconds = r.startSeconds;
+      }
+      LeapSecondCarry leap;
+      const ConversionResult result = ConvertRecording(request, leap, nullptr);
+      for (const std::string& file : result.files) {
+        if (file.size() > 4 && file.substr(file.size() - 4) == ".pos") continue;
+        for (const std::string& problem : LintColumns(ReadFile(file)))
+          ADD_FAILURE() << r.fixture << " " << version << " " << file << ": " << problem;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -196,7 +196,42 @@ TEST_F(ReceiverLog, CycleSlipFromAFallingLockTime) {
   EXPECT_EQ(Find(4)->lli[0] & 1, 1);
 }
 
-TEST_F(ReceiverLog, SecondAntennaGoesToSlotTwoAndGalileoThereHasNoPhase) {
+// Galileo signals (types 2 E1C, 12 E5a, 17 E5b, 6 E6B) take the free slots in tracking order,
+// each under its own code; a signal that changes slots keeps its own lock time.
+TEST_F(ReceiverLog, GalileoSignalsTakeTheFreeSlotsUnderTheirOwnCodes) {
+  const auto galileo = [](unsigned signal, float lock) {
+    RangeObsSpec o = Observation(3, 3, signal);
+    o.lockTime = lock;
+    return o;
+  };
+  const auto code = [](const char* text) {
+    int band = 0;
+    return ObsCodeFromText(text, band);
+  };
+  state->prnMappingA = false;
+  ReadAll(
+      RangeFrame(kWeek, 1000, {galileo(2, 50), galileo(12, 50), galileo(17, 50), galileo(6, 50)}));
+  const SatObservation* e03 = Find(94);
+  ASSERT_NE(e03, nullptr);
+  EXPECT_EQ(std::vector<int>(e03->code.begin(), e03->code.begin() + 3),
+            (std::vector<int>{code("1C"), code("5Q"), code("7Q")}));
+  // E5a lost: E5b moves into the second slot with no slip, E6B follows it.
+  ReadAll(RangeFrame(kWeek, 2000, {galileo(2, 51), galileo(17, 51), galileo(6, 51)}));
+  e03 = Find(94);
+  EXPECT_EQ(std::vector<int>(e03->code.begin(), e03->code.begin() + 3),
+            (std::vector<int>{code("1C"), code("7Q"), code("6B")}));
+  EXPECT_EQ(e03->lli[1] & 1, 0);
+  EXPECT_EQ(e03->lli[2] & 1, 0);
+  // A dual-antenna recording keeps the third slot for the second antenna.
+  state->secondAntenna = true;
+  ReadAll(RangeFrame(kWeek, 3000, {galileo(2, 52), galileo(12, 52), galileo(17, 52)}));
+  e03 = Find(94);
+  EXPECT_EQ(e03->code[1], code("5Q"));
+  EXPECT_EQ(e03->code[2], 0);
+}
+
+// The second antenna's Galileo E1 in the third slot keeps its phase on its own carrier.
+TEST_F(ReceiverLog, SecondAntennaGoesToSlotTwoAndGalileoThereKeepsItsOwnCarrier) {
   RangeObsSpec gps = Gps(6);
   gps.status = StatusWord(0, 0, true);
   RangeObsSpec gal;
@@ -208,8 +243,9 @@ TEST_F(ReceiverLog, SecondAntennaGoesToSlotTwoAndGalileoThereHasNoPhase) {
   EXPECT_EQ(Find(6)->pseudorange[0], 0.0);
   const SatObservation* e01 = Find(92);
   ASSERT_NE(e01, nullptr);
-  EXPECT_EQ(e01->phase[2], 0.0);
-  EXPECT_TRUE(std::isfinite(e01->phase[2]));
+  const double e1 = 299792458.0 / 1575.42e6;
+  EXPECT_LT(std::fabs(e01->phase[2] * e1 - gal.pseudorange), 4194304.0 * e1);
+  EXPECT_EQ(std::fmod(e01->phase[2] + gal.adr, 8388608.0), 0.0);
 }
 
 TEST_F(ReceiverLog, OutOfRangeReceiverPrnsAreDropped) {

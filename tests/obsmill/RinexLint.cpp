@@ -210,6 +210,21 @@ std::vector<std::string> LintHeaderLabels(const std::string& text) {
   return problems;
 }
 
+std::vector<std::string> LintColumns(const std::string& text) {
+  std::vector<std::string> problems = LintHeaderLabels(text);
+  const std::vector<std::string> lines = SplitLines(text);
+  const bool v3Observation = !lines.empty() && lines[0].size() > 20 && lines[0][20] == 'O' &&
+                             std::atof(lines[0].substr(0, 9).c_str()) >= 3.0;
+  size_t i = 0;
+  while (i < lines.size() && Label(lines[i]) != "END OF HEADER") ++i;
+  for (++i; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const bool record = v3Observation && !line.empty() && line[0] != '>';
+    if (!record && line.size() > 80) problems.push_back("body line longer than 80: " + line);
+  }
+  return problems;
+}
+
 LintReport LintObservationFile(const std::string& text) {
   static const std::set<std::string> kLabels = {"RINEX VERSION / TYPE",
                                                 "PGM / RUN BY / DATE",

@@ -26,4 +26,9 @@ std::vector<std::string> LintHeaderLabels(const std::string& text);
 // and GLONASS ("G") navigation files only.
 std::vector<std::string> LintNavigationFile(const std::string& text);
 
+// Every line of a RINEX file inside the standard's columns: each header line 60 columns and
+// its label, at most 80 in all; each body line at most 80, except a version 3 observation
+// record, whose width its declared types give (LintObservationFile checks that).
+std::vector<std::string> LintColumns(const std::string& text);
+
 std::vector<std::string> SplitLines(const std::string& text);

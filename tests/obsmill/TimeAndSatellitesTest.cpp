@@ -232,6 +232,18 @@ TEST(TextFormat, FixedFormatterAgreesWithPrintf) {
     const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
     values.push_back((unit - 0.5) * std::pow(10.0, static_cast<int>(seed % 12)));
   }
+  // The receivers' fixed-point values (1/128 m, 1/256 cycle and Hz) fall on exact decimal ties
+  // every 16th or 32nd step; next to a tie, one ulp decides.
+  for (int k = -4096; k <= 4096; ++k) {
+    for (double offset : {0.0, 21131353.0, -111046086.0, 123456789012.0}) {
+      values.push_back(offset + k / 128.0);
+      values.push_back(offset + k / 256.0);
+      values.push_back(offset + k / 2048.0);
+    }
+    const double tie = k * 1e-3 + 5e-4;
+    values.push_back(std::nextafter(tie, 1e300));
+    values.push_back(std::nextafter(tie, -1e300));
+  }
   for (double v : values) {
     for (int decimals : {0, 3, 4, 7, 9}) {
       char expected[64];

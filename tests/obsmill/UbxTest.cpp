@@ -881,6 +881,20 @@ TEST(UbxRawx, EpochsAcrossAWeekBoundaryKeepTheirOwnWeeks) {
   EXPECT_NE(text.find("> 2024 02 04 00 00  0.0000000"), std::string::npos);
 }
 
+// A checksum-valid RAWX of week 37300 would date its epoch 2694-11-23 and name the file ".94o".
+TEST(UbxRawx, AWeekBeyondTheCalendarYearsIsRefusedAndCounted) {
+  const TempFolder temp;
+  const fs::path dir = temp.Path();
+  const RawMeas m{21000000.0, 0.0, 0.0f, 0, 5, 0, 100, 40, 0x01};
+  WriteBytes(dir / "far.ubx", Rawx(100.0, 37300, {m}));
+  const ConversionResult result = ConvertUbx((dir / "far.ubx").string(), dir, "far");
+  EXPECT_EQ(result.code, 1);
+  EXPECT_TRUE(result.files.empty());
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_EQ(result.notes[0],
+            "1 epochs and marks dated outside the years 1981 to 2200 were left out.");
+}
+
 // ---- real recordings ------------------------------------------------------------------------
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
