@@ -7,6 +7,7 @@
 #include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "stationdesk/config/CRovelTabLog.h"
 #include "stationdesk/config/MessagePageLogic.h"
 #include "stationdesk/core/ReceiverState.h"
 
@@ -90,6 +91,7 @@ CBaseMessagePage::CBaseMessagePage(wxWindow* parent, Kind kind, ConfigDialogCont
       choices.Add(wxString::FromUTF8(std::string(choice)));
     auto* box = new wxComboBox(this, platform::WindowId(row.box), wxEmptyString, wxDefaultPosition,
                                wxSize(120, -1), choices);
+    CRovelTabLog::FitTriggerBox(*box);
     grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(std::string(row.label))), 0,
               wxALIGN_CENTER_VERTICAL);
     grid->Add(box, 0);
@@ -154,6 +156,7 @@ void CBaseMessagePage::OnFinish() {
     return;
   }
   flags_.finished[Slot()] = true;
+  stored_ = true;
   platform::EndDialog(*this, wxID_OK);
 }
 

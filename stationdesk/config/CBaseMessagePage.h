@@ -30,6 +30,8 @@ class CBaseMessagePage : public wxDialog {
   void OnFinish();
   void OnDefault();
   void OnCancel();
+  // Finish stored the boxes in this run; Cancel, Escape and Enter off the buttons store nothing.
+  bool Stored() const { return stored_; }
 
  private:
   PortLogMap& Map(PortLogMaps& maps) const;
@@ -40,6 +42,7 @@ class CBaseMessagePage : public wxDialog {
   MessagePageFlags& flags_;
   int portIndex_;
   std::vector<wxComboBox*> boxes_;
+  bool stored_ = false;
 };
 
 // MessagePortIndex to the port's map.

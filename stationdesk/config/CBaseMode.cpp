@@ -117,6 +117,7 @@ void CBaseMode::Build() {
     radios.rtcm2 = new wxRadioButton(g, kPortIds[p][1], "RTCM2");
     radios.rtcm3 = new wxRadioButton(g, kPortIds[p][2], "RTCM3");
     radios.cmr = new wxRadioButton(g, kPortIds[p][3], "CMR");
+    chosen_[static_cast<size_t>(p)] = radios.none;
     for (wxWindow* w : {static_cast<wxWindow*>(radios.none), static_cast<wxWindow*>(radios.rtcm2),
                         static_cast<wxWindow*>(radios.rtcm3), static_cast<wxWindow*>(radios.cmr),
                         static_cast<wxWindow*>(new wxButton(g, kPortIds[p][4], "Detail"))})
@@ -172,6 +173,8 @@ void CBaseMode::Build() {
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedConfigSave(); }, IDC_CONFIG_SAVE);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnRecordingDetail(); }, IDC_RECORD_DETAIL);
+  Bind(
+      wxEVT_CHOICE, [this](wxCommandEvent&) { OnTypeChanged(); }, IDC_TYPE);
 }
 
 void CBaseMode::ResetPageFlags() {
@@ -196,12 +199,13 @@ MessagePageFlags& CBaseMode::FlagsOf(Kind kind) {
 namespace {
 
 template <class Page>
-void RunPageOf(wxWindow* parent, ConfigDialogContext& context, MessagePageFlags& flags, int port) {
+bool RunPageOf(wxWindow* parent, ConfigDialogContext& context, MessagePageFlags& flags, int port) {
   Page page(parent, context, flags, port);
   platform::RunModal(page);
+  return page.Stored();
 }
 
-using PageRunner = void (*)(wxWindow*, ConfigDialogContext&, MessagePageFlags&, int);
+using PageRunner = bool (*)(wxWindow*, ConfigDialogContext&, MessagePageFlags&, int);
 constexpr std::pair<Kind, PageRunner> kPageRunners[] = {{Kind::Rtcm3, RunPageOf<CBaseRTCM3>},
                                                         {Kind::Rtcm2, RunPageOf<CBaseRTCM2>},
                                                         {Kind::Cmr, RunPageOf<CBaseCMR>},
@@ -209,9 +213,24 @@ constexpr std::pair<Kind, PageRunner> kPageRunners[] = {{Kind::Rtcm3, RunPageOf<
 
 }  // namespace
 
-void CBaseMode::RunPage(Kind kind, int portIndex) {
+bool CBaseMode::RunPage(Kind kind, int portIndex) {
   for (const auto& [pageKind, run] : kPageRunners)
-    if (pageKind == kind) run(this, context_, FlagsOf(kind), portIndex);
+    if (pageKind == kind) return run(this, context_, FlagsOf(kind), portIndex);
+  return false;
+}
+
+wxRadioButton* CBaseMode::RadioOf(const PortRadios& radios, Kind kind) const {
+  switch (kind) {
+    case Kind::Rtcm3:
+      return radios.rtcm3;
+    case Kind::Rtcm2:
+      return radios.rtcm2;
+    case Kind::Cmr:
+      return radios.cmr;
+    case Kind::FileLogging:
+      break;
+  }
+  return radios.none;
 }
 
 void CBaseMode::OnBnClickedReadRefresh() {
@@ -272,6 +291,7 @@ void CBaseMode::OnReplyParsed() {
     // The receiver reports degrees: the type shows them as such, so an unchanged save sends the
     // same position.
     type_->SetSelection(static_cast<int>(PositionInputType::Degree));
+    shownType_ = PositionInputType::Degree;
     SetText(latitude_, received.fixedLatitude);
     SetText(longitude_, received.fixedLongitude);
     SetText(height_, MarkerHeightText(received.fixedHeight, received.antenna));
@@ -300,22 +320,35 @@ void CBaseMode::OnReplyParsed() {
     radios.rtcm2->SetValue(highest == FamilyRtcm2);
     radios.cmr->SetValue(highest == FamilyCmr);
     radios.none->SetValue(highest == 0);
+    for (wxRadioButton* radio : {radios.none, radios.rtcm2, radios.rtcm3, radios.cmr})
+      if (radio->GetValue()) chosen_[p] = radio;
   }
   Show();
 }
 
 // The kind radios and "None" switch differential messages only: the port's other logs, which
-// this dialog does not show, stay as the receiver reported them.
+// this dialog does not show, stay as the receiver reported them. A page left without Finish
+// takes the radio back, and with it the kinds it turned off, so the dialog shows what a save
+// sends.
 void CBaseMode::OnKindRadio(int portIndex, Kind kind) {
+  const auto port = static_cast<size_t>(portIndex);
+  PortLogMap& edited = context_.edited[MessagePort(portIndex)];
+  PortLogMap before = CopyPortLogMap(edited);
   int keep = CBaseMessagePage::DiffKind(kind);
-  for (auto& [name, entry] : context_.edited[MessagePort(portIndex)])
+  for (auto& [name, entry] : edited)
     if (entry && entry->kind != keep && IsBaseOwnedName(name)) entry->trigger = "OFF";
-  RunPage(kind, portIndex);
+  if (RunPage(kind, portIndex)) {
+    chosen_[port] = RadioOf(ports_[port], kind);
+    return;
+  }
+  edited = std::move(before);
+  if (chosen_[port]) chosen_[port]->SetValue(true);
 }
 
 void CBaseMode::OnNone(int portIndex) {
   for (auto& [name, entry] : context_.edited[MessagePort(portIndex)])
     if (entry && IsBaseOwnedName(name)) entry->trigger = "OFF";
+  chosen_[static_cast<size_t>(portIndex)] = ports_[static_cast<size_t>(portIndex)].none;
 }
 
 void CBaseMode::OnDetail(int portIndex) {
@@ -326,6 +359,14 @@ void CBaseMode::OnDetail(int portIndex) {
     OnKindRadio(portIndex, Kind::Rtcm2);
   else if (radios.cmr->GetValue())
     OnKindRadio(portIndex, Kind::Cmr);
+}
+
+void CBaseMode::OnTypeChanged() {
+  auto type = static_cast<PositionInputType>(std::max(type_->GetSelection(), 0));
+  for (auto [edit, field] : {std::pair{latitude_, &kLatitudeField}, {longitude_, &kLongitudeField}})
+    if (auto converted = ConvertAngleText(shownType_, type, Text(edit), *field))
+      SetText(edit, *converted);
+  shownType_ = type;
 }
 
 void CBaseMode::OnRecordingDetail() {

@@ -15,6 +15,7 @@
 #include "platform/MessageBridge.h"
 #include "stationdesk/config/CBaseMessagePage.h"
 #include "stationdesk/config/ConfigDialogContext.h"
+#include "stationdesk/config/FieldNumbers.h"
 
 class CBaseMode : public wxDialog {
  public:
@@ -32,6 +33,8 @@ class CBaseMode : public wxDialog {
   void OnNone(int portIndex);
   void OnDetail(int portIndex);
   void OnRecordingDetail();
+  // "Type" changed: the position texts are written in the new type, the same place.
+  void OnTypeChanged();
 
   bool Waiting() const { return waiting_; }
 
@@ -44,7 +47,9 @@ class CBaseMode : public wxDialog {
   };
 
   void Build();
-  void RunPage(CBaseMessagePage::Kind kind, int portIndex);
+  // True when the page's Finish stored its boxes.
+  bool RunPage(CBaseMessagePage::Kind kind, int portIndex);
+  wxRadioButton* RadioOf(const PortRadios& radios, CBaseMessagePage::Kind kind) const;
   void ResetPageFlags();
   MessagePageFlags& FlagsOf(CBaseMessagePage::Kind kind);
   void EndWait();
@@ -68,4 +73,8 @@ class CBaseMode : public wxDialog {
   wxRadioButton* recordAuto_ = nullptr;
   wxRadioButton* recordManual_ = nullptr;
   std::array<PortRadios, 3> ports_{};
+  // Per port the radio the user's choice stands at: a page left without Finish goes back to it.
+  std::array<wxRadioButton*, 3> chosen_{};
+  // The type the position texts are written in.
+  PositionInputType shownType_ = PositionInputType::Degree;
 };

@@ -153,6 +153,12 @@ void CPageNetwork::OnConnectWifi() {
   record.cipher = cipher == "NONE" ? 0 : CipherCode(cipher);
   record.security = security == "DISABLE" ? 0 : SecurityCode(security);
   record.second = password.Password();
+  // The receiver's field holds 19 bytes: a longer password would go out cut, and fail to
+  // connect without a word.
+  if (std::string refusal = WifiPasswordRefusal(record.second); !refusal.empty()) {
+    platform::MessageBox(this, refusal, "", platform::MB_OK);
+    return;
+  }
   if (!context_.serial.IsOpen()) {
     platform::MessageBox(this, kNoDevice, "", platform::MB_OK);
     return;

@@ -51,18 +51,37 @@ CPosAdd::CPosAdd(wxWindow* parent, ConfigDialogContext& context)
   column->Add(grid, 0, wxEXPAND | wxALL, 8);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(column);
-  Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { degree_->SetValue(true); });
+  // The dialog is opened again and again: each opening starts in degrees with "Add" enabled.
+  Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) {
+    degree_->SetValue(true);
+    shownType_ = PositionInputType::Degree;
+    FindWindow(IDC_ADD)->Enable(true);
+  });
+  for (int id : {IDC_DEGREE, IDC_DDMM, IDC_DMS})
+    Bind(
+        wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnTypeChosen(); }, id);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, IDC_ADD);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnSavePosition(); }, wxID_CANCEL);
 }
 
+PositionInputType CPosAdd::CheckedType() const {
+  return degree_->GetValue() ? PositionInputType::Degree
+         : ddmm_->GetValue() ? PositionInputType::Ddmm
+                             : PositionInputType::Dms;
+}
+
+void CPosAdd::OnTypeChosen() {
+  PositionInputType type = CheckedType();
+  for (auto [edit, field] : {std::pair{latitude_, &kLatitudeField}, {longitude_, &kLongitudeField}})
+    if (auto converted = ConvertAngleText(shownType_, type, edit->GetValue().utf8_string(), *field))
+      edit->ChangeValue(wxString::FromUTF8(*converted));
+  shownType_ = type;
+}
+
 void CPosAdd::OnAdd() {
-  PositionInputType type = degree_->GetValue() ? PositionInputType::Degree
-                           : ddmm_->GetValue() ? PositionInputType::Ddmm
-                                               : PositionInputType::Dms;
-  RangeCommand command = BuildAddPositionCommand(type, latitude_->GetValue().utf8_string(),
+  RangeCommand command = BuildAddPositionCommand(CheckedType(), latitude_->GetValue().utf8_string(),
                                                  longitude_->GetValue().utf8_string(),
                                                  height_->GetValue().utf8_string());
   if (!command.refusal.empty()) {

@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "stationdesk/config/ConfigDialogContext.h"
+#include "stationdesk/config/FieldNumbers.h"
 
 class CPosAdd : public wxDialog {
  public:
@@ -17,7 +18,12 @@ class CPosAdd : public wxDialog {
   void OnRowArrived();
 
  private:
+  PositionInputType CheckedType() const;
+  // An input type chosen: the typed position is written in it, the same place.
+  void OnTypeChosen();
+
   ConfigDialogContext& context_;
+  PositionInputType shownType_ = PositionInputType::Degree;
   wxRadioButton* degree_ = nullptr;
   wxRadioButton* ddmm_ = nullptr;
   wxTextCtrl* latitude_ = nullptr;

@@ -3,6 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 #include "platform/ControlIds.h"
 
 CRovelTabLog::CRovelTabLog(wxWindow* parent) : wxPanel(parent) {
@@ -17,6 +19,7 @@ CRovelTabLog::CRovelTabLog(wxWindow* parent) : wxPanel(parent) {
               wxALIGN_CENTER_VERTICAL);
     auto* trigger = new wxComboBox(this, platform::WindowId(log.triggerBox), wxEmptyString,
                                    wxDefaultPosition, wxSize(110, -1), choices);
+    FitTriggerBox(*trigger);
     grid->Add(trigger);
     triggers_.push_back(trigger);
     wxComboBox* format = nullptr;
@@ -30,6 +33,12 @@ CRovelTabLog::CRovelTabLog(wxWindow* parent) : wxPanel(parent) {
     formats_.push_back(format);
   }
   SetSizerAndFit(grid);
+}
+
+void CRovelTabLog::FitTriggerBox(wxComboBox& box) {
+  int text = box.GetTextExtent("ontime 0.125").GetWidth();
+  wxSize fit = box.GetSizeFromTextSize(text);
+  box.SetMinSize(wxSize(std::max(fit.GetWidth(), box.GetSize().GetWidth()), -1));
 }
 
 RoverPage CRovelTabLog::Boxes() const {

@@ -19,6 +19,9 @@ class CRovelTabLog : public wxPanel {
   wxComboBox* TriggerBox(size_t log) const { return triggers_[log]; }
   wxComboBox* FormatBox(size_t log) const { return formats_[log]; }
 
+  // Wide enough for the longest period text a box shows whole, "ontime 0.125".
+  static void FitTriggerBox(wxComboBox& box);
+
  private:
   std::vector<wxComboBox*> triggers_;
   std::vector<wxComboBox*> formats_;  // null where a log has none

@@ -1,9 +1,11 @@
 #include "stationdesk/config/FieldNumbers.h"
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
@@ -12,7 +14,18 @@ bool InRange(double value, const NumberField& field) {
   return value >= field.min && value <= field.max;
 }
 
+std::string TrimmedFixed(double value, int decimals) {
+  return WithoutTrailingZeros(platform::Format("%.*f", decimals, value));
+}
+
 }  // namespace
+
+std::string WithoutTrailingZeros(std::string text) {
+  if (text.find('.') == std::string::npos) return text;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
+}
 
 std::optional<double> FieldNumber(std::string_view text, const NumberField& field) {
   std::optional<double> value = PlainNumber(text);
@@ -21,17 +34,43 @@ std::optional<double> FieldNumber(std::string_view text, const NumberField& fiel
 }
 
 std::string NumberRefusal(const NumberField& field) {
-  return platform::Format("The %s value must be one number from %g to %g.", field.name, field.min,
-                          field.max);
+  return platform::Format("The %s value must be one number from %.10g to %.10g.", field.name,
+                          field.min, field.max);
 }
 
 std::optional<double> AngleDegrees(PositionInputType type, std::string_view text,
                                    const NumberField& field) {
   std::optional<double> degrees = type == PositionInputType::Degree ? PlainNumber(text)
-                                  : type == PositionInputType::Ddmm ? DdmmTextToDegrees(text)
-                                                                    : DmsTextToDegrees(text);
+                                  : type == PositionInputType::Ddmm
+                                      ? DdmmTextToDegrees(text)
+                                      : DmsTextToDegrees(text, DmsSeconds::kDecimal);
   if (!degrees || !InRange(*degrees, field)) return std::nullopt;
   return degrees;
+}
+
+std::string AngleText(PositionInputType type, double degrees) {
+  const char* sign = std::signbit(degrees) ? "-" : "";
+  switch (type) {
+    case PositionInputType::Degree:
+      return TrimmedFixed(degrees, 12);
+    case PositionInputType::Ddmm:
+      return WithoutTrailingZeros(DegreesToDdmmText(degrees, 10));
+    case PositionInputType::Dms: {
+      DmsParts parts = RoundedDmsParts(degrees, 8);
+      std::string seconds = TrimmedFixed(std::strtod(parts.seconds.c_str(), nullptr), 8);
+      bool zero = parts.degrees == 0 && parts.minutes == 0 && seconds == "0";
+      return platform::Format("%s%d,%d,%s", zero ? "" : sign, parts.degrees, parts.minutes,
+                              seconds.c_str());
+    }
+  }
+  return {};
+}
+
+std::optional<std::string> ConvertAngleText(PositionInputType from, PositionInputType to,
+                                            std::string_view text, const NumberField& field) {
+  std::optional<double> degrees = AngleDegrees(from, text, field);
+  if (!degrees) return std::nullopt;
+  return AngleText(to, *degrees);
 }
 
 std::string AngleRefusal(PositionInputType type, const NumberField& field) {

@@ -19,11 +19,20 @@ struct NumberField {
 inline constexpr NumberField kLatitudeField{"Lat", -90, 90};
 inline constexpr NumberField kLongitudeField{"Lng", -180, 180};
 inline constexpr NumberField kHeightField{"Height(MSL)", -1000, 10000};
+// The same angles where the dialogs label them in full.
+inline constexpr NumberField kLatitudeDegreesField{"Latitude", -90, 90};
+inline constexpr NumberField kLongitudeDegreesField{"Longitude", -180, 180};
+inline constexpr NumberField kEllipsoidalHeightField{"Ellipsoidal Height", kHeightField.min,
+                                                     kHeightField.max};
 inline constexpr NumberField kPosaveTimeField{"posave timeout", 0.0001, 1000};
 inline constexpr NumberField kPosaveLimitField{"posave limit", 0, 1000};
 inline constexpr NumberField kRangeField{"Valid Position Range", 0, 100000};
 
 enum class PositionInputType { Degree = 0, Ddmm = 1, Dms = 2 };
+
+// A fixed-point text without the zeros its last decimals need not show ("22.500" to "22.5",
+// "-0.000" to "0").
+std::string WithoutTrailingZeros(std::string text);
 
 // The field's value when the text is one plain number in the field's range.
 std::optional<double> FieldNumber(std::string_view text, const NumberField& field);
@@ -31,10 +40,16 @@ std::optional<double> FieldNumber(std::string_view text, const NumberField& fiel
 std::string NumberRefusal(const NumberField& field);
 
 // A latitude or longitude typed in the given type, in degrees, when it is one value of that type
-// (DDmm.mm with minutes below 60; d,m,s with three whole numbers, minutes and seconds below 60)
-// inside the field's range.
+// (DDmm.mm with minutes below 60; d,m,s with whole degrees and minutes and the seconds with or
+// without decimals, minutes and seconds below 60) inside the field's range.
 std::optional<double> AngleDegrees(PositionInputType type, std::string_view text,
                                    const NumberField& field);
+// An angle written in the given type, exact to well below a millimetre.
+std::string AngleText(PositionInputType type, double degrees);
+// A typed angle written again in another type, the same place; nothing when the text is no
+// angle of its type (it then stays for the save to refuse).
+std::optional<std::string> ConvertAngleText(PositionInputType from, PositionInputType to,
+                                            std::string_view text, const NumberField& field);
 // The refusal of an angle of that type.
 std::string AngleRefusal(PositionInputType type, const NumberField& field);
 

@@ -171,6 +171,13 @@ const LogConfigEntry* EntryOf(const PortLogMap& map, const std::string& name) {
   return found == map.end() ? nullptr : found->second.get();
 }
 
+PortLogMap CopyPortLogMap(const PortLogMap& map) {
+  PortLogMap copy;
+  for (const auto& [name, entry] : map)
+    copy[name] = entry ? std::make_unique<LogConfigEntry>(*entry) : nullptr;
+  return copy;
+}
+
 std::string JoinCommands(const std::vector<std::string>& commands, std::string_view tail) {
   std::string text;
   for (const std::string& command : commands) text += command;

@@ -68,6 +68,9 @@ std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& r
 // family the receiver uses.
 void ResetEditedToReceived(const PortLogMaps& received, PortLogMaps& edited);
 
+// A port map with copies of its entries, for a choice the user may take back.
+PortLogMap CopyPortLogMap(const PortLogMap& map);
+
 // The joined command list with the dialog's tail.
 std::string JoinCommands(const std::vector<std::string>& commands, std::string_view tail);
 

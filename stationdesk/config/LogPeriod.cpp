@@ -1,21 +1,15 @@
 #include "stationdesk/config/LogPeriod.h"
 
-#include <cstdlib>
+#include <cmath>
 #include <string>
 
 #include "platform/TextFormat.h"
+#include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/core/ReceiverState.h"
 
 namespace {
 
 constexpr std::string_view kOntime = "ontime ";
-
-// The run-time library's decimal conversion: leading blanks skipped, stops at the first
-// character that does not fit, 0 when nothing converts.
-float LeadingFloat(std::string_view text) {
-  std::string copy(text);
-  return static_cast<float>(std::strtod(copy.c_str(), nullptr));
-}
 
 }  // namespace
 
@@ -23,6 +17,10 @@ std::string PeriodText(float period) {
   int tenths = static_cast<int>(period * 10.0f);
   if (static_cast<float>(tenths / 10) == period)
     return platform::Format("ontime %d", static_cast<int>(period));
+  // A receiver's own period to the millisecond ("ontime 0.125"), else two decimals.
+  int ms = PeriodMilliseconds(period);
+  if (ms % 10 != 0 && ms < 1000 * 1000)
+    return platform::Format("ontime %.3f", static_cast<double>(ms) / 1000);
   return platform::Format("ontime %.2f", static_cast<double>(period));
 }
 
@@ -34,9 +32,10 @@ int PeriodMilliseconds(float period) {
 std::optional<float> ParseOntimeText(std::string_view text) {
   if (text.size() < kOntime.size() || !platform::StartsWithNoCase(text, kOntime))
     return std::nullopt;
-  float period = LeadingFloat(text.substr(kOntime.size()));
-  if (!(period >= 0.0f) || period > kLongestLogPeriod)
-    return std::nullopt;  // negative, NaN or absurd
+  // One plain number, no sign: a period is never negative, and "-0" is no period either.
+  std::optional<double> typed = PlainNumber(text.substr(kOntime.size()));
+  if (!typed || std::signbit(*typed) || *typed > kLongestLogPeriod) return std::nullopt;
+  auto period = static_cast<float>(*typed);
   int ms = PeriodMilliseconds(period);
   if (ms != 0 && ms < 1000 && ms != 50 && ms != 100 && ms != 200) return std::nullopt;
   if (ms > 1000 && ms % 1000 != 0) return std::nullopt;

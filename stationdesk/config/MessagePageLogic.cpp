@@ -192,6 +192,9 @@ PageRefusal StoreRoverPages(const std::array<RoverPage, 4>& pages, PortLogMaps& 
     for (size_t i = 0; i < table.size(); ++i) {
       const RoverLogRow& row = table[i];
       size_t logIndex = static_cast<size_t>(row.log - logs.data());
+      // A box left as the receiver's report is not judged: the receiver's own period (GPGSV
+      // at 0.5 s) is no reason to refuse the save of another box.
+      if (unedited[p][logIndex]) continue;
       RoverBoxes boxes = logIndex < pages[p].size() ? pages[p][logIndex] : RoverBoxes{};
       bool chosen = boxes.format == -1 || boxes.format == row.form;
       if (IsOffText(boxes.trigger) || !chosen) continue;

@@ -5,6 +5,7 @@
 
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
@@ -35,7 +36,13 @@ std::string PositionHistory::StoredEntry(size_t slot, const std::string& setting
 }
 
 void PositionHistory::Load(const std::string& settingsPath) {
-  for (size_t slot = 0; slot < kSlots; ++slot) slots_[slot] = StoredEntry(slot, settingsPath);
+  for (size_t slot = 0; slot < kSlots; ++slot) {
+    slots_[slot] = StoredEntry(slot, settingsPath);
+    // An entry edited in the file, or kept before positions were checked, is no position to
+    // offer: it is dropped, and the next save empties its key.
+    std::optional<WizardPosition> position = PositionOf(slots_[slot]);
+    if (!position || !PositionEntryRefusal(*position).empty()) slots_[slot].clear();
+  }
   Sort();
 }
 
@@ -105,5 +112,10 @@ std::string PositionEntryRefusal(const WizardPosition& p) {
   if (HasControlCharacter(p.latitude) || HasControlCharacter(p.longitude) ||
       HasControlCharacter(p.height))
     return "The input must not hold line breaks or control characters.";
+  // Each goes into "fix position" as typed: one number in its range, so nothing else can.
+  for (auto [text, field] : {std::pair{&p.latitude, &kLatitudeDegreesField},
+                             {&p.longitude, &kLongitudeDegreesField},
+                             {&p.height, &kEllipsoidalHeightField}})
+    if (!FieldNumber(*text, *field)) return NumberRefusal(*field);
   return {};
 }

@@ -39,6 +39,6 @@ class PositionHistory {
   std::array<std::string, kSlots> slots_;
 };
 
-// OK of the position dialog: "Invalid input." for an empty edit, and no line break or control
-// character, which would end the command early.
+// OK of the position dialog: "Invalid input." for an empty edit, else each edit one number in
+// its range (degrees for the angles), or the refusal naming it.
 std::string PositionEntryRefusal(const WizardPosition& position);

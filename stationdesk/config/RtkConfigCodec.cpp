@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/TextFormat.h"
+#include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/core/BinaryFrame.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
 
@@ -144,18 +145,16 @@ bool IsSupportedConstellationMask(unsigned mask) {
 
 std::string NmeaRateText(uint16_t periodMs) {
   if (periodMs == 0) return "off";
-  std::string text = platform::Format("%.3f", 1000.0 / periodMs);
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text;
+  return WithoutTrailingZeros(platform::Format("%.3f", 1000.0 / periodMs));
 }
 
 std::optional<uint16_t> NmeaPeriodFromRateText(std::string_view text) {
   text = TrimBlanks(text);
   if (text.empty()) return std::nullopt;
   if (platform::EqualsNoCase(text, "off")) return 0;
-  double rate = LeadingDouble(text);
-  if (!std::isfinite(rate) || rate < 0) return std::nullopt;
+  std::optional<double> typed = PlainNumber(text);
+  if (!typed || std::signbit(*typed)) return std::nullopt;
+  double rate = *typed;
   if (rate == 0) return 0;
   double period = std::trunc(1000.0 / rate);
   if (period < 1 || period > 0xFFFF) return std::nullopt;

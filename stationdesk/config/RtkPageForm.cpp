@@ -1,9 +1,12 @@
 #include "stationdesk/config/RtkPageForm.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <vector>
 
 #include "platform/TextFormat.h"
+#include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/config/StreamDetailText.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
@@ -11,6 +14,36 @@
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
+
+// The page's typed numbers and the values the receiver takes for them.
+constexpr const NumberField& kLatitude = kLatitudeDegreesField;
+constexpr const NumberField& kLongitude = kLongitudeDegreesField;
+constexpr NumberField kHeight{"Height", kHeightField.min, kHeightField.max};
+// Metres from the Earth's centre: the surface and well above it.
+constexpr NumberField kEcef[3] = {{"X", -1e7, 1e7}, {"Y", -1e7, 1e7}, {"Z", -1e7, 1e7}};
+constexpr NumberField kDelta[3] = {
+    {"Delta E", -10000, 10000}, {"Delta N", -10000, 10000}, {"Delta U", -10000, 10000}};
+constexpr NumberField kElevation{"Elevation Mask", -kLargestElevationMask, kLargestElevationMask};
+
+// "d m s": three plain numbers, the sign on the degrees, minutes and seconds from 0 below 60.
+std::optional<double> SpacedDmsDegrees(std::string_view text, const NumberField& field) {
+  std::vector<double> parts;
+  for (size_t at = text.find_first_not_of(" \t"); at != std::string_view::npos;
+       at = text.find_first_not_of(" \t", at)) {
+    size_t end = std::min(text.find_first_of(" \t", at), text.size());
+    std::optional<double> part = PlainNumber(text.substr(at, end - at));
+    if (!part || parts.size() == 3) return std::nullopt;
+    parts.push_back(*part);
+    at = end;
+  }
+  if (parts.size() != 3) return std::nullopt;
+  for (double minutesOrSeconds : {parts[1], parts[2]})
+    if (std::signbit(minutesOrSeconds) || minutesOrSeconds >= 60) return std::nullopt;
+  double magnitude = std::fabs(parts[0]) + parts[1] / 60 + parts[2] / 3600;
+  double degrees = std::signbit(parts[0]) ? -magnitude : magnitude;
+  if (degrees < field.min || degrees > field.max) return std::nullopt;
+  return degrees;
+}
 
 std::string Fixed4(double value) {
   return platform::Format("%.4f", value);
@@ -56,6 +89,9 @@ std::string CheckSetting(const RtkPageEntry& e, RtkConfig& c) {
                                              "Must input the position data-Z!"};
   for (size_t i = 0; i < 3; ++i)
     if (TrimBlanks(e.position[i]).empty()) return kMissing[i];
+  // The stored position is the one the texts were last taken as: they must still be numbers.
+  PositionReading reading = ReadPositionTexts(e.positionSetting, e.position);
+  if (!reading.ecef) return reading.refusal;
   c.position = e.storedPosition;
   return {};
 }
@@ -66,7 +102,9 @@ std::string CheckDelta(const RtkPageEntry& e, RtkConfig& c) {
                                              "Must input the delta data-U!"};
   for (size_t i = 0; i < 3; ++i) {
     if (TrimBlanks(e.delta[i]).empty()) return kMissing[i];
-    c.delta[i] = LeadingDouble(e.delta[i]);
+    std::optional<double> delta = FieldNumber(e.delta[i], kDelta[i]);
+    if (!delta) return NumberRefusal(kDelta[i]);
+    c.delta[i] = *delta;
   }
   return {};
 }
@@ -80,11 +118,10 @@ std::string CheckConstellations(const RtkPageEntry& e, RtkConfig& c) {
 
 std::string CheckElevation(const RtkPageEntry& e, RtkConfig& c) {
   if (TrimBlanks(e.elevation).empty()) return "Must input the elemask data!";
-  const auto elevation = static_cast<float>(LeadingDouble(e.elevation));
   // The receiver's replies with any other mask are refused, so it is never sent.
-  if (!(std::fabs(elevation) <= kLargestElevationMask))
-    return "The elemask must be from -90 to 90!";
-  c.elevationMask = elevation;
+  std::optional<double> elevation = FieldNumber(e.elevation, kElevation);
+  if (!elevation) return "The elemask must be from -90 to 90!";
+  c.elevationMask = static_cast<float>(*elevation);
   return {};
 }
 
@@ -102,6 +139,8 @@ std::string CheckLogOption(const RtkPageEntry& e, RtkConfig& c) {
   return {};
 }
 
+constexpr const char* kNmeaRateNames[7] = {"GGA", "RMC", "GSV", "GSA", "VTG", "GGE", "GGV"};
+
 std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
   for (size_t i = 0; i < c.nmeaPeriods.size(); ++i) {
     // A rate left as shown keeps the period the receiver reported: the text rounds it.
@@ -109,8 +148,11 @@ std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
       c.nmeaPeriods[i] = (*e.receivedPeriods)[i];
       continue;
     }
+    if (TrimBlanks(e.nmeaRates[i]).empty()) return "Must input the nmea option!";
     std::optional<uint16_t> period = NmeaPeriodFromRateText(e.nmeaRates[i]);
-    if (!period) return "Must input the nmea option!";
+    if (!period)
+      return platform::Format("The %s rate must be off or one number of hertz from 0.016 to 1000.",
+                              kNmeaRateNames[i]);
     c.nmeaPeriods[i] = *period;
   }
   return {};
@@ -151,23 +193,47 @@ std::optional<PositionTexts> PositionTextsFor(int setting, const EcefPosition& e
                        Fixed4(height)};
 }
 
-std::optional<EcefPosition> EcefFromPositionTexts(int setting, const PositionTexts& texts) {
-  if (!PositionTextsFilled(texts)) return std::nullopt;
-  switch (setting) {
-    case SettingDegrees:
-      return EcefOf(LeadingDouble(texts[0]), LeadingDouble(texts[1]), LeadingDouble(texts[2]));
-    case SettingDms: {
-      std::optional<double> latitude = DmsSpacedTextToDegrees(texts[0]);
-      std::optional<double> longitude = DmsSpacedTextToDegrees(texts[1]);
-      if (!latitude || !longitude) return std::nullopt;
-      return EcefOf(*latitude, *longitude, LeadingDouble(texts[2]));
+PositionReading ReadPositionTexts(int setting, const PositionTexts& texts) {
+  if (setting == SettingEcef) {
+    EcefPosition ecef{};
+    for (size_t i = 0; i < 3; ++i) {
+      std::optional<double> value = FieldNumber(texts[i], kEcef[i]);
+      if (!value) return {std::nullopt, NumberRefusal(kEcef[i])};
+      ecef[i] = *value;
     }
-    case SettingEcef:
-      return EcefPosition{LeadingDouble(texts[0]), LeadingDouble(texts[1]),
-                          LeadingDouble(texts[2])};
-    default:
-      return std::nullopt;
+    return {ecef, {}};
   }
+  if (setting != SettingDegrees && setting != SettingDms) return {};
+  const bool dms = setting == SettingDms;
+  auto angle = [&](const std::string& text, const NumberField& field) {
+    return dms ? SpacedDmsDegrees(text, field) : FieldNumber(text, field);
+  };
+  auto refusal = [&](const NumberField& field) {
+    return dms ? platform::Format(
+                     "The %s value must be d m s (minutes and seconds below 60) "
+                     "from %g to %g degrees.",
+                     field.name, field.min, field.max)
+               : NumberRefusal(field);
+  };
+  std::optional<double> latitude = angle(texts[0], kLatitude);
+  if (!latitude) return {std::nullopt, refusal(kLatitude)};
+  std::optional<double> longitude = angle(texts[1], kLongitude);
+  if (!longitude) return {std::nullopt, refusal(kLongitude)};
+  std::optional<double> height = FieldNumber(texts[2], kHeight);
+  if (!height) return {std::nullopt, NumberRefusal(kHeight)};
+  return {EcefOf(*latitude, *longitude, *height), {}};
+}
+
+std::optional<EcefPosition> EcefFromPositionTexts(int setting, const PositionTexts& texts) {
+  return ReadPositionTexts(setting, texts).ecef;
+}
+
+std::string ExactFloatText(float value) {
+  for (int decimals = 0; decimals < 9; ++decimals) {
+    std::string text = WithoutTrailingZeros(platform::Format("%.*f", decimals, value));
+    if (static_cast<float>(std::strtod(text.c_str(), nullptr)) == value) return text;
+  }
+  return WithoutTrailingZeros(platform::Format("%.9f", value));
 }
 
 StreamShown ShownInputStream(const StreamSetting& stream) {
@@ -187,7 +253,7 @@ RtkShownConfig ShowRtkConfig(const RtkConfig& config) {
   shown.fromRtcm = config.positionMode >= kPositionFromRtcm;
   if (!shown.fromRtcm) shown.position = Fixed4All(config.position);
   shown.delta = Fixed4All(config.delta);
-  shown.elevation = platform::Format("%d", static_cast<int>(config.elevationMask + 0.5f));
+  shown.elevation = ExactFloatText(config.elevationMask);
   shown.logOption = config.logFileOption <= 2 ? config.logFileOption : -1;
   for (size_t i = 0; i < config.nmeaPeriods.size(); ++i)
     shown.nmeaRates[i] = NmeaRateText(config.nmeaPeriods[i]);

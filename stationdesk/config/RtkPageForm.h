@@ -25,11 +25,20 @@ using EcefPosition = std::array<double, 3>;
 bool PositionTextsFilled(const PositionTexts& texts);
 // Nothing for "RTCM Antenna Position" or a position that does not convert.
 std::optional<PositionTexts> PositionTextsFor(int setting, const EcefPosition& ecef);
-// Nothing for "RTCM Antenna Position" or a text that does not read in its setting's form.
+// The position the texts give in their setting, or the refusal that names the first field that
+// is not one number of its range (nothing and no refusal for "RTCM Antenna Position").
+struct PositionReading {
+  std::optional<EcefPosition> ecef;
+  std::string refusal;
+};
+PositionReading ReadPositionTexts(int setting, const PositionTexts& texts);
 std::optional<EcefPosition> EcefFromPositionTexts(int setting, const PositionTexts& texts);
 
 // "%.0f %02.0f %09.6f" of degrees, minutes and seconds, the sign in front also for 0 whole degrees.
 std::string DegreesToSpacedDmsText(double degrees);
+
+// A float as the shortest decimal text that reads back as the same float ("-5", "12.5").
+std::string ExactFloatText(float value);
 
 // The stream texts beside "...": the detail (an NTRIP password as "***") or "Off", and the format.
 struct StreamShown {

@@ -67,6 +67,13 @@ std::string ConnectionStateText(int32_t state) {
   return state >= 0 && state < 5 ? kStates[static_cast<size_t>(state)] : "UNKNOWN";
 }
 
+std::string WifiPasswordRefusal(std::string_view password) {
+  if (password.size() <= kWifiPasswordSendLimit) return {};
+  return platform::Format(
+      "The password has %d bytes; the receiver takes at most %d. Nothing was sent.",
+      static_cast<int>(password.size()), static_cast<int>(kWifiPasswordSendLimit));
+}
+
 std::vector<uint8_t> PackWifiConnect(const WifiApEntry& record) {
   std::string_view ssid = std::string_view(record.ssid).substr(0, kWifiSsidSendLimit);
   std::string_view password = std::string_view(record.second).substr(0, kWifiPasswordSendLimit);

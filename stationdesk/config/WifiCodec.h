@@ -47,6 +47,9 @@ std::string ConnectionStateText(int32_t state);
 // SSID and the password bytes, cut to 29 and 19 bytes.
 std::vector<uint8_t> PackWifiConnect(const WifiApEntry& record);
 
+// Empty when the receiver takes the password whole, else the message that says it does not.
+std::string WifiPasswordRefusal(std::string_view password);
+
 // The number of entries taken (at most 40 and as many as the payload holds).
 int UnpackWifiApList(const BinaryFrame& frame, std::array<WifiApEntry, kWifiApEntries>& entries);
 // False when the payload is shorter than its five lengths.

@@ -155,6 +155,9 @@ TEST(RtkConfigCodec, MasksAndRates) {
   EXPECT_FALSE(NmeaPeriodFromRateText(""));
   EXPECT_FALSE(NmeaPeriodFromRateText("-1"));
   EXPECT_FALSE(NmeaPeriodFromRateText("5000"));
+  // One plain number or nothing: a text that is none does not turn the sentence off.
+  for (const char* text : {"abc", "0x14", "2e1", "1 2", "-0", "5hz", "nan"})
+    EXPECT_FALSE(NmeaPeriodFromRateText(text)) << text;
 }
 
 TEST(WifiCodec, ConnectPayload) {
@@ -175,6 +178,15 @@ TEST(WifiCodec, ConnectPayload) {
   EXPECT_EQ(cut[5], 19);
   EXPECT_EQ(cut.size(), 6u + 29u + 19u);
   EXPECT_EQ(CipherCode("WEP"), 0xFF);
+}
+
+// A password the receiver's field cannot hold is refused before anything is sent, never cut.
+TEST(WifiCodec, APasswordLongerThanTheFieldIsRefused) {
+  EXPECT_EQ(WifiPasswordRefusal(std::string(19, 'p')), "");
+  EXPECT_EQ(WifiPasswordRefusal(""), "");
+  EXPECT_EQ(WifiPasswordRefusal(std::string(25, 'p')),
+            "The password has 25 bytes; the receiver takes at most 19. Nothing was sent.");
+  EXPECT_NE(WifiPasswordRefusal(std::string(63, 'p')), "");
 }
 
 TEST(WifiCodec, AccessPointListIsCutToItsFieldsAndPayload) {

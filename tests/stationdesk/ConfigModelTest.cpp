@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "stationdesk/config/BaseSaveCommands.h"
 #include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/config/LogConfigModel.h"
 #include "stationdesk/config/LogPeriod.h"
@@ -43,7 +45,8 @@ class RecordingSender : public IConfigSender {
 TEST(LogPeriod, TextOfAPeriod) {
   const std::pair<float, const char*> cases[] = {{10, "ontime 10"},      {1, "ontime 1"},
                                                  {30, "ontime 30"},      {0.2f, "ontime 0.20"},
-                                                 {0.05f, "ontime 0.05"}, {0.1f, "ontime 0.10"}};
+                                                 {0.05f, "ontime 0.05"}, {0.1f, "ontime 0.10"},
+                                                 {0.5f, "ontime 0.50"},  {0.125f, "ontime 0.125"}};
   for (const auto& [period, text] : cases) EXPECT_EQ(PeriodText(period), text) << period;
 }
 
@@ -57,8 +60,11 @@ TEST(LogPeriod, RuleAcceptsOnlyTheReceiversRates) {
     ASSERT_TRUE(parsed) << text;
     EXPECT_FLOAT_EQ(*parsed, period) << text;
   }
-  for (const char* text : {"ontime 0.5", "ontime 0.04", "ontime 1.5", "ontime -1", "on time 1",
-                           "ontime 0.3", "ontime -0.0001", "ontime 1e30", "ontime", "OFF"})
+  // One plain number without a sign, nothing before or after it.
+  for (const char* text :
+       {"ontime 0.5", "ontime 0.04", "ontime 1.5", "ontime -1", "on time 1", "ontime 0.3",
+        "ontime -0.0001", "ontime 1e30", "ontime", "OFF", "ontime abc", "ontime 0x14", "ontime 2e1",
+        "ontime 1 2", "ontime -0", "ontime 1abc", "ontime nan", "ontime inf"})
     EXPECT_FALSE(ParseOntimeText(text)) << text;
   EXPECT_EQ(PeriodText(*ParseOntimeText("ontime 0.0504")), "ontime 0.05");
 }
@@ -192,6 +198,35 @@ TEST(CoordinateText, NegativeAnglesKeepTheirSign) {
             "22\xC2\xB0"
             "30\xE2\x80\x99"
             "0.00000\"");
+}
+
+// A position written again in another type reads back as the same place, to well below a
+// millimetre, in every pair of types and on both sides of 0.
+TEST(BaseSave, ATypeChangeKeepsThePosition) {
+  using T = PositionInputType;
+  const std::pair<T, const char*> texts[] = {{T::Degree, "22.508333333333"},
+                                             {T::Ddmm, "2230.5"},
+                                             {T::Dms, "22,30,30"},
+                                             {T::Degree, "-0.5"},
+                                             {T::Ddmm, "-30"},
+                                             {T::Dms, "-0,30,0"},
+                                             {T::Degree, "113.123456789012"}};
+  for (const auto& [from, text] : texts) {
+    const double degrees = *AngleDegrees(from, text, kLongitudeField);
+    for (T to : {T::Degree, T::Ddmm, T::Dms}) {
+      std::optional<std::string> converted = ConvertAngleText(from, to, text, kLongitudeField);
+      ASSERT_TRUE(converted) << text;
+      std::optional<double> back = AngleDegrees(to, *converted, kLongitudeField);
+      ASSERT_TRUE(back) << text << " as " << *converted;
+      EXPECT_NEAR(*back, degrees, 1e-11) << text << " as " << *converted;
+    }
+  }
+  EXPECT_EQ(ConvertAngleText(T::Degree, T::Ddmm, "22.508333333333", kLatitudeField), "2230.5");
+  EXPECT_EQ(ConvertAngleText(T::Degree, T::Dms, "-22.5125", kLatitudeField), "-22,30,45");
+  EXPECT_EQ(ConvertAngleText(T::Ddmm, T::Degree, "-30", kLatitudeField), "-0.5");
+  // A text that is no angle of its type stays for the save to refuse.
+  EXPECT_FALSE(ConvertAngleText(T::Degree, T::Ddmm, "abc", kLatitudeField));
+  EXPECT_FALSE(ConvertAngleText(T::Degree, T::Dms, "95", kLatitudeField));
 }
 
 TEST(BaseSave, PositionAndAntennaCommands) {
@@ -355,6 +390,9 @@ TEST(RoverPages, UneditedLogsKeepTheReceiversEntries) {
   Put(received[PortCom2], "RANGEB", "ONTIME", 1);
   Put(received[PortUsb], "RANGE", "ONTIME", 1);  // shown as B, which is off
   Put(received[PortUsb], "RANGEB", "OFF", 0);
+  // The receiver's own periods, which the page would not take typed: shown whole and kept.
+  Put(received[PortCom1], "GPGSV", "ONTIME", 0.5f);
+  Put(received[PortCom1], "GPRMC", "ONTIME", 0.125f);
   ResetEditedToReceived(received, edited);
   std::array<RoverPage, 4> pages;
   for (size_t p = 0; p < pages.size(); ++p) {
@@ -362,6 +400,8 @@ TEST(RoverPages, UneditedLogsKeepTheReceiversEntries) {
     FillRoverPage(received[kDiffPorts[p].port], pages[p]);
   }
   ASSERT_EQ(pages[0][25].trigger, "ONMARKTIMETIME");
+  EXPECT_EQ(pages[0][1].trigger, "ontime 0.50");
+  EXPECT_EQ(pages[0][5].trigger, "ontime 0.125");
   ASSERT_EQ(StoreRoverPages(pages, edited), "");
   EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)), "");
   EXPECT_EQ(edited[PortCom1]["MARKPOSA"]->trigger, "ONMARKTIMETIME");

@@ -21,6 +21,7 @@
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/WindowControls.h"
 #include "tests/stationdesk/ConfigWindowFixture.h"
 #include "tools/simulator/ConfigFrameHandler.h"
@@ -169,6 +170,62 @@ TEST_F(ConfigPagesWindowTest, RtkPageReadsSavesAndReadsBack) {
   Fire(rtk, wxEVT_BUTTON, 1022);
   EXPECT_TRUE(BoxShown("Do not select RTCM when the position mode is base!"));
   EXPECT_EQ(Sent(SetConfig), saves);
+  EXPECT_FALSE(rtk.Busy());
+}
+
+// The dialog opens large enough for the whole RTK page; through clicks and keys, a field that is
+// not one number of its range is refused by name and nothing goes to the receiver.
+TEST_F(ConfigPagesWindowTest, RtkPageShowsWholeAndRefusesTextsThatAreNoNumbers) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  Dialog().Show();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  ASSERT_TRUE(Pump([&] { return rtk.IsShownOnScreen(); }));
+  const wxRect page(rtk.GetClientSize());
+  for (wxWindow* child : rtk.GetChildren()) {
+    if (!child->IsShown()) continue;
+    EXPECT_TRUE(page.Contains(child->GetRect())) << child->GetId() << " " << child->GetLabel();
+  }
+
+  struct Case {
+    int id;
+    const char* text;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {1006, "1e309", "The X value must be one number from -10000000 to 10000000."},
+      {1010, "nan", "The Delta E value must be one number from -10000 to 10000."},
+      {1011, "1 2", "The Delta N value must be one number from -10000 to 10000."},
+      {1026, "10abc", "The elemask must be from -90 to 90!"},
+      {1027, "abc", "The GGA rate must be off or one number of hertz from 0.016 to 1000."},
+  };
+  RealInput input;
+  for (const Case& c : cases) {
+    wxWindow* field = rtk.FindWindow(c.id);
+    auto text = [&] {
+      auto* box = dynamic_cast<wxComboBox*>(field);
+      return box ? box->GetValue() : Control<wxTextCtrl>(rtk, c.id)->GetValue();
+    };
+    const wxString shown = text();
+    // A click does not reach the page's fields under the test display's server (no window
+    // manager); the focus is given as a click gives it, the rest is typed and clicked.
+    ASSERT_TRUE(RealInput::Shown(*field));
+    field->SetFocus();
+    ASSERT_TRUE(Pump([&] { return RealInput::HasFocus(field); })) << c.id;
+    ASSERT_TRUE(input.Key('a', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Type(c.text));
+    ASSERT_TRUE(Pump([&] { return text() == c.text; })) << c.id;
+    const size_t boxes = dialogs.Boxes().size();
+    ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));
+    ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1; })) << c.id;
+    EXPECT_EQ(dialogs.Boxes().back().text, c.refusal);
+    if (auto* box = dynamic_cast<wxComboBox*>(field))
+      box->SetValue(shown);
+    else
+      Control<wxTextCtrl>(rtk, c.id)->ChangeValue(shown);
+  }
+  EXPECT_EQ(Sent(SetConfig), 0u);
   EXPECT_FALSE(rtk.Busy());
 }
 

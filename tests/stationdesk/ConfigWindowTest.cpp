@@ -23,6 +23,7 @@
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/WindowControls.h"
 #include "tests/stationdesk/ConfigWindowFixture.h"
 #include "tools/simulator/ConfigCommandHandler.h"
@@ -122,6 +123,80 @@ TEST_F(ConfigWindowTest, ASecondSaveInDdmmKeepsTheBaseWhereItIs) {
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
+// Through clicks: a kind radio whose page is left with Cancel goes back, and so do the kinds it
+// switched off, so a save changes nothing of a base that sends RTCM 3.
+TEST_F(ConfigWindowTest, APageLeftWithCancelTakesItsRadioBack) {
+  for (const char* name : {"RTCM1005", "RTCM1033", "RTCM1230"})
+    receiver->SetLog("COM1", name, "ONTIME", 10);
+  for (const char* name : {"RTCM1074", "RTCM1084", "RTCM1124"})
+    receiver->SetLog("COM1", name, "ONTIME", 1);
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown(); }));
+  auto* rtcm3 = Control<wxRadioButton>(base, 1142);
+  auto* none = Control<wxRadioButton>(base, 1118);
+  ASSERT_TRUE(rtcm3->GetValue());
+  RealInput input;
+  auto leaveWithCancel = [&](wxDialog& page) {
+    page.Show();
+    ASSERT_TRUE(input.Click(page.FindWindow(wxID_CANCEL)));
+    ASSERT_TRUE(Pump([&] { return !page.IsShown(); }));
+  };
+
+  dialogs.FinishNextDialog(wxID_CANCEL, leaveWithCancel);
+  ASSERT_TRUE(input.Click(base.FindWindow(1143)));  // CMR of COM1
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 1 && rtcm3->GetValue(); }));
+  EXPECT_FALSE(Control<wxRadioButton>(base, 1143)->GetValue());
+  ASSERT_TRUE(input.Click(base.FindWindow(1157)));
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !base.Waiting(); }));
+  for (const std::string& command : sim.ReceivedCommands())
+    EXPECT_FALSE(command.starts_with("unlog") || command.starts_with("log com1")) << command;
+  EXPECT_EQ(receiver->Logs("COM1").size(), 6u);
+  EXPECT_TRUE(rtcm3->GetValue());
+
+  // "None", then RTCM3 left with Cancel: back at None, which is what a save would send.
+  ASSERT_TRUE(input.Click(none));
+  ASSERT_TRUE(Pump([&] { return none->GetValue(); }));
+  dialogs.FinishNextDialog(wxID_CANCEL, leaveWithCancel);
+  ASSERT_TRUE(input.Click(rtcm3));
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 2 && none->GetValue(); }));
+  EXPECT_FALSE(rtcm3->GetValue());
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+// After a read-back the position shows in degrees; choosing DDmm.mm writes it in DDmm.mm, so a
+// save without touching the fields keeps the base where it is.
+TEST_F(ConfigWindowTest, ChangingThePositionsTypeKeepsThePosition) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown(); }));
+  Control<wxTextCtrl>(base, 1088)->SetValue("22.508333333333");
+  Control<wxTextCtrl>(base, 1089)->SetValue("-113.25");
+  Control<wxTextCtrl>(base, 5010)->SetValue("10");
+  Control<wxRadioButton>(base, 1186)->SetValue(true);
+  Fire(base, wxEVT_BUTTON, 1157);
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !base.Waiting(); }));
+  ASSERT_EQ(Value(base, 1088), "22.508333333333");
+
+  RealInput input;
+  auto* type = Control<wxChoice>(base, 1149);
+  ASSERT_TRUE(input.ClickIntoField(Control<wxTextCtrl>(base, 5010)));
+  // Tab to "Type" (the window library does not see the focus inside it) and one item down.
+  ASSERT_TRUE(input.Key(WXK_TAB));
+  ASSERT_TRUE(Pump([&] { return !RealInput::HasFocus(Control<wxTextCtrl>(base, 5010)); }));
+  ASSERT_TRUE(input.Key(WXK_DOWN));
+  ASSERT_TRUE(Pump([&] { return type->GetSelection() == 1 && Value(base, 1088) == "2230.5"; }));
+  EXPECT_EQ(Value(base, 1089), "-11315");
+  ASSERT_TRUE(input.Click(base.FindWindow(1157)));
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 2 && !base.Waiting(); }));
+  std::vector<std::string> fixes;
+  for (const std::string& command : sim.ReceivedCommands())
+    if (command.starts_with("fix position")) fixes.push_back(command);
+  ASSERT_EQ(fixes.size(), 2u);
+  EXPECT_TRUE(fixes[1].starts_with("fix position 22.508333333333 -113.250000000000 ")) << fixes[1];
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
 TEST_F(ConfigWindowTest, RoverDialogSwitchesALogsForm) {
   receiver->SetLog("COM1", "RANGEB", "ONTIME", 1);
   receiver->SetLog("COM1", "GPGGA", "ONTIME", 1);
@@ -195,6 +270,23 @@ TEST_F(ConfigWindowTest, StoredPositionsListAddAndDelete) {
   Fire(list, wxEVT_BUTTON, 1132);
   EXPECT_TRUE(sim.WaitForCommand("fixposrange 30 0", 5s));
   EXPECT_TRUE(receiver->PosaveOn());
+
+  // "Save and Close" disables "Add" of the dialog it closes; the next opening has it again.
+  RealInput input;
+  dialogs.FinishNextDialog(wxID_CANCEL, [&](wxDialog& add) {
+    add.Show();
+    ASSERT_TRUE(input.Click(add.FindWindow(wxID_CANCEL)));
+    ASSERT_TRUE(Pump([&] { return !add.IsShown(); }));
+    EXPECT_FALSE(add.FindWindow(1105)->IsEnabled());
+  });
+  ASSERT_TRUE(input.Click(list.FindWindow(1129)));
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 1; }));
+  bool addEnabled = false;
+  dialogs.FinishNextDialog(wxID_CANCEL,
+                           [&](wxDialog& add) { addEnabled = add.FindWindow(1105)->IsEnabled(); });
+  ASSERT_TRUE(input.Click(list.FindWindow(1129)));
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 2; }));
+  EXPECT_TRUE(addEnabled);
 }
 
 }  // namespace

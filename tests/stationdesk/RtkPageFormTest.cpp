@@ -117,7 +117,54 @@ TEST(RtkPageForm, SaveRefusesInThePagesOrder) {
        "Must input the log option data!"},
       {"NoRate", [](RtkPageEntry& e) { e.nmeaRates[6] = ""; }, "Must input the nmea option!"},
       {"NegativeRate", [](RtkPageEntry& e) { e.nmeaRates[3] = "-1"; },
-       "Must input the nmea option!"},
+       "The GSA rate must be off or one number of hertz from 0.016 to 1000."},
+      {"RateNoNumber", [](RtkPageEntry& e) { e.nmeaRates[0] = "abc"; },
+       "The GGA rate must be off or one number of hertz from 0.016 to 1000."},
+      // Every typed number is one number in its range, or refused by its name.
+      {"DeltaNan", [](RtkPageEntry& e) { e.delta[0] = "nan"; },
+       "The Delta E value must be one number from -10000 to 10000."},
+      {"DeltaInfinite", [](RtkPageEntry& e) { e.delta[1] = "1e309"; },
+       "The Delta N value must be one number from -10000 to 10000."},
+      {"DeltaTwoNumbers", [](RtkPageEntry& e) { e.delta[2] = "1 2"; },
+       "The Delta U value must be one number from -10000 to 10000."},
+      {"EcefLetters", [](RtkPageEntry& e) { e.position[0] = "abc"; },
+       "The X value must be one number from -10000000 to 10000000."},
+      {"LatitudeBeyondThePole",
+       [](RtkPageEntry& e) {
+         e.positionSetting = SettingDegrees;
+         e.position = {"95", "113", "10"};
+       },
+       "The Latitude value must be one number from -90 to 90."},
+      {"LatitudeTwoNumbers",
+       [](RtkPageEntry& e) {
+         e.positionSetting = SettingDegrees;
+         e.position = {"22.5 113", "113", "10"};
+       },
+       "The Latitude value must be one number from -90 to 90."},
+      // The d,m,s texts that do not read no longer send the position taken before.
+      {"DmsLetters",
+       [](RtkPageEntry& e) {
+         e.positionSetting = SettingDms;
+         e.position = {"abc", "113 0 0", "10"};
+       },
+       "The Latitude value must be d m s (minutes and seconds below 60) from -90 to 90 degrees."},
+      {"DmsMinutes",
+       [](RtkPageEntry& e) {
+         e.positionSetting = SettingDms;
+         e.position = {"22 30 0", "113 60 0", "10"};
+       },
+       "The Longitude value must be d m s (minutes and seconds below 60) from -180 to 180 "
+       "degrees."},
+      {"HeightLetters",
+       [](RtkPageEntry& e) {
+         e.positionSetting = SettingDegrees;
+         e.position = {"22.5", "113", "ten"};
+       },
+       "The Height value must be one number from -1000 to 10000."},
+      {"ElevationLetters", [](RtkPageEntry& e) { e.elevation = "abc"; },
+       "The elemask must be from -90 to 90!"},
+      {"ElevationTrailing", [](RtkPageEntry& e) { e.elevation = "10abc"; },
+       "The elemask must be from -90 to 90!"},
   };
   for (const Case& c : cases) {
     RtkPageEntry e = RoverEntry();
@@ -173,7 +220,7 @@ TEST(RtkPageForm, ShowsTheReceiversConfiguration) {
   EXPECT_FALSE(shown.beidou);
   EXPECT_FALSE(shown.fromRtcm);
   EXPECT_EQ(shown.position[2], "3.0001");
-  EXPECT_EQ(shown.elevation, "10");
+  EXPECT_EQ(shown.elevation, "9.6");
   EXPECT_EQ(shown.logOption, 2);
   EXPECT_EQ(shown.nmeaRates,
             (std::array<std::string, 7>{"1", "5", "0.5", "off", "off", "off", "off"}));
@@ -189,6 +236,21 @@ TEST(RtkPageForm, ShowsTheReceiversConfiguration) {
   EXPECT_TRUE(shown.fromRtcm);
   EXPECT_EQ(shown.input.text, "Off");
   EXPECT_EQ(shown.input.format, "");
+}
+
+// The receiver's elevation mask is shown as it is, and an unchanged save sends it back.
+TEST(RtkPageForm, ElevationMaskShownAndSentUnchanged) {
+  for (float mask : {-5.0f, 12.5f, 10.0f, 9.6f, 0.1f, -0.25f, 89.99f}) {
+    RtkConfig c;
+    c.elevationMask = mask;
+    RtkPageEntry e = RoverEntry();
+    e.elevation = ShowRtkConfig(c).elevation;
+    RtkSaveCheck check = CheckRtkSave(e);
+    ASSERT_EQ(check.refusal, "") << mask;
+    EXPECT_EQ(check.config.elevationMask, mask) << e.elevation;
+  }
+  EXPECT_EQ(ExactFloatText(-5), "-5");
+  EXPECT_EQ(ExactFloatText(12.5f), "12.5");
 }
 
 TEST(RtkPageForm, DetailLimit) {

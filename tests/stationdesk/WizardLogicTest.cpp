@@ -102,4 +102,35 @@ TEST(PositionHistory, PositionOfAnEntryAndRefusals) {
   EXPECT_EQ(PositionEntryRefusal({"1", "2\r\nfreset", "2"}),
             "The input must not hold line breaks or control characters.");
   EXPECT_EQ(PositionEntryRefusal({"1", "2", "3"}), "");
+  // What the number filter lets through but is no number in its range.
+  const std::pair<WizardPosition, const char*> refused[] = {
+      {{"95", "113.25", "10"}, "The Latitude value must be one number from -90 to 90."},
+      {{"22.5", "400", "10"}, "The Longitude value must be one number from -180 to 180."},
+      {{"22.5", "113", "-99999"},
+       "The Ellipsoidal Height value must be one number from -1000 to 10000."},
+      {{"-", ".", "1.2.3"}, "The Latitude value must be one number from -90 to 90."},
+      {{"22.5", "113", "1.2.3"},
+       "The Ellipsoidal Height value must be one number from -1000 to 10000."},
+  };
+  for (const auto& [position, refusal] : refused)
+    EXPECT_EQ(PositionEntryRefusal(position), refusal) << position.latitude;
+}
+
+// Entries the file holds from before positions were checked, or edited in it, are not offered,
+// and the next save empties their keys.
+TEST(PositionHistory, EntriesThatAreNoPositionAreDroppedOnLoad) {
+  TempFolder temp;
+  std::string ini = temp / "zelmor.ini";
+  const char* stored[] = {"2026/12/01 10:00:00 95 113.25 10", "2026/12/02 10:00:00 22.5 113 10",
+                          "2026/12/03 10:00:00 - . 1.2.3", "2026/12/04 10:00:00 22.5 113"};
+  for (size_t k = 0; k < std::size(stored); ++k)
+    ASSERT_TRUE(platform::WritePrivateProfileString("Position History", "T" + std::to_string(k),
+                                                    stored[k], ini));
+  PositionHistory history;
+  history.Load(ini);
+  EXPECT_EQ(history.Entries(), (std::vector<std::string>{stored[1]}));
+  ASSERT_TRUE(history.Save(ini));
+  PositionHistory again;
+  again.Load(ini);
+  EXPECT_EQ(again.Entries(), (std::vector<std::string>{stored[1]}));
 }

@@ -13,6 +13,7 @@
 #include "stationdesk/config/CCmdWizard.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CWZProperty.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/SaveScreenshot.h"
 #include "tests/common/WaitUntil.h"
 #include "tests/common/WindowControls.h"
@@ -95,6 +96,43 @@ TEST_F(WizardWindowTest, SetsGoOutLineByLineWithTheTypedPosition) {
   EXPECT_EQ(filled, "22.5 -0.25 10");
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The action was canceled because no setting."}));
   EXPECT_EQ(sim.ReceivedCommands().size(), sent);
+}
+
+// Through keys and clicks: a base position outside its range is refused naming its field,
+// nothing goes out and nothing is remembered; an entry kept in the file before is not offered.
+TEST_F(WizardWindowTest, ABasePositionOutOfRangeIsRefusedAndNotKept) {
+  const std::string settings = platform::SettingsFilePath();
+  platform::WritePrivateProfileString("Position History", "T0",
+                                      "2026/12/01 10:00:00 22.5 400 -99999", settings);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  Wizard().Show();
+  ChooseSet(1);
+  RealInput input;
+  unsigned offered = 99;
+  dialogs.FinishNextDialog(wxID_CANCEL, [&](wxDialog& position) {
+    position.Show();
+    offered = Control<wxChoice>(position, 1087)->GetCount();
+    for (auto [id, text] : {std::pair{1088, "95"}, {1089, "113.25"}, {5010, "10"}}) {
+      auto* edit = Control<wxTextCtrl>(position, id);
+      ASSERT_TRUE(input.ClickIntoField(edit));
+      ASSERT_TRUE(input.Type(text));
+      ASSERT_TRUE(Pump([&] { return edit->GetValue() == text; }));
+    }
+    ASSERT_TRUE(input.Click(position.FindWindow(3)));  // OK
+    ASSERT_TRUE(Pump([&] { return !dialogs.Boxes().empty(); }));
+    EXPECT_TRUE(position.IsShown());
+    ASSERT_TRUE(input.Click(position.FindWindow(wxID_CANCEL)));  // discard
+    ASSERT_TRUE(Pump([&] { return !position.IsShown(); }));
+  });
+  const size_t sent = sim.ReceivedCommands().size();
+  ASSERT_TRUE(input.Click(Wizard().FindWindow(2080)));
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 1 && dialogs.Boxes().size() == 2; }));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"The Latitude value must be one number from -90 to 90.",
+                                      "The action was canceled because no setting."}));
+  EXPECT_EQ(offered, 0u);
+  EXPECT_EQ(sim.ReceivedCommands().size(), sent);
+  EXPECT_EQ(receiver->FixedPosition(), "NONE");
 }
 
 TEST_F(WizardWindowTest, OfflineApplySaysSoOnceAndGuardsKeepTheSystemsRows) {

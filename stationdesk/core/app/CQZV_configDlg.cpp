@@ -67,6 +67,11 @@ void CQZV_configDlg::CreateModelPages(std::string_view builtInModel,
   tabs_->AddPage(pageNetwork_, "NETWORK");
   pages_[2] = pageRtk_;
   pages_[3] = pageNetwork_;
+  // The RTK page is taller and wider than the others: the dialog opens large enough to show it
+  // whole.
+  wxSize fit = GetSizer()->ComputeFittingWindowSize(this);
+  SetSize(wxSize(std::max(GetSize().GetWidth(), fit.GetWidth()),
+                 std::max(GetSize().GetHeight(), fit.GetHeight())));
 }
 
 // The tab control itself shows the page of its tab. A refused tab returns to the Connection page
