@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StorePreferences(values, limits, live, path);
   const AppSettings again = LoadAppSettings(path);
   CheckInRange(again);
-  fuzz::Check(again.trajectoryLimit == live.trajectoryLimit &&
-                  again.fileLimit == live.fileLimit && again.outputLimit == live.outputLimit,
+  fuzz::Check(again.trajectoryLimit == live.trajectoryLimit && again.fileLimit == live.fileLimit &&
+                  again.outputLimit == live.outputLimit,
               "stored limits read back as stored");
   fuzz::Check(again.internationalMap == live.internationalMap &&
                   again.baiduOption == live.baiduOption && again.gcj02Mode == live.gcj02Mode,

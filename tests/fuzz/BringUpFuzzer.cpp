@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.linkBaud = kScanBauds[(choice >> 5) % kScanBauds.size()];
   DroppingLinkSink sink;
   BringUpReplies replies(state, sink, [&](std::string_view bytes) {
-    fuzz::Check(IsOwnSend(bytes, chosen), "the bring-up sends only its queries and the rate chosen");
+    fuzz::Check(IsOwnSend(bytes, chosen),
+                "the bring-up sends only its queries and the rate chosen");
     return true;
   });
   uint64_t now = 1000;

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       [&](const std::string& file, bool firstOfLine) {
         std::error_code error;
         fuzz::Check(fs::is_regular_file(file, error), "a file converted is a file");
-        fuzz::Check(firstOfLine || (last < file && fs::path(last).parent_path() ==
-                                                      fs::path(file).parent_path() &&
+        fuzz::Check(firstOfLine || (last < file &&
+                                    fs::path(last).parent_path() == fs::path(file).parent_path() &&
                                     fs::path(last).extension() == fs::path(file).extension()),
                     "a folder's files come in name order, of one extension");
         last = file;

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     args.pop_back();
   }
   std::ostringstream err;
-  const std::optional<ConversionRequest> request =
-      ReadCommandLine(args, [&](const char*) { return stxid; }, err);
+  const std::optional<ConversionRequest> request = ReadCommandLine(
+      args, [&](const char*) { return stxid; }, err);
   fuzz::Check(request.has_value() == err.str().empty(), "a refused line says why");
   if (!request) return 0;
   fuzz::Check(request->sourcePath.size() <= 255 && request->saveFolder.size() <= 255,

@@ -21,20 +21,26 @@
 namespace {
 
 constexpr SourceFormat kFormats[] = {
-    SourceFormat::kUbx,  SourceFormat::kKr230,
-    SourceFormat::kRtcm3, SourceFormat::kKr260,
-    SourceFormat::kKr360DualAntenna, SourceFormat::kKl490,
-    SourceFormat::kMirel, SourceFormat::kCmr,
+    SourceFormat::kUbx,
+    SourceFormat::kKr230,
+    SourceFormat::kRtcm3,
+    SourceFormat::kKr260,
+    SourceFormat::kKr360DualAntenna,
+    SourceFormat::kKl490,
+    SourceFormat::kMirel,
+    SourceFormat::kCmr,
 };
 const std::optional<double> kIntervals[] = {std::nullopt, 0.0, 1.0, 30.0};
 
 bool EndsWith(const std::string& text, const char* ending) {
   const std::string tail(ending);
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 void Report(const std::vector<std::string>& problems, const std::string& file) {
-  for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", file.c_str(), problem.c_str());
+  for (const std::string& problem : problems)
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), problem.c_str());
 }
 
 // The observation file read back by Epochfit: its epochs and their dates.

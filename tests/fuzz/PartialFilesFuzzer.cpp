@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t count = 0;
   std::memcpy(&count, data, sizeof count);
   const std::string local(fuzz::Text(data + 4, size - 4));
+  if (local.empty()) return 0;  // a receiver's file always has a name
   const std::string partial = PartialFileName(local, count);
   const std::string ending = "." + std::to_string(count);
   fuzz::Check(partial.size() <= kFileNameLimit, "a partial name fits 255 bytes");

@@ -32,10 +32,11 @@ void CheckEngineGets(const RtkOptionTexts& texts) {
   std::istringstream in(*text);
   const std::optional<AdapterList> read = ReadAdapterList(in);
   fuzz::Check(read.has_value(), "the engine reads the list file");
-  const std::map<std::string, std::string> expected = {
-      {"navsys", texts.navsys},       {"nfreq", texts.nf},
-      {"gpsmodear", texts.modear},    {"glomodear", texts.glomodear},
-      {"bdsmodear", texts.bdsdear}};
+  const std::map<std::string, std::string> expected = {{"navsys", texts.navsys},
+                                                       {"nfreq", texts.nf},
+                                                       {"gpsmodear", texts.modear},
+                                                       {"glomodear", texts.glomodear},
+                                                       {"bdsmodear", texts.bdsdear}};
   fuzz::Check(read->settings == expected, "the engine gets each option as read, and only those");
 }
 
