@@ -9,6 +9,7 @@
 #include "obsmill/ConversionRun.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 #include "tests/common/TempFolder.h"
+#include "tests/fuzz/ConversionChoice.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/obsmill/RinexLint.h"
 
@@ -16,27 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 namespace {
-
-constexpr SourceFormat kFormats[] = {
-    SourceFormat::kUbx,
-    SourceFormat::kKr230,
-    SourceFormat::kRtcm3,
-    SourceFormat::kKr260,
-    SourceFormat::kKr360DualAntenna,
-    SourceFormat::kKl490,
-    SourceFormat::kMirel,
-    SourceFormat::kCmr,
-};
-const std::optional<double> kIntervals[] = {std::nullopt, 0.0, 1.0, 30.0};
-
-bool EndsWith(const std::string& text, const char* ending) {
-  const std::string tail(ending);
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 void Report(const std::vector<std::string>& problems, const std::string& file) {
   for (const std::string& problem : problems)
@@ -73,18 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source = folder / "source.bin";
   std::ofstream(source, std::ios::binary)
       .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  ConversionRequest request;
-  request.sourcePath = source;
-  request.saveFolder = folder.Path();
-  request.stationName = "fuzz";
-  request.sourceFormat = kFormats[choice & 7];
-  request.rinexVersion = (choice & 8) ? 2.10 : 3.02;
-  request.interval = kIntervals[(choice >> 4) & 3];
-  request.positionList = (choice & 0x40) != 0;
-  request.glonass = request.bds = request.galileo = (choice & 0x80) == 0;
-  request.startWeek = 2280;
-  request.startSeconds = 345600.0;
-  request.programTime = 1700000000;
+  const ConversionRequest request = ChosenConversion(choice, source, folder.Path());
   LeapSecondCarry leap;
   const ConversionResult result = ConvertRecording(request, leap, nullptr);
 
@@ -93,13 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A run that fails removes what it wrote.
     if (!std::filesystem::exists(file)) continue;
     const std::string text = ReadFile(file);
-    if (EndsWith(file, "o")) {
+    if (file.ends_with("o")) {
       const LintReport lint = LintObservationFile(text);
       Report(lint.problems, file);
       fuzz::Check(lint.problems.empty(), "an observation file keeps to its columns");
       if (!std::filesystem::path(file).filename().string().starts_with("fuzz_SecAntenna"))
         epochsRead += CheckReadBack(file);
-    } else if (!EndsWith(file, "pos")) {
+    } else if (!file.ends_with("pos")) {
       const std::vector<std::string> problems = LintHeaderLabels(text);
       Report(problems, file);
       fuzz::Check(problems.empty(), "a header line keeps to its columns");
