@@ -50,6 +50,11 @@ void BatchRunner::RunLine(std::string line) {
   }
   path = Trimmed(path);
   std::error_code error;
+  // The file system would read such a path only up to its NUL: it names nothing of the line.
+  if (path.find('\0') != std::string::npos) {
+    report_("Batch line names no file or folder: " + line);
+    return;
+  }
   if (fs::is_directory(path, error)) {
     ConvertFolder(path, extension, line);
     return;

@@ -5,6 +5,7 @@
 #include "obsmill/StartTimeFromLog.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 const char* const kObsmillUsage =
@@ -24,7 +25,8 @@ bool ParseNumber(const std::string& text, double& value) {
   errno = 0;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return errno == 0 && end && *end == '\0';
+  // "nan" and "inf" read as numbers, but no position is made of them.
+  return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
 }  // namespace
@@ -33,12 +35,12 @@ bool IsCommandLineMode(int argc) {
   return argc > 2;
 }
 
-int RunCommandLine(const std::vector<std::string>& args,
-                   const std::function<std::optional<std::string>(const char*)>& getEnv,
-                   std::ostream& err) {
+std::optional<ConversionRequest> ReadCommandLine(
+    const std::vector<std::string>& args,
+    const std::function<std::optional<std::string>(const char*)>& getEnv, std::ostream& err) {
   if (args.size() < 3) {
     err << kObsmillUsage;
-    return 1;
+    return std::nullopt;
   }
   ConversionRequest request;
   request.sourcePath = args[1];
@@ -46,7 +48,7 @@ int RunCommandLine(const std::vector<std::string>& args,
   if (request.sourcePath.size() > kMaxArgumentLength ||
       request.saveFolder.size() > kMaxArgumentLength) {
     err << "obsmill: a path is longer than 255 characters.\n";
-    return 1;
+    return std::nullopt;
   }
   request.stationName = StationNameFromPath(request.sourcePath);
   request.stxid = getEnv("STXID").value_or("");
@@ -54,10 +56,19 @@ int RunCommandLine(const std::vector<std::string>& args,
     double lat = 0, lon = 0, height = 0;
     if (!ParseNumber(args[4], lat) || !ParseNumber(args[5], lon) || !ParseNumber(args[6], height)) {
       err << "obsmill: latitude, longitude and height must be decimal numbers.\n";
-      return 1;
+      return std::nullopt;
     }
     request.position = GeodeticPosition{lat * kPi / 180.0, lon * kPi / 180.0, height};
   }
+  return request;
+}
+
+int RunCommandLine(const std::vector<std::string>& args,
+                   const std::function<std::optional<std::string>(const char*)>& getEnv,
+                   std::ostream& err) {
+  std::optional<ConversionRequest> read = ReadCommandLine(args, getEnv, err);
+  if (!read) return 1;
+  ConversionRequest& request = *read;
   LeapSecondCarry leap;
   ConversionResult result = ConvertRecording(request, leap, nullptr);
   if (result.code != 0 && args.size() > 3) {

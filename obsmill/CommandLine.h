@@ -7,8 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "obsmill/ConversionRequest.h"
+
 // Whether the arguments ask for the silent conversion (otherwise the converter dialog).
 bool IsCommandLineMode(int argc);
+
+// The conversion the arguments ask for; nothing (and the reason on err) when they are unfit.
+std::optional<ConversionRequest> ReadCommandLine(
+    const std::vector<std::string>& args,
+    const std::function<std::optional<std::string>(const char*)>& getEnv, std::ostream& err);
 
 // Runs the silent conversion and returns the process exit code: 0 success, 1 failure.
 // getEnv reads the environment (STXID); messages go to err.

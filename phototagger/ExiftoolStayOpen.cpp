@@ -2,27 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::string_view kReady = "{ready}\n";
-
-// The reply's end: "{ready}" on a line of its own (a name in an error line may hold the word).
-std::size_t ReadyAt(const std::string& output) {
-  for (std::size_t at = output.find(kReady); at != std::string::npos;
-       at = output.find(kReady, at + 1)) {
-    if (at == 0 || output[at - 1] == '\n') return at;
-  }
-  return std::string::npos;
-}
-
-// The tool's summary of a command that failed: an error line, or files it did not update.
-bool ReplyFailed(const std::string& output) {
-  return output.rfind("Error", 0) == 0 || output.find("\nError") != std::string::npos ||
-         output.find("weren't updated") != std::string::npos;
-}
-
-}  // namespace
-
 ExiftoolStayOpen::ExiftoolStayOpen(std::string toolPath) : toolPath_(std::move(toolPath)) {}
 
 ExiftoolStayOpen::~ExiftoolStayOpen() {
@@ -54,18 +33,13 @@ std::optional<ExiftoolStayOpen::Reply> ExiftoolStayOpen::Run(
   command += "-execute\n";
   if (!tool_.WriteInput(command)) return std::nullopt;
   char buffer[4096];
-  std::size_t ready = std::string::npos;
-  while ((ready = ReadyAt(pending_)) == std::string::npos) {
+  for (;;) {
+    if (std::optional<Reply> reply = replies_.Next()) return reply;
     const long got = tool_.ReadOutput(buffer, sizeof buffer);
     if (got <= 0) {
       running_ = false;
       return std::nullopt;
     }
-    pending_.append(buffer, static_cast<std::size_t>(got));
+    replies_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
-  Reply reply;
-  reply.output = pending_.substr(0, ready);
-  pending_.erase(0, ready + kReady.size());
-  reply.ok = !ReplyFailed(reply.output);
-  return reply;
 }

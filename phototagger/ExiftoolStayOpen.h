@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "phototagger/StayOpenReplies.h"
 #include "platform/Process.h"
 
 class ExiftoolStayOpen {
@@ -20,10 +21,7 @@ class ExiftoolStayOpen {
   // False when the tool cannot start.
   bool Start();
 
-  struct Reply {
-    bool ok = false;  // as the tool's exit code 0 would say
-    std::string output;
-  };
+  using Reply = StayOpenReplies::Reply;
   // One command: the arguments after the tool's path, as a command line of its own would give
   // them; its reply is read whole before this returns. nullopt when the tool has gone.
   std::optional<Reply> Run(const std::vector<std::string>& arguments);
@@ -35,5 +33,5 @@ class ExiftoolStayOpen {
   std::string toolPath_;
   platform::Process tool_;
   bool running_ = false;
-  std::string pending_;  // output read past the last reply
+  StayOpenReplies replies_;
 };

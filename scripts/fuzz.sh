@@ -42,6 +42,27 @@ if [ ${#harnesses[@]} -eq 0 ]; then
   mapfile -t harnesses < <(cd "$build_dir/bin" && ls fuzz_* | sort)
 fi
 
+# The harnesses that run at fewer than 1000 inputs a second on the CI machine get a larger share
+# of the step: a multiple of the given seconds (they are started first, so the others fill the
+# cores around them).
+share_of() {
+  case "$1" in
+    fuzz_link_replies | fuzz_obsmill_conversion | fuzz_obsmill_rinex | fuzz_app_settings | \
+      fuzz_rtk_options) echo 3 ;;
+    fuzz_nmea_views | fuzz_station_settings | fuzz_position_average | fuzz_receiver_stream | \
+      fuzz_receiver_stream_crc | fuzz_config_readback | fuzz_obsmill_rtcm3 | \
+      fuzz_obsmill_rtcm3_crc | fuzz_obsmill_log_start | fuzz_obsmill_batch) echo 2 ;;
+    *) echo 1 ;;
+  esac
+}
+# The longest input: settings files are read whole for every key, and real ones are small.
+max_len_of() {
+  case "$1" in
+    fuzz_app_settings | fuzz_rtk_options | fuzz_station_settings) echo 2048 ;;
+    *) echo 16384 ;;
+  esac
+}
+
 # fuzz_<what>[_crc]: seeds in tests/fuzz/corpus/<what>, kept findings in regressions/<name>.
 run_one() {
   local name=$1 seeds=${1#fuzz_}
@@ -51,10 +72,13 @@ run_one() {
   local folders=("$work" "tests/fuzz/corpus/$seeds")
   [ -d "tests/fuzz/regressions/$name" ] && folders+=("tests/fuzz/regressions/$name")
   # New inputs go to the first folder, in the build tree; the committed folders stay as they are.
-  if "$build_dir/bin/$name" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
-       -max_len=16384 -print_final_stats=0 -artifact_prefix="$findings/" \
-       "${folders[@]}" > "$build_dir/fuzz-$name.log" 2>&1; then
-    echo "ok      $name ($(ls "$work" | wc -l) inputs in its corpus)"
+  local time=$(( seconds * $(share_of "$name") )) log="$build_dir/fuzz-$name.log"
+  if "$build_dir/bin/$name" -max_total_time="$time" -timeout=5 -rss_limit_mb=2048 \
+       -max_len="$(max_len_of "$name")" -print_final_stats=1 -artifact_prefix="$findings/" \
+       "${folders[@]}" > "$log" 2>&1; then
+    local runs
+    runs=$(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+    echo "ok      $name: $runs inputs in ${time}s ($(( runs / time ))/s), $(ls "$work" | wc -l) in its corpus"
   else
     echo "FINDING $name: $(ls "$findings" | head -n1) (log: $build_dir/fuzz-$name.log)"
     grep -m1 -E "ERROR|runtime error|property failed|timeout|out-of-memory" "$build_dir/fuzz-$name.log" || true
@@ -62,7 +86,9 @@ run_one() {
     return 1
   fi
 }
-export -f run_one
+export -f run_one share_of max_len_of
 export build_dir seconds
 
-printf '%s\n' "${harnesses[@]}" | xargs -P "$parallel" -n 1 bash -c 'run_one "$0"'
+# Longest first.
+for name in "${harnesses[@]}"; do echo "$(share_of "$name") $name"; done | sort -s -rn -k1,1 |
+  cut -d' ' -f2 | xargs -P "$parallel" -n 1 bash -c 'run_one "$0"'

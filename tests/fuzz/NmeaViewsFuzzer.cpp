@@ -69,6 +69,13 @@ class Panes : public DroppingLinkSink {
   const platform::ManualClock& clock_;
 };
 
+// The pictures are recorded, not rasterised: what they are checked for (cairo's first error, which
+// the drawing calls set) is the same, and turning them into pixels was most of a run's time.
+cairo_surface_t* PictureSurface() {
+  const cairo_rectangle_t extents{0, 0, kWidth, kHeight};
+  return cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
+}
+
 // One picture into a small surface: cairo keeps the first error of a drawing, such as a
 // coordinate it cannot take.
 template <class Draw>
@@ -126,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.front() == '#') parser.HandleAsciiLog(line);
     if (CheckNmeaChecksum(bytes)) parser.HandleNmea(line);
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  cairo_surface_t* surface = PictureSurface();
   DrawAll(surface, panes, state.panes);
   panes.trajectory.ToggleMetreMode();
   panes.trajectory.ZoomIn();

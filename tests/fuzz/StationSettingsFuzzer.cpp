@@ -73,7 +73,9 @@ void CheckMarks(const std::string& path) {
   fix.quality = 4;
   model.AddPoint(fix, 1000, 24);
   const ColourTable colours{};
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 120);
+  // Recorded, not rasterised: cairo's errors come from the drawing calls, not from the pixels.
+  const cairo_rectangle_t extents{0, 0, 160, 120};
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
   for (int pass = 0; pass < 2; ++pass) {
     cairo_t* cr = cairo_create(surface);
     model.Draw(cr, 160, 120, colours, TrajectorySizes::ForScale(0.5));

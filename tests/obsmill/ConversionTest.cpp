@@ -313,6 +313,8 @@ TEST_F(Conversion, CommandLinePositionWinsOverTheRecording) {
   std::snprintf(expected, sizeof expected, "%14.4f%14.4f%14.4f", x, y, z);
   EXPECT_EQ(HeaderLine(ReadFile(out + "/base.13o"), "APPROX POSITION XYZ").substr(0, 42), expected);
   EXPECT_EQ(Run({source, out, log, "north", "-85.5", "200"}), 1);
+  EXPECT_EQ(Run({source, out, log, "nan", "-85.5", "200"}), 1);
+  EXPECT_EQ(Run({source, out, log, "32.6", "inf", "200"}), 1);
 }
 
 TEST_F(Conversion, FailuresExitWithOne) {

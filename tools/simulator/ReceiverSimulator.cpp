@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <algorithm>
@@ -20,6 +21,9 @@ constexpr auto kPollInterval = std::chrono::milliseconds(2);
 constexpr size_t kStreamChunk = 256;
 constexpr size_t kUnpacedAhead = 64 * 1024;
 constexpr size_t kReadChunk = 4096;
+// An opener that never discards what is waiting for it (a plain terminal program) hears the
+// receiver after this long even though it has not flushed or sent anything.
+constexpr auto kUnflushedOpenerWait = std::chrono::seconds(1);
 
 struct SpeedEntry {
   speed_t code;
@@ -82,8 +86,10 @@ bool ReceiverSimulator::Start(std::string* error) {
   } else if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 ||
              ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
     why = Errno("fcntl");
-  } else {
-    MakeSlaveRaw(name, why);
+  } else if (MakeSlaveRaw(name, why)) {
+    // Packet mode: the master hears when the opener flushes what is waiting for it.
+    int on = 1;
+    if (::ioctl(fd, TIOCPKT, &on) != 0) why = Errno("packet mode");
   }
   if (!why.empty()) {
     if (fd >= 0) ::close(fd);
@@ -275,6 +281,7 @@ void ReceiverSimulator::Run() {
       WaitOrStop(kPollInterval);
       continue;
     }
+    if (!OpenerReady(now)) continue;
     FeedStream();
     WriteOutput(now);
   }
@@ -283,8 +290,10 @@ void ReceiverSimulator::Run() {
 void ReceiverSimulator::NoteOpener(bool open) {
   if (open == openerPresent_) return;
   openerPresent_ = open;
+  openerFlushed_ = false;
+  openerSince_ = Clock::now();
   if (open) {
-    pacer_.Reset(Clock::now());
+    pacer_.Reset(openerSince_);
   } else {
     splitter_.Reset();
     DropOutput();
@@ -298,9 +307,28 @@ void ReceiverSimulator::DropOutput() {
   output_.clear();
 }
 
+// The programs' serial code flushes the port's input once it has set the line up: what was
+// written before then never reaches them, so nothing is written until the opener has flushed
+// (or has sent something, which it does only once its port is ready).
+bool ReceiverSimulator::OpenerReady(Clock::time_point now) {
+  if (!openerFlushed_ && now - openerSince_ >= kUnflushedOpenerWait) openerFlushed_ = true;
+  if (!openerFlushed_) pacer_.Reset(now);
+  return openerFlushed_;
+}
+
 void ReceiverSimulator::ReadInput() {
-  char buffer[kReadChunk];
-  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  // In packet mode each read starts with a status byte: zero before data, or the flags of what
+  // the opener did to the terminal.
+  char packet[kReadChunk + 1];
+  const ssize_t got = ::read(master_, packet, sizeof packet);
+  if (got <= 0) return;
+  if (packet[0] != TIOCPKT_DATA) {
+    if (packet[0] & TIOCPKT_FLUSHREAD) openerFlushed_ = true;
+    return;
+  }
+  openerFlushed_ = true;
+  const char* buffer = packet + 1;
+  const ssize_t n = got - 1;
   if (n <= 0) return;
   // Judged at the rate the bytes crossed, before anyone hears of them: a test that reopens the
   // port at another rate once they are received must not change how they are taken.

@@ -28,7 +28,8 @@ namespace simulator {
 // asks the handlers in the order they were added, then the reply script. Output (replies and
 // the streamed recording) leaves at Baud()/10 bytes a second unless pacing is off. While the
 // slave side is closed, what the receiver sends is lost, as on a real line (a delayed reply that
-// falls due after the port was opened again is delivered); the stream waits for an opener.
+// falls due after the port was opened again is delivered); the stream waits for an opener,
+// and output for one waits until it has flushed its port's input, as the programs do on opening.
 // With RequireMatchingBaud the receiver hears and answers only an opener whose line speed
 // equals Baud(); otherwise its bytes are garbage to it, and its output garbage to the opener,
 // so nothing is interpreted and nothing is delivered.
@@ -101,6 +102,7 @@ class ReceiverSimulator : public SimulatorLink {
   void CloseMaster();
   void NoteOpener(bool open);
   void DropOutput();
+  bool OpenerReady(Clock::time_point now);
   void ReadInput();
   void Interpret(std::string_view bytes);
   void HandleLine(const std::string& line);
@@ -142,6 +144,8 @@ class ReceiverSimulator : public SimulatorLink {
   // Only the simulator's thread uses these.
   InputSplitter splitter_;
   LinePacer pacer_;
+  bool openerFlushed_ = false;
+  Clock::time_point openerSince_{};
 };
 
 }  // namespace simulator

@@ -1,0 +1,22 @@
+#pragma once
+// The picture tool's output while it stays open: the reply to each command ends at "{ready}" on
+// a line of its own, and the tool's summary in it says whether the command succeeded.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class StayOpenReplies {
+ public:
+  struct Reply {
+    bool ok = false;  // as the tool's exit code 0 would say
+    std::string output;
+  };
+
+  void Feed(std::string_view bytes) { pending_.append(bytes); }
+  // The next whole reply, once it has arrived; what follows it is kept for the next one.
+  std::optional<Reply> Next();
+
+ private:
+  std::string pending_;
+};

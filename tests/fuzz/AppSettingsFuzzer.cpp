@@ -1,0 +1,55 @@
+// Stationdesk's settings file as the program reads it at start-up and as its preferences read,
+// check and store it (the input is the whole file). What start-up reads is in range: the limits
+// within theirs, one of the three GCJ-02 modes, colours of 0 to 1; and preferences accepted and
+// stored read back at the next start-up as they were stored.
+
+#include "stationdesk/core/AppSettings.h"
+#include "stationdesk/core/TrackLimits.h"
+#include "stationdesk/views/PreferenceValues.h"
+#include "tests/common/TempFolder.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <fstream>
+
+namespace {
+
+bool InRange(long value, const LimitRange& range) {
+  return value >= range.low && value <= range.high;
+}
+
+void CheckInRange(const AppSettings& settings) {
+  fuzz::Check(InRange(settings.trajectoryLimit, kTrackLimitRange) &&
+                  InRange(settings.fileLimit, kFileLimitRange) &&
+                  InRange(settings.outputLimit, kOutputLimitRange),
+              "every limit read lies in its range");
+  fuzz::Check(settings.gcj02Mode >= 0 && settings.gcj02Mode <= 2, "a GCJ-02 mode is 0, 1 or 2");
+  for (const ColourRgba& colour : settings.colours)
+    for (double part : {colour.red, colour.green, colour.blue, colour.alpha})
+      fuzz::Check(part >= 0.0 && part <= 1.0, "a colour part lies in 0 to 1");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const TempFolder folder;
+  const std::string path = folder.File("zelmor.ini");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << fuzz::Text(data, size);
+
+  AppSettings live = LoadAppSettings(path);
+  CheckInRange(live);
+  const PreferenceValues values = ReadPreferences(path);
+  const LimitCheck limits = CheckLimits(values);
+  if (limits.refused) return 0;
+  StorePreferences(values, limits, live, path);
+  const AppSettings again = LoadAppSettings(path);
+  CheckInRange(again);
+  fuzz::Check(again.trajectoryLimit == live.trajectoryLimit && again.fileLimit == live.fileLimit &&
+                  again.outputLimit == live.outputLimit,
+              "stored limits read back as stored");
+  fuzz::Check(again.internationalMap == live.internationalMap &&
+                  again.baiduOption == live.baiduOption && again.gcj02Mode == live.gcj02Mode,
+              "stored map options read back as stored");
+  for (size_t i = 0; i < live.colours.size(); ++i)
+    fuzz::Check(again.colours[i] == live.colours[i], "a stored colour reads back as stored");
+  return 0;
+}
