@@ -42,6 +42,10 @@ void CFrameDecoder::Reset() {
   frameTotal_ = 0;
   state_ = DecoderText;
   lastKind_ = FrameKind::None;
+  runKind_ = FrameKind::None;
+  runLength_ = 0;
+  goodLines_.Reset();
+  goodLineDue_ = false;
   resync_ = false;
   candidateInResync_ = false;
   lineOverflow_ = false;
@@ -53,6 +57,7 @@ void CFrameDecoder::Reset() {
 }
 
 void CFrameDecoder::FeedByte(uint8_t byte) {
+  goodLineDue_ = goodLines_.Feed(byte);
   DecodeByte(byte);
   while (!pending_.empty()) {
     uint8_t next = pending_.front();
@@ -64,6 +69,27 @@ void CFrameDecoder::FeedByte(uint8_t byte) {
     searchUntilLive_ = false;
     resync_ = false;
   }
+  // Swallowed by a frame candidate or dropped by a resync: the line is text all the same.
+  if (goodLineDue_) TakeGoodLine();
+}
+
+// A good line proves that the frame candidate around it was chance bytes, and that the stream
+// is text again.
+void CFrameDecoder::TakeGoodLine() {
+  goodLineDue_ = false;
+  ClearFrame();
+  rtcm2Word_ = 0;
+  resync_ = false;
+  searchUntilLive_ = false;
+  EndStreamKind();
+  sink_.OnLine(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(goodLines_.Line().data()),
+                                        goodLines_.Line().size()));
+}
+
+void CFrameDecoder::EndStreamKind() {
+  lastKind_ = FrameKind::None;
+  runKind_ = FrameKind::None;
+  runLength_ = 0;
 }
 
 // While resynchronising, a receiver binary frame may start too: its three sync bytes keep text
@@ -97,6 +123,15 @@ size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
   size_t count = buffer_.size() - frameStart_;
   if (first == kCmrStx || count + 1 >= frameSize) return 0;
   size_t take = std::min(bytes.size(), frameSize - count - 1);
+  // A good line's end goes the byte-wise way, which ends the candidate.
+  for (size_t i = 0; i < take; ++i) {
+    if (goodLines_.WouldEndGoodLine(bytes[i])) {
+      take = i;
+      break;
+    }
+    goodLines_.Feed(bytes[i]);
+  }
+  if (take == 0) return 0;
   size_t searchFrom =
       std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEchoLine.size()
                                     ? buffer_.size() - kStopDownloadEchoLine.size() + 1
@@ -218,13 +253,21 @@ bool CFrameDecoder::EndsWithStopDownloadEcho() const {
 
 int CFrameDecoder::BreakOutStopDownload() {
   size_t echoStart = buffer_.size() - kStopDownloadEchoLine.size();
+  // The echo is the good line the watch saw end here.
+  if (pending_.empty()) goodLineDue_ = false;
   sink_.OnLine(std::span<const uint8_t>(buffer_).subspan(echoStart));
   ClearFrame();
   return 0;
 }
 
+void CFrameDecoder::CountStreamFrame(FrameKind kind) {
+  runLength_ = kind == runKind_ ? runLength_ + 1 : 1;
+  runKind_ = kind;
+  if (runLength_ > 1) lastKind_ = kind;
+}
+
 int CFrameDecoder::Complete(FrameKind kind) {
-  if (kind != FrameKind::Binary) lastKind_ = kind;
+  if (kind != FrameKind::Binary) CountStreamFrame(kind);
   rtcm2Continues_ = kind == FrameKind::Rtcm2;
   sink_.OnFrame(kind, FrameBytes());
   ClearFrame();
@@ -366,6 +409,12 @@ int CFrameDecoder::TextByte(uint8_t byte) {
     }
     buffer_.push_back(byte);
     return 1;
+  }
+  // A sentence right behind another protocol's binary bytes is shown without them. (Only at
+  // the line feed just received: an earlier one may come again in a failed frame's bytes.)
+  if (goodLineDue_ && pending_.empty()) {
+    TakeGoodLine();
+    return 0;
   }
   if (lineOverflow_ || length + 1 > kMaxLine) {
     buffer_.resize(frameStart_ + kMaxLine - kCutLineEnd.size());
