@@ -363,8 +363,11 @@ void CMainFrame::OnPreferences() {
 void CMainFrame::ShowQueuedOutput() {
   constexpr int kOutputPaceMs = 200;
   const auto lines = session_.sink.TakeOutput();
+  if (lines.empty()) return;
+  output_->BeginBatch();
   for (const auto& [kind, text] : lines) OnOutputText(kind, text);
-  if (!lines.empty()) outputPace_.StartOnce(kOutputPaceMs);
+  output_->EndBatch();
+  outputPace_.StartOnce(kOutputPaceMs);
 }
 
 void CMainFrame::RegisterMessages() {

@@ -87,6 +87,14 @@ void COutputWnd::AddLogLine(const std::string& text) {
   Append(TabLog, stamped);
 }
 
+void COutputWnd::BeginBatch() {
+  for (COutputList* list : lists_) list->BeginBatch();
+}
+
+void COutputWnd::EndBatch() {
+  for (COutputList* list : lists_) list->EndBatch();
+}
+
 SaveResult COutputWnd::SaveListToFile(OutputTab tab) {
   std::string output = LoadAppSettings(settingsFilePath_).outputFolder;
   return SaveTabLines(output, clock_.LocalTime(), tab, lists_[tab]->Store().Lines());
