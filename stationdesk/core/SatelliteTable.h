@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ enum SatelliteSystem : int {
 
 struct SatelliteEntry {
   int number = 0;  // SatelliteNumber; 0 means dropped
-  double elevation = 0;
-  double azimuth = 0;
+  // Degrees; none when the sentence leaves them blank (a satellite not yet placed).
+  std::optional<double> elevation;
+  std::optional<double> azimuth;
   std::array<double, 6> signal{};
 };
 

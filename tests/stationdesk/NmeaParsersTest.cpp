@@ -199,6 +199,17 @@ TEST(NmeaGsv, RealQzssTalkerFillsTheQzssTable) {
   EXPECT_EQ(AdjustSatelliteNumber("$GQGSV", 193), 501);
 }
 
+TEST(NmeaGsv, BlankElevationAndAzimuthAreNone) {
+  SatelliteTables tables;
+  HandleGsvSentence(tables, "$GLGSV,1,1,02,89,,,42,70,0,0,30*00", nullptr, 0);
+  const auto& entries = tables.tables[SystemGlonass].pages.front().entries;
+  EXPECT_FALSE(entries[0].elevation.has_value());
+  EXPECT_FALSE(entries[0].azimuth.has_value());
+  EXPECT_EQ(entries[0].signal[0], 42);
+  EXPECT_EQ(entries[1].elevation, 0.0);
+  EXPECT_EQ(entries[1].azimuth, 0.0);
+}
+
 TEST(NmeaGsv, TrailingSignalIdIsNoSatellite) {
   SatelliteTables tables;
   EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,1,1,02,26,04,276,,27,15,218,31,1*69", nullptr, 0), 0);

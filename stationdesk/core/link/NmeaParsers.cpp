@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/TextFormat.h"
 #include "stationdesk/core/ReceiverState.h"
@@ -21,6 +22,11 @@ int Integer(std::string_view field) {
   double value = LeadingNumber(field);
   if (value > 2147483647.0 || value < -2147483648.0) return 0;
   return static_cast<int>(value);
+}
+
+std::optional<double> OptionalNumber(std::string_view field) {
+  if (field.empty()) return std::nullopt;
+  return LeadingNumber(field);
 }
 
 std::string_view Field(const std::vector<std::string_view>& fields, size_t number) {
@@ -82,8 +88,8 @@ void FillPage(SatellitePage& page, const std::vector<std::string_view>& fields,
     if (numberField.empty() || numberField.find('*') != std::string_view::npos) break;
     SatelliteEntry& entry = page.entries[static_cast<size_t>(filled++)];
     entry.number = AdjustSatelliteNumber(talker, Integer(numberField));
-    entry.elevation = LeadingNumber(Field(fields, at + 1));
-    entry.azimuth = LeadingNumber(Field(fields, at + 2));
+    entry.elevation = OptionalNumber(Field(fields, at + 1));
+    entry.azimuth = OptionalNumber(Field(fields, at + 2));
     entry.signal[0] = Integer(Field(fields, at + 3));
     if (!SameGroupLetter(groupLetter, SatelliteSystemLetter(entry.number))) entry.number = 0;
   }
