@@ -69,8 +69,28 @@ void CFrameDecoder::FeedByte(uint8_t byte) {
     searchUntilLive_ = false;
     resync_ = false;
   }
-  // Swallowed by a frame candidate or dropped by a resync: the line is text all the same.
-  if (goodLineDue_) TakeGoodLine();
+  // Swallowed by a frame candidate or dropped by a resync: the line is text all the same. A
+  // receiver binary frame is the exception: its body may carry any text (a downloaded file's
+  // NMEA, say), and its CRC decides.
+  if (goodLineDue_ && !InReceiverFrame()) TakeGoodLine();
+  goodLineDue_ = false;
+}
+
+// The line so far holds bytes that cannot be text ahead of the good line the watch found.
+bool CFrameDecoder::BinaryBeforeGoodLine() const {
+  const std::string& good = goodLines_.Line();
+  const size_t length = buffer_.size() - frameStart_;
+  if (!lineOverflow_ && length + 1 == good.size()) return false;
+  return std::any_of(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_), buffer_.end(),
+                     [](uint8_t b) { return b < 0x20 && b != '\r' && b != '\t'; }) ||
+         std::any_of(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_), buffer_.end(),
+                     [](uint8_t b) { return b > 0x7E; });
+}
+
+bool CFrameDecoder::InReceiverFrame() const {
+  return state_ == DecoderBinaryFrame && buffer_.size() >= frameStart_ + 3 &&
+         buffer_[frameStart_] == kBinarySync0 && buffer_[frameStart_ + 1] == kBinarySync1 &&
+         buffer_[frameStart_ + 2] == kBinarySync2;
 }
 
 // A good line proves that the frame candidate around it was chance bytes, and that the stream
@@ -123,9 +143,10 @@ size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
   size_t count = buffer_.size() - frameStart_;
   if (first == kCmrStx || count + 1 >= frameSize) return 0;
   size_t take = std::min(bytes.size(), frameSize - count - 1);
-  // A good line's end goes the byte-wise way, which ends the candidate.
+  // A good line's end inside an RTCM 3 candidate goes the byte-wise way, which ends the
+  // candidate.
   for (size_t i = 0; i < take; ++i) {
-    if (goodLines_.WouldEndGoodLine(bytes[i])) {
+    if (first == kRtcm3Preamble && goodLines_.WouldEndGoodLine(bytes[i])) {
       take = i;
       break;
     }
@@ -413,8 +434,11 @@ int CFrameDecoder::TextByte(uint8_t byte) {
   // A sentence right behind another protocol's binary bytes is shown without them. (Only at
   // the line feed just received: an earlier one may come again in a failed frame's bytes.)
   if (goodLineDue_ && pending_.empty()) {
-    TakeGoodLine();
-    return 0;
+    if (BinaryBeforeGoodLine()) {
+      TakeGoodLine();
+      return 0;
+    }
+    goodLineDue_ = false;  // the line is the good line itself
   }
   if (lineOverflow_ || length + 1 > kMaxLine) {
     buffer_.resize(frameStart_ + kMaxLine - kCutLineEnd.size());

@@ -75,6 +75,8 @@ class CFrameDecoder {
   int Complete(FrameKind kind);
   void CountStreamFrame(FrameKind kind);
   void TakeGoodLine();
+  bool InReceiverFrame() const;
+  bool BinaryBeforeGoodLine() const;
   void EndStreamKind();
   int FailFrame();
   int DropCandidate();
