@@ -46,6 +46,7 @@ class COutputWnd : public wxPanel {
 
  private:
   void OnSize(wxSizeEvent& event);
+  void FitCommandLine(int width);
   void ShowContextMenu(COutputList& list, const wxPoint& point);
   void CopyToClipboard(const std::string& text);
   void Append(OutputTab tab, const std::string& text);
