@@ -81,10 +81,8 @@ bool CFrameDecoder::BinaryBeforeGoodLine() const {
   const std::string& good = goodLines_.Line();
   const size_t length = buffer_.size() - frameStart_;
   if (!lineOverflow_ && length + 1 == good.size()) return false;
-  return std::any_of(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_), buffer_.end(),
-                     [](uint8_t b) { return b < 0x20 && b != '\r' && b != '\t'; }) ||
-         std::any_of(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_), buffer_.end(),
-                     [](uint8_t b) { return b > 0x7E; });
+  return !std::all_of(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_), buffer_.end(),
+                      GoodLineWatch::CanBeText);
 }
 
 bool CFrameDecoder::InReceiverFrame() const {

@@ -9,10 +9,6 @@ namespace {
 
 constexpr size_t kMaxGoodLine = 256;
 
-bool CanBeText(uint8_t byte) {
-  return (byte >= 0x20 && byte <= 0x7E) || byte == '\r' || byte == '\t';
-}
-
 std::string_view WithoutCarriageReturn(std::string_view text) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   return text;
@@ -26,6 +22,10 @@ bool IsReceiverReply(std::string_view line) {
 }
 
 }  // namespace
+
+bool GoodLineWatch::CanBeText(uint8_t byte) {
+  return (byte >= 0x20 && byte <= 0x7E) || byte == '\r' || byte == '\t';
+}
 
 std::string GoodLineWatch::GoodLineSoFar() const {
   if (linePrintable_ && IsReceiverReply(line_)) return line_ + '\n';

@@ -15,6 +15,8 @@ class GoodLineWatch {
   // The last good line with its line feed.
   const std::string& Line() const { return good_; }
   void Reset();
+  // A byte that text lines may hold: printable ASCII, carriage return and tab.
+  static bool CanBeText(uint8_t byte);
 
  private:
   // A good line ending here, or empty.
