@@ -64,7 +64,8 @@ CPosAve::CPosAve(wxWindow* parent, ConfigDialogContext& context)
       new wxRadioButton(this, IDC_DEGREE, "Degree", wxDefaultPosition, wxDefaultSize, wxRB_GROUP),
       0, wxRIGHT, 6);
   formats->Add(new wxRadioButton(this, IDC_DDMM, "DDmm.mm"), 0, wxRIGHT, 6);
-  formats->Add(new wxRadioButton(this, IDC_DMS, "DD\xC2\xB0mm\xE2\x80\x99ss\""), 0, wxRIGHT, 6);
+  formats->Add(new wxRadioButton(this, IDC_DMS, wxString::FromUTF8("DD\xC2\xB0mm\xE2\x80\x99ss\"")),
+               0, wxRIGHT, 6);
   formats->Add(new wxButton(this, IDC_FIX_POSITION, "fix position"), 0, wxLEFT, 12);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 0, wxALL, 8);

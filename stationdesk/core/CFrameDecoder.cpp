@@ -42,6 +42,10 @@ void CFrameDecoder::Reset() {
   frameTotal_ = 0;
   state_ = DecoderText;
   lastKind_ = FrameKind::None;
+  runKind_ = FrameKind::None;
+  runLength_ = 0;
+  goodLines_.Reset();
+  goodLineDue_ = false;
   resync_ = false;
   candidateInResync_ = false;
   lineOverflow_ = false;
@@ -53,6 +57,7 @@ void CFrameDecoder::Reset() {
 }
 
 void CFrameDecoder::FeedByte(uint8_t byte) {
+  goodLineDue_ = goodLines_.Feed(byte);
   DecodeByte(byte);
   while (!pending_.empty()) {
     uint8_t next = pending_.front();
@@ -64,6 +69,45 @@ void CFrameDecoder::FeedByte(uint8_t byte) {
     searchUntilLive_ = false;
     resync_ = false;
   }
+  // Swallowed by a frame candidate or dropped by a resync: the line is text all the same. A
+  // receiver binary frame is the exception: its body may carry any text (a downloaded file's
+  // NMEA, say), and its CRC decides.
+  if (goodLineDue_ && !InReceiverFrame()) TakeGoodLine();
+  goodLineDue_ = false;
+}
+
+// The line so far holds bytes that cannot be text ahead of the good line the watch found.
+bool CFrameDecoder::BinaryBeforeGoodLine() const {
+  const std::string& good = goodLines_.Line();
+  const size_t length = buffer_.size() - frameStart_;
+  if (!lineOverflow_ && length + 1 == good.size()) return false;
+  return !std::all_of(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_), buffer_.end(),
+                      GoodLineWatch::CanBeText);
+}
+
+bool CFrameDecoder::InReceiverFrame() const {
+  return state_ == DecoderBinaryFrame && buffer_.size() >= frameStart_ + 3 &&
+         buffer_[frameStart_] == kBinarySync0 && buffer_[frameStart_ + 1] == kBinarySync1 &&
+         buffer_[frameStart_ + 2] == kBinarySync2;
+}
+
+// A good line proves that the frame candidate around it was chance bytes, and that the stream
+// is text again.
+void CFrameDecoder::TakeGoodLine() {
+  goodLineDue_ = false;
+  ClearFrame();
+  rtcm2Word_ = 0;
+  resync_ = false;
+  searchUntilLive_ = false;
+  EndStreamKind();
+  sink_.OnLine(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(goodLines_.Line().data()),
+                                        goodLines_.Line().size()));
+}
+
+void CFrameDecoder::EndStreamKind() {
+  lastKind_ = FrameKind::None;
+  runKind_ = FrameKind::None;
+  runLength_ = 0;
 }
 
 // While resynchronising, a receiver binary frame may start too: its three sync bytes keep text
@@ -97,6 +141,16 @@ size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
   size_t count = buffer_.size() - frameStart_;
   if (first == kCmrStx || count + 1 >= frameSize) return 0;
   size_t take = std::min(bytes.size(), frameSize - count - 1);
+  // A good line's end inside an RTCM 3 candidate goes the byte-wise way, which ends the
+  // candidate.
+  for (size_t i = 0; i < take; ++i) {
+    if (first == kRtcm3Preamble && goodLines_.WouldEndGoodLine(bytes[i])) {
+      take = i;
+      break;
+    }
+    goodLines_.Feed(bytes[i]);
+  }
+  if (take == 0) return 0;
   size_t searchFrom =
       std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEchoLine.size()
                                     ? buffer_.size() - kStopDownloadEchoLine.size() + 1
@@ -218,13 +272,21 @@ bool CFrameDecoder::EndsWithStopDownloadEcho() const {
 
 int CFrameDecoder::BreakOutStopDownload() {
   size_t echoStart = buffer_.size() - kStopDownloadEchoLine.size();
+  // The echo is the good line the watch saw end here.
+  if (pending_.empty()) goodLineDue_ = false;
   sink_.OnLine(std::span<const uint8_t>(buffer_).subspan(echoStart));
   ClearFrame();
   return 0;
 }
 
+void CFrameDecoder::CountStreamFrame(FrameKind kind) {
+  runLength_ = kind == runKind_ ? runLength_ + 1 : 1;
+  runKind_ = kind;
+  if (runLength_ > 1) lastKind_ = kind;
+}
+
 int CFrameDecoder::Complete(FrameKind kind) {
-  if (kind != FrameKind::Binary) lastKind_ = kind;
+  if (kind != FrameKind::Binary) CountStreamFrame(kind);
   rtcm2Continues_ = kind == FrameKind::Rtcm2;
   sink_.OnFrame(kind, FrameBytes());
   ClearFrame();
@@ -366,6 +428,15 @@ int CFrameDecoder::TextByte(uint8_t byte) {
     }
     buffer_.push_back(byte);
     return 1;
+  }
+  // A sentence right behind another protocol's binary bytes is shown without them. (Only at
+  // the line feed just received: an earlier one may come again in a failed frame's bytes.)
+  if (goodLineDue_ && pending_.empty()) {
+    if (BinaryBeforeGoodLine()) {
+      TakeGoodLine();
+      return 0;
+    }
+    goodLineDue_ = false;  // the line is the good line itself
   }
   if (lineOverflow_ || length + 1 > kMaxLine) {
     buffer_.resize(frameStart_ + kMaxLine - kCutLineEnd.size());

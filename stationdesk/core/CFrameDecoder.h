@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "stationdesk/core/GoodLineWatch.h"
+
 // The values are those of the "last stream kind"; receiver binary frames have their own.
 enum class FrameKind : uint8_t {
   None = 0,
@@ -71,6 +73,11 @@ class CFrameDecoder {
   int BreakOutStopDownload();
   size_t TakeFrameBody(std::span<const uint8_t> bytes);
   int Complete(FrameKind kind);
+  void CountStreamFrame(FrameKind kind);
+  void TakeGoodLine();
+  bool InReceiverFrame() const;
+  bool BinaryBeforeGoodLine() const;
+  void EndStreamKind();
   int FailFrame();
   int DropCandidate();
   void Refeed(std::span<const uint8_t> bytes);
@@ -87,6 +94,12 @@ class CFrameDecoder {
   size_t frameTotal_ = 0;
   int state_ = DecoderText;
   FrameKind lastKind_ = FrameKind::None;
+  // A stream kind is taken only from frames in a row: one frame can be chance bytes of another
+  // protocol, and the kind decides which text a resync drops.
+  FrameKind runKind_ = FrameKind::None;
+  int runLength_ = 0;
+  GoodLineWatch goodLines_;
+  bool goodLineDue_ = false;
   bool resync_ = false;
   bool candidateInResync_ = false;
   bool candidateInSearch_ = false;

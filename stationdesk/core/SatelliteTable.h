@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 // SatelliteSystem: the wParam of WM_SATELLITES_UPDATE, WM_SNR_GSV_UPDATE and WM_SNR_SIGNAL.
@@ -17,8 +19,9 @@ enum SatelliteSystem : int {
 
 struct SatelliteEntry {
   int number = 0;  // SatelliteNumber; 0 means dropped
-  double elevation = 0;
-  double azimuth = 0;
+  // Degrees; none when the sentence leaves them blank (a satellite not yet placed).
+  std::optional<double> elevation;
+  std::optional<double> azimuth;
   std::array<double, 6> signal{};
 };
 
@@ -59,14 +62,15 @@ struct NmeaSolution {
 // Needs the entry and the table above.
 #include "stationdesk/core/GsvSignalEpoch.h"
 
-// The tables of the five systems as last completed, the groups still being received (GPS,
-// GLONASS, BeiDou, Galileo) and each system's signal groups of the current epoch, kept by the
-// data thread.
+// The tables of the five systems as last completed, the groups still being received (QZSS only
+// from its own talker) with the talker that began each, and each system's signal groups of the
+// current epoch, kept by the data thread.
 struct SatelliteTables {
   std::array<SatelliteTable, 5> tables;
-  std::array<SatelliteTable, 4> groups;
-  std::array<bool, 4> groupInProgress{};
-  std::array<GsvSignalEpoch, 4> epochs;
+  std::array<SatelliteTable, 5> groups;
+  std::array<bool, 5> groupInProgress{};
+  std::array<std::string, 5> groupTalkers;
+  std::array<GsvSignalEpoch, 5> epochs;
   int64_t lastGsvMs = 0;
 };
 

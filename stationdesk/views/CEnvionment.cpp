@@ -40,8 +40,11 @@ CEnvionment::CEnvionment(wxWindow* parent, AppSettings& live, std::string settin
 
 void CEnvionment::CreateControls() {
   auto* top = new wxBoxSizer(wxVERTICAL);
+  // A group is at least as wide as its caption, which the box does not see to by itself.
   auto group = [this](const char* caption, int orient) {
-    return new wxStaticBoxSizer(orient, this, caption);
+    auto* box = new wxStaticBoxSizer(orient, this, caption);
+    box->SetMinSize(wxSize(GetTextExtent(caption).GetWidth() + FromDIP(24), -1));
+    return box;
   };
   auto* maps = new wxBoxSizer(wxHORIZONTAL);
   auto* google = group("Google Map URL", wxVERTICAL);

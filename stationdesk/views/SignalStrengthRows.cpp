@@ -90,7 +90,19 @@ struct ChartLayout {
   int rowHeight = 0;
   int plotHeight = 0;
   int colWidth = 0;
+  double labelFont = 0;
 };
+
+// The bar labels' font, made smaller where the widest label ("G32") would run into the next
+// column's.
+double LabelFontFor(cairo_t* cr, int colWidth, double barFont) {
+  constexpr double kSmallest = 5;
+  SelectPaneFont(cr, barFont);
+  const double widest = MeasureText(cr, "G32").width;
+  const double room = colWidth - 2;
+  if (widest <= room || widest <= 0) return barFont;
+  return std::max(kSmallest, barFont * room / widest);
+}
 
 void DrawRowAxes(cairo_t* cr, int width, int a, const ChartLayout& l,
                  const SignalStrengthSizes& m) {
@@ -155,7 +167,7 @@ void DrawSatelliteBars(cairo_t* cr, int a, int c, const SatelliteEntry& entry,
     }
   }
   SetColour(cr, colours[static_cast<size_t>(label.system) + 5]);
-  SelectPaneFont(cr, m.barFont);
+  SelectPaneFont(cr, l.labelFont);
   const std::string text = LabelText(label);
   ShowTextAt(cr, x0, y0 + MeasureText(cr, text).height, text);
 }
@@ -192,6 +204,7 @@ void DrawSignalStrength(cairo_t* cr, int width, int chartHeight, const SignalStr
   layout.plotHeight = layout.rowHeight - sizes.topMargin - sizes.bottomMargin;
   layout.colWidth =
       static_cast<int>((width - sizes.rightMargin - sizes.leftMargin) / (maxCount + 0.5));
+  layout.labelFont = LabelFontFor(cr, layout.colWidth, sizes.barFont);
   for (size_t s = 0; s < counts.size(); ++s)
     if (position[s] > 0) DrawRowAxes(cr, width, position[s], layout, sizes);
   std::array<int, 5> column{};

@@ -64,8 +64,8 @@ namespace {
 void DrawSatellite(cairo_t* cr, int cx, int cy, int R, const SatelliteEntry& entry,
                    const SatelliteLabel& label, const ColourTable& colours,
                    const SkyPlotSizes& sizes) {
-  const double r = R * (90 - entry.elevation) / 90;
-  const double az = entry.azimuth * M_PI / 180;
+  const double r = R * (90 - *entry.elevation) / 90;
+  const double az = *entry.azimuth * M_PI / 180;
   const double x = cx + std::sin(az) * r, y = cy - std::cos(az) * r;
   const int d = sizes.discRadius;
   cairo_new_path(cr);
@@ -103,7 +103,8 @@ void DrawSkyPlot(cairo_t* cr, int width, int height, const SkyPlotState& state,
     if (static_cast<uint32_t>(newest - copy.stamp) > SkyPlotState::kStaleMs) continue;
     for (const SatelliteEntry& entry : copy.entries) {
       SatelliteLabel label = LabelOf(entry.number);
-      if (label.system < 0) continue;
+      // A satellite the receiver has not placed yet has only its bar in the chart.
+      if (label.system < 0 || !entry.elevation || !entry.azimuth) continue;
       DrawSatellite(cr, cx, cy, R, entry, label, colours, sizes);
     }
   }

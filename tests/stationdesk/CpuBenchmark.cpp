@@ -46,6 +46,12 @@ constexpr int kBaud = 19200;
 constexpr auto kWarmUp = std::chrono::seconds(4);
 constexpr auto kMeasured = std::chrono::seconds(20);
 
+// The machine's one-minute load average.
+double LoadAverage() {
+  double load = 0;
+  return getloadavg(&load, 1) == 1 ? load : -1;
+}
+
 double OwnCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -231,8 +237,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "measuring\n");
     const size_t trackBefore = frame->Trajectory().Model().Track().size();
     const double ownBefore = OwnCpuSeconds(), webBefore = DescendantCpuSeconds(receiver.Pid());
+    const double loadBefore = LoadAverage();
     const auto start = Clock::now();
     RunFor(kMeasured);
+    const double loadAfter = LoadAverage();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double own = OwnCpuSeconds() - ownBefore,
                  web = DescendantCpuSeconds(receiver.Pid()) - webBefore;
@@ -244,7 +252,8 @@ int main(int argc, char** argv) {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
     std::printf("web process: %.1f %%\n", web / wall * 100);
-    std::printf("cpu share of one core: %.1f %%\n", own / wall * 100);
+    std::printf("cpu share of one core: %.1f %% at load average %.1f to %.1f on %ld cores\n",
+                own / wall * 100, loadBefore, loadAfter, sysconf(_SC_NPROCESSORS_ONLN));
     std::fflush(stdout);
   }
   receiver.Stop();

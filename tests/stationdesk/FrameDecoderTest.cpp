@@ -105,16 +105,36 @@ INSTANTIATE_TEST_SUITE_P(
                   Concat({Rtcm3Frame(1005, 19), Rtcm3Frame(1077, 1023), Text("t\n")}),
                   {"t\n"},
                   {FrameKind::Rtcm3, FrameKind::Rtcm3}},
-        FrameCase{"Rtcm3ThenBrokenDropsTextUntilNextFrame",
-                  Concat({Rtcm3Frame(1005, 19), WithBadCrc(Rtcm3Frame(1005, 19)), Text(kGga),
-                          Rtcm3Frame(1006, 21), Text(kGga)}),
-                  {kGga},
-                  {FrameKind::Rtcm3, FrameKind::Rtcm3}},
+        FrameCase{"Rtcm3StreamThenBrokenDropsTextUntilAGoodLine",
+                  Concat({Rtcm3Frame(1005, 19), Rtcm3Frame(1006, 21),
+                          WithBadCrc(Rtcm3Frame(1005, 19)), Text("lost\r\n"), Text(kGga),
+                          Text("after\n"), Rtcm3Frame(1006, 21)}),
+                  {kGga, "after\n"},
+                  {FrameKind::Rtcm3, FrameKind::Rtcm3, FrameKind::Rtcm3}},
         FrameCase{"BinaryFrameEndsAResync",
-                  Concat({Rtcm3Frame(1005, 19), WithBadCrc(Rtcm3Frame(1005, 19)), Text(kGga),
-                          kRange, Text(kGga)}),
+                  Concat({Rtcm3Frame(1005, 19), Rtcm3Frame(1006, 21),
+                          WithBadCrc(Rtcm3Frame(1005, 19)), Text("lost\n"), kRange,
+                          Text("kept\n")}),
+                  {"kept\n"},
+                  {FrameKind::Rtcm3, FrameKind::Rtcm3, FrameKind::Binary}},
+        FrameCase{"OneFrameIsNoStreamKind",
+                  Concat({CmrFrame(0x93, Bytes(12, 0x21)),
+                          [] {
+                            Bytes f = CmrFrame(0x93, Bytes(12, 0x21));
+                            f.back() = 0x04;
+                            return f;
+                          }(),
+                          Text("text\n")}),
+                  {"text\n"},
+                  {FrameKind::Cmr}},
+        FrameCase{"SentenceRightBehindBinaryBytesIsALineOfItsOwn",
+                  Concat({Text("\xB5\x62\x01\x07\x05\x00\x7F"), Text(kGga)}),
                   {kGga},
-                  {FrameKind::Rtcm3, FrameKind::Binary}},
+                  {}},
+        FrameCase{"ReplyInsideAChanceFrameStartIsKept",
+                  Concat({Text("x\x02\x15\xFF\x10\n"), Text("<OK\r\n")}),
+                  {"<OK\r\n"},
+                  {}},
         FrameCase{"CmrGoodAndBadEtx",
                   Concat({CmrFrame(0x93, Bytes(12, 0x21)), Text("x\n"),
                           [] {
@@ -142,13 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {FrameKind::Rtcm2, FrameKind::Rtcm2, FrameKind::Rtcm2, FrameKind::Rtcm2}},
         FrameCase{"Rtcm2BrokenDropsTextThenResyncs",
                   Concat({[] {
-                            Bytes f = Rtcm2Frames({{1, 3}, {9, 3}});
-                            f[25 + 12] ^= 0x01;
+                            Bytes f = Rtcm2Frames({{1, 3}, {9, 3}, {4, 3}});
+                            f[50 + 12] ^= 0x01;
                             return f;
                           }(),
                           Text("lost\n"), Rtcm2Frame(3, 2)}),
                   {},
-                  {FrameKind::Rtcm2, FrameKind::Rtcm2}},
+                  {FrameKind::Rtcm2, FrameKind::Rtcm2, FrameKind::Rtcm2}},
         FrameCase{"SyncByteWithoutFrameStaysText",
                   Text("a\xAA"
                        "b\xAA\x44z\n"),

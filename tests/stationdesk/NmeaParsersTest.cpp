@@ -106,7 +106,7 @@ TEST(NmeaGsv, TalkersSelectTheirTables) {
         "$GPGSV,3,2,09,4,10,100,30,5,2,3,4,6,2,3,4,7,2,3,4", "$GPGSV,3,3,09,8,10,100,30"},
        SystemGps,
        {0, 1, 2, 3, 4, 5, 6, 7, 8},
-       GsvCompletedGps},
+       GsvCompletedGps | GsvCompletedQzss},
   };
   for (auto& c : cases) {
     SatelliteTables tables;
@@ -122,15 +122,92 @@ TEST(NmeaGsv, TalkersSelectTheirTables) {
   }
 }
 
-TEST(NmeaGsv, OutOfSequenceIsIgnoredAndMixedSystemsDropped) {
+TEST(NmeaGsv, OutOfSequenceIsIgnoredAndAFirstMessageStartsAfresh) {
   SatelliteTables tables;
   EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,2,2,05,4,10,100,30*00", nullptr, 0), 0);
   EXPECT_TRUE(tables.tables[SystemGps].pages.empty());
-  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,2,1,05,1,1,1,1,70,1,1,1*00", nullptr, 0), 0);
+  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,3,1,05,1,1,1,1,70,1,1,1*00", nullptr, 0), 0);
+  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,3,3,05,5,1,1,1*00", nullptr, 0), 0);
   EXPECT_EQ(HandleGsvSentence(tables, "$GPRMC,1*00", nullptr, 0), GsvNotGsv);
-  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,2,1,05,9,1,1,1*00", nullptr, 0), 0);
+  // The group that lost its second message does not hold up the next one.
+  EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,2,1,05,9,1,1,1,70,1,1,1*00", nullptr, 0), 0);
   EXPECT_EQ(HandleGsvSentence(tables, "$GPGSV,2,2,05,2,1,1,1*00", nullptr, 0), GsvCompletedGps);
-  EXPECT_EQ(Numbers(tables.tables[SystemGps]), (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(Numbers(tables.tables[SystemGps]), (std::vector<int>{9, 0, 2}));
+}
+
+// As the data thread takes them: a GGA or VTG ends the epoch's signal groups.
+std::map<int, int> CompletedGroups(const std::string& fixture, SatelliteTables& tables,
+                                   std::vector<std::vector<int>>* gpsNumbers = nullptr) {
+  std::ifstream in(ZELMOR_FIXTURES "/stationdesk/" + fixture, std::ios::binary);
+  EXPECT_TRUE(in) << fixture;
+  std::map<int, int> completed;
+  NmeaSolution solution;
+  auto note = [&](int result) {
+    for (int bit : {GsvCompletedGps, GsvCompletedGlonass, GsvCompletedBeidou, GsvCompletedGalileo,
+                    GsvCompletedQzss})
+      if (result & bit) ++completed[bit];
+    if (gpsNumbers && (result & GsvCompletedGps))
+      gpsNumbers->push_back(Numbers(tables.tables[SystemGps]));
+  };
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Lines behind binary bytes of another protocol start at their '$'.
+    if (size_t dollar = line.rfind('$'); dollar != std::string::npos) line.erase(0, dollar);
+    if (!CheckNmeaChecksum(line)) continue;
+    int kind = ParseNmeaPosition(solution, line, nullptr);
+    if (kind == NmeaGga || kind == NmeaVtg)
+      note(CloseGsvEpochs(tables));
+    else
+      note(HandleGsvSentence(tables, line, nullptr, 0) & ~GsvNotGsv);
+  }
+  return completed;
+}
+
+// A receiver that lists SBAS inside its GPS groups: the last message of each group begins with
+// SBAS satellite 51, which belongs to no system, yet the message is the GPS group's.
+TEST(NmeaGsv, RealGpsGroupsEndingWithAnSbasSatelliteComplete) {
+  SatelliteTables tables;
+  std::vector<std::vector<int>> gps;
+  std::map<int, int> completed =
+      CompletedGroups("raspberry-coffee_ublox-m8_sbas-in-gpgsv.nmea", tables, &gps);
+  EXPECT_EQ(completed[GsvCompletedGps], 3);
+  EXPECT_EQ(completed[GsvCompletedGlonass], 3);
+  ASSERT_EQ(gps.size(), 3u);
+  EXPECT_EQ(gps.back(), (std::vector<int>{3, 4, 5, 7, 8, 9, 14, 16, 27, 28, 30, 0, 0}));
+}
+
+// QZSS's own talker (NMEA 4.11), as a real receiver sends it between UBX messages.
+TEST(NmeaGsv, RealQzssTalkerFillsTheQzssTable) {
+  SatelliteTables tables;
+  std::map<int, int> completed = CompletedGroups("qzsl6tool_zedf9p_chance_cmr.ubx", tables);
+  EXPECT_EQ(completed[GsvCompletedQzss], 1);
+  EXPECT_EQ(completed[GsvCompletedGps], 1);
+  const SatelliteTable& qzss = tables.tables[SystemQzss];
+  ASSERT_FALSE(qzss.pages.empty());
+  std::map<int, std::pair<double, double>> signals;
+  for (int i = 0; i < qzss.pages.front().filled; ++i) {
+    const SatelliteEntry& e = qzss.pages.front().entries[static_cast<size_t>(i)];
+    signals[e.number] = {e.signal[0], e.signal[1]};
+  }
+  // J2, J3, J4 and J7 with their L1 and L5 C/N0.
+  EXPECT_EQ(signals, (std::map<int, std::pair<double, double>>{
+                         {502, {46, 48}}, {503, {40, 42}}, {504, {41, 42}}, {507, {38, 45}}}));
+  for (int n : {502, 503, 504, 507}) EXPECT_EQ(SatelliteSystemLetter(n), 'J');
+  EXPECT_EQ(AdjustSatelliteNumber("$GQGSV", 193), 501);
+}
+
+TEST(NmeaGsv, BlankElevationAndAzimuthAreNone) {
+  SatelliteTables tables;
+  HandleGsvSentence(tables, "$GLGSV,1,1,02,89,,,42,70,0,0,30*00", nullptr, 0);
+  const auto& entries = tables.tables[SystemGlonass].pages.front().entries;
+  EXPECT_FALSE(entries[0].elevation.has_value());
+  EXPECT_FALSE(entries[0].azimuth.has_value());
+  EXPECT_EQ(entries[0].signal[0], 42);
+  EXPECT_EQ(entries[1].elevation, 0.0);
+  EXPECT_EQ(entries[1].azimuth, 0.0);
 }
 
 TEST(NmeaGsv, TrailingSignalIdIsNoSatellite) {

@@ -109,3 +109,40 @@ TEST(RecordedStreams, TextHeaderBeforeRtcm3StaysText) {
   ASSERT_FALSE(d.lines.empty());
   EXPECT_EQ(d.lines.front().front(), '#');
 }
+
+namespace {
+
+// Every "$...*hh\r\n" of text characters with a matching checksum, wherever it stands.
+std::vector<std::string> SentencesAnywhere(const Bytes& b) {
+  std::vector<std::string> sentences;
+  for (size_t at = 0; at < b.size(); ++at) {
+    if (b[at] != '$') continue;
+    std::string s;
+    size_t i = at;
+    while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x7E) s.push_back(static_cast<char>(b[i++]));
+    if (i + 1 < b.size() && b[i] == '\r' && b[i + 1] == '\n' && CheckNmeaChecksum(s))
+      sentences.push_back(s);
+  }
+  return sentences;
+}
+
+}  // namespace
+
+// A receiver's own port with UBX and NMEA 4.11 interleaved: inside one UBX message a run of
+// bytes forms a well-formed CMR frame. It must not silence the sentences after it, nor may the
+// UBX bytes right before a sentence cost that sentence.
+TEST(RecordedStreams, UbxWithNmeaKeepsEverySentencePastAChanceCmrFrame) {
+  Bytes file = ReadFixture("qzsl6tool_zedf9p_chance_cmr.ubx");
+  ASSERT_EQ(file.size(), 5888u);
+  constexpr size_t kChance = 2184;
+  const size_t length = size_t{file[kChance + 3]} + 4;
+  ASSERT_EQ(file[kChance], 0x02);
+  ASSERT_EQ(file[kChance + length + 1], 0x03);
+  ASSERT_EQ(Checksum8(&file[kChance + 1], length - 1), file[kChance + length]);
+
+  std::vector<std::string> expected = SentencesAnywhere(file);
+  EXPECT_EQ(expected.size(), 37u);
+  Decoded d = Decode(file);
+  // Each as a line of its own, without the binary bytes before it.
+  EXPECT_EQ(NmeaSentences(d.lines), expected);
+}

@@ -63,6 +63,22 @@ TEST(SkyPlotPicture, SatellitesStandAtTheirElevationAndAzimuth) {
   EXPECT_FALSE(DiscAt(picture, c - rig.R(), c));
 }
 
+// Sent without elevation and azimuth, a satellite has no place on the plot (its bar stays).
+TEST(SkyPlotPicture, ASatelliteWithoutAPositionIsNotDrawn) {
+  SkyRig rig;
+  SatelliteEntry unplaced = Entry(5);
+  unplaced.elevation.reset();
+  unplaced.azimuth.reset();
+  SatelliteTable table = Table({unplaced});
+  rig.state.CopySatelliteTable(SystemGps, &table, 1000);
+  EXPECT_EQ(rig.Draw().Count(IsGreen), 0);
+  unplaced.elevation = 0;
+  unplaced.azimuth = 0;
+  table = Table({unplaced});
+  rig.state.CopySatelliteTable(SystemGps, &table, 1000);
+  EXPECT_GT(rig.Draw().Count(IsGreen), 0);
+}
+
 TEST(SkyPlotPicture, NumbersOutsideEverySystemAreNotDrawn) {
   SkyRig rig;
   SatelliteTable table = Table(
@@ -159,6 +175,32 @@ TEST(SignalStrengthPicture, OnlyTheSystemsWithSatellitesGetRowsInSystemOrder) {
   EXPECT_TRUE(IsGreen(picture.At(g.Left(2) + 2, g.Baseline(1) - halfBar)));
   EXPECT_TRUE(IsBlue(picture.At(g.Left(1) + 2, g.Baseline(2) - halfBar)));
   EXPECT_FALSE(IsBlue(picture.At(g.Left(2) + 2, g.Baseline(2) - halfBar)));
+}
+
+// Twenty satellites in a narrow pane: each label keeps to its own column.
+TEST(SignalStrengthPicture, LabelsOfAFullRowDoNotRunIntoEachOther) {
+  constexpr int kNarrow = 300, kSatellites = 20;
+  std::vector<SatelliteEntry> entries;
+  for (int n = 1; n <= kSatellites; ++n) entries.push_back(Entry(n + 12, 0, 0, {40}));
+  SignalStrengthRows rows;
+  rows.CopyGsvRow(SystemGps, Table(entries), 5000);
+  ViewPicture picture(kNarrow, kChart, [&](cairo_t* cr) {
+    DrawSignalStrength(cr, kNarrow, kChart, rows, PureTestColours(), kSnr);
+  });
+  picture.Save("snr_narrow_labels");
+  const int colWidth =
+      static_cast<int>((kNarrow - kSnr.rightMargin - kSnr.leftMargin) / (kSatellites + 0.5));
+  const int baseline = kChart - kSnr.bottomMargin;
+  auto left = [&](int column) { return colWidth * column + kSnr.leftMargin - colWidth / 4; };
+  int labelPixels = 0;
+  for (int column = 1; column <= kSatellites; ++column) {
+    for (int y = baseline + 1; y < kChart; ++y) {
+      for (int x = left(column); x < left(column + 1) - 1; ++x)
+        labelPixels += IsBlue(picture.At(x, y));
+      EXPECT_FALSE(IsBlue(picture.At(left(column + 1) - 1, y))) << column << " " << y;
+    }
+  }
+  EXPECT_GT(labelPixels, kSatellites * 10);
 }
 
 TEST(SignalStrengthPicture, RangeSlotsSplitTheirBarPosition) {

@@ -12,6 +12,7 @@
 #include <wx/display.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -132,6 +133,37 @@ bool RowsHold(const SignalStrengthRows& rows, const std::vector<EpochSignals>& e
   size_t shown = 0;
   for (const auto& row : rows.Rows()) shown += row.entries.size();
   return shown == epochs.front().size();
+}
+
+// Whether the window shows nothing but one colour, as the screen has it now.
+bool ShowsOneColourOnly(wxWindow& window) {
+  const wxRect rect = window.GetScreenRect();
+  if (rect.IsEmpty()) return true;
+  wxScreenDC screen;
+  wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
+  wxMemoryDC memory(bitmap);
+  memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
+  memory.SelectObject(wxNullBitmap);
+  const wxImage image = bitmap.ConvertToImage();
+  const unsigned char* rgb = image.GetData();
+  const size_t bytes = static_cast<size_t>(rect.GetWidth()) * rect.GetHeight() * 3;
+  for (size_t i = 3; i < bytes; ++i)
+    if (rgb[i] != rgb[i % 3]) return false;
+  return true;
+}
+
+// The area where a list draws its lines: its largest child (the scroll bars are its own).
+wxWindow& LinesArea(wxWindow& list) {
+  wxWindow* largest = &list;
+  int area = 0;
+  for (wxWindow* child : list.GetChildren()) {
+    const wxSize size = child->GetSize();
+    if (size.GetWidth() * size.GetHeight() > area) {
+      area = size.GetWidth() * size.GetHeight();
+      largest = child;
+    }
+  }
+  return *largest;
 }
 
 class ViewsWindowTest : public ::testing::Test {
@@ -256,6 +288,36 @@ TEST_F(ViewsWindowTest, AReplayOfARealRecordingFillsEveryPaneAndTheSummary) {
     cairo_surface_write_to_png(panes[i]->LastPicture(),
                                (pictures / ("replay_" + std::string(names[i]) + ".png")).c_str());
   SaveScreenshot(*frame, (pictures / "main_window_with_views.png").string());
+  EXPECT_TRUE(session->links.StopReplay());
+}
+
+// Grabbed off the screen again and again while a receiver streams, the Text Console never shows
+// an empty list once it has shown lines: each batch of lines is laid out before the screen is
+// drawn again, not only when the loop next idles (which a busy machine delays).
+TEST_F(ViewsWindowTest, TheTextConsoleNeverBlanksWhileLinesArrive) {
+  COutputList& list = frame->OutputPane().List(TabTextConsole);
+  wxWindow& lines = LinesArea(list);
+  session->links.replay.speed = 2000;
+  session->StartDataThread();
+  session->links.SetChosenReplayPath(kFixtures + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log");
+  session->links.replayConnectRequest.Set();
+  ASSERT_TRUE(Pump([&] { return list.GetItemCount() > 20 && !ShowsOneColourOnly(lines); }));
+  const int start = list.GetItemCount();
+  int grabs = 0, blank = 0;
+  // Sampled from a timer of a loop like the program's own, which paints and idles as it does.
+  wxGUIEventLoop loop;
+  wxTimer sampler;
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    ++grabs;
+    blank += ShowsOneColourOnly(lines);
+    if (list.GetItemCount() >= start + 50 || std::chrono::steady_clock::now() > end) loop.Exit();
+  });
+  sampler.Start(15);
+  loop.Run();
+  sampler.Stop();
+  EXPECT_GE(list.GetItemCount(), start + 50);
+  EXPECT_EQ(blank, 0) << "of " << grabs << " grabs";
   EXPECT_TRUE(session->links.StopReplay());
 }
 

@@ -138,6 +138,12 @@ std::string TextOf(const LinkMessage& message) {
 
 }  // namespace
 
+namespace {
+
+constexpr long kUiUpdateIntervalMs = 100;
+
+}  // namespace
+
 CMainFrame::CMainFrame(StationdeskSession& session)
     : session_(session),
       writer_(session.clock, session.settingsFilePath, session.settings.fileLimit,
@@ -148,6 +154,10 @@ CMainFrame::CMainFrame(StationdeskSession& session)
       liveSettings_(session.settings) {
   writer_.SetDownload(&session_.download.Writer());
   session_.sink.SetWriter(&writerThread_);
+  // The menu and toolbar states are asked of every window whenever the loop idles, which a
+  // streaming receiver and the map page make it do hundreds of times a second; ten times a second
+  // is as prompt to the eye.
+  wxUpdateUIEvent::SetUpdateInterval(kUiUpdateIntervalMs);
   Create(nullptr, wxID_ANY, kFrameTitle, wxDefaultPosition, wxSize(1280, 860));
   OnCreate();
 }
@@ -363,8 +373,11 @@ void CMainFrame::OnPreferences() {
 void CMainFrame::ShowQueuedOutput() {
   constexpr int kOutputPaceMs = 200;
   const auto lines = session_.sink.TakeOutput();
+  if (lines.empty()) return;
+  output_->BeginBatch();
   for (const auto& [kind, text] : lines) OnOutputText(kind, text);
-  if (!lines.empty()) outputPace_.StartOnce(kOutputPaceMs);
+  output_->EndBatch();
+  outputPace_.StartOnce(kOutputPaceMs);
 }
 
 void CMainFrame::RegisterMessages() {

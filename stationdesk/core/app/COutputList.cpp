@@ -22,9 +22,22 @@ void COutputList::AddLine(std::string line, bool autoScroll) {
     ClearLines();
     return;
   }
+  scrollToEnd_ = autoScroll;
+  if (batchDepth_ == 0) ShowLines();
+}
+
+void COutputList::EndBatch() {
+  if (batchDepth_ > 0 && --batchDepth_ == 0) ShowLines();
+}
+
+void COutputList::ShowLines() {
   auto count = static_cast<long>(store_.Size());
+  if (GetItemCount() == count) return;
   SetItemCount(count);
-  if (autoScroll && followLines_) EnsureVisible(count - 1);
+  if (scrollToEnd_ && followLines_ && count > 0) EnsureVisible(count - 1);
+  // A list whose lines changed skips every paint until it has laid them out again, which it
+  // does only when the event loop next idles: paints before that would show it blank.
+  OnInternalIdle();
 }
 
 void COutputList::ClearLines() {

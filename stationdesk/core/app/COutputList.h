@@ -14,8 +14,10 @@ class COutputList : public wxListCtrl {
   COutputList(wxWindow* parent, int id, size_t limit);
 
   // Appends; scrolls to the end when autoScroll and the list follows; empties the tab at its
-  // limit.
+  // limit. Inside a batch the lines are shown together when it ends.
   void AddLine(std::string line, bool autoScroll);
+  void BeginBatch() { ++batchDepth_; }
+  void EndBatch();
   void ClearLines();
   const OutputLineStore& Store() const { return store_; }
   void SetLimit(size_t limit) { store_.SetLimit(limit); }
@@ -33,8 +35,11 @@ class COutputList : public wxListCtrl {
   void OnLeftUp(wxMouseEvent& event);
   void OnRightUp(wxMouseEvent& event);
   void WidenFor(const std::string& line);
+  void ShowLines();
 
   OutputLineStore store_;
   bool followLines_ = true;
   size_t longestLine_ = 0;
+  int batchDepth_ = 0;
+  bool scrollToEnd_ = false;
 };

@@ -5,6 +5,8 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 #include "stationdesk/core/AppSettings.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/StationdeskIds.h"
@@ -50,8 +52,8 @@ COutputWnd::COutputWnd(wxWindow* parent, size_t outputLimit, ICommandLinePort& c
     lists_[page.tab] = list;
   }
   commandEdit_ = new CCommandEdit(this, commandPort);
-  commandEdit_->SetMinSize(wxSize(-1, kCommandHeight));
-  // The tabs above, the command line across the bottom kCommandHeight pixels.
+  FitCommandLine(GetClientSize().GetWidth());
+  // The tabs above, the command line across the bottom.
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(tabs_, 1, wxEXPAND);
   column->Add(commandEdit_, 0, wxEXPAND);
@@ -61,7 +63,23 @@ COutputWnd::COutputWnd(wxWindow* parent, size_t outputLimit, ICommandLinePort& c
 
 void COutputWnd::OnSize(wxSizeEvent& event) {
   if (commandEdit_->IsEmpty()) commandEdit_->ChangeValue(kCommandCueText);
+  FitCommandLine(event.GetSize().GetWidth());
   event.Skip();
+}
+
+// The command line is as tall as its hint needs at this width in its large font, so that the
+// hint shows whole however narrow the pane (and its scroll bar always has room).
+void COutputWnd::FitCommandLine(int width) {
+  const wxSize cue = commandEdit_->GetTextExtent(kCommandCueText);
+  const wxSize oneLine = commandEdit_->GetSizeFromTextSize(cue);
+  const int frame = oneLine.GetWidth() - cue.GetWidth();
+  const int usable = width - frame;
+  // Lines break between words, so a wrapped hint needs a little more than its width. (Before
+  // the pane has a width, one line.)
+  const int wrapped = cue.GetWidth() * 6 / 5;
+  const int lines = usable <= 0 || cue.GetWidth() <= usable ? 1 : (wrapped + usable - 1) / usable;
+  const int height = oneLine.GetHeight() + (lines - 1) * cue.GetHeight();
+  commandEdit_->SetMinSize(wxSize(-1, std::max(kCommandHeight, height)));
 }
 
 void COutputWnd::Append(OutputTab tab, const std::string& text) {
@@ -85,6 +103,14 @@ void COutputWnd::AddLogLine(const std::string& text) {
     sink_.Post(std::move(message));
   }
   Append(TabLog, stamped);
+}
+
+void COutputWnd::BeginBatch() {
+  for (COutputList* list : lists_) list->BeginBatch();
+}
+
+void COutputWnd::EndBatch() {
+  for (COutputList* list : lists_) list->EndBatch();
 }
 
 SaveResult COutputWnd::SaveListToFile(OutputTab tab) {

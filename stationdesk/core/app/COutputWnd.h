@@ -29,6 +29,9 @@ class COutputWnd : public wxPanel {
   void AddTrackLine(const std::string& text);
   // Time-stamped; copied to the log file when OUTPUT_TYPE has bit 1.
   void AddLogLine(const std::string& text);
+  // Lines added meanwhile are shown together, in one layout of each list.
+  void BeginBatch();
+  void EndBatch();
   SaveResult SaveListToFile(OutputTab tab);
 
   void ToggleAutoScroll() { autoScroll_ = !autoScroll_; }
@@ -43,6 +46,7 @@ class COutputWnd : public wxPanel {
 
  private:
   void OnSize(wxSizeEvent& event);
+  void FitCommandLine(int width);
   void ShowContextMenu(COutputList& list, const wxPoint& point);
   void CopyToClipboard(const std::string& text);
   void Append(OutputTab tab, const std::string& text);

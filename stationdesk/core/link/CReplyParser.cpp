@@ -469,17 +469,13 @@ void CReplyParser::StartNewSource() {
 }
 
 void CReplyParser::ApplyGsv(int completed) {
-  constexpr std::array<std::pair<int, int>, 4> kBits = {{{GsvCompletedGps, SystemGps},
+  constexpr std::array<std::pair<int, int>, 5> kBits = {{{GsvCompletedGps, SystemGps},
                                                          {GsvCompletedGlonass, SystemGlonass},
                                                          {GsvCompletedBeidou, SystemBeidou},
-                                                         {GsvCompletedGalileo, SystemGalileo}}};
-  for (auto [bit, system] : kBits) {
-    if (!(completed & bit)) continue;
-    SendTables(system);
-    const SatelliteTable& qzss = state_.satellites.tables[SystemQzss];
-    if (system == SystemGps && !qzss.pages.empty() && qzss.pages.front().filled > 0)
-      SendTables(SystemQzss);
-  }
+                                                         {GsvCompletedGalileo, SystemGalileo},
+                                                         {GsvCompletedQzss, SystemQzss}}};
+  for (auto [bit, system] : kBits)
+    if (completed & bit) SendTables(system);
   repaints_.Request(WatchPane::SkyPlot, serialSource_);
   repaints_.Request(WatchPane::SignalStrength, serialSource_);
 }

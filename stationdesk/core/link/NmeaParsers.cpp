@@ -1,7 +1,9 @@
 #include "stationdesk/core/link/NmeaParsers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/TextFormat.h"
 #include "stationdesk/core/ReceiverState.h"
@@ -20,6 +22,11 @@ int Integer(std::string_view field) {
   double value = LeadingNumber(field);
   if (value > 2147483647.0 || value < -2147483648.0) return 0;
   return static_cast<int>(value);
+}
+
+std::optional<double> OptionalNumber(std::string_view field) {
+  if (field.empty()) return std::nullopt;
+  return LeadingNumber(field);
 }
 
 std::string_view Field(const std::vector<std::string_view>& fields, size_t number) {
@@ -58,16 +65,9 @@ int GsvTableIndex(char letter) {
 }
 
 int CompletedBit(int system) {
-  switch (system) {
-    case SystemGps:
-      return GsvCompletedGps;
-    case SystemGlonass:
-      return GsvCompletedGlonass;
-    case SystemBeidou:
-      return GsvCompletedBeidou;
-    default:
-      return GsvCompletedGalileo;
-  }
+  constexpr std::array<int, 5> kBits = {GsvCompletedGps, GsvCompletedGlonass, GsvCompletedBeidou,
+                                        GsvCompletedGalileo, GsvCompletedQzss};
+  return kBits[static_cast<size_t>(system)];
 }
 
 bool SameGroupLetter(char group, char satellite) {
@@ -88,8 +88,8 @@ void FillPage(SatellitePage& page, const std::vector<std::string_view>& fields,
     if (numberField.empty() || numberField.find('*') != std::string_view::npos) break;
     SatelliteEntry& entry = page.entries[static_cast<size_t>(filled++)];
     entry.number = AdjustSatelliteNumber(talker, Integer(numberField));
-    entry.elevation = LeadingNumber(Field(fields, at + 1));
-    entry.azimuth = LeadingNumber(Field(fields, at + 2));
+    entry.elevation = OptionalNumber(Field(fields, at + 1));
+    entry.azimuth = OptionalNumber(Field(fields, at + 2));
     entry.signal[0] = Integer(Field(fields, at + 3));
     if (!SameGroupLetter(groupLetter, SatelliteSystemLetter(entry.number))) entry.number = 0;
   }
@@ -137,6 +137,11 @@ int AdjustSatelliteNumber(std::string_view talker, int number) {
     return number - kBeidouFrom201;
   if (StartsWithNoCase(talker, "$GP"))
     return number >= 193 && number <= 499 ? number + 308 : number;
+  // QZSS's own talker numbers J1 as 1 (or as 193, as the GPS talker does).
+  if (StartsWithNoCase(talker, "$GQ")) {
+    if (number >= 193 && number <= 499) return number + 308;
+    return number >= 1 && number < 193 ? number + 500 : number;
+  }
   return number;
 }
 
@@ -225,7 +230,31 @@ struct GsvHeader {
   std::string_view signalId;
 };
 
-GsvHeader ReadGsvHeader(std::string_view sentence) {
+// The system of a group still being received from this talker that this message continues.
+int ContinuedGroup(const SatelliteTables& tables, std::string_view talker, int messageNumber) {
+  for (size_t system = 0; system < tables.groups.size(); ++system) {
+    const SatelliteTable& group = tables.groups[system];
+    if (tables.groupInProgress[system] && tables.groupTalkers[system] == talker &&
+        !group.pages.empty() && group.pages.back().messageNumber + 1 == messageNumber)
+      return static_cast<int>(system);
+  }
+  return -1;
+}
+
+constexpr std::array<char, 5> kSystemLetters = {'G', 'R', 'B', 'E', 'J'};
+
+// A new group's system comes from its first satellite that belongs to one (SBAS belongs to none).
+char FirstSatelliteLetter(const GsvHeader& h) {
+  for (size_t at = 4; Present(h.fields, at); at += 4) {
+    std::string_view number = Field(h.fields, at);
+    if (number.empty() || number.find('*') != std::string_view::npos) break;
+    char letter = SatelliteSystemLetter(AdjustSatelliteNumber(h.talker, Integer(number)));
+    if (letter != 0) return letter;
+  }
+  return 0;
+}
+
+GsvHeader ReadGsvHeader(const SatelliteTables& tables, std::string_view sentence) {
   GsvHeader h;
   std::vector<std::string_view> all = SplitNmeaFields(sentence);
   h.talker = all.front();
@@ -233,10 +262,22 @@ GsvHeader ReadGsvHeader(std::string_view sentence) {
   // The group's satellites come in fours after the three counts; one more field is the signal id.
   h.hasSignalId = h.fields.size() >= 4 && (h.fields.size() - 3) % 4 == 1;
   if (h.hasSignalId) h.signalId = h.fields.back();
-  // A QZSS talker's group would replace the GPS group that shares its table.
-  if (StartsWithNoCase(h.talker, "$GQ") || Field(h.fields, 4).empty()) return h;
-  h.groupLetter =
-      SatelliteSystemLetter(AdjustSatelliteNumber(h.talker, Integer(Field(h.fields, 4))));
+  if (Field(h.fields, 4).empty()) return h;
+  const int messageNumber = Integer(Field(h.fields, 2));
+  // A later message is its group's, whatever its first satellite (an SBAS one has no system).
+  if (int continued = ContinuedGroup(tables, h.talker, messageNumber);
+      messageNumber > 1 && continued >= 0) {
+    h.system = continued;
+    h.groupLetter = kSystemLetters[static_cast<size_t>(continued)];
+    return h;
+  }
+  // QZSS's own talker has its own table; the GPS talker's QZSS satellites move there later.
+  if (StartsWithNoCase(h.talker, "$GQ")) {
+    h.system = SystemQzss;
+    h.groupLetter = 'J';
+    return h;
+  }
+  h.groupLetter = FirstSatelliteLetter(h);
   h.system = GsvTableIndex(h.groupLetter);
   return h;
 }
@@ -266,10 +307,13 @@ int ParseGsv(SatelliteTables& tables, const GsvHeader& h) {
   SatelliteTable& group = tables.groups[system];
   bool& inProgress = tables.groupInProgress[system];
   int messageNumber = Integer(Field(h.fields, 2));
-  if (!inProgress) {
-    if (messageNumber != 1) return 0;
+  // A first message always begins the group afresh: a group that lost its last message does
+  // not hold up the ones after it.
+  if (messageNumber == 1) {
     ClearSatelliteTable(group);
-  } else if (group.pages.empty() || messageNumber != group.pages.back().messageNumber + 1) {
+    tables.groupTalkers[system] = std::string(h.talker);
+  } else if (!inProgress || group.pages.empty() ||
+             messageNumber != group.pages.back().messageNumber + 1) {
     return 0;
   }
   int capacity = group.pages.empty() ? std::clamp(Integer(Field(h.fields, 3)), 0, kMaxInView)
@@ -301,43 +345,50 @@ int ParseNmeaGsv(SatelliteTables& tables, std::string_view sentence, LogArrivalF
     return CloseEpochs(tables, nullptr) | GsvNotGsv;
   if (flags) flags->gpgsv = true;
   tables.lastGsvMs = nowMs;
-  GsvHeader header = ReadGsvHeader(sentence);
+  GsvHeader header = ReadGsvHeader(tables, sentence);
   return CloseEpochs(tables, &header) | ParseGsv(tables, header);
 }
 
 int CloseGsvEpochs(SatelliteTables& tables) {
   int result = CloseEpochs(tables, nullptr);
-  if (result & GsvCompletedGps) BuildQzssTable(tables);
+  if (result & GsvCompletedGps) result |= BuildQzssTable(tables, result & GsvCompletedQzss);
   return result;
 }
 
-void BuildQzssTable(SatelliteTables& tables) {
-  SatelliteTable& qzss = tables.tables[SystemQzss];
-  ClearSatelliteTable(qzss);
-  SatellitePage page;
-  page.entries.assign(kQzssTableEntries, SatelliteEntry{});
+int BuildQzssTable(SatelliteTables& tables, bool qzssCompletedToo) {
+  std::vector<SatelliteEntry> moved;
   for (SatellitePage& gpsPage : tables.tables[SystemGps].pages) {
     for (int i = 0; i < gpsPage.filled; ++i) {
       SatelliteEntry& entry = gpsPage.entries[static_cast<size_t>(i)];
       if (SatelliteSystemLetter(entry.number) != 'J') continue;
-      if (static_cast<size_t>(page.filled) < kQzssTableEntries)
-        page.entries[static_cast<size_t>(page.filled++)] = entry;
+      moved.push_back(entry);
       entry.number = 0;
     }
   }
+  if (moved.empty()) return 0;
+  SatelliteTable& qzss = tables.tables[SystemQzss];
+  if (!qzssCompletedToo || qzss.pages.empty()) {
+    ClearSatelliteTable(qzss);
+    qzss.pages.emplace_back();
+    qzss.pages.front().messages = 1;
+    qzss.pages.front().messageNumber = 1;
+  }
+  SatellitePage& page = qzss.pages.front();
+  page.entries.resize(std::max(page.entries.size(), kQzssTableEntries));
+  for (const SatelliteEntry& entry : moved) {
+    if (static_cast<size_t>(page.filled) >= kQzssTableEntries) break;
+    page.entries[static_cast<size_t>(page.filled++)] = entry;
+  }
   page.inView = page.filled;
-  page.messages = 1;
-  page.messageNumber = 1;
-  qzss.pages.push_back(std::move(page));
   qzss.complete = true;
+  return GsvCompletedQzss;
 }
 
 int HandleGsvSentence(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
                       int64_t nowMs) {
   // The views copied the completed tables when they were announced.
-  for (size_t system = 0; system < tables.groupInProgress.size(); ++system)
-    ClearSatelliteTable(tables.tables[system]);
+  for (SatelliteTable& table : tables.tables) ClearSatelliteTable(table);
   int result = ParseNmeaGsv(tables, sentence, flags, nowMs);
-  if (result & GsvCompletedGps) BuildQzssTable(tables);
+  if (result & GsvCompletedGps) result |= BuildQzssTable(tables, result & GsvCompletedQzss);
   return result;
 }

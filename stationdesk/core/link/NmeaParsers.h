@@ -24,6 +24,7 @@ enum GsvResult : int {
   GsvCompletedBeidou = 4,
   GsvNotGsv = 8,
   GsvCompletedGalileo = 16,
+  GsvCompletedQzss = 32,
 };
 
 // The sentence cut at its commas and, after the last comma, at its '*' (at most 24 fields).
@@ -44,7 +45,9 @@ int ParseNmeaGsv(SatelliteTables& tables, std::string_view sentence, LogArrivalF
 // QZSS table.
 int HandleGsvSentence(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
                       int64_t nowMs);
-void BuildQzssTable(SatelliteTables& tables);
+// After a completed GPS group: its QZSS satellites move into the QZSS table (GsvCompletedQzss
+// when there were any; they join a QZSS table completed by its own talker in the same step).
+int BuildQzssTable(SatelliteTables& tables, bool qzssCompletedToo = false);
 // A sentence that is no GSV ends every epoch of signal groups: their tables are complete (a
 // GsvResult set of the systems completed).
 int CloseGsvEpochs(SatelliteTables& tables);
