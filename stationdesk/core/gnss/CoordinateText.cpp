@@ -43,6 +43,15 @@ bool StartsNegative(std::string_view text) {
   return !text.empty() && text.front() == '-';
 }
 
+// Seconds as the chosen form writes them; built without a conditional optional, which one
+// compiler's optimiser takes for a read of an empty value.
+std::optional<double> SecondsNumber(std::string_view text, DmsSeconds form) {
+  if (form == DmsSeconds::kDecimal) return UnsignedNumber(text);
+  const std::optional<int> whole = WholeNumber(text);
+  if (!whole) return std::nullopt;
+  return static_cast<double>(*whole);
+}
+
 }  // namespace
 
 double LeadingDouble(std::string_view text) {
@@ -87,9 +96,7 @@ std::optional<double> DmsTextToDegrees(std::string_view text, DmsSeconds seconds
   if (parts.size() != 3) return std::nullopt;
   const std::optional<int> d = WholeNumber(parts[0]);
   const std::optional<int> m = WholeNumber(parts[1]);
-  const std::optional<double> s = seconds == DmsSeconds::kWhole
-                                      ? std::optional<double>(WholeNumber(parts[2]))
-                                      : UnsignedNumber(parts[2]);
+  const std::optional<double> s = SecondsNumber(parts[2], seconds);
   if (!d || !m || !s || *m >= 60 || *s >= 60) return std::nullopt;
   const double magnitude = *d + *m / 60.0 + *s / 3600.0;
   return negative ? -magnitude : magnitude;
