@@ -305,15 +305,20 @@ TEST_F(ViewsWindowTest, TheTextConsoleNeverBlanksWhileLinesArrive) {
   const int start = list.GetItemCount();
   int grabs = 0, blank = 0;
   // Sampled from a timer of a loop like the program's own, which paints and idles as it does.
+  // The timer is started again only after each grab, so however slow a grab is on a busy
+  // machine the loop still gets its time to take the arriving lines between two grabs.
   wxGUIEventLoop loop;
   wxTimer sampler;
-  const auto end = std::chrono::steady_clock::now() + 60s;
+  const auto end = std::chrono::steady_clock::now() + 120s;
   sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     ++grabs;
     blank += ShowsOneColourOnly(lines);
-    if (list.GetItemCount() >= start + 50 || std::chrono::steady_clock::now() > end) loop.Exit();
+    if (list.GetItemCount() >= start + 50 || std::chrono::steady_clock::now() > end)
+      loop.Exit();
+    else
+      sampler.StartOnce(15);
   });
-  sampler.Start(15);
+  sampler.StartOnce(15);
   loop.Run();
   sampler.Stop();
   EXPECT_GE(list.GetItemCount(), start + 50);
