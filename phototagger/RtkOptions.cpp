@@ -4,6 +4,7 @@
 
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
 
@@ -22,8 +23,12 @@ int IndexIn(int value, int items) {
 RtkOptionTexts ReadRtkOptions(const std::string& winIniPath) {
   const RtkOptionTexts defaults;
   RtkOptionTexts texts;
+  // Cut to its buffer a text can end in a blank or a lone carriage return; the engine trims
+  // both, so the text handed on is trimmed the same way.
   const auto read = [&](const char* key, const std::string& fallback) {
-    return platform::GetPrivateProfileString(kSection, key, fallback, kBufferLength, winIniPath);
+    return std::string(TrimAny(
+        platform::GetPrivateProfileString(kSection, key, fallback, kBufferLength, winIniPath),
+        kBlanksAndLineEnds));
   };
   texts.navsys = read("NAVSYS", defaults.navsys);
   texts.nf = read("NF", defaults.nf);
