@@ -276,52 +276,73 @@ bool ObsTypePlan::HasDeclaredData(const SatObservation& record, int systemBit,
 
 void ObsTypePlan::AppendFields(std::string& out, const SatObservation& record, int systemBit,
                                EntryFilter filter) const {
-  const auto appendEntry = [&](int entry, char kind) {
+  // Room for the widest record is made once and the fields are written into it in place.
+  const size_t fields = version3_ ? CodesOf(systemBit).size() * 4 : version2Types_.size();
+  const size_t at = out.size();
+  out.resize(at + fields * kWidestObsField + fields / 5 + 1);
+  char* p = out.data() + at;
+  const auto putEntry = [&](int entry, char kind) {
     if (entry < 0) {
-      out.append(16, ' ');
+      p += PutObsValue(p, 0.0, 0);
       return;
     }
     switch (kind) {
       case 'C':
       case 'P':
-        AppendObsValue(out, record.pseudorange[entry], 0);
+        p += PutObsValue(p, record.pseudorange[entry], 0);
         break;
       case 'L':
-        AppendObsValue(out, record.phase[entry], record.lli[entry]);
+        p += PutObsValue(p, record.phase[entry], record.lli[entry]);
         break;
       case 'D':
-        AppendObsValue(out, record.doppler[entry], 0);
+        p += PutObsValue(p, record.doppler[entry], 0);
         break;
       default:
-        AppendObsValue(out, std::floor(record.strength[entry] * 0.25), 0);
+        p += PutObsValue(p, std::floor(record.strength[entry] * 0.25), 0);
         break;
     }
   };
   if (version3_) {
     for (int code : CodesOf(systemBit)) {
       const int entry = EntryForCode(record, code, filter);
-      for (char kind : {'C', 'L', 'D', 'S'}) appendEntry(entry, kind);
+      for (char kind : {'C', 'L', 'D', 'S'}) putEntry(entry, kind);
     }
-    out += '\n';
-    return;
+    *p++ = '\n';
+  } else {
+    const size_t count = version2Types_.size();
+    for (size_t i = 0; i < count; ++i) {
+      putEntry(EntryForType(record, systemBit, version2Types_[i], filter), version2Types_[i].kind);
+      if ((i + 1) % 5 == 0 || i + 1 == count) *p++ = '\n';
+    }
   }
-  const size_t count = version2Types_.size();
-  for (size_t i = 0; i < count; ++i) {
-    appendEntry(EntryForType(record, systemBit, version2Types_[i], filter), version2Types_[i].kind);
-    if ((i + 1) % 5 == 0 || i + 1 == count) out += '\n';
+  out.resize(static_cast<size_t>(p - out.data()));
+}
+
+size_t PutObsValue(char* into, double value, int lli) {
+  constexpr char kBlankField[] = "                ";
+  constexpr int kValueWidth = 14;
+  if (!std::isfinite(value) || value == 0.0 || value <= -1e9 || value >= 1e9) {
+    std::memcpy(into, kBlankField, 16);
+    return 16;
   }
+  // "%14.3f" (always the integer route below 1e9), then the LLI digit or a blank, and a blank.
+  char text[24];
+  char* field = text + 4;
+  std::memcpy(field, kBlankField, 16);
+  char* end = field + kValueWidth;
+  const char* digits = PutFixedBefore(end, value, 3);
+  end[0] = lli > 0 && lli <= 9 ? static_cast<char>('0' + lli) : ' ';
+  end[1] = ' ';
+  // Only a value that rounds to -1000000000.000 is wider than its field, as printf writes it.
+  if (digits < field) {
+    std::memcpy(into, digits, kWidestObsField);
+    return kWidestObsField;
+  }
+  std::memcpy(into, field, 16);
+  return 16;
 }
 
 void AppendObsValue(std::string& out, double value, int lli) {
-  if (!std::isfinite(value) || value == 0.0 || value <= -1e9 || value >= 1e9) {
-    out.append(16, ' ');
-    return;
-  }
-  AppendFixed(out, value, 14, 3);
-  if (lli > 0 && lli <= 9) {
-    out += static_cast<char>('0' + lli);
-    out += ' ';
-  } else {
-    out.append(2, ' ');
-  }
+  char field[kWidestObsField];
+  out.append(field, PutObsValue(field, value, lli));
 }

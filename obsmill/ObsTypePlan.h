@@ -78,3 +78,8 @@ bool EntryHasData(const SatObservation& record, int entry);
 // One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,
 // values beyond +-1e9 and non-finite values.
 void AppendObsValue(std::string& out, double value, int lli);
+
+// The same field written at into, which has room for kWidestObsField characters; returns its
+// length: 16, or 17 for a value that rounds to -1000000000.000, as printf's field grows.
+inline constexpr size_t kWidestObsField = 17;
+size_t PutObsValue(char* into, double value, int lli);

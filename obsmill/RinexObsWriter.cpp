@@ -252,14 +252,19 @@ std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpo
 
 void RinexObsWriter::WriteEpochTexts(const std::vector<const SatObservation*>& listed,
                                      const ObsEpoch& epoch, int week) {
-  *main_.out << EpochText(listed, epoch, week, false);
-  if (second_.out) *second_.out << EpochText(listed, epoch, week, true);
+  for (Sink* sink : {&main_, &second_}) {
+    if (!sink->out) continue;
+    epochText_.clear();
+    AppendEpochText(epochText_, listed, epoch, week, sink->secondAntenna);
+    sink->out->write(epochText_.data(), static_cast<std::streamsize>(epochText_.size()));
+  }
 }
 
-std::string RinexObsWriter::EpochText(const std::vector<const SatObservation*>& listed,
-                                      const ObsEpoch& epoch, int week, bool secondAntenna) const {
+void RinexObsWriter::AppendEpochText(std::string& text,
+                                     const std::vector<const SatObservation*>& listed,
+                                     const ObsEpoch& epoch, int week, bool secondAntenna) const {
   const CalendarTime c = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kExact);
-  std::string text = EpochLine(options_, c, 0, static_cast<int>(listed.size()));
+  text += EpochLine(options_, c, 0, static_cast<int>(listed.size()));
   if (options_.IsVersion3()) {
     text += "\n";
   } else {
@@ -274,7 +279,6 @@ std::string RinexObsWriter::EpochText(const std::vector<const SatObservation*>& 
     if (options_.IsVersion3()) AppendSatelliteId(text, record->satellite);
     plan_->AppendFields(text, *record, SatelliteToSystem(record->satellite), filter);
   }
-  return text;
 }
 
 int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week) {

@@ -82,8 +82,8 @@ class RinexObsWriter {
   // The epoch's record in each attached file; listed: its ListedSatellites.
   void WriteEpochTexts(const std::vector<const SatObservation*>& listed, const ObsEpoch& epoch,
                        int week);
-  std::string EpochText(const std::vector<const SatObservation*>& listed, const ObsEpoch& epoch,
-                        int week, bool secondAntenna) const;
+  void AppendEpochText(std::string& text, const std::vector<const SatObservation*>& listed,
+                       const ObsEpoch& epoch, int week, bool secondAntenna) const;
   std::vector<const SatObservation*> ListedSatellites(const ObsEpoch& epoch) const;
   void FinishHeader(Sink& sink);
 
@@ -105,6 +105,7 @@ class RinexObsWriter {
   int eventCounter_ = 1;
   std::array<bool, kGloSlots> gloWritten_{};
   std::map<int, int> leftOut_;
+  std::string epochText_;  // kept from epoch to epoch, so its room is made once
 };
 
 // One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,

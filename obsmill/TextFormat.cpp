@@ -35,56 +35,84 @@ long long RoundedTicks(double value, double scale) {
   return (error > 0) == (fraction > 0) ? away : whole;
 }
 
-}  // namespace
+constexpr double kScale[8] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7};
+constexpr int kWidestIntegerRoute = 40;
 
-void AppendFixed(std::string& out, double value, int width, int decimals) {
-  constexpr double kScale[8] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7};
-  const bool tableDecimals = decimals >= 1 && decimals <= 7;
-  // Well inside 2^52 the integer route rounds exactly as printf does; anything else goes
-  // through printf.
-  if (!tableDecimals || !(std::fabs(value * kScale[tableDecimals ? decimals : 0]) < 1e15) ||
-      width > 40) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
-    out += buffer;
-    return;
-  }
-  constexpr uint32_t kTicksPerUnit[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-  const long long ticks = RoundedTicks(value, kScale[decimals]);
-  const bool negative = ticks < 0 || (ticks == 0 && std::signbit(value));
-  const uint64_t magnitude = static_cast<uint64_t>(ticks < 0 ? -ticks : ticks);
-  // Digits from the right; 32-bit steps wherever the part fits, which is nearly always.
-  uint64_t whole = magnitude / kTicksPerUnit[decimals];
-  uint32_t fraction = static_cast<uint32_t>(magnitude % kTicksPerUnit[decimals]);
-  char text[64];
-  char* end = text + sizeof text;
-  char* p = end;
-  for (int i = 0; i < decimals; ++i) {
-    *--p = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
-  }
-  *--p = '.';
+// Writes the two digits of a value below 100 before p.
+char* PutTwoDigits(char* p, uint32_t value) {
+  const char* pair = kDigitPairs + 2 * value;
+  *--p = pair[1];
+  *--p = pair[0];
+  return p;
+}
+
+// The whole part's digits before p, at least one.
+char* PutWholeDigits(char* p, uint64_t whole) {
   while (whole > UINT32_MAX) {
     *--p = static_cast<char>('0' + whole % 10);
     whole /= 10;
   }
   auto small = static_cast<uint32_t>(whole);
   while (small >= 100) {
-    const char* pair = kDigitPairs + 2 * (small % 100);
-    *--p = pair[1];
-    *--p = pair[0];
+    p = PutTwoDigits(p, small % 100);
     small /= 100;
   }
-  if (small >= 10) {
-    *--p = kDigitPairs[2 * small + 1];
-    *--p = kDigitPairs[2 * small];
-  } else {
-    *--p = static_cast<char>('0' + small);
+  if (small >= 10) return PutTwoDigits(p, small);
+  *--p = static_cast<char>('0' + small);
+  return p;
+}
+
+// The digits of magnitude ticks of 10^-Decimals before p: a constant divisor is a multiply,
+// where a divisor from a table would be a division per field.
+template <int Decimals>
+char* PutFixedDigits(char* p, uint64_t magnitude) {
+  constexpr uint32_t kTicksPerUnit = [] {
+    uint32_t ticks = 1;
+    for (int i = 0; i < Decimals; ++i) ticks *= 10;
+    return ticks;
+  }();
+  auto fraction = static_cast<uint32_t>(magnitude % kTicksPerUnit);
+  int left = Decimals;
+  for (; left >= 2; left -= 2) {
+    p = PutTwoDigits(p, fraction % 100);
+    fraction /= 100;
   }
+  if (left == 1) *--p = static_cast<char>('0' + fraction);
+  *--p = '.';
+  return PutWholeDigits(p, magnitude / kTicksPerUnit);
+}
+
+using FixedDigitWriter = char* (*)(char*, uint64_t);
+constexpr FixedDigitWriter kFixedDigitWriters[8] = {
+    nullptr,           PutFixedDigits<1>, PutFixedDigits<2>, PutFixedDigits<3>,
+    PutFixedDigits<4>, PutFixedDigits<5>, PutFixedDigits<6>, PutFixedDigits<7>};
+
+}  // namespace
+
+char* PutFixedBefore(char* end, double value, int decimals) {
+  // Well inside 2^52 the integer route rounds exactly as printf does; anything else is left to
+  // printf.
+  if (decimals < 1 || decimals > 7 || !(std::fabs(value * kScale[decimals]) < 1e15)) return nullptr;
+  const long long ticks = RoundedTicks(value, kScale[decimals]);
+  const bool negative = ticks < 0 || (ticks == 0 && std::signbit(value));
+  const uint64_t magnitude = static_cast<uint64_t>(ticks < 0 ? -ticks : ticks);
+  char* p = kFixedDigitWriters[decimals](end, magnitude);
   if (negative) *--p = '-';
-  const long length = end - p;
-  if (width > length) out.append(static_cast<size_t>(width - length), ' ');
-  out.append(p, static_cast<size_t>(length));
+  return p;
+}
+
+void AppendFixed(std::string& out, double value, int width, int decimals) {
+  char text[64];
+  char* end = text + sizeof text;
+  char* p = width <= kWidestIntegerRoute ? PutFixedBefore(end, value, decimals) : nullptr;
+  if (!p) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
+    out += buffer;
+    return;
+  }
+  while (end - p < width) *--p = ' ';
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 std::string PrintableAscii(const std::string& text) {
