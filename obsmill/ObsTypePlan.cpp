@@ -326,10 +326,10 @@ size_t PutObsValue(char* into, double value, int lli) {
     return 16;
   }
   // "%14.3f" (always the integer route below 1e9), then the LLI digit or a blank, and a blank.
-  char text[24];
-  char* field = text + 4;
+  char text[kFixedRoom + 2];
+  char* end = text + kFixedRoom;
+  char* field = end - kValueWidth;
   std::memcpy(field, kBlankField, 16);
-  char* end = field + kValueWidth;
   const char* digits = PutFixedBefore(end, value, 3);
   end[0] = lli > 0 && lli <= 9 ? static_cast<char>('0' + lli) : ' ';
   end[1] = ' ';

@@ -1,9 +1,11 @@
 #include "obsmill/TextFormat.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 double ClampToFixed14(double value) {
   if (!std::isfinite(value)) return 0.0;
@@ -21,57 +23,89 @@ constexpr char kDigitPairs[] =
 
 // The integer nearest value * 10^decimals as printf rounds it: the exact decimal value, ties to
 // even. Below 2^52 the product's fraction is exact and only a fraction of exactly one half can
-// hide which side the exact product lies on; its rounding error (fma) tells.
-long long RoundedTicks(double value, double scale) {
+// hide which side the exact product lies on; its rounding error (fma) tells. The common case has
+// no branch: a fraction's side is a coin toss that a branch would guess wrong half the time.
+inline long long RoundedTicks(double value, double scale) {
+  // Added and taken away again, 1.5 * 2^52 rounds any value below 2^51 to a whole number, ties
+  // to even.
+  constexpr double kRoundingBias = 6755399441055744.0;
   const double scaled = value * scale;
-  const auto whole = static_cast<long long>(scaled);  // toward zero
-  const double fraction = scaled - static_cast<double>(whole);
-  const long long away = fraction < 0 ? whole - 1 : whole + 1;
-  const double distance = std::fabs(fraction);
-  if (distance < 0.5) return whole;
-  if (distance > 0.5) return away;
+  const double nearest = (scaled + kRoundingBias) - kRoundingBias;
+  if (std::fabs(scaled - nearest) != 0.5) return static_cast<long long>(nearest);
   const double error = std::fma(value, scale, -scaled);
-  if (error == 0.0) return whole % 2 == 0 ? whole : away;
-  return (error > 0) == (fraction > 0) ? away : whole;
+  if (error == 0.0) return static_cast<long long>(nearest);
+  return static_cast<long long>(error > 0 ? scaled + 0.5 : scaled - 0.5);
 }
 
-constexpr double kScale[8] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7};
 constexpr int kWidestIntegerRoute = 40;
 
 // Writes the two digits of a value below 100 before p.
-char* PutTwoDigits(char* p, uint32_t value) {
+inline char* PutTwoDigits(char* p, uint32_t value) {
   const char* pair = kDigitPairs + 2 * value;
   *--p = pair[1];
   *--p = pair[0];
   return p;
 }
 
-// The whole part's digits before p, at least one.
-char* PutWholeDigits(char* p, uint64_t whole) {
-  while (whole > UINT32_MAX) {
-    *--p = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  }
-  auto small = static_cast<uint32_t>(whole);
-  while (small >= 100) {
-    p = PutTwoDigits(p, small % 100);
-    small /= 100;
-  }
-  if (small >= 10) return PutTwoDigits(p, small);
-  *--p = static_cast<char>('0' + small);
-  return p;
+constexpr uint64_t kEightDigitsLimit = 100000000;
+constexpr uint64_t kAsciiZeros = 0x3030303030303030;
+constexpr uint64_t kZeroToBlank = 0x1010101010101010;  // '0' less ' ' in every byte
+
+// The eight decimal digits of n (below 10^8), one per byte, the first in the lowest byte: each
+// step splits every lane of the word in two at once (4 + 4 digits, then 2 + 2, then 1 + 1), with
+// a multiply by a reciprocal in place of a division.
+inline uint64_t EightDigits(uint32_t n) {
+  const uint64_t fours = n / 10000 | static_cast<uint64_t>(n % 10000) << 32;
+  const uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007F;
+  const uint64_t twos = hundreds | (fours - hundreds * 100) << 16;
+  const uint64_t tens = (twos * 103 >> 10) & 0x000F000F000F000F;
+  return tens | (twos - tens * 10) << 8;
 }
 
-// The digits of magnitude ticks of 10^-Decimals before p: a constant divisor is a multiply,
-// where a divisor from a table would be a division per field.
+// The eight characters of a word in memory order, first byte first.
+inline void PutWord(char* at, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, sizeof word);
+}
+
+// n (below 10^8) before p, its leading zeros written as blanks; returns its first digit.
+inline char* PutLeadingDigits(char* p, uint32_t n) {
+  const uint64_t digits = EightDigits(n);
+  const int leadingZeros = n == 0 ? 7 : std::countr_zero(digits) / 8;
+  const uint64_t blanks = kZeroToBlank & ((uint64_t{1} << (8 * leadingZeros)) - 1);
+  PutWord(p - 8, digits + kAsciiZeros - blanks);
+  return p - 8 + leadingZeros;
+}
+
+// The whole part's digits before p (below 10^16), at least one; the characters up to eight or
+// sixteen before p that are not digits become blanks.
+inline char* PutWholeDigits(char* p, uint64_t whole) {
+  if (whole >= kEightDigitsLimit) {
+    PutWord(p - 8, EightDigits(static_cast<uint32_t>(whole % kEightDigitsLimit)) + kAsciiZeros);
+    p -= 8;
+    whole /= kEightDigitsLimit;
+  }
+  return PutLeadingDigits(p, static_cast<uint32_t>(whole));
+}
+
+// PutFixedBefore for one number of decimals: with a constant scale and divisor, each is a
+// multiply where a table's would be a division per field.
 template <int Decimals>
-char* PutFixedDigits(char* p, uint64_t magnitude) {
+char* PutFixedWith(char* end, double value) {
   constexpr uint32_t kTicksPerUnit = [] {
     uint32_t ticks = 1;
     for (int i = 0; i < Decimals; ++i) ticks *= 10;
     return ticks;
   }();
+  constexpr double kScale = kTicksPerUnit;
+  // Well inside 2^52 the integer route rounds exactly as printf does; anything else is left to
+  // printf.
+  if (!(std::fabs(value * kScale) < 1e15)) return nullptr;
+  const long long ticks = RoundedTicks(value, kScale);
+  const bool negative = ticks < 0 || (ticks == 0 && std::signbit(value));
+  const uint64_t magnitude = static_cast<uint64_t>(ticks < 0 ? -ticks : ticks);
   auto fraction = static_cast<uint32_t>(magnitude % kTicksPerUnit);
+  char* p = end;
   int left = Decimals;
   for (; left >= 2; left -= 2) {
     p = PutTwoDigits(p, fraction % 100);
@@ -79,26 +113,22 @@ char* PutFixedDigits(char* p, uint64_t magnitude) {
   }
   if (left == 1) *--p = static_cast<char>('0' + fraction);
   *--p = '.';
-  return PutWholeDigits(p, magnitude / kTicksPerUnit);
+  p = PutWholeDigits(p, magnitude / kTicksPerUnit);
+  // Without a branch, for the same reason as the rounding's: signs of Doppler values alternate.
+  p[-1] = negative ? '-' : ' ';
+  return p - (negative ? 1 : 0);
 }
 
-using FixedDigitWriter = char* (*)(char*, uint64_t);
-constexpr FixedDigitWriter kFixedDigitWriters[8] = {
-    nullptr,           PutFixedDigits<1>, PutFixedDigits<2>, PutFixedDigits<3>,
-    PutFixedDigits<4>, PutFixedDigits<5>, PutFixedDigits<6>, PutFixedDigits<7>};
+using FixedWriter = char* (*)(char*, double);
+constexpr FixedWriter kFixedWriters[8] = {nullptr,         PutFixedWith<1>, PutFixedWith<2>,
+                                          PutFixedWith<3>, PutFixedWith<4>, PutFixedWith<5>,
+                                          PutFixedWith<6>, PutFixedWith<7>};
 
 }  // namespace
 
 char* PutFixedBefore(char* end, double value, int decimals) {
-  // Well inside 2^52 the integer route rounds exactly as printf does; anything else is left to
-  // printf.
-  if (decimals < 1 || decimals > 7 || !(std::fabs(value * kScale[decimals]) < 1e15)) return nullptr;
-  const long long ticks = RoundedTicks(value, kScale[decimals]);
-  const bool negative = ticks < 0 || (ticks == 0 && std::signbit(value));
-  const uint64_t magnitude = static_cast<uint64_t>(ticks < 0 ? -ticks : ticks);
-  char* p = kFixedDigitWriters[decimals](end, magnitude);
-  if (negative) *--p = '-';
-  return p;
+  if (decimals < 1 || decimals > 7) return nullptr;
+  return kFixedWriters[decimals](end, value);
 }
 
 void AppendFixed(std::string& out, double value, int width, int decimals) {
