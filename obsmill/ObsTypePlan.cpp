@@ -156,6 +156,11 @@ ObsTypePlan::ObsTypePlan(const RinexOptions& options, const SignalCensus& census
                      [system](int a, int b) { return RankOf(system, a) < RankOf(system, b); });
     declared_[SystemIndex(system)] = !codes.empty();
   }
+  for (size_t index = 0; index < codes_.size(); ++index) {
+    columns_[index].fill(-1);
+    for (size_t column = 0; column < codes_[index].size(); ++column)
+      columns_[index][static_cast<size_t>(codes_[index][column])] = static_cast<int8_t>(column);
+  }
   if (version3_) {
     BuildVersion3(options, census);
   } else {
@@ -234,12 +239,19 @@ const std::vector<int>& ObsTypePlan::CodesOf(int systemBit) const {
   return index < 0 ? kNone : codes_[index];
 }
 
-int ObsTypePlan::EntryForCode(const SatObservation& record, int code, EntryFilter filter) const {
+ObsTypePlan::CodeEntries ObsTypePlan::EntriesOfCodes(const SatObservation& record, int index,
+                                                     EntryFilter filter) const {
+  CodeEntries entries;
+  entries.fill(-1);
   for (int entry = 0; entry < kSignalCount; ++entry) {
-    if (record.code[entry] == code && TakesEntry(entry, filter) && EntryHasData(record, entry))
-      return entry;
+    if (!TakesEntry(entry, filter) || !EntryHasData(record, entry)) continue;
+    const int code = record.code[entry];
+    if (code >= kObsCodeLimit) continue;
+    const int column = columns_[static_cast<size_t>(index)][static_cast<size_t>(code)];
+    if (column >= 0 && entries[static_cast<size_t>(column)] < 0)
+      entries[static_cast<size_t>(column)] = static_cast<int8_t>(entry);
   }
-  return -1;
+  return entries;
 }
 
 int ObsTypePlan::EntryForType(const SatObservation& record, int systemBit, Version2Type type,
@@ -268,8 +280,11 @@ int ObsTypePlan::EntryForType(const SatObservation& record, int systemBit, Versi
 bool ObsTypePlan::HasDeclaredData(const SatObservation& record, int systemBit,
                                   EntryFilter filter) const {
   if (!Declares(systemBit)) return false;
-  for (int code : CodesOf(systemBit)) {
-    if (EntryForCode(record, code, filter) >= 0) return true;
+  const auto& columns = columns_[static_cast<size_t>(SystemIndex(systemBit))];
+  for (int entry = 0; entry < kSignalCount; ++entry) {
+    if (!TakesEntry(entry, filter) || !EntryHasData(record, entry)) continue;
+    const int code = record.code[entry];
+    if (code < kObsCodeLimit && columns[static_cast<size_t>(code)] >= 0) return true;
   }
   return false;
 }
@@ -303,9 +318,11 @@ void ObsTypePlan::AppendFields(std::string& out, const SatObservation& record, i
     }
   };
   if (version3_) {
-    for (int code : CodesOf(systemBit)) {
-      const int entry = EntryForCode(record, code, filter);
-      for (char kind : {'C', 'L', 'D', 'S'}) putEntry(entry, kind);
+    const size_t codes = CodesOf(systemBit).size();
+    const int index = SystemIndex(systemBit);
+    const CodeEntries entries = index < 0 ? CodeEntries{} : EntriesOfCodes(record, index, filter);
+    for (size_t column = 0; column < codes; ++column) {
+      for (char kind : {'C', 'L', 'D', 'S'}) putEntry(entries[column], kind);
     }
     *p++ = '\n';
   } else {
