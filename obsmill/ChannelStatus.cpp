@@ -33,49 +33,34 @@ constexpr SignalRow kSignals[] = {
     {kSysBds, 21, kObsCode6I, 2},
 };
 
-int SystemBitOf(std::optional<GnssSystem> system) {
-  if (!system) return kSysNone;
-  switch (*system) {
-    case GnssSystem::Gps:
-      return kSysGps;
-    case GnssSystem::Glonass:
-      return kSysGlonass;
-    case GnssSystem::Galileo:
-      return kSysGalileo;
-    case GnssSystem::Beidou:
-      return kSysBds;
-    case GnssSystem::Qzss:
-      return kSysQzss;
-  }
-  return kSysNone;
-}
+// System bits by GnssSystem value, the order of its enumeration.
+constexpr int kSystemBits[] = {kSysGps, kSysGlonass, kSysGalileo, kSysBds, kSysQzss};
+static_assert(kSystemBits[static_cast<size_t>(GnssSystem::Gps)] == kSysGps &&
+              kSystemBits[static_cast<size_t>(GnssSystem::Glonass)] == kSysGlonass &&
+              kSystemBits[static_cast<size_t>(GnssSystem::Galileo)] == kSysGalileo &&
+              kSystemBits[static_cast<size_t>(GnssSystem::Beidou)] == kSysBds &&
+              kSystemBits[static_cast<size_t>(GnssSystem::Qzss)] == kSysQzss);
+constexpr int kSignalTypes = 32;
 
 // The table by system and signal type, for a lookup per observation record.
 struct SignalCell {
   int code = 0;
   int slot = -1;
 };
-constexpr int kSystemBits[] = {kSysGps, kSysGlonass, kSysGalileo, kSysQzss, kSysBds};
-constexpr int kSignalTypes = 32;
 using SignalTable = std::array<std::array<SignalCell, kSignalTypes>, std::size(kSystemBits)>;
 
-int SystemColumn(int systemBit) {
-  for (size_t i = 0; i < std::size(kSystemBits); ++i) {
-    if (kSystemBits[i] == systemBit) return static_cast<int>(i);
-  }
-  return -1;
+constexpr size_t SystemColumn(int systemBit) {
+  size_t column = 0;
+  while (kSystemBits[column] != systemBit) ++column;
+  return column;
 }
 
-const SignalTable& Signals() {
-  static const SignalTable table = [] {
-    SignalTable t{};
-    for (const SignalRow& row : kSignals)
-      t[static_cast<size_t>(SystemColumn(row.system))][static_cast<size_t>(row.signalType)] = {
-          row.code, row.slot};
-    return t;
-  }();
-  return table;
-}
+constexpr SignalTable kSignalTable = [] {
+  SignalTable t{};
+  for (const SignalRow& row : kSignals)
+    t[SystemColumn(row.system)][static_cast<size_t>(row.signalType)] = {row.code, row.slot};
+  return t;
+}();
 
 }  // namespace
 
@@ -87,12 +72,12 @@ ChannelStatus DecodeChannelStatus(uint32_t status) {
   out.codeLocked = word.codeLocked;
   out.secondAntenna = word.secondAntenna;
   out.halfCycle = word.halfCycle;
-  out.system = SystemBitOf(word.system);
   out.signalType = static_cast<int>(word.signalType);
-  const int column = SystemColumn(out.system);
-  if (column < 0 || out.signalType < 0 || out.signalType >= kSignalTypes) return out;
-  const SignalCell& cell =
-      Signals()[static_cast<size_t>(column)][static_cast<size_t>(out.signalType)];
+  if (!word.system) return out;
+  const auto column = static_cast<size_t>(*word.system);
+  out.system = kSystemBits[column];
+  if (word.signalType >= kSignalTypes) return out;
+  const SignalCell& cell = kSignalTable[column][word.signalType];
   if (cell.slot < 0) return out;
   out.code = cell.code;
   out.slot = cell.slot;

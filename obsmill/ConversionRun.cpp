@@ -102,6 +102,8 @@ struct RunAborted {
   bool cancelled = false;
 };
 
+constexpr size_t kReadBufferBytes = 1 << 20;
+
 // Frames between two looks at the share of the source read.
 constexpr uint32_t kShareEveryFrames = 256;
 
@@ -458,7 +460,11 @@ ConversionResult ConversionRun::Run() {
     result.message = "Unknown Source File Format.";
     return result;
   }
-  std::ifstream in(request_.sourcePath, std::ios::binary);
+  // A large buffer: with the stream's own 8 KB a day's recording takes 50 000 reads.
+  std::vector<char> readBuffer(kReadBufferBytes);
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(readBuffer.data(), static_cast<std::streamsize>(readBuffer.size()));
+  in.open(request_.sourcePath, std::ios::binary);
   if (!in) {
     result.message = "Invalid Source File Path.";
     return result;

@@ -156,6 +156,11 @@ ObsTypePlan::ObsTypePlan(const RinexOptions& options, const SignalCensus& census
                      [system](int a, int b) { return RankOf(system, a) < RankOf(system, b); });
     declared_[SystemIndex(system)] = !codes.empty();
   }
+  for (size_t index = 0; index < codes_.size(); ++index) {
+    columns_[index].fill(-1);
+    for (size_t column = 0; column < codes_[index].size(); ++column)
+      columns_[index][static_cast<size_t>(codes_[index][column])] = static_cast<int8_t>(column);
+  }
   if (version3_) {
     BuildVersion3(options, census);
   } else {
@@ -234,12 +239,19 @@ const std::vector<int>& ObsTypePlan::CodesOf(int systemBit) const {
   return index < 0 ? kNone : codes_[index];
 }
 
-int ObsTypePlan::EntryForCode(const SatObservation& record, int code, EntryFilter filter) const {
+ObsTypePlan::CodeEntries ObsTypePlan::EntriesOfCodes(const SatObservation& record, int index,
+                                                     EntryFilter filter) const {
+  CodeEntries entries;
+  entries.fill(-1);
   for (int entry = 0; entry < kSignalCount; ++entry) {
-    if (record.code[entry] == code && TakesEntry(entry, filter) && EntryHasData(record, entry))
-      return entry;
+    if (!TakesEntry(entry, filter) || !EntryHasData(record, entry)) continue;
+    const int code = record.code[entry];
+    if (code >= kObsCodeLimit) continue;
+    const int column = columns_[static_cast<size_t>(index)][static_cast<size_t>(code)];
+    if (column >= 0 && entries[static_cast<size_t>(column)] < 0)
+      entries[static_cast<size_t>(column)] = static_cast<int8_t>(entry);
   }
-  return -1;
+  return entries;
 }
 
 int ObsTypePlan::EntryForType(const SatObservation& record, int systemBit, Version2Type type,
@@ -268,60 +280,86 @@ int ObsTypePlan::EntryForType(const SatObservation& record, int systemBit, Versi
 bool ObsTypePlan::HasDeclaredData(const SatObservation& record, int systemBit,
                                   EntryFilter filter) const {
   if (!Declares(systemBit)) return false;
-  for (int code : CodesOf(systemBit)) {
-    if (EntryForCode(record, code, filter) >= 0) return true;
+  const auto& columns = columns_[static_cast<size_t>(SystemIndex(systemBit))];
+  for (int entry = 0; entry < kSignalCount; ++entry) {
+    if (!TakesEntry(entry, filter) || !EntryHasData(record, entry)) continue;
+    const int code = record.code[entry];
+    if (code < kObsCodeLimit && columns[static_cast<size_t>(code)] >= 0) return true;
   }
   return false;
 }
 
 void ObsTypePlan::AppendFields(std::string& out, const SatObservation& record, int systemBit,
                                EntryFilter filter) const {
-  const auto appendEntry = [&](int entry, char kind) {
+  // Room for the widest record is made once and the fields are written into it in place.
+  const size_t fields = version3_ ? CodesOf(systemBit).size() * 4 : version2Types_.size();
+  const size_t at = out.size();
+  out.resize(at + fields * kWidestObsField + fields / 5 + 1);
+  char* p = out.data() + at;
+  const auto putEntry = [&](int entry, char kind) {
     if (entry < 0) {
-      out.append(16, ' ');
+      p += PutObsValue(p, 0.0, 0);
       return;
     }
     switch (kind) {
       case 'C':
       case 'P':
-        AppendObsValue(out, record.pseudorange[entry], 0);
+        p += PutObsValue(p, record.pseudorange[entry], 0);
         break;
       case 'L':
-        AppendObsValue(out, record.phase[entry], record.lli[entry]);
+        p += PutObsValue(p, record.phase[entry], record.lli[entry]);
         break;
       case 'D':
-        AppendObsValue(out, record.doppler[entry], 0);
+        p += PutObsValue(p, record.doppler[entry], 0);
         break;
       default:
-        AppendObsValue(out, std::floor(record.strength[entry] * 0.25), 0);
+        p += PutObsValue(p, std::floor(record.strength[entry] * 0.25), 0);
         break;
     }
   };
   if (version3_) {
-    for (int code : CodesOf(systemBit)) {
-      const int entry = EntryForCode(record, code, filter);
-      for (char kind : {'C', 'L', 'D', 'S'}) appendEntry(entry, kind);
+    const size_t codes = CodesOf(systemBit).size();
+    const int index = SystemIndex(systemBit);
+    const CodeEntries entries = index < 0 ? CodeEntries{} : EntriesOfCodes(record, index, filter);
+    for (size_t column = 0; column < codes; ++column) {
+      for (char kind : {'C', 'L', 'D', 'S'}) putEntry(entries[column], kind);
     }
-    out += '\n';
-    return;
+    *p++ = '\n';
+  } else {
+    const size_t count = version2Types_.size();
+    for (size_t i = 0; i < count; ++i) {
+      putEntry(EntryForType(record, systemBit, version2Types_[i], filter), version2Types_[i].kind);
+      if ((i + 1) % 5 == 0 || i + 1 == count) *p++ = '\n';
+    }
   }
-  const size_t count = version2Types_.size();
-  for (size_t i = 0; i < count; ++i) {
-    appendEntry(EntryForType(record, systemBit, version2Types_[i], filter), version2Types_[i].kind);
-    if ((i + 1) % 5 == 0 || i + 1 == count) out += '\n';
+  out.resize(static_cast<size_t>(p - out.data()));
+}
+
+size_t PutObsValue(char* into, double value, int lli) {
+  constexpr char kBlankField[] = "                ";
+  constexpr int kValueWidth = 14;
+  if (!std::isfinite(value) || value == 0.0 || value <= -1e9 || value >= 1e9) {
+    std::memcpy(into, kBlankField, 16);
+    return 16;
   }
+  // "%14.3f" (always the integer route below 1e9), then the LLI digit or a blank, and a blank.
+  char text[kFixedRoom + 2];
+  char* end = text + kFixedRoom;
+  char* field = end - kValueWidth;
+  std::memcpy(field, kBlankField, 16);
+  const char* digits = PutFixedBefore(end, value, 3);
+  end[0] = lli > 0 && lli <= 9 ? static_cast<char>('0' + lli) : ' ';
+  end[1] = ' ';
+  // Only a value that rounds to -1000000000.000 is wider than its field, as printf writes it.
+  if (digits < field) {
+    std::memcpy(into, digits, kWidestObsField);
+    return kWidestObsField;
+  }
+  std::memcpy(into, field, 16);
+  return 16;
 }
 
 void AppendObsValue(std::string& out, double value, int lli) {
-  if (!std::isfinite(value) || value == 0.0 || value <= -1e9 || value >= 1e9) {
-    out.append(16, ' ');
-    return;
-  }
-  AppendFixed(out, value, 14, 3);
-  if (lli > 0 && lli <= 9) {
-    out += static_cast<char>('0' + lli);
-    out += ' ';
-  } else {
-    out.append(2, ' ');
-  }
+  char field[kWidestObsField];
+  out.append(field, PutObsValue(field, value, lli));
 }

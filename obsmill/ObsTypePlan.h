@@ -57,7 +57,10 @@ class ObsTypePlan {
 
   void BuildVersion3(const RinexOptions& options, const SignalCensus& census);
   void BuildVersion2(const RinexOptions& options, const SignalCensus& census);
-  int EntryForCode(const SatObservation& record, int code, EntryFilter filter) const;
+  // By column of a system's codes: the entry that gives the code its values (the first one
+  // with data), -1 for none.
+  using CodeEntries = std::array<int8_t, kObsCodeLimit>;
+  CodeEntries EntriesOfCodes(const SatObservation& record, int index, EntryFilter filter) const;
   int EntryForType(const SatObservation& record, int systemBit, Version2Type type,
                    EntryFilter filter) const;
 
@@ -65,6 +68,8 @@ class ObsTypePlan {
   double version_ = 3.02;
   std::array<bool, 5> declared_{};
   std::array<std::vector<int>, 5> codes_{};
+  // Each declared code's column in its system's line, -1 for the others.
+  std::array<std::array<int8_t, kObsCodeLimit>, 5> columns_{};
   std::vector<Version2Type> version2Types_;
   std::vector<std::string> headerLines_;
 };
@@ -78,3 +83,8 @@ bool EntryHasData(const SatObservation& record, int entry);
 // One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,
 // values beyond +-1e9 and non-finite values.
 void AppendObsValue(std::string& out, double value, int lli);
+
+// The same field written at into, which has room for kWidestObsField characters; returns its
+// length: 16, or 17 for a value that rounds to -1000000000.000, as printf's field grows.
+inline constexpr size_t kWidestObsField = 17;
+size_t PutObsValue(char* into, double value, int lli);

@@ -53,6 +53,9 @@ std::string EpochLine(const RinexOptions& options, const CalendarTime& c, int fl
 }  // namespace
 
 constexpr int kCensusEpochs = 30;
+// What a sink gathers before it writes: large enough that the system calls do not count, small
+// enough that memory stays flat.
+constexpr size_t kGatheredBytes = 256 * 1024;
 // Lines of GLONASS SLOT / FRQ # for all 24 slots, eight to a line.
 constexpr size_t kGloSlotLines = 3;
 
@@ -71,8 +74,24 @@ int RinexObsWriter::HeldEpochs() const {
   return count;
 }
 
+void RinexObsWriter::Put(Sink& sink, const std::string& text) {
+  sink.gathered += text;
+  DrainWhenFull(sink);
+}
+
+void RinexObsWriter::DrainWhenFull(Sink& sink) {
+  if (sink.gathered.size() >= kGatheredBytes) Drain(sink);
+}
+
+void RinexObsWriter::Drain(Sink& sink) {
+  if (!sink.out || sink.gathered.empty()) return;
+  sink.out->write(sink.gathered.data(), static_cast<std::streamsize>(sink.gathered.size()));
+  sink.gathered.clear();
+}
+
 void RinexObsWriter::WriteHeader(Sink& sink) {
   if (!sink.out) return;
+  Drain(sink);
   std::ostream& out = *sink.out;
   const CalendarTime first = GpsWeekToCalendar(firstWeek_, firstSeconds_, CalendarRounding::kExact);
   std::tm utc{};
@@ -183,7 +202,7 @@ void RinexObsWriter::Release() {
   }
   for (const HeldItem& item : held_) {
     if (item.isEvent) {
-      *main_.out << item.eventText;
+      Put(main_, item.eventText);
       continue;
     }
     WriteEpochTexts(ListedSatellites(item.epoch), item.epoch, item.week);
@@ -252,14 +271,18 @@ std::vector<const SatObservation*> RinexObsWriter::ListedSatellites(const ObsEpo
 
 void RinexObsWriter::WriteEpochTexts(const std::vector<const SatObservation*>& listed,
                                      const ObsEpoch& epoch, int week) {
-  *main_.out << EpochText(listed, epoch, week, false);
-  if (second_.out) *second_.out << EpochText(listed, epoch, week, true);
+  for (Sink* sink : {&main_, &second_}) {
+    if (!sink->out) continue;
+    AppendEpochText(sink->gathered, listed, epoch, week, sink->secondAntenna);
+    DrainWhenFull(*sink);
+  }
 }
 
-std::string RinexObsWriter::EpochText(const std::vector<const SatObservation*>& listed,
-                                      const ObsEpoch& epoch, int week, bool secondAntenna) const {
+void RinexObsWriter::AppendEpochText(std::string& text,
+                                     const std::vector<const SatObservation*>& listed,
+                                     const ObsEpoch& epoch, int week, bool secondAntenna) const {
   const CalendarTime c = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kExact);
-  std::string text = EpochLine(options_, c, 0, static_cast<int>(listed.size()));
+  text += EpochLine(options_, c, 0, static_cast<int>(listed.size()));
   if (options_.IsVersion3()) {
     text += "\n";
   } else {
@@ -274,7 +297,6 @@ std::string RinexObsWriter::EpochText(const std::vector<const SatObservation*>& 
     if (options_.IsVersion3()) AppendSatelliteId(text, record->satellite);
     plan_->AppendFields(text, *record, SatelliteToSystem(record->satellite), filter);
   }
-  return text;
 }
 
 int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week) {
@@ -327,17 +349,20 @@ int RinexObsWriter::WriteEvent(int week, double seconds) {
     item.eventText = std::move(text);
     held_.push_back(std::move(item));
   } else {
-    *main_.out << text;
+    Put(main_, text);
   }
   return 1;
 }
 
 void RinexObsWriter::Flush() {
   if (holding_) Release();
+  Drain(main_);
+  Drain(second_);
 }
 
 void RinexObsWriter::FinishHeader(Sink& sink) {
   if (!sink.out || sink.layout.intervalLine < 0) return;
+  Drain(sink);
   std::ostream& out = *sink.out;
   out.seekp(sink.layout.intervalLine);
   out << IntervalLine(options_.interval);

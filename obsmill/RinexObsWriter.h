@@ -44,7 +44,7 @@ class RinexObsWriter {
   // An event epoch (flag 5, "Manual Event" comment) in the main file; only after the first
   // written epoch. Returns 1 when written, 0 when there is no epoch yet.
   int WriteEvent(int week, double seconds);
-  // Writes out whatever waits for the interval decision.
+  // Writes out whatever waits for the interval decision or for a large write.
   void Flush();
   // INTERVAL and TIME OF LAST OBS of every attached file; after Flush.
   void FinishHeaders();
@@ -60,6 +60,9 @@ class RinexObsWriter {
     std::ostream* out = nullptr;
     bool secondAntenna = false;
     ObsHeaderLayout layout;
+    // Epoch texts gathered for one large write: a stream writes each text over a kilobyte at
+    // once, and a system call per epoch cost more than the epoch's formatting.
+    std::string gathered;
   };
   // What waits for the header: epochs (whose fields follow the header's types) and events.
   struct HeldItem {
@@ -77,13 +80,16 @@ class RinexObsWriter {
   EntryFilter MainFilter() const;
   void NoteSignals(const ObsEpoch& epoch);
   void WriteHeader(Sink& sink);
+  static void Put(Sink& sink, const std::string& text);
+  static void DrainWhenFull(Sink& sink);
+  static void Drain(Sink& sink);
   void Release();
   void Restart(int week, double seconds);
   // The epoch's record in each attached file; listed: its ListedSatellites.
   void WriteEpochTexts(const std::vector<const SatObservation*>& listed, const ObsEpoch& epoch,
                        int week);
-  std::string EpochText(const std::vector<const SatObservation*>& listed, const ObsEpoch& epoch,
-                        int week, bool secondAntenna) const;
+  void AppendEpochText(std::string& text, const std::vector<const SatObservation*>& listed,
+                       const ObsEpoch& epoch, int week, bool secondAntenna) const;
   std::vector<const SatObservation*> ListedSatellites(const ObsEpoch& epoch) const;
   void FinishHeader(Sink& sink);
 
@@ -95,7 +101,7 @@ class RinexObsWriter {
   double lastSeen_ = -1.0;
   std::optional<ObsTypePlan> plan_;
   Sink main_;
-  Sink second_{nullptr, true, {}};
+  Sink second_{nullptr, true, {}, {}};
   bool holding_ = false;
   SignalCensus census_;
   std::vector<HeldItem> held_;

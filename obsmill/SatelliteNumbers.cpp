@@ -1,5 +1,7 @@
 #include "obsmill/SatelliteNumbers.h"
 
+#include <array>
+
 namespace {
 
 struct SystemRange {
@@ -35,20 +37,33 @@ int SatelliteOfPrn(int systemBit, int prn) {
   return 0;
 }
 
+// The ranges by satellite number, for the lookups every observation makes.
+struct SatelliteCell {
+  int system = kSysNone;
+  int prn = 0;
+};
+constexpr auto kSatelliteCells = [] {
+  std::array<SatelliteCell, kMaxSatelliteNumber + 1> cells{};
+  for (const auto& range : kRanges) {
+    for (int satellite = range.first; satellite <= range.last; ++satellite)
+      cells[static_cast<size_t>(satellite)] = {range.system, satellite - range.prnOffset};
+  }
+  return cells;
+}();
+
 constexpr int kGloDefaultChannel[24] = {1,  -4, 5, 6,  1, -4, 5, 6, -2, -7, 0, -1,
                                         -2, -7, 0, -1, 4, -3, 3, 2, 4,  -3, 3, 2};
 
 }  // namespace
 
 int SatelliteToSystem(int satellite, int& prn) {
-  for (const auto& range : kRanges) {
-    if (satellite >= range.first && satellite <= range.last) {
-      prn = satellite - range.prnOffset;
-      return range.system;
-    }
+  if (satellite < 0 || satellite > kMaxSatelliteNumber) {
+    prn = 0;
+    return kSysNone;
   }
-  prn = 0;
-  return kSysNone;
+  const SatelliteCell& cell = kSatelliteCells[static_cast<size_t>(satellite)];
+  prn = cell.prn;
+  return cell.system;
 }
 
 int SatelliteToSystem(int satellite) {

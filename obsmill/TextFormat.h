@@ -15,5 +15,13 @@ double ClampToFixed14(double value);
 // through printf for the common case: observation records print millions of these.
 void AppendFixed(std::string& out, double value, int width, int decimals);
 
+// The digits of value as printf's "%.<decimals>f" prints them, written so that they end just
+// before end, for writers that build fields in place; the first character, or null when only
+// printf can print the value (decimals outside 1-7, values of 1e15 ticks or more, non-finite
+// values). It writes within the kFixedRoom characters before end: any there before the first
+// one that it changes become blanks.
+inline constexpr int kFixedRoom = 24;
+char* PutFixedBefore(char* end, double value, int decimals);
+
 // Printable ASCII only: control characters and bytes above 126 become '_'.
 std::string PrintableAscii(const std::string& text);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -382,6 +383,29 @@ TEST(ObsWriter, FieldsBlankForZeroHugeAndNonFinite) {
   EXPECT_EQ(ObsValueField(HUGE_VAL, 0), std::string(16, ' '));
   EXPECT_EQ(ObsValueField(-12.5, 1), "       -12.5001 ");
   EXPECT_EQ(ObsValueField(12.5, 0), "        12.500  ");
+}
+
+// Every value a field holds is printf's "%14.3f" followed by the LLI digit or a blank, and a
+// blank; the widest value printf writes one character wider, and so does the field.
+TEST(ObsWriter, FieldsAgreeWithPrintf) {
+  std::vector<double> values = {
+      -999999999.9994, -999999999.9995, -999999999.99951, 999999999.9995,     -0.0004,
+      0.0005,          -0.0005,         21131353.9765,    -111046086.0078125, 1e-300};
+  uint64_t seed = 99;
+  for (int i = 0; i < 5000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
+    values.push_back((unit - 0.5) * std::pow(10.0, static_cast<int>(seed % 10)));
+    values.push_back(std::round(unit * 1e6) / 256.0 - 2000.0);
+  }
+  for (double v : values) {
+    for (int lli : {0, 1, 9, 10, -1}) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%14.3f%c ", v,
+                    lli > 0 && lli <= 9 ? static_cast<char>('0' + lli) : ' ');
+      ASSERT_EQ(ObsValueField(v, lli), expected) << v << " " << lli;
+    }
+  }
 }
 
 TEST(PositionList, LineAndHeaderPatch) {

@@ -15,14 +15,16 @@ bool Bit(uint32_t status, int bit) {
 
 }  // namespace
 
+// Built as one value: filling a default record field by field stalled every caller on a
+// store the following load could not take its bytes from.
 TrackingStatus DecodeTrackingStatusWord(uint32_t status) {
-  TrackingStatus out;
-  out.system = kSystemField[(status >> 16) & 0x7];
-  out.signalType = (status >> 21) & 0x1F;
-  out.phaseLock = Bit(status, 10);
-  out.parityKnown = Bit(status, 11);
-  out.codeLocked = Bit(status, 12);
-  out.secondAntenna = Bit(status, 19);
-  out.halfCycle = Bit(status, 28);
-  return out;
+  return TrackingStatus{
+      .system = kSystemField[(status >> 16) & 0x7],
+      .signalType = (status >> 21) & 0x1F,
+      .phaseLock = Bit(status, 10),
+      .parityKnown = Bit(status, 11),
+      .codeLocked = Bit(status, 12),
+      .secondAntenna = Bit(status, 19),
+      .halfCycle = Bit(status, 28),
+  };
 }
