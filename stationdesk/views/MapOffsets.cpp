@@ -38,6 +38,10 @@ bool Shifted(Gcj02Mode mode, const ChinaRegion* region, double latitude, double 
                           static_cast<int32_t>(std::trunc(latitude * 100)));
 }
 
+bool OnTheGlobe(double latitude, double longitude) {
+  return std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
+}
+
 // The periodic terms both series share.
 double CommonTerms(double x) {
   return (20 * std::sin(6 * pi * x) + 20 * std::sin(2 * pi * x)) * 2 / 3;
@@ -84,8 +88,13 @@ void WgsToGcj02(Gcj02Mode mode, const ChinaRegion* region, double latitude, doub
   double dLat = Gcj02TransformLat(x, y) * 180 / ((kMeridianFactor / (magic * sqrtMagic)) * pi);
   double dLon =
       Gcj02TransformLon(x, y) * 180 / ((kSemiMajorAxis / sqrtMagic) * std::cos(radLat) * pi);
-  outLatitude = latitude + dLat;
-  outLongitude = longitude + dLon;
+  const double shiftedLatitude = latitude + dLat;
+  const double shiftedLongitude = longitude + dLon;
+  // Far from the region it was made for (near a pole or the date line) the shift's formula runs
+  // off the globe; there the point is drawn where it is rather than nowhere.
+  if (!OnTheGlobe(shiftedLatitude, shiftedLongitude)) return;
+  outLatitude = shiftedLatitude;
+  outLongitude = shiftedLongitude;
 }
 
 void WgsToGcj02(double latitude, double longitude, double& outLatitude, double& outLongitude) {
