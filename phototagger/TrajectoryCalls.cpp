@@ -1,13 +1,12 @@
 #include "phototagger/TrajectoryCalls.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
 
 #include "phototagger/PpkResults.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/gnss/GnssHelpers.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
@@ -27,14 +26,12 @@ std::string Degrees(double value) {
   return platform::Format("%.12f", value);
 }
 
-// A GGA angle field (ddmm.mmmm or dddmm.mmmm) as degrees, when it is a number of that range.
+// A GGA angle field (ddmm.mmmm or dddmm.mmmm) as degrees, when it is one of that range with
+// minutes below 60 ("8999" is no latitude).
 std::optional<double> GgaAngle(const std::string& field, double maximum) {
-  double value = 0;
-  const char* end = field.data() + field.size();
-  const auto [stop, error] = std::from_chars(field.data(), end, value);
-  if (error != std::errc() || stop != end || !(value >= 0 && value <= maximum * 100))
-    return std::nullopt;
-  return DdmmToDegrees(value);
+  const std::optional<double> degrees = DdmmTextToDegrees(field);
+  if (!degrees || !(*degrees >= 0 && *degrees <= maximum)) return std::nullopt;
+  return degrees;
 }
 
 }  // namespace
