@@ -12,7 +12,8 @@
 namespace {
 
 // Obsmill's own observation writer, with its GLONASS records shorter than the 12 types its
-// version 2 header lists: Epochfit must read back every mark with its number and time.
+// version 2 header lists: Epochfit must read back every mark with its number and time, and
+// every epoch with the satellites written in it (version 2 has no BeiDou).
 TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
   for (double version : {2.10, 3.02}) {
     SCOPED_TRACE(version);
@@ -67,6 +68,7 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
     int markNumber = 0;
     std::vector<int> numbers;
     std::vector<double> times;
+    std::vector<int> satellites;
     int epochs = 0;
     while (int result = reader.ReadEpoch(file, header, epoch, markNumber)) {
       ++epochs;
@@ -74,9 +76,13 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
         numbers.push_back(markNumber);
         times.push_back(epoch.gpsSeconds);
         EXPECT_EQ(epoch.gpsWeek, week);
+      } else {
+        satellites.push_back(epoch.satellites);
       }
     }
     EXPECT_EQ(epochs, 9);
+    EXPECT_EQ(satellites, std::vector<int>(6, version < 3 ? 6 : 7));
+    EXPECT_EQ(satellites, writer.EpochSatellites());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(times.size(), markTimes.size());
     for (size_t i = 0; i < times.size(); ++i) {
