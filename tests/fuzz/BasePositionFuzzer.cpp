@@ -6,17 +6,15 @@
 // that is wrong: once that field holds a good value, the same refusal is not given again.
 
 #include "phototagger/BasePositionText.h"
-#include "phototagger/ListFile.h"
-#include "phototagger/RtkAdapter.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/core/gnss/TextFields.h"
+#include "tests/fuzz/EngineList.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -79,21 +77,14 @@ void CheckWrittenAgain(const FormWriting& writing, const BasePosition& position)
 
 void CheckEngineList(const BasePosition& position) {
   ListFileContents contents;
-  contents.roverObservation = "/work/rover.obs";
-  contents.baseObservation = "/work/base.obs";
-  contents.trackPath = "/work/track.nmea";
-  contents.resultPath = "/work/result.ppk";
   contents.basePosition = position;
-  const std::optional<std::string> text = FormatListFile(contents);
-  fuzz::Check(text.has_value(), "a list file is written with the position taken");
-  std::istringstream in(*text);
-  const std::optional<AdapterList> list = ReadAdapterList(in);
-  fuzz::Check(list && list->basePosition, "the engine reads the position from the list file");
+  const AdapterList list = fuzz::ReadByTheEngine(contents);
+  fuzz::Check(list.basePosition.has_value(), "the engine reads the position from the list file");
   // The list holds eight decimals; a height of many digits keeps its relative precision.
   const double heightTolerance = std::max(1e-8, std::fabs(position.height) * 1e-15);
-  fuzz::Check(Near(list->basePosition->latitude, position.latitude, 1e-8) &&
-                  Near(list->basePosition->longitude, position.longitude, 1e-8) &&
-                  Near(list->basePosition->height, position.height, heightTolerance),
+  fuzz::Check(Near(list.basePosition->latitude, position.latitude, 1e-8) &&
+                  Near(list.basePosition->longitude, position.longitude, 1e-8) &&
+                  Near(list.basePosition->height, position.height, heightTolerance),
               "the engine gets the position taken");
 }
 
