@@ -220,6 +220,8 @@ void RinexObsWriter::Restart(int week, double seconds) {
   for (HeldItem& item : held_) {
     if (item.isEvent) events.push_back(std::move(item));
   }
+  // The epochs left behind are not in the file, so the run does not count them.
+  epochsWritten_ -= static_cast<int>(held_.size() - events.size());
   held_ = std::move(events);
 }
 

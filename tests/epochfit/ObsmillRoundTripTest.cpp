@@ -91,4 +91,51 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
   }
 }
 
+// A chosen interval over a recording of one epoch a second: the file starts again at the first
+// epoch on the interval once the writer has seen enough gaps, and the run counts only the epochs
+// the file keeps, each with the satellites read back.
+TEST(ObsmillRoundTrip, ChosenIntervalCountsTheEpochsTheFileKeeps) {
+  RinexOptions options = InitRinexOptions();
+  options.version = 3.02;
+  options.sourceFormat = SourceFormat::kMirel;
+  std::stringstream file;
+  RinexObsWriter writer(options, 30.0);
+  writer.AttachMain(file);
+  const int week = 2000;
+  // 00:00:05 to 00:01:59 of a day: the epochs at 00:00:30, 00:01:00 and 00:01:30 are kept.
+  for (int second = 5; second < 120; ++second) {
+    ObsEpoch epoch;
+    epoch.Clear();
+    epoch.week = week;
+    epoch.time = 345600.0 + second;
+    for (int prn : {3, 7}) {
+      const int index = FindOrAddSatellite(epoch, SystemPrnToSatellite(kSysGps, prn), epoch.time);
+      ASSERT_GE(index, 0);
+      epoch.records[index].pseudorange[0] = 2.1e7 + prn;
+      int band = 0;
+      epoch.records[index].code[0] = static_cast<uint8_t>(ObsCodeFromText("1C", band));
+    }
+    writer.WriteEpoch(epoch, week);
+  }
+  writer.Flush();
+  writer.FinishHeaders();
+
+  file.seekg(0);
+  CPowerRinex reader;
+  RinexObsHeader header;
+  ASSERT_EQ(reader.ReadHeader(file, header), 1);
+  RinexObsEpoch epoch;
+  int markNumber = 0;
+  std::vector<double> times;
+  std::vector<int> satellites;
+  while (reader.ReadEpoch(file, header, epoch, markNumber)) {
+    times.push_back(epoch.gpsSeconds);
+    satellites.push_back(epoch.satellites);
+  }
+  EXPECT_EQ(times, (std::vector<double>{345630.0, 345660.0, 345690.0}));
+  EXPECT_EQ(writer.EpochsWritten(), 3);
+  EXPECT_EQ(satellites, (std::vector<int>{2, 2, 2}));
+  EXPECT_EQ(writer.EpochSatellites(), satellites);
+}
+
 }  // namespace
