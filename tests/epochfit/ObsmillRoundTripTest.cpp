@@ -11,6 +11,27 @@
 
 namespace {
 
+// One epoch as Epochfit reads it back.
+struct ReadBack {
+  int result;
+  int markNumber;  // of an event mark
+  int week;
+  double seconds;
+  int satellites;
+};
+
+std::vector<ReadBack> ReadAllEpochs(std::istream& file) {
+  CPowerRinex reader;
+  RinexObsHeader header;
+  EXPECT_EQ(reader.ReadHeader(file, header), 1);
+  std::vector<ReadBack> epochs;
+  RinexObsEpoch epoch;
+  int markNumber = 0;
+  while (int result = reader.ReadEpoch(file, header, epoch, markNumber))
+    epochs.push_back({result, markNumber, epoch.gpsWeek, epoch.gpsSeconds, epoch.satellites});
+  return epochs;
+}
+
 // Obsmill's own observation writer, with its GLONASS records shorter than the 12 types its
 // version 2 header lists: Epochfit must read back every mark with its number and time, and
 // every epoch with the satellites written in it (version 2 has no BeiDou).
@@ -61,26 +82,20 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
     writer.FinishHeaders();
 
     file.seekg(0);
-    CPowerRinex reader;
-    RinexObsHeader header;
-    ASSERT_EQ(reader.ReadHeader(file, header), 1);
-    RinexObsEpoch epoch;
-    int markNumber = 0;
+    const std::vector<ReadBack> epochs = ReadAllEpochs(file);
     std::vector<int> numbers;
     std::vector<double> times;
     std::vector<int> satellites;
-    int epochs = 0;
-    while (int result = reader.ReadEpoch(file, header, epoch, markNumber)) {
-      ++epochs;
-      if (result == CPowerRinex::kEventMark) {
-        numbers.push_back(markNumber);
-        times.push_back(epoch.gpsSeconds);
-        EXPECT_EQ(epoch.gpsWeek, week);
+    for (const ReadBack& epoch : epochs) {
+      if (epoch.result == CPowerRinex::kEventMark) {
+        numbers.push_back(epoch.markNumber);
+        times.push_back(epoch.seconds);
+        EXPECT_EQ(epoch.week, week);
       } else {
         satellites.push_back(epoch.satellites);
       }
     }
-    EXPECT_EQ(epochs, 9);
+    EXPECT_EQ(epochs.size(), 9u);
     EXPECT_EQ(satellites, std::vector<int>(6, version < 3 ? 6 : 7));
     EXPECT_EQ(satellites, writer.EpochSatellites());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
@@ -121,15 +136,10 @@ TEST(ObsmillRoundTrip, ChosenIntervalCountsTheEpochsTheFileKeeps) {
   writer.FinishHeaders();
 
   file.seekg(0);
-  CPowerRinex reader;
-  RinexObsHeader header;
-  ASSERT_EQ(reader.ReadHeader(file, header), 1);
-  RinexObsEpoch epoch;
-  int markNumber = 0;
   std::vector<double> times;
   std::vector<int> satellites;
-  while (reader.ReadEpoch(file, header, epoch, markNumber)) {
-    times.push_back(epoch.gpsSeconds);
+  for (const ReadBack& epoch : ReadAllEpochs(file)) {
+    times.push_back(epoch.seconds);
     satellites.push_back(epoch.satellites);
   }
   EXPECT_EQ(times, (std::vector<double>{345630.0, 345660.0, 345690.0}));
