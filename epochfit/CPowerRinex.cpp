@@ -362,6 +362,8 @@ int CPowerRinex::ReadEpochV2(std::istream& file, RinexObsEpoch& epoch, int& mark
     }
     if (IsSpecialEvent(fields.flag)) {
       ReadSpecialRecords(file, '2', fields.count, markNumber);
+    } else {
+      epoch.satellites = fields.count;
     }
     return fields.flag == 5 ? kEventMark : kOtherEpoch;
   }
@@ -381,6 +383,8 @@ int CPowerRinex::ReadEpochV3(std::istream& file, RinexObsEpoch& epoch, int& mark
     StoreTime(fields, epoch);
     if (IsSpecialEvent(fields.flag)) {
       ReadSpecialRecords(file, '3', fields.count, markNumber);
+    } else {
+      epoch.satellites = fields.count;
     }
     return fields.flag == 5 ? kEventMark : kOtherEpoch;
   }

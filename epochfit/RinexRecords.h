@@ -36,4 +36,5 @@ struct RinexObsEpoch {
   int32_t gpsWeek = 0;  // 0 when the epoch has no usable date
   double gpsSeconds = 0.0;
   double interval = 0.0;
+  int32_t satellites = 0;  // the epoch line's satellite count; 0 for an event's special records
 };

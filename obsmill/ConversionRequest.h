@@ -49,6 +49,7 @@ struct ConversionResult {
   // What a finished run left out and why, one sentence each, for the user to read.
   std::vector<std::string> notes;
   int epochsWritten = 0;
+  std::vector<int> epochSatellites;  // the satellites of each epoch written, in order
   bool weekKnown = false;
   std::vector<std::string> files;  // outputs written, in order of creation
 };

@@ -493,6 +493,7 @@ ConversionResult ConversionRun::Run() {
   for (const platform::ReplacingFile* file : created_) result.files.push_back(file->Path());
   result.weekKnown = weekKnown_;
   result.epochsWritten = writer_->EpochsWritten();
+  result.epochSatellites = writer_->EpochSatellites();
   result.code = weekKnown_ && result.epochsWritten > 0 ? 0 : 1;
   if (outOfOrder_ > 0)
     result.notes.push_back(Format("%d messages out of order were left out", outOfOrder_));

@@ -165,6 +165,7 @@ std::vector<std::string> RinexObsWriter::GlonassSlotLines() const {
 }
 
 void RinexObsWriter::NoteWritten(const std::vector<const SatObservation*>& listed) {
+  epochSatellites_.push_back(static_cast<int>(listed.size()));
   for (const SatObservation* record : listed) {
     int slot = 0;
     if (SatelliteToSystem(record->satellite, slot) == kSysGlonass && slot > 0 &&
@@ -219,6 +220,8 @@ void RinexObsWriter::Restart(int week, double seconds) {
   for (HeldItem& item : held_) {
     if (item.isEvent) events.push_back(std::move(item));
   }
+  // The epochs left behind are not in the file, so the run does not count them.
+  epochsWritten_ -= static_cast<int>(held_.size() - events.size());
   held_ = std::move(events);
 }
 

@@ -50,6 +50,8 @@ class RinexObsWriter {
   void FinishHeaders();
 
   int EpochsWritten() const { return epochsWritten_; }
+  // The satellites each epoch's record lists, in the order the epochs were written out.
+  const std::vector<int>& EpochSatellites() const { return epochSatellites_; }
   // Satellite-epochs of a version 2 file left out by system (BDS, QZSS: RINEX 2 defines none).
   const std::map<int, int>& LeftOut() const { return leftOut_; }
   const ObsHeaderLayout& MainLayout() const { return main_.layout; }
@@ -108,6 +110,7 @@ class RinexObsWriter {
   int firstWeek_ = 0;
   double firstSeconds_ = 0.0;
   int epochsWritten_ = 0;
+  std::vector<int> epochSatellites_;
   int eventCounter_ = 1;
   std::array<bool, kGloSlots> gloWritten_{};
   std::map<int, int> leftOut_;

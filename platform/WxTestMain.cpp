@@ -8,10 +8,13 @@
 #include <wx/log.h>
 #include <wx/window.h>
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/StockIdCheck.h"
 
@@ -61,6 +64,30 @@ class StockIdFilter : public wxEventFilter {
   }
 };
 
+// The display this run was given, once it takes a connection. The toolkit takes a first refusal
+// as "no display", but a server with every core of a busy machine against it turns a connection
+// away for a while: one whose set-up it has not finished within its time is dropped as soon as
+// the next client connects. Only the display's opening is asked again, never a test.
+bool DisplayAnswers() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return false;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::minutes(3);
+  for (int attempt = 1;; ++attempt) {
+    if (Display* display = XOpenDisplay(name)) {
+      XCloseDisplay(display);
+      if (attempt > 1)
+        std::fprintf(stderr, "The display %s answered at attempt %d\n", name, attempt);
+      return true;
+    }
+    if (Clock::now() >= end) return false;
+    if (attempt == 1)
+      std::fprintf(stderr, "The display %s did not take a connection; asking again\n", name);
+    // A pause between connections, so the server can catch up rather than get more of them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,9 +98,18 @@ int main(int argc, char** argv) {
   // The web engine's sandbox cannot start as root in a container; compositing needs a GPU.
   if (geteuid() == 0) setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  // No test uses the accessibility bus; its bridge would open a second connection to the display
+  // and look for a session bus that a test run does not have.
+  setenv("NO_AT_BRIDGE", "1", 0);
+  if (!DisplayAnswers()) {
+    std::fprintf(stderr, "No display answers (DISPLAY=%s): run under scripts/with-display.sh\n",
+                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    return 1;
+  }
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "The window library did not start (no display? run under xvfb-run -a)\n");
+    std::fprintf(stderr, "The window library did not start on the display %s\n",
+                 std::getenv("DISPLAY"));
     return 1;
   }
   wxSetAssertHandler(FailOnAssert);

@@ -11,8 +11,30 @@
 
 namespace {
 
+// One epoch as Epochfit reads it back.
+struct ReadBack {
+  int result;
+  int markNumber;  // of an event mark
+  int week;
+  double seconds;
+  int satellites;
+};
+
+std::vector<ReadBack> ReadAllEpochs(std::istream& file) {
+  CPowerRinex reader;
+  RinexObsHeader header;
+  EXPECT_EQ(reader.ReadHeader(file, header), 1);
+  std::vector<ReadBack> epochs;
+  RinexObsEpoch epoch;
+  int markNumber = 0;
+  while (int result = reader.ReadEpoch(file, header, epoch, markNumber))
+    epochs.push_back({result, markNumber, epoch.gpsWeek, epoch.gpsSeconds, epoch.satellites});
+  return epochs;
+}
+
 // Obsmill's own observation writer, with its GLONASS records shorter than the 12 types its
-// version 2 header lists: Epochfit must read back every mark with its number and time.
+// version 2 header lists: Epochfit must read back every mark with its number and time, and
+// every epoch with the satellites written in it (version 2 has no BeiDou).
 TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
   for (double version : {2.10, 3.02}) {
     SCOPED_TRACE(version);
@@ -60,29 +82,70 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
     writer.FinishHeaders();
 
     file.seekg(0);
-    CPowerRinex reader;
-    RinexObsHeader header;
-    ASSERT_EQ(reader.ReadHeader(file, header), 1);
-    RinexObsEpoch epoch;
-    int markNumber = 0;
+    const std::vector<ReadBack> epochs = ReadAllEpochs(file);
     std::vector<int> numbers;
     std::vector<double> times;
-    int epochs = 0;
-    while (int result = reader.ReadEpoch(file, header, epoch, markNumber)) {
-      ++epochs;
-      if (result == CPowerRinex::kEventMark) {
-        numbers.push_back(markNumber);
-        times.push_back(epoch.gpsSeconds);
-        EXPECT_EQ(epoch.gpsWeek, week);
+    std::vector<int> satellites;
+    for (const ReadBack& epoch : epochs) {
+      if (epoch.result == CPowerRinex::kEventMark) {
+        numbers.push_back(epoch.markNumber);
+        times.push_back(epoch.seconds);
+        EXPECT_EQ(epoch.week, week);
+      } else {
+        satellites.push_back(epoch.satellites);
       }
     }
-    EXPECT_EQ(epochs, 9);
+    EXPECT_EQ(epochs.size(), 9u);
+    EXPECT_EQ(satellites, std::vector<int>(6, version < 3 ? 6 : 7));
+    EXPECT_EQ(satellites, writer.EpochSatellites());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(times.size(), markTimes.size());
     for (size_t i = 0; i < times.size(); ++i) {
       EXPECT_NEAR(times[i], markTimes[i], 1e-7);
     }
   }
+}
+
+// A chosen interval over a recording of one epoch a second: the file starts again at the first
+// epoch on the interval once the writer has seen enough gaps, and the run counts only the epochs
+// the file keeps, each with the satellites read back.
+TEST(ObsmillRoundTrip, ChosenIntervalCountsTheEpochsTheFileKeeps) {
+  RinexOptions options = InitRinexOptions();
+  options.version = 3.02;
+  options.sourceFormat = SourceFormat::kMirel;
+  std::stringstream file;
+  RinexObsWriter writer(options, 30.0);
+  writer.AttachMain(file);
+  const int week = 2000;
+  // 00:00:05 to 00:01:59 of a day: the epochs at 00:00:30, 00:01:00 and 00:01:30 are kept.
+  for (int second = 5; second < 120; ++second) {
+    ObsEpoch epoch;
+    epoch.Clear();
+    epoch.week = week;
+    epoch.time = 345600.0 + second;
+    for (int prn : {3, 7}) {
+      const int index = FindOrAddSatellite(epoch, SystemPrnToSatellite(kSysGps, prn), epoch.time);
+      ASSERT_GE(index, 0);
+      epoch.records[index].pseudorange[0] = 2.1e7 + prn;
+      int band = 0;
+      epoch.records[index].code[0] = static_cast<uint8_t>(ObsCodeFromText("1C", band));
+    }
+    writer.WriteEpoch(epoch, week);
+  }
+  writer.Flush();
+  writer.FinishHeaders();
+
+  file.seekg(0);
+  std::vector<double> times;
+  std::vector<int> satellites;
+  for (const ReadBack& epoch : ReadAllEpochs(file)) {
+    times.push_back(epoch.seconds);
+    satellites.push_back(epoch.satellites);
+  }
+  EXPECT_EQ(times, (std::vector<double>{345630.0, 345660.0, 345690.0}));
+  EXPECT_EQ(writer.EpochsWritten(), 3);
+  EXPECT_EQ(satellites, (std::vector<int>{2, 2, 2}));
+  EXPECT_EQ(writer.EpochSatellites(), satellites);
 }
 
 }  // namespace

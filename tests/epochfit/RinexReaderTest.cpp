@@ -17,6 +17,7 @@ struct ReadOutcome {
   int markNumber;
   int week;
   double seconds;
+  int satellites;
 };
 
 std::vector<ReadOutcome> ReadAll(std::istream& in, int& headerResult) {
@@ -31,7 +32,8 @@ std::vector<ReadOutcome> ReadAll(std::istream& in, int& headerResult) {
     if (result == 0) {
       break;
     }
-    outcomes.push_back({result, result == 5 ? markNumber : 0, epoch.gpsWeek, epoch.gpsSeconds});
+    outcomes.push_back(
+        {result, result == 5 ? markNumber : 0, epoch.gpsWeek, epoch.gpsSeconds, epoch.satellites});
   }
   return outcomes;
 }
@@ -111,8 +113,11 @@ TEST(RinexReader, Version2EpochsWithMoreThan36SatellitesAndOtherEvents) {
   const std::vector<ReadOutcome> outcomes = ReadAll(text);
   ASSERT_EQ(outcomes.size(), 6u);
   const int expected[] = {1, 1, 5, 1, 1, 5};
+  // An event's count is that of its special records, not of satellites.
+  const int satellitesListed[] = {0, 40, 0, 0, 40, 0};
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(outcomes[i].result, expected[i]) << i;
+    EXPECT_EQ(outcomes[i].satellites, satellitesListed[i]) << i;
   }
   EXPECT_EQ(outcomes[0].week, 0);  // the undated special event
   EXPECT_EQ(outcomes[5].markNumber, 2);
@@ -133,6 +138,9 @@ TEST(RinexReader, Version3MarksBetweenLongObservationLines) {
   EXPECT_NEAR(outcomes[1].seconds, 98122.1234567, 1e-9);
   EXPECT_EQ(outcomes[3].markNumber, 4);
   EXPECT_NEAR(outcomes[2].seconds, 98123.0, 1e-9);
+  EXPECT_EQ(outcomes[0].satellites, 14);
+  EXPECT_EQ(outcomes[1].satellites, 0);
+  EXPECT_EQ(outcomes[2].satellites, 14);
 }
 
 TEST(RinexReader, YearsAndHeaderCorners) {
@@ -187,15 +195,18 @@ TEST(RinexReader, RealVersion2FileWithStartMovingAndNewSiteEvents) {
   int headerResult = 0;
   const std::vector<ReadOutcome> outcomes = ReadAll(in, headerResult);
   std::vector<double> dated;
+  std::vector<int> satellites;
   for (const ReadOutcome& o : outcomes) {
     EXPECT_EQ(o.result, 1);
     if (o.week != 0) {
       EXPECT_EQ(o.week, 2006);
       dated.push_back(o.seconds);
+      satellites.push_back(o.satellites);
     }
   }
   // 2018-06-22 06:17:30, 06:17:45 and 06:18:00, GPS time.
   EXPECT_EQ(dated, (std::vector<double>{454650.0, 454665.0, 454680.0}));
+  EXPECT_EQ(satellites, (std::vector<int>{12, 13, 13}));
 }
 
 TEST(RinexReader, RealVersion3File) {
@@ -210,6 +221,8 @@ TEST(RinexReader, RealVersion3File) {
     EXPECT_GT(o.week, 2100);
   }
   EXPECT_GT(outcomes[1].seconds, outcomes[0].seconds);
+  EXPECT_EQ(outcomes[0].satellites, 18);
+  EXPECT_EQ(outcomes[2].satellites, 17);
 }
 
 }  // namespace

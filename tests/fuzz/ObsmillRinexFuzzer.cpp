@@ -3,7 +3,8 @@
 // systems, as in the conversion harness; the rest is the recording). Every line of every output
 // fits its columns: header lines 60 columns and a label, the observation body as the standard
 // lays it out; every epoch lies in the library's years; and Epochfit's reader reads back as
-// many epochs as the run says it wrote, each with a usable date.
+// many epochs as the run says it wrote, each with a usable date and as many satellites as the
+// run wrote in it.
 
 #include "epochfit/CPowerRinex.h"
 #include "obsmill/ConversionRun.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -25,25 +27,24 @@ void Report(const std::vector<std::string>& problems, const std::string& file) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), problem.c_str());
 }
 
-// The observation file read back by Epochfit: its epochs and their dates.
-int CheckReadBack(const std::string& path) {
+// The observation file read back by Epochfit: its epochs and their dates; appends the
+// satellites each epoch lists.
+void CheckReadBack(const std::string& path, std::vector<int>& satellites) {
   std::ifstream file(path);
   CPowerRinex reader;
   RinexObsHeader header;
   fuzz::Check(reader.ReadHeader(file, header) == 1, "Epochfit reads an observation file's header");
-  int epochs = 0;
   for (;;) {
     RinexObsEpoch epoch;
     int mark = 0;
     const int read = reader.ReadEpoch(file, header, epoch, mark);
     if (read == CPowerRinex::kEndOfFile) break;
     if (read == CPowerRinex::kEventMark) continue;
-    ++epochs;
+    satellites.push_back(epoch.satellites);
     fuzz::Check(epoch.year >= kFirstGpsYear && epoch.year <= kLastGpsYear,
                 "every epoch lies in the library's years");
     fuzz::Check(epoch.gpsWeek != 0, "every epoch read back has a usable date");
   }
-  return epochs;
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LeapSecondCarry leap;
   const ConversionResult result = ConvertRecording(request, leap, nullptr);
 
-  int epochsRead = 0;
+  std::vector<int> satellitesRead;
   for (const std::string& file : result.files) {
     // A run that fails removes what it wrote.
     if (!std::filesystem::exists(file)) continue;
@@ -69,15 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Report(lint.problems, file);
       fuzz::Check(lint.problems.empty(), "an observation file keeps to its columns");
       if (!std::filesystem::path(file).filename().string().starts_with("fuzz_SecAntenna"))
-        epochsRead += CheckReadBack(file);
+        CheckReadBack(file, satellitesRead);
     } else if (!file.ends_with("pos")) {
       const std::vector<std::string> problems = LintHeaderLabels(text);
       Report(problems, file);
       fuzz::Check(problems.empty(), "a header line keeps to its columns");
     }
   }
-  if (result.code == 0)
-    fuzz::Check(epochsRead == result.epochsWritten,
-                "Epochfit reads back as many epochs as the run wrote");
+  if (result.code != 0) return 0;
+  fuzz::Check(static_cast<int>(satellitesRead.size()) == result.epochsWritten,
+              "Epochfit reads back as many epochs as the run wrote");
+  fuzz::Check(satellitesRead == result.epochSatellites,
+              "Epochfit reads back each epoch with the satellites the run wrote in it");
   return 0;
 }

@@ -7,10 +7,10 @@
 #include "phototagger/RtkAdapter.h"
 #include "phototagger/RtkOptions.h"
 #include "tests/common/TempFolder.h"
+#include "tests/fuzz/EngineList.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -22,22 +22,14 @@ bool SameChoices(const RtkOptionChoices& a, const RtkOptionChoices& b) {
 
 void CheckEngineGets(const RtkOptionTexts& texts) {
   ListFileContents list;
-  list.roverObservation = "/work/rover.obs";
-  list.baseObservation = "/work/base.obs";
-  list.trackPath = "/work/track.nmea";
-  list.resultPath = "/work/result.ppk";
   list.options = texts;
-  const std::optional<std::string> text = FormatListFile(list);
-  fuzz::Check(text.has_value(), "a list file is written with the options read");
-  std::istringstream in(*text);
-  const std::optional<AdapterList> read = ReadAdapterList(in);
-  fuzz::Check(read.has_value(), "the engine reads the list file");
+  const AdapterList read = fuzz::ReadByTheEngine(list);
   const std::map<std::string, std::string> expected = {{"navsys", texts.navsys},
                                                        {"nfreq", texts.nf},
                                                        {"gpsmodear", texts.modear},
                                                        {"glomodear", texts.glomodear},
                                                        {"bdsmodear", texts.bdsdear}};
-  fuzz::Check(read->settings == expected, "the engine gets each option as read, and only those");
+  fuzz::Check(read.settings == expected, "the engine gets each option as read, and only those");
 }
 
 }  // namespace

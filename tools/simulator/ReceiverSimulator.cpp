@@ -362,15 +362,22 @@ void ReceiverSimulator::Interpret(std::string_view bytes) {
 }
 
 void ReceiverSimulator::HandleLine(const std::string& line) {
+  if (echo_) Send("Input: - " + line + "\r\n");
+  const auto handlers = Handlers();
+  const bool handled = std::any_of(handlers.begin(), handlers.end(), [&](const auto& handler) {
+    return handler->OnCommand(line, *this);
+  });
   {
     std::lock_guard lock(mutex_);
+    if (!handled) QueueScriptedReply(line);
+    // A test that waits for the command sees what it did (a rate switched, a reset done): it is
+    // recorded once acted on, still before any reply leaves on this thread.
     commands_.push_back(line);
   }
   changed_.notify_all();
-  if (echo_) Send("Input: - " + line + "\r\n");
-  for (const auto& handler : Handlers())
-    if (handler->OnCommand(line, *this)) return;
-  std::lock_guard lock(mutex_);
+}
+
+void ReceiverSimulator::QueueScriptedReply(const std::string& line) {
   const ReplyRule* rule = script_.Find(line);
   if (!rule) return;
   std::string reply = ReplyScript::ReplyBytes(*rule);

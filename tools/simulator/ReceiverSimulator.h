@@ -73,7 +73,7 @@ class ReceiverSimulator : public SimulatorLink {
 
   // Everything received, whether interpreted or not.
   std::string Received() const;
-  // The command lines interpreted, in order.
+  // The command lines interpreted, in order, each once its handler or script has acted on it.
   std::vector<std::string> ReceivedCommands() const;
   // Appends every received byte to a file too (from now on).
   bool RecordTo(const std::string& path);
@@ -106,6 +106,8 @@ class ReceiverSimulator : public SimulatorLink {
   void ReadInput();
   void Interpret(std::string_view bytes);
   void HandleLine(const std::string& line);
+  // The reply the script gives the line, queued; mutex_ held.
+  void QueueScriptedReply(const std::string& line);
   void HandleFrame(const std::string& frame);
   void ReleaseDueReplies(Clock::time_point now);
   void FeedStream();
