@@ -132,6 +132,18 @@ size_t CheckEveryCrc(const std::string& path) {
   return good;
 }
 
+// The other floor of any conversion: handing the system as many bytes as the RINEX files hold,
+// in large writes, with no byte formatted.
+void WriteBlankBytes(const std::string& path, size_t bytes) {
+  std::ofstream out(path, std::ios::binary);
+  const std::string block(256 * 1024, ' ');
+  for (size_t left = bytes; left > 0;) {
+    const size_t now = left < block.size() ? left : block.size();
+    out.write(block.data(), static_cast<std::streamsize>(now));
+    left -= now;
+  }
+}
+
 ConversionResult ConvertWithLibrary(const ConversionRequest& request) {
   LeapSecondCarry leap;
   return ConvertRecording(request, leap, nullptr);
@@ -146,6 +158,9 @@ void ReceiverLogFigures(const fs::path& dir, double hours) {
   double firstPeak = 0.0;
   double peak = 0.0;
   double ratio = 0.0;
+  Cost crcFloor;
+  Cost writeFloor;
+  double writtenMegabytes = 0.0;
   for (const double h : lengths) {
     const size_t bytes = BuildReceiverLog(source, frames, static_cast<long>(h * 3600));
     size_t good = 0;
@@ -166,11 +181,27 @@ void ReceiverLogFigures(const fs::path& dir, double hours) {
         "(%6.2f s wall), %7d epochs; peak memory %6.1f MB\n",
         h, bytes / 1e6, good, floor.cpu, floor.wall, conversion.cpu, conversion.wall,
         result.epochsWritten, peak);
-    for (const auto& file : result.files) fs::remove(file);
+    size_t written = 0;
+    for (const auto& file : result.files) {
+      written += fs::file_size(file);
+      fs::remove(file);
+    }
+    const std::string blank = (dir / "blank.txt").string();
+    writeFloor = Measure([&] { WriteBlankBytes(blank, written); });
+    writtenMegabytes = written / 1e6;
+    fs::remove(blank);
     fs::remove(source);
+    crcFloor = floor;
   }
   std::printf("  ratio conversion / CRC pass at %.0f h: %.2f (goal: 2.0 at most)\n", lengths.back(),
               ratio);
+  // Any conversion reads and checks the same bytes and hands the system its output: together
+  // the lowest ratio that a conversion on one thread can reach.
+  std::printf(
+      "  writing its %.1f MB of RINEX text alone: %.2f s (%.2f s wall); CRC pass and writing "
+      "together: ratio %.2f before any value is decoded or formatted\n",
+      writtenMegabytes, writeFloor.cpu, writeFloor.wall,
+      (crcFloor.cpu + writeFloor.cpu) / crcFloor.cpu);
   std::printf("  memory: %.1f MB after 1 h, %.1f MB after %.0f h (flat when equal)\n", firstPeak,
               peak, lengths.back());
 }
