@@ -22,6 +22,7 @@
 #include "stationdesk/core/download/CEditListCtrl.h"
 #include "stationdesk/core/download/CListEdit.h"
 #include "stationdesk/core/download/CViewDownload.h"
+#include "tests/common/PartialFiles.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
@@ -137,7 +138,7 @@ TEST_F(RealInputTest, DownloadsStopsContinuesAndConvertsThroughClicksAlone) {
   ASSERT_TRUE(input.ClickRowCheckBox(*Window().List(), RowIndex()));
   ASSERT_TRUE(Pump([&] { return Row()->checked; }));
   ASSERT_TRUE(input.Click(In(Window(), kDownloadButton)));
-  ASSERT_TRUE(Pump([&] { return LocalSize(Local()) == kStopAt; }));
+  ASSERT_TRUE(Pump([&] { return BytesHeldFor(Local()) == kStopAt; }));
 
   // Stop: the bytes so far are kept under the name that says how many they are.
   ASSERT_TRUE(input.Click(In(Window(), kStopButton)));
@@ -169,8 +170,9 @@ TEST_F(RealInputTest, DownloadsStopsContinuesAndConvertsThroughClicksAlone) {
             std::string("downloadfile ") + kReceiverName + " " + std::to_string(kStopAt));
 
   // The finished file is the receiver's, and Obsmill converts it.
-  ASSERT_TRUE(Pump([&] { return Row()->status == "OK" || Row()->status == "RINEX Convert NG"; }))
-      << Row()->status;
+  ASSERT_TRUE(Pump([&] {
+    return Row()->status == "OK" || Row()->status.starts_with(kConvertFailedStatus);
+  })) << Row()->status;
   EXPECT_EQ(Row()->status, "OK");
   EXPECT_EQ(ReadFile(Local()), original);
   EXPECT_FALSE(fs::exists(partial));

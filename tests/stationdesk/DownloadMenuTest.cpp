@@ -19,6 +19,7 @@
 #include "stationdesk/core/download/CDownloadFile.h"
 #include "stationdesk/core/download/CEditListCtrl.h"
 #include "stationdesk/core/download/CViewDownload.h"
+#include "tests/common/PartialFiles.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
@@ -71,7 +72,7 @@ TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplica
   ASSERT_TRUE(Pump(
       [&] {
         return window->List()->Text(0, 4) == "OK" ||
-               window->List()->Text(0, 4) == "RINEX Convert NG";
+               window->List()->Text(0, 4).starts_with(kConvertFailedStatus);
       },
       60s));
   EXPECT_EQ(window->List()->Text(0, 4), "OK");
@@ -133,10 +134,7 @@ TEST(DownloadMenu, ADownloadStoppedByItsButtonIsContinuedFromTheView) {
   ASSERT_TRUE(input.ClickRowCheckBox(*window->List(), 0));
   ASSERT_TRUE(Pump([&] { return window->List()->IsItemChecked(0); }));
   ASSERT_TRUE(input.Click(window->FindWindow(window->ControlIds().download)));
-  ASSERT_TRUE(Pump([&] {
-    std::error_code missing;
-    return std::filesystem::file_size(local, missing) == kStopAt && !missing;
-  }));
+  ASSERT_TRUE(Pump([&] { return BytesHeldFor(local) == kStopAt; }));
   ASSERT_TRUE(input.Click(window->FindWindow(window->ControlIds().stop)));
   ASSERT_TRUE(Pump([&] { return std::filesystem::exists(partial); }));
   EXPECT_FALSE(std::filesystem::exists(local));
