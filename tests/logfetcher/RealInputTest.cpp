@@ -332,9 +332,10 @@ TEST_F(RealInputTest, EscapeDropsAStationIdEditAndTheEditorTakesNoMoreThanItsLim
   // The next edit, ended with Tab, is the only one sent.
   TypeIntoStationId(std::string(150, 'a'));
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(List().Editor()->GetValue().length(), kStationIdLimit);
   ASSERT_TRUE(input.Key(WXK_TAB));
   ASSERT_TRUE(Pump([&] { return !SentStationIds().empty(); }));
+  // Every key typed came before the Tab: the editor took the first 100.
+  EXPECT_EQ(List().Editor()->GetValue().length(), kStationIdLimit);
   EXPECT_EQ(SentStationIds(), (std::vector<std::string>{"filestxid 0115rcv1.dat " +
                                                         std::string(kStationIdLimit, 'a')}));
   EXPECT_EQ(Row()->stationId, std::string(kStationIdLimit, 'a'));
