@@ -285,7 +285,7 @@ void CSettingDialog::OnTimer() {
   if (!wait_.Tick()) return;
   replyTimer_.Stop();
   EnableButtons(true);
-  platform::MessageBox(this, kNoResponse, "", platform::MB_OK);
+  platform::MessageBox(this, kRtkNoAnswer, "", platform::MB_OK);
 }
 
 void CSettingDialog::OnBinaryReplyData(uint16_t id, const ConfigReplyBlock* block) {

@@ -291,7 +291,7 @@ TEST_F(ConfigPagesWindowTest, RtkFactoryResetWithoutDataEndsByTheTimeOut) {
   EXPECT_FALSE(Enabled(rtk, 1022));
   ASSERT_TRUE(Pump([&] { return BoxShown("Succeed to reset factory."); }));
   EXPECT_TRUE(rtk.Busy());
-  ASSERT_TRUE(Pump([&] { return BoxShown("No response ,check connection and try again"); }));
+  ASSERT_TRUE(Pump([&] { return BoxShown(kRtkNoAnswer); }));
   EXPECT_FALSE(rtk.Busy());
   EXPECT_FALSE(rtk.ReplyTimerRunning());
   EXPECT_TRUE(Enabled(rtk, 1021));
