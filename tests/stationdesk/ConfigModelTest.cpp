@@ -270,6 +270,33 @@ TEST(BaseSave, PositionAndAntennaCommands) {
   EXPECT_EQ(Joined(BuildBaseSaveCommands(posave).elements), "fix none\r\nposave on 0.0100 RTK\r\n");
 }
 
+// What the read-back wrote is the receiver's own: out of the dialog's ranges it still goes out,
+// while the same text typed is refused.
+TEST(BaseSave, TheReceiversOwnFieldsAreNotJudged) {
+  const BaseShownTexts shown{"22.5", "113.25", "50.0000", "2000", "12.0000"};
+  struct Case {
+    BasePositionSource source;
+    const char* timeout;
+    const char* antenna;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {BasePositionSource::Fixed, "2000", "12.0000",
+       "posave off\r\nfix position 22.5 113.25 62.0000\r\nTHISANTENNASET height 12.0000\r\n"},
+      {BasePositionSource::Fixed, "2000", "12", "The Antenna Height should be 0~10"},
+      {BasePositionSource::Averaging, "2000", "1",
+       "fix none\r\nposave on 2000\r\nTHISANTENNASET height 1\r\n"},
+      {BasePositionSource::Averaging, "3000", "12.0000", kPosaveRefusal},
+  };
+  for (const Case& c : cases) {
+    BaseSaveForm form{
+        PositionInputType::Degree, c.source, "22.5", "113.25", "50.0000", c.timeout, c.antenna};
+    BaseSaveCommands commands = BuildBaseSaveCommands(form, shown);
+    std::string got = commands.refusal.empty() ? Joined(commands.elements) : commands.refusal;
+    EXPECT_EQ(got, c.expected) << c.timeout << " " << c.antenna;
+  }
+}
+
 TEST(BaseSave, HeightDoesNotGrowOverSaveAndReadback) {
   // The receiver reports the fixed height it was sent; the dialog shows the marker height.
   std::string shown = "10";

@@ -334,6 +334,24 @@ TEST_F(ConfigWindowTest, BasePagesAreNotRefusedByTheReceiversOwnLogs) {
   EXPECT_EQ(receiver->Logs("FILE").at("GPSEPHEMB").trigger, "ONNEW");
 }
 
+// Through clicks: a base whose antenna height is beyond what the dialog lets a person type saves
+// unchanged, with its position where the receiver holds it.
+TEST_F(ConfigWindowTest, BaseSaveKeepsTheReceiversOwnAntennaHeight) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown(); }));
+  session->links.serial->SendText("fix position 22.5 113.25 62\r\nTHISANTENNASET height 12\r\n");
+  ASSERT_TRUE(sim.WaitForCommand("THISANTENNASET height 12", 5s));
+  RealInput input;
+  ASSERT_TRUE(input.Click(base.FindWindow(1156)));  // Read&Refresh
+  ASSERT_TRUE(Pump([&] { return Value(base, 1155) == "12" && Value(base, 5010) == "50.0000"; }));
+  ASSERT_TRUE(input.Click(base.FindWindow(1157)));
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !base.Waiting(); }));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  EXPECT_EQ(receiver->FixedPosition(), "POSITION 22.5 113.25 62.0000");
+  EXPECT_EQ(receiver->AntennaHeight(), "12");
+}
+
 TEST_F(ConfigWindowTest, AveragingShowsAndSendsTheMeanOfItsFixes) {
   ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
   CPosAve& averaging = frame->PosAve();
