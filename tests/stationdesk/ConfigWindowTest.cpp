@@ -420,6 +420,30 @@ TEST_F(ConfigWindowTest, StoredPositionsListAddAndDelete) {
   EXPECT_TRUE(addEnabled);
 }
 
+// Through clicks: a receiver averaging for longer than a person may type saves its range
+// unchanged; the same time typed is refused.
+TEST_F(ConfigWindowTest, ModifyKeepsTheReceiversOwnAveragingTime) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
+  session->links.serial->SendText("posave on 2000\r\n");
+  ASSERT_TRUE(sim.WaitForCommand("posave on 2000", 5s));
+  CBaseNetwork& list = frame->BaseNetwork();
+  wxCommandEvent show(wxEVT_MENU, WxId(ID_BASE_STATION_LIST));
+  frame->GetEventHandler()->ProcessEvent(show);
+  ASSERT_TRUE(Pump([&] { return Value(list, 1135) == "2000.0000" && Value(list, 1133) == "30"; }));
+  RealInput input;
+  ASSERT_TRUE(input.Click(list.FindWindow(1132)));  // Modify
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1; }));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  auto commands = sim.ReceivedCommands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "posave on 2000.0000"), commands.end());
+
+  ASSERT_TRUE(TypeOver(input, *Control<wxTextCtrl>(list, 1135), "2000"));
+  ASSERT_TRUE(input.Click(list.FindWindow(1132)));
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == 1; }));
+  EXPECT_EQ(dialogs.Boxes()[0].text, kPosaveRefusal);
+  EXPECT_EQ(receiver->SaveCount(), 1);
+}
+
 // Through clicks and keys: a position typed in DDmm.mm and left when its Add was refused is, at
 // the next opening in degrees, the same place written in degrees, so Add sends where it was
 // typed; a text that is no position of its form is emptied.
