@@ -16,6 +16,8 @@
 #include "stationdesk/config/CPageNetwork.h"
 #include "stationdesk/config/CSettingDialog.h"
 #include "stationdesk/config/ConfigPageRules.h"
+#include "stationdesk/config/RtkConfigCodec.h"
+#include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/BinaryFrame.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CPageConnect.h"
@@ -227,6 +229,35 @@ TEST_F(ConfigPagesWindowTest, RtkPageShowsWholeAndRefusesTextsThatAreNoNumbers) 
   }
   EXPECT_EQ(Sent(SetConfig), 0u);
   EXPECT_FALSE(rtk.Busy());
+}
+
+// Through clicks: a receiver that holds a delta beyond what a person may type saves unchanged,
+// the delta as it holds it.
+TEST_F(ConfigPagesWindowTest, RtkSaveKeepsTheReceiversOwnDelta) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  Dialog().Show();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  // Another program configured the receiver: 12 km east of its position.
+  RtkConfig held;
+  held.constellationMask = 0x29;
+  held.elevationMask = 10;
+  held.position = {-2418145.1234, 5385997.5, 2405374.25};
+  held.delta = {12000, 0, 0};
+  held.nmeaPeriods = {1000, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(
+      session->links.serial->SendBytes(BuildCommandFrame(SetConfig, PackSetConfigPayload(held))));
+  ASSERT_TRUE(Pump([&] { return Sent(SetConfig) == 1 && !dialogs.Boxes().empty(); }));
+  const size_t boxes = dialogs.Boxes().size();
+  RealInput input;
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1020)));  // Refresh
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 2 && !rtk.Busy(); }));
+  EXPECT_EQ(Value(rtk, 1010), "12000.0000");
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));  // Save
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1 && !rtk.Busy(); }));
+  EXPECT_EQ(dialogs.Boxes().back().text, "Succeed to config, click restart to valid.");
+  EXPECT_EQ(receiver->ConfigPayload(), PackSetConfigPayload(held));
 }
 
 // The log-file radios are one group: a click on USB leaves it the only one checked, and the
