@@ -70,6 +70,24 @@ class ConfigPagesWindowTest : public ConfigWindowFixture {
     return static_cast<size_t>(std::count(ids.begin(), ids.end(), id));
   }
 
+  // The simulator's factory configuration as the page reads it.
+  static RtkConfig FactoryConfig() {
+    RtkConfig config;
+    config.constellationMask = 0x29;
+    config.elevationMask = 10;
+    config.position = {-2418145.1234, 5385997.5, 2405374.25};
+    config.nmeaPeriods = {1000, 0, 0, 0, 0, 0, 0};
+    return config;
+  }
+  // Another program configures the receiver, over the same link; its result reply is a box.
+  void Hold(const RtkConfig& config) {
+    const size_t saves = Sent(SetConfig), boxes = dialogs.Boxes().size();
+    ASSERT_TRUE(session->links.serial->SendBytes(
+        BuildCommandFrame(SetConfig, PackSetConfigPayload(config))));
+    ASSERT_TRUE(
+        Pump([&] { return Sent(SetConfig) == saves + 1 && dialogs.Boxes().size() > boxes; }));
+  }
+
   CQZV_configDlg& Dialog() { return frame->ConfigDialog(); }
   CSettingDialog& Rtk() { return *Dialog().PageRtk(); }
   CPageNetwork& Network() { return *Dialog().PageNetwork(); }
@@ -239,21 +257,57 @@ TEST_F(ConfigPagesWindowTest, RtkSaveKeepsTheReceiversOwnDelta) {
   Dialog().Show();
   SelectTab(2);
   ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
-  // Another program configured the receiver: 12 km east of its position.
-  RtkConfig held;
-  held.constellationMask = 0x29;
-  held.elevationMask = 10;
-  held.position = {-2418145.1234, 5385997.5, 2405374.25};
+  // Another program configured the receiver 12 km east of its position.
+  RtkConfig held = FactoryConfig();
   held.delta = {12000, 0, 0};
-  held.nmeaPeriods = {1000, 0, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(
-      session->links.serial->SendBytes(BuildCommandFrame(SetConfig, PackSetConfigPayload(held))));
-  ASSERT_TRUE(Pump([&] { return Sent(SetConfig) == 1 && !dialogs.Boxes().empty(); }));
+  ASSERT_NO_FATAL_FAILURE(Hold(held));
   const size_t boxes = dialogs.Boxes().size();
   RealInput input;
   ASSERT_TRUE(input.Click(rtk.FindWindow(1020)));  // Refresh
   ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 2 && !rtk.Busy(); }));
   EXPECT_EQ(Value(rtk, 1010), "12000.0000");
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));  // Save
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1 && !rtk.Busy(); }));
+  EXPECT_EQ(dialogs.Boxes().back().text, "Succeed to config, click restart to valid.");
+  EXPECT_EQ(receiver->ConfigPayload(), PackSetConfigPayload(held));
+}
+
+// Through clicks: a stream detail the option dialog would not build (a port of 0, set by another
+// program) passes OK of both dialogs untouched and goes back to the receiver as it holds it.
+TEST_F(ConfigPagesWindowTest, RtkStreamDetailLeftAsTheReceiverHoldsIt) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  Dialog().Show();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  RtkConfig held = FactoryConfig();
+  held.input = {StreamTcpClient, FormatRtcm3, "caster.example:0"};
+  ASSERT_NO_FATAL_FAILURE(Hold(held));
+  const size_t boxes = dialogs.Boxes().size();
+  RealInput input;
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1020)));  // Refresh
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 2 && !rtk.Busy(); }));
+  ASSERT_EQ(Value(rtk, 2013), "caster.example:0");
+  auto closeWithOk = [&](wxDialog& dialog) {
+    ASSERT_TRUE(input.Click(dialog.FindWindow(wxID_OK)));
+    ASSERT_TRUE(Pump([&] { return !dialog.IsShown(); }));
+  };
+  std::string port;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& settings) {
+    settings.Show();
+    ASSERT_TRUE(input.Click(settings.FindWindow(1037)));  // "..."
+    ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 2; }));
+    closeWithOk(settings);
+  });
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& client) {
+    client.Show();
+    port = Value(client, 1040);
+    closeWithOk(client);
+  });
+  ASSERT_TRUE(input.Click(rtk.FindWindow(11017)));
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 2; }));
+  EXPECT_EQ(port, "0");
+  EXPECT_EQ(dialogs.Boxes().size(), boxes);
   ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));  // Save
   ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1 && !rtk.Busy(); }));
   EXPECT_EQ(dialogs.Boxes().back().text, "Succeed to config, click restart to valid.");
