@@ -272,8 +272,9 @@ TEST_F(ConfigPagesWindowTest, RtkSaveKeepsTheReceiversOwnDelta) {
   EXPECT_EQ(receiver->ConfigPayload(), PackSetConfigPayload(held));
 }
 
-// Through clicks: a stream detail the option dialog would not build (a port of 0, set by another
-// program) passes OK of both dialogs untouched and goes back to the receiver as it holds it.
+// Through clicks: a stream the dialogs would not build (a format the list has no entry for, a
+// port of 0, set by another program) passes OK of both dialogs untouched and goes back to the
+// receiver as it holds it.
 TEST_F(ConfigPagesWindowTest, RtkStreamDetailLeftAsTheReceiverHoldsIt) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   CSettingDialog& rtk = Rtk();
@@ -281,7 +282,7 @@ TEST_F(ConfigPagesWindowTest, RtkStreamDetailLeftAsTheReceiverHoldsIt) {
   SelectTab(2);
   ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
   RtkConfig held = FactoryConfig();
-  held.input = {StreamTcpClient, FormatRtcm3, "caster.example:0"};
+  held.input = {StreamTcpClient, FormatNmea, "caster.example:0"};
   ASSERT_NO_FATAL_FAILURE(Hold(held));
   const size_t boxes = dialogs.Boxes().size();
   RealInput input;
