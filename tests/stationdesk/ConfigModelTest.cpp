@@ -336,6 +336,34 @@ TEST(BasePages, FinishStoresOnlyAWholeValidPage) {
             "No valid option!");
 }
 
+// A box left as the page showed it keeps the entry it was shown from, unjudged: a period no one
+// may type, a trigger the base page shows as an empty box, and an on message that makes the
+// page valid.
+TEST(BasePages, FinishKeepsWhatItShowedUnjudged) {
+  PortLogMap received;
+  Put(received, "CMRREF", "ONTIME", 0.5f);
+  Put(received, "CMROBS", "ONCHANGED", 0);
+  ShownPage shown = ShowPage(CmrMessages(), received, false);
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{"ontime 0.50", "OFF", "", "OFF"}));
+  PortLogMap edited;
+  ASSERT_EQ(FinishBasePage(CmrMessages(), shown.texts, KindCmr, edited, shown), "");
+  EXPECT_EQ(edited["CMROBS"]->trigger, "ONCHANGED");
+  EXPECT_FLOAT_EQ(edited["CMRREF"]->period, 0.5f);
+  EXPECT_EQ(edited["CMRREF"]->kind, KindCmr);
+  // The same period typed is judged.
+  std::vector<std::string> typed = shown.texts;
+  typed[0] = "ontime 0.5";
+  EXPECT_EQ(FinishBasePage(CmrMessages(), typed, KindCmr, edited, shown),
+            "CMRREF's config is not correct.");
+  // On the file-logging page a trigger only the receiver writes is kept likewise.
+  PortLogMap file;
+  Put(file, "GPSEPHEMB", "ONNEW", 0);
+  ShownPage fileShown = ShowPage(FileLogMessages(), file, true);
+  PortLogMap fileEdited;
+  ASSERT_EQ(FinishFilePage(fileShown.texts, fileEdited, fileShown), "");
+  EXPECT_EQ(fileEdited["GPSEPHEMB"]->trigger, "ONNEW");
+}
+
 TEST(BasePages, BoxTextsAndTheFilePage) {
   LogConfigEntry changed{"ONCHANGED", 0, 0}, periodic{"ONTIME", 0.2f, 0};
   EXPECT_EQ(BasePageBoxText(&changed), "");
