@@ -249,45 +249,24 @@ TEST_F(ConfigPagesWindowTest, RtkPageShowsWholeAndRefusesTextsThatAreNoNumbers) 
   EXPECT_FALSE(rtk.Busy());
 }
 
-// Through clicks: a receiver that holds a delta beyond what a person may type saves unchanged,
-// the delta as it holds it.
-TEST_F(ConfigPagesWindowTest, RtkSaveKeepsTheReceiversOwnDelta) {
+// Through clicks: what another program set and the page would not take typed (a delta of 12 km,
+// an input stream in a format the list has no entry for, to a port of 0) passes Save and OK of
+// the stream dialogs untouched, and goes back to the receiver as it holds it.
+TEST_F(ConfigPagesWindowTest, RtkSaveKeepsWhatTheReceiverHolds) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   CSettingDialog& rtk = Rtk();
   Dialog().Show();
   SelectTab(2);
   ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
-  // Another program configured the receiver 12 km east of its position.
   RtkConfig held = FactoryConfig();
   held.delta = {12000, 0, 0};
-  ASSERT_NO_FATAL_FAILURE(Hold(held));
-  const size_t boxes = dialogs.Boxes().size();
-  RealInput input;
-  ASSERT_TRUE(input.Click(rtk.FindWindow(1020)));  // Refresh
-  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 2 && !rtk.Busy(); }));
-  EXPECT_EQ(Value(rtk, 1010), "12000.0000");
-  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));  // Save
-  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1 && !rtk.Busy(); }));
-  EXPECT_EQ(dialogs.Boxes().back().text, "Succeed to config, click restart to valid.");
-  EXPECT_EQ(receiver->ConfigPayload(), PackSetConfigPayload(held));
-}
-
-// Through clicks: a stream the dialogs would not build (a format the list has no entry for, a
-// port of 0, set by another program) passes OK of both dialogs untouched and goes back to the
-// receiver as it holds it.
-TEST_F(ConfigPagesWindowTest, RtkStreamDetailLeftAsTheReceiverHoldsIt) {
-  ASSERT_NO_FATAL_FAILURE(Connect());
-  CSettingDialog& rtk = Rtk();
-  Dialog().Show();
-  SelectTab(2);
-  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
-  RtkConfig held = FactoryConfig();
   held.input = {StreamTcpClient, FormatNmea, "caster.example:0"};
   ASSERT_NO_FATAL_FAILURE(Hold(held));
   const size_t boxes = dialogs.Boxes().size();
   RealInput input;
   ASSERT_TRUE(input.Click(rtk.FindWindow(1020)));  // Refresh
   ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 2 && !rtk.Busy(); }));
+  EXPECT_EQ(Value(rtk, 1010), "12000.0000");
   ASSERT_EQ(Value(rtk, 2013), "caster.example:0");
   auto closeWithOk = [&](wxDialog& dialog) {
     ASSERT_TRUE(input.Click(dialog.FindWindow(wxID_OK)));
