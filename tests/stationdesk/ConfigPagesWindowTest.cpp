@@ -292,6 +292,12 @@ TEST_F(ConfigPagesWindowTest, RtkSaveKeepsWhatTheReceiverHolds) {
   ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1 && !rtk.Busy(); }));
   EXPECT_EQ(dialogs.Boxes().back().text, "Succeed to config, click restart to valid.");
   EXPECT_EQ(receiver->ConfigPayload(), PackSetConfigPayload(held));
+
+  // A Save the receiver does not answer in time is confirmed by nothing, and the page says so.
+  receiver->SetMode(simulator::ConfigFrameHandler::Mode::NoReply);
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));
+  ASSERT_TRUE(Pump([&] { return BoxShown(kRtkNoAnswer) && !rtk.Busy(); }));
+  EXPECT_TRUE(Enabled(rtk, 1022));
 }
 
 // The log-file radios are one group: a click on USB leaves it the only one checked, and the
