@@ -8,6 +8,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/RealClock.h"
 #include "platform/WindowAppEntry.h"
 
 #include <wx/app.h>
@@ -91,7 +92,7 @@ struct StartTimeQuestion {
 // The recording's own date is a better first guess than today's.
 std::time_t PrefillTime(const std::string& sourcePath) {
   struct stat info {};
-  if (::stat(sourcePath.c_str(), &info) != 0) return std::time(nullptr);
+  if (::stat(sourcePath.c_str(), &info) != 0) return platform::RealClock().SecondsSince1970();
   return info.st_mtime;
 }
 
