@@ -39,8 +39,8 @@
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/views/ChinaRegion.h"
-#include "stationdesk/views/MapDomains.h"
 #include "stationdesk/views/MapOffsets.h"
+#include "stationdesk/views/MapSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -269,13 +269,9 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   SetAffirmativeId(wxID_NONE);
 
   // The map settings that Stationdesk's preferences write.
-  const std::string settings = platform::SettingsFilePath();
-  SetGcj02Mode(Gcj02ModeFromText(
-      platform::GetPrivateProfileString(kEnvironmentSection, "GCJ02OPT", "0", 260, settings)));
-  const bool chinaMap = platform::EqualsNoCase(
-      platform::GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL", kMapDomainInternational,
-                                        260, settings),
-      kMapDomainChina);
+  const MapSettings mapSettings = ReadMapSettings(platform::SettingsFilePath());
+  SetGcj02Mode(mapSettings.gcj02Mode);
+  const bool chinaMap = mapSettings.chinaDomain;
   (chinaMap ? mapChina_ : mapStandard)->SetValue(true);
   CreateChinaRegion();
   map_->Navigate(MapPagePath(session_.ProgramFolder(), chinaMap));
