@@ -31,6 +31,7 @@
 #include "phototagger/ProcessChain.h"
 #include "phototagger/PurgeDirectory.h"
 #include "phototagger/RtkOptions.h"
+#include "platform/DialogLayout.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
@@ -62,16 +63,6 @@ std::string FolderOf(const std::string& path) {
 
 std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
-}
-
-wxTextCtrl* AddPathRow(wxWindow* parent, wxSizer* sizer, int editId, int buttonId) {
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto* edit =
-      new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(520, -1), wxTE_PROCESS_ENTER);
-  row->Add(edit, 1, wxEXPAND | wxRIGHT, 6);
-  row->Add(new wxButton(parent, buttonId, "Select"));
-  sizer->Add(row, 0, wxEXPAND | wxALL, 4);
-  return edit;
 }
 
 // A column's heading and the widest text it is made to show at start; a column without one
@@ -137,9 +128,12 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   auto* work = new wxStaticBoxSizer(
       wxVERTICAL, this,
       "Working directory (Geotag pictures if there are pictures in this directory)");
-  workDirEdit_ = AddPathRow(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR);
+  workDirEdit_ =
+      platform::AddTextWithButton(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR,
+                                  "Select", 520, wxTE_PROCESS_ENTER);
   auto* base = new wxStaticBoxSizer(wxVERTICAL, this, "Base Data");
-  baseEdit_ = AddPathRow(base->GetStaticBox(), base, IDC_BASE_FILE, IDC_SELECT_BASE);
+  baseEdit_ = platform::AddTextWithButton(base->GetStaticBox(), base, IDC_BASE_FILE,
+                                          IDC_SELECT_BASE, "Select", 520, wxTE_PROCESS_ENTER);
   wxWindow* baseBox = base->GetStaticBox();
   useBasePosition_ =
       new wxCheckBox(baseBox, IDC_USE_BASE_POSITION,
@@ -166,7 +160,8 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   position->Add(new wxStaticText(baseBox, wxID_ANY, "Metres"), 0, wxALIGN_CENTER_VERTICAL);
   base->Add(position, 0, wxALL, 4);
   auto* rover = new wxStaticBoxSizer(wxVERTICAL, this, "Rover Data");
-  roverEdit_ = AddPathRow(rover->GetStaticBox(), rover, IDC_ROVER_FILE, IDC_SELECT_ROVER);
+  roverEdit_ = platform::AddTextWithButton(rover->GetStaticBox(), rover, IDC_ROVER_FILE,
+                                           IDC_SELECT_ROVER, "Select", 520, wxTE_PROCESS_ENTER);
 
   auto* offset = new wxBoxSizer(wxHORIZONTAL);
   offset->Add(new wxStaticText(this, wxID_ANY, "Height Offset"), 0,
