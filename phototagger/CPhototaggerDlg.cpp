@@ -56,15 +56,6 @@ constexpr const char* kBaseFilter =
 constexpr const char* kRoverFilter =
     "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|ALL Files(*.*)|*.*||";
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
 // A column's heading and the widest text it is made to show at start; a column without one
 // is hidden (the marks' raw degrees).
 struct ListColumn {
@@ -413,7 +404,8 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
 void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
   const std::string typed = Text(baseEdit_);
   const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kBaseFilter);
+      platform::ChooseFileToOpen(this, "", std::filesystem::path(typed).parent_path().string(),
+                                 std::filesystem::path(typed).filename().string(), kBaseFilter);
   if (path.empty()) return;
   if (auto problem = session_.ChooseBase(path)) return Say(*problem);
   baseEdit_->ChangeValue(wxString::FromUTF8(path));
@@ -422,7 +414,8 @@ void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
 void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
   const std::string typed = Text(roverEdit_);
   const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kRoverFilter);
+      platform::ChooseFileToOpen(this, "", std::filesystem::path(typed).parent_path().string(),
+                                 std::filesystem::path(typed).filename().string(), kRoverFilter);
   if (path.empty()) return;
   if (auto problem = session_.ChooseRover(path)) return Say(*problem);
   roverEdit_->ChangeValue(wxString::FromUTF8(path));

@@ -22,8 +22,8 @@ wxStaticText* Label(wxWindow* parent, const char* text) {
 
 wxTextCtrl* AddTextRow(wxWindow* parent, wxFlexGridSizer* grid, const TextRow& row) {
   grid->Add(Label(parent, row.label), 0, wxALIGN_CENTER_VERTICAL);
-  auto* edit = new wxTextCtrl(parent, row.editId, "", wxDefaultPosition,
-                              wxSize(kTextRowWidth, -1), row.style);
+  auto* edit = new wxTextCtrl(parent, row.editId, "", wxDefaultPosition, wxSize(kTextRowWidth, -1),
+                              row.style);
   grid->Add(edit, 1, wxEXPAND);
   if (row.buttonText) {
     grid->Add(new wxButton(parent, row.buttonId, row.buttonText));
