@@ -9,9 +9,10 @@
 namespace {
 
 // Obsmill's form: nothing (the dialog), source and save folder, a receiver log, a position.
-const platform::CommandLineForm kForm(
-    "obsmill", "Usage: obsmill [<source> <save folder> ...]\n",
-    {"source", "save folder", "receiver log", "latitude", "longitude", "height"}, {0, 2, 3, 6});
+const platform::CommandLineForm kForm("obsmill", "Usage: obsmill [<source> <save folder> ...]\n",
+                                      {"source", "save folder", "receiver log", "latitude",
+                                       "longitude", "height"},
+                                      {0, 2, 3, 6});
 
 struct Outcome {
   std::optional<int> exitCode;
@@ -102,16 +103,15 @@ TEST(CommandLineForm, AFileThatCannotBeReadIsSaidWithTheReason) {
       {locked, root ? "" : "Permission denied"},
       {"", "No such file or directory"},
   };
-  const platform::CommandLineForm form("epochfit", "Usage: epochfit [<list file>]\n",
-                                       {"list file"}, {0, 1});
+  const platform::CommandLineForm form("epochfit", "Usage: epochfit [<list file>]\n", {"list file"},
+                                       {0, 1});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::ostringstream err;
     EXPECT_EQ(form.CanRead("list file", c.path, err), c.reason.empty());
-    EXPECT_EQ(err.str(), c.reason.empty()
-                             ? ""
-                             : "epochfit: cannot read the list file " + c.path + ": " + c.reason +
-                                   "\n");
+    EXPECT_EQ(err.str(), c.reason.empty() ? ""
+                                          : "epochfit: cannot read the list file " + c.path + ": " +
+                                                c.reason + "\n");
   }
 }
 
