@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
       "the \".ppk\" output) it writes the event marks' positions without a window and ends\n"
       "with 0, or 1 when it cannot.\n",
       {"list file"}, {0, 1});
-  const auto verdict = form.Check(argc, argv, std::cout, std::cerr);
+  const auto verdict = form.Check(argc, argv);
   if (verdict.exitCode) return *verdict.exitCode;
   if (!verdict.arguments.empty()) {
     const std::string& listFile = verdict.arguments.front();

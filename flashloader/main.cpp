@@ -1,6 +1,7 @@
 // Flashloader: flashloader [<port> [<baud>]], as Stationdesk starts it.
 
-#include <iostream>
+#include <string>
+#include <vector>
 
 #include "platform/CommandLineForm.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
       "its port field; a baud rate of 115200, 230400, 460800, 921600 or 38400 is the rate its\n"
       "scan for the receiver tries first. Without a port the wizard lists the ports it finds.\n",
       {"port", "baud rate"}, {0, 1, 2});
-  const auto verdict = form.Check(argc, argv, std::cout, std::cerr);
+  const auto verdict = form.Check(argc, argv);
   if (verdict.exitCode) return *verdict.exitCode;
   return RunFlashloader(verdict.arguments, argv[0]);
 }

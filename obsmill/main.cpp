@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   const platform::CommandLineForm form(
       "obsmill", kObsmillUsage,
       {"source", "save folder", "receiver log", "latitude", "longitude", "height"}, {0, 2, 3, 6});
-  const auto verdict = form.Check(argc, argv, std::cout, std::cerr);
+  const auto verdict = form.Check(argc, argv);
   if (verdict.exitCode) return *verdict.exitCode;
   if (verdict.arguments.empty()) return StartConverterDialog();
   std::vector<std::string> args{argv[0]};

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
       "rover's GGA track where the list's \".nmea\" line says. Its messages go to standard\n"
       "output, the last one \"Program finished\" when the track was written.\n",
       {"list file"}, {1});
-  const auto verdict = form.Check(argc, argv, std::cout, std::cerr);
+  const auto verdict = form.Check(argc, argv);
   if (verdict.exitCode) return *verdict.exitCode;
   return RunRtkAdapter(verdict.arguments.front(), std::cout);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
 
 #include "platform/ErrorText.h"
@@ -53,6 +54,16 @@ CommandLineForm::CommandLineForm(std::string program, std::string usage,
       counts_(std::move(counts)) {
   if (counts_.empty()) counts_.push_back(0);
   std::sort(counts_.begin(), counts_.end());
+}
+
+CommandLineForm CommandLineForm::WithoutArguments(const std::string& program,
+                                                  const std::string& description) {
+  return CommandLineForm(
+      program, "Usage: " + program + "\n" + description + "It takes no arguments.\n", {}, {0});
+}
+
+CommandLineForm::Verdict CommandLineForm::Check(int argc, const char* const* argv) const {
+  return Check(argc, argv, std::cout, std::cerr);
 }
 
 CommandLineForm::Verdict CommandLineForm::Check(int argc, const char* const* argv,

@@ -19,6 +19,10 @@ class CommandLineForm {
   // many of them a command line may give ({0, 2, 3, 6}; none given: {0}).
   CommandLineForm(std::string program, std::string usage, std::vector<std::string> arguments,
                   std::vector<std::size_t> counts);
+  // A program that takes no arguments: "Usage: <program>", the description, and that it takes
+  // none.
+  static CommandLineForm WithoutArguments(const std::string& program,
+                                          const std::string& description);
 
   struct Verdict {
     std::optional<int> exitCode;         // set: the program ends with it at once
@@ -26,6 +30,8 @@ class CommandLineForm {
   };
 
   Verdict Check(int argc, const char* const* argv, std::ostream& out, std::ostream& err) const;
+  // The same on the process's standard output and standard error.
+  Verdict Check(int argc, const char* const* argv) const;
 
   // True when path is a regular file this process may read; otherwise says so on err:
   // "<program>: cannot read the <what> <path>: <reason>".
