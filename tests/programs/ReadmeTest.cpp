@@ -96,8 +96,19 @@ class Tree {
   std::set<std::string> topLevel_;
 };
 
+// Without a display, so a window test program prints its usage and ends rather than start its
+// window library.
 std::string UsageOf(const fs::path& program) {
-  return platform::RunAndCapture({program.string(), "--help"}).output;
+  platform::Process child;
+  platform::Process::Request request;
+  request.arguments = {program.string(), "--help"};
+  request.environment.Unset("DISPLAY");
+  request.environment.Unset("WAYLAND_DISPLAY");
+  request.output = platform::Process::Output::PipeWithErrors;
+  if (!child.Start(request)) return {};
+  std::string usage = child.ReadAllOutput();
+  child.Wait();
+  return usage;
 }
 
 std::string Readme() {
