@@ -379,7 +379,10 @@ double StrengthFromCn0(double cn0) {
 
 double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeOfDay) {
   const bool timeKnown = state.currentWeek != 0 || state.currentSeconds != 0.0;
-  const double now = GpsTimeToGloTime(nullptr, state.currentSeconds, state.leapSeconds);
+  // Now on the GLONASS scale, with its own week: from Saturday 21:00 UTC GLONASS time is
+  // already in the next week.
+  int week = state.currentWeek;
+  const double now = GpsTimeToGloTime(&week, state.currentSeconds, state.leapSeconds);
   double glo = dayOfWeek * 86400.0 + timeOfDay;
   const bool dayGiven = dayOfWeek >= 0 && dayOfWeek < kGloDayUnknown;
   // Some receivers send day 0 whatever the day: a day that disagrees with the time already
@@ -387,9 +390,13 @@ double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeO
   if (timeKnown && (!dayGiven || std::fabs(WrapHalfWeek(glo - now)) > kTrustedGloDayGap)) {
     glo = std::floor(now / 86400.0) * 86400.0 + timeOfDay;
     glo += HalfDayFold(glo, now);
+  } else if (timeKnown) {
+    // A day on the far side of the GLONASS week's end from now belongs to that other week.
+    if (glo - now > kHalfWeek) glo -= kSecondsPerWeek;
+    if (glo - now < -kHalfWeek) glo += kSecondsPerWeek;
   } else if (!dayGiven) {
     glo = timeOfDay;
   }
-  int week = state.currentWeek;
-  return GloTimeToGpsTime(&week, WrapIntoWeek(glo), state.leapSeconds);
+  glo = WrapIntoWeek(glo, &week);
+  return GloTimeToGpsTime(&week, glo, state.leapSeconds);
 }

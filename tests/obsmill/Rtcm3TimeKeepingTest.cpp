@@ -92,6 +92,24 @@ void AcrossTheWeekEnd(RtcmStream& s) {
   s.Shift(kWeek * kWeekSeconds + kWeekSeconds - 30.0 - first);
 }
 
+// The stream moved so that its first epoch is at a UTC time of a week (day 0 Sunday), its
+// GLONASS times written with that instant's GPS-UTC (from the published leap-second list).
+std::function<void(RtcmStream&, std::set<size_t>&)> MovedTo(int week, int day, int hour, int minute,
+                                                            int gpsMinusUtc) {
+  return [=](RtcmStream& s, std::set<size_t>&) {
+    double first = 0.0;
+    for (const auto& m : s.Messages()) {
+      if (m.msm) {
+        first = m.gpsSeconds;
+        break;
+      }
+    }
+    const double utc = week * kWeekSeconds + day * 86400.0 + hour * 3600.0 + minute * 60.0;
+    s.Shift(utc + gpsMinusUtc - first);
+    s.SetLeapSeconds(gpsMinusUtc);
+  };
+}
+
 class Rtcm3TimeKeeping : public ::testing::TestWithParam<Edit> {
  protected:
   void SetUp() override {
@@ -184,6 +202,19 @@ const Edit kEdits[] = {
        leftOut.insert(to - 1);
      },
      1},
+    // GLONASS time (UTC + 3 h) is in the next week from Saturday 21:00 UTC, and GPS-UTC is that
+    // of the instant itself, whatever the year.
+    {"Saturday 21:50 UTC in week 1930 (2017, 18 s)", MovedTo(1930, 6, 21, 50, 18), 0},
+    {"Saturday 19:50 UTC in week 1930", MovedTo(1930, 6, 19, 50, 18), 0},
+    {"Saturday 23:59 UTC in week 1931", MovedTo(1931, 6, 23, 59, 18), 0},
+    {"Saturday 21:50 UTC in week 1852 (2015, 17 s)", MovedTo(1852, 6, 21, 50, 17), 0},
+    {"Saturday 21:50 UTC in week 1851, after the July 2015 step", MovedTo(1851, 6, 21, 50, 17), 0},
+    {"Saturday 21:50 UTC in week 1695 (2012, 16 s)", MovedTo(1695, 6, 21, 50, 16), 0},
+    {"Saturday 21:50 UTC in week 1513 (2009, 15 s)", MovedTo(1513, 6, 21, 50, 15), 0},
+    {"Saturday 21:50 UTC in week 1512, after the 2009 step", MovedTo(1512, 6, 21, 50, 15), 0},
+    {"Tuesday in week 1512, before the 2009 step", MovedTo(1512, 2, 1, 9, 14), 0},
+    {"Saturday 21:50 UTC in week 1400 (2006, 14 s)", MovedTo(1400, 6, 21, 50, 14), 0},
+    {"Wednesday in week 1000 (1999, 13 s)", MovedTo(1000, 3, 12, 0, 13), 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(EditedStreams, Rtcm3TimeKeeping, ::testing::ValuesIn(kEdits));

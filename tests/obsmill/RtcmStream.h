@@ -25,6 +25,9 @@ class RtcmStream {
 
   // Moves the epoch time of every MSM message (of one system when given) by seconds.
   void Shift(double seconds, char system = 0);
+  // GPS-UTC of the instants the stream is moved to (18 s, the recording's own, until set):
+  // the GLONASS times (UTC + 3 h) of every GLONASS MSM message are written afresh with it.
+  void SetLeapSeconds(int gpsMinusUtc);
   // Writes a GLONASS day of week into every GLONASS MSM message, leaving its time of day.
   void SetGlonassDay(int day);
   // Writes a field (bit position from the frame start) into every message of a number.
@@ -43,6 +46,7 @@ class RtcmStream {
   void WriteTime(Message& message);
 
   std::vector<Message> messages_;
+  int64_t gloMinusGpsMs_;
 };
 
 // The frames of a recording (header and payload, without the CRC) found by their own layout:
