@@ -202,6 +202,8 @@ void ConversionRun::SetUpOptions() {
   if (rtcmWeek_) reorder_.emplace(kReorderHoldSeconds);
   writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
   writer_->SetGlonassChannels(&state_->gloChannels);
+  if (progress_)
+    writer_->SetEpochListener([progress = progress_](int n) { progress->OnEpochWritten(n); });
 }
 
 void ConversionRun::OpenOrAbort(platform::ReplacingFile& file, const std::string& path,
@@ -493,7 +495,6 @@ ConversionResult ConversionRun::Run() {
   for (const platform::ReplacingFile* file : created_) result.files.push_back(file->Path());
   result.weekKnown = weekKnown_;
   result.epochsWritten = writer_->EpochsWritten();
-  result.epochSatellites = writer_->EpochSatellites();
   result.code = weekKnown_ && result.epochsWritten > 0 ? 0 : 1;
   if (outOfOrder_ > 0)
     result.notes.push_back(Format("%d messages out of order were left out", outOfOrder_));

@@ -165,7 +165,7 @@ std::vector<std::string> RinexObsWriter::GlonassSlotLines() const {
 }
 
 void RinexObsWriter::NoteWritten(const std::vector<const SatObservation*>& listed) {
-  epochSatellites_.push_back(static_cast<int>(listed.size()));
+  if (epochListener_) epochListener_(static_cast<int>(listed.size()));
   for (const SatObservation* record : listed) {
     int slot = 0;
     if (SatelliteToSystem(record->satellite, slot) == kSysGlonass && slot > 0 &&

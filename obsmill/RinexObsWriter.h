@@ -10,10 +10,12 @@
 #include "obsmill/RinexOptions.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where the patched lines of a written header start.
@@ -36,6 +38,11 @@ class RinexObsWriter {
 
   void AttachMain(std::ostream& out) { main_.out = &out; }
   void AttachSecondAntenna(std::ostream& out) { second_.out = &out; }
+  // Told the satellites of each epoch's record as the record takes its place in the file (the
+  // epochs a restart leaves behind are never told).
+  void SetEpochListener(std::function<void(int satellites)> listener) {
+    epochListener_ = std::move(listener);
+  }
   // The GLONASS frequency channels the decoder learned, by slot, for the header.
   void SetGlonassChannels(const GloChannelTable* channels) { gloChannels_ = channels; }
 
@@ -50,8 +57,6 @@ class RinexObsWriter {
   void FinishHeaders();
 
   int EpochsWritten() const { return epochsWritten_; }
-  // The satellites each epoch's record lists, in the order the epochs were written out.
-  const std::vector<int>& EpochSatellites() const { return epochSatellites_; }
   // Satellite-epochs of a version 2 file left out by system (BDS, QZSS: RINEX 2 defines none).
   const std::map<int, int>& LeftOut() const { return leftOut_; }
   const ObsHeaderLayout& MainLayout() const { return main_.layout; }
@@ -110,7 +115,7 @@ class RinexObsWriter {
   int firstWeek_ = 0;
   double firstSeconds_ = 0.0;
   int epochsWritten_ = 0;
-  std::vector<int> epochSatellites_;
+  std::function<void(int satellites)> epochListener_;
   int eventCounter_ = 1;
   std::array<bool, kGloSlots> gloWritten_{};
   std::map<int, int> leftOut_;
