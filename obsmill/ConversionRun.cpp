@@ -202,6 +202,7 @@ void ConversionRun::SetUpOptions() {
   if (rtcmWeek_) reorder_.emplace(kReorderHoldSeconds);
   writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
   writer_->SetGlonassChannels(&state_->gloChannels);
+  writer_->SetGlonassBiases(&state_->gloBiases);
   if (progress_)
     writer_->SetEpochListener([progress = progress_](int n) { progress->OnEpochWritten(n); });
 }

@@ -79,6 +79,8 @@ struct InputDecoderState {
 
   // Frequency channel of each GLONASS slot as the observations or ephemerides gave it.
   GloChannelTable gloChannels{};
+  // The last GLONASS code-phase biases the station sent.
+  GloCodePhaseBiases gloBiases{};
 
   StationInfo station;
   uint16_t lastEphemerisSatellite = 0;

@@ -45,6 +45,8 @@ class RinexObsWriter {
   }
   // The GLONASS frequency channels the decoder learned, by slot, for the header.
   void SetGlonassChannels(const GloChannelTable* channels) { gloChannels_ = channels; }
+  // The GLONASS code-phase biases the station sent, for the header (read again at the end).
+  void SetGlonassBiases(const GloCodePhaseBiases* biases) { gloBiases_ = biases; }
 
   // One epoch (week: GPS week of its time) to every attached file.
   int WriteEpoch(const ObsEpoch& epoch, int week);
@@ -81,6 +83,8 @@ class RinexObsWriter {
 
   int HeldEpochs() const;
   std::vector<std::string> GlonassSlotLines() const;
+  // GLONASS SLOT / FRQ # and GLONASS COD/PHS/BIS, of a fixed length for the end patch.
+  std::vector<std::string> GlonassHeaderLines() const;
   void NoteWritten(const std::vector<const SatObservation*>& listed);
   void NoteLeftOut(const ObsEpoch& epoch);
   void NoteGap(double t);
@@ -104,6 +108,7 @@ class RinexObsWriter {
   IntervalDetector detector_;
   std::optional<double> chosenInterval_;
   const GloChannelTable* gloChannels_ = nullptr;
+  const GloCodePhaseBiases* gloBiases_ = nullptr;
   std::map<long, int> gapCounts_;  // gaps between written epochs, hundredths of a second
   double lastSeen_ = -1.0;
   std::optional<ObsTypePlan> plan_;
@@ -124,3 +129,10 @@ class RinexObsWriter {
 // One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,
 // values beyond +-1e9 and non-finite values.
 std::string ObsValueField(double value, int lli);
+
+// The ANT # / TYPE record: the antenna number, then the antenna type as the IGS names it in
+// 20 columns, the model in the first 16 and the radome in the last 4: the radome the type names
+// after a blank ("LEIAR25.R3      NONE", "JAVGRANT_G5T NONE"), else the given one. A model
+// longer than 16 columns stands as it is; no type leaves the field blank.
+std::string AntennaTypeRecord(const std::string& number, const std::string& type,
+                              const std::string& radome);

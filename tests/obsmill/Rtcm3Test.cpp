@@ -675,7 +675,20 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages) {
                              names[3].c_str(), "REC # / TYPE / VERS")),
             std::string::npos)
       << text.substr(0, 800);
-  EXPECT_NE(text.find(Format("%-20.20s%-20.20s", names[1].c_str(), names[0].c_str())),
+  // The descriptor "JAVGRANT_G5T NONE" in the IGS columns: the radome in the type's last four.
+  ASSERT_EQ(names[0], "JAVGRANT_G5T NONE");
+  EXPECT_NE(text.find(Format("%-20.20sJAVGRANT_G5T    NONE%20sANT # / TYPE", names[1].c_str(), "")),
+            std::string::npos);
+  // The stream's 1230 states all four GLONASS code-phase biases as 0 (fields decoded here: mask
+  // 1111 at bit 52, then four 16-bit values).
+  for (const auto& frame :
+       RtcmFramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+    if (Bits(frame, 24, 12) != 1230) continue;
+    EXPECT_EQ(Bits(frame, 52, 4), 15u);
+    for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(Bits(frame, 56 + 16 * k, 16), 0u);
+  }
+  EXPECT_NE(text.find(" C1C    0.000 C1P    0.000 C2C    0.000 C2P    0.000        "
+                      "GLONASS COD/PHS/BIS"),
             std::string::npos);
   EXPECT_NE(
       text.find("2022    12    13     1     9   22.0000000     GPS         TIME OF FIRST OBS"),
@@ -754,6 +767,28 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages) {
 
 // Streams as base stations send them, written to a file and converted: which epochs come out
 // and which systems each carries.
+// 1230: the biases of the signals in its mask, in 0.02 m; the invalid value and the signals
+// outside the mask have none; a message of another station changes nothing.
+TEST(Rtcm3Biases, Message1230KeepsTheStationsGlonassCodePhaseBiases) {
+  const auto message = [](int station, unsigned mask, std::vector<int> values) {
+    BitWriter w;
+    w.Put(1230, 12).Put(station, 12).Put(0, 1).Put(0, 3).Put(mask, 4);
+    for (int value : values) w.Put(value, 16);
+    return RtcmFrame(w.Bytes());
+  };
+  auto state = NewState();
+  ReadAll(*state, Join({message(1, 0b1011, {953, -32768, -25}), message(2, 0b1111, {1, 1, 1, 1})}));
+  EXPECT_EQ(state->gloBiases[0], std::optional<double>(19.06));
+  EXPECT_EQ(state->gloBiases[1], std::nullopt);
+  EXPECT_EQ(state->gloBiases[2], std::nullopt);
+  ASSERT_TRUE(state->gloBiases[3]);
+  EXPECT_DOUBLE_EQ(*state->gloBiases[3], -0.5);
+  // Cut short: the biases already kept stay.
+  std::vector<uint8_t> shortMessage = message(1, 0b1111, {});
+  ReadAll(*state, shortMessage);
+  EXPECT_DOUBLE_EQ(*state->gloBiases[3], -0.5);
+}
+
 TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix) {
   const uint32_t t0 = 176962000;  // GPS ms of week, Tuesday 01:09:22
   const auto gloField = [](uint32_t gpsMs) {
@@ -822,7 +857,7 @@ TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix) {
     }
     // A stream that names no receiver or antenna leaves their fields blank.
     EXPECT_NE(text.find(std::string(60, ' ') + "REC # / TYPE / VERS"), std::string::npos);
-    EXPECT_NE(text.find(std::string(40, ' ') + "NONE"), std::string::npos);
+    EXPECT_NE(text.find(std::string(60, ' ') + "ANT # / TYPE"), std::string::npos);
   }
 }
 
