@@ -202,9 +202,10 @@ void RinexObsWriter::NoteWritten(const std::vector<const SatObservation*>& liste
   if (epochListener_) epochListener_(static_cast<int>(listed.size()));
   for (const SatObservation* record : listed) {
     int slot = 0;
-    if (SatelliteToSystem(record->satellite, slot) == kSysGlonass && slot > 0 &&
-        slot < static_cast<int>(kGloSlots))
+    const int system = SatelliteToSystem(record->satellite, slot);
+    if (system == kSysGlonass && slot > 0 && slot < static_cast<int>(kGloSlots))
       gloWritten_[slot] = true;
+    if (plan_->LeavesOutASecondSignal(*record, system, MainFilter())) ++secondSignalsLeftOut_;
   }
 }
 

@@ -61,6 +61,8 @@ class RinexObsWriter {
   int EpochsWritten() const { return epochsWritten_; }
   // Satellite-epochs of a version 2 file left out by system (BDS, QZSS: RINEX 2 defines none).
   const std::map<int, int>& LeftOut() const { return leftOut_; }
+  // Satellite-epochs of a version 2 file whose second signal in a band was left out.
+  int SecondSignalsLeftOut() const { return secondSignalsLeftOut_; }
   const ObsHeaderLayout& MainLayout() const { return main_.layout; }
   const RinexOptions& Options() const { return options_; }
 
@@ -124,6 +126,7 @@ class RinexObsWriter {
   int eventCounter_ = 1;
   std::array<bool, kGloSlots> gloWritten_{};
   std::map<int, int> leftOut_;
+  int secondSignalsLeftOut_ = 0;
 };
 
 // One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,

@@ -833,7 +833,7 @@ TEST_F(Conversion, NavigationValuesBeyondTheirFieldsAreLeftOutAndCounted) {
     EXPECT_EQ(nav.find("ION ALPHA"), std::string::npos);
     EXPECT_EQ(nav.find("GPSA"), std::string::npos);
     ASSERT_EQ(result.notes.size(), 1u);
-    EXPECT_EQ(result.notes[0].rfind("4 ephemerides and 1 ionosphere messages", 0), 0u)
+    EXPECT_EQ(result.notes[0].rfind("4 ephemerides and 1 ionosphere message with", 0), 0u)
         << result.notes[0];
   }
 }

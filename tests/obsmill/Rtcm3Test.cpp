@@ -533,8 +533,10 @@ class Rtcm3Recording : public ::testing::Test {
     if (!std::getenv("KEEP")) fs::remove_all(dir);
   }
 
-  ConversionResult Convert(const std::string& fixture, int week, double seconds) {
+  ConversionResult Convert(const std::string& fixture, int week, double seconds,
+                           double version = 3.02) {
     ConversionRequest request;
+    request.rinexVersion = version;
     request.sourcePath = kFixtures + fixture;
     request.saveFolder = dir.string();
     request.stationName = "base";
@@ -767,6 +769,45 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages) {
 
 // Streams as base stations send them, written to a file and converted: which epochs come out
 // and which systems each carries.
+// RINEX 2 keeps one signal per band: the second band-2 signal of GPS (L2S beside L2W) and
+// GLONASS (L2P beside L2C) loses its phase, Doppler and C/N0, and the run counts those
+// satellite-epochs, as it counts the BDS it leaves out.
+TEST_F(Rtcm3Recording, Version2CountsTheSecondSignalsOfABandItLeavesOut) {
+  const ConversionResult result =
+      Convert("qzsl6tool_20221213-010900_oem729.rtcm", 2240, 176962.0, 2.11);
+  ASSERT_EQ(result.code, 0) << result.message;
+  // From the messages: satellites whose cells hold both band-2 signals (MSM7 header: satellite
+  // mask at bit 97, signal mask at 161, cell mask at 193).
+  int both = 0;
+  for (const auto& frame :
+       RtcmFramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+    const uint64_t number = Bits(frame, 24, 12);
+    if (number != 1077 && number != 1087) continue;
+    const std::pair<unsigned, unsigned> band2 =
+        number == 1077 ? std::pair{10u, 15u} : std::pair{8u, 9u};
+    std::vector<unsigned> signals;
+    for (unsigned i = 0; i < 32; ++i)
+      if (Bits(frame, 161 + i, 1)) signals.push_back(i + 1);
+    unsigned satellites = 0;
+    for (unsigned i = 0; i < 64; ++i) satellites += static_cast<unsigned>(Bits(frame, 97 + i, 1));
+    for (unsigned sat = 0; sat < satellites; ++sat) {
+      int held = 0;
+      for (size_t k = 0; k < signals.size(); ++k) {
+        const bool cell = Bits(frame, 193 + sat * signals.size() + k, 1) != 0;
+        held += cell && (signals[k] == band2.first || signals[k] == band2.second);
+      }
+      both += held == 2;
+    }
+  }
+  ASSERT_GT(both, 100);
+  const std::string note = "The RINEX 2 files keep one signal per band: of " +
+                           std::to_string(both) +
+                           " satellite-epochs a second signal's phase, Doppler and C/N0 were "
+                           "left out; convert to RINEX 3.02 to keep them.";
+  EXPECT_NE(std::find(result.notes.begin(), result.notes.end(), note), result.notes.end())
+      << ::testing::PrintToString(result.notes);
+}
+
 // 1230: the biases of the signals in its mask, in 0.02 m; the invalid value and the signals
 // outside the mask have none; a message of another station changes nothing.
 TEST(Rtcm3Biases, Message1230KeepsTheStationsGlonassCodePhaseBiases) {

@@ -168,8 +168,11 @@ TEST_P(Rtcm3TimeKeeping, EveryEpochIsDatedAndWhole) {
     ASSERT_NE(found, written.end()) << edit.what << ": no epoch " << time;
     EXPECT_EQ(found->second, satellites) << edit.what << ": epoch " << time;
   }
+  // One form for one message, another for many.
   const std::string report =
-      std::to_string(edit.outOfOrder) + " messages out of order were left out";
+      edit.outOfOrder == 1
+          ? std::string("1 message out of order was left out")
+          : std::to_string(edit.outOfOrder) + " messages out of order were left out";
   bool reported = false;
   for (const std::string& note : result.notes) reported |= note == report;
   EXPECT_EQ(reported, edit.outOfOrder > 0) << edit.what;
