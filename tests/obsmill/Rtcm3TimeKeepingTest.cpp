@@ -93,9 +93,10 @@ void AcrossTheWeekEnd(RtcmStream& s) {
 }
 
 // The stream moved so that its first epoch is at a UTC time of a week (day 0 Sunday), its
-// GLONASS times written with that instant's GPS-UTC (from the published leap-second list).
-std::function<void(RtcmStream&, std::set<size_t>&)> MovedTo(int week, int day, int hour, int minute,
-                                                            int gpsMinusUtc) {
+// GLONASS times written with that instant's GPS-UTC (from the published leap-second list), and
+// its GLONASS messages kept on even seconds.
+std::function<void(RtcmStream&, std::set<size_t>&)> MovedTo(int week, int day, int hour,
+                                                            double minute, int gpsMinusUtc) {
   return [=](RtcmStream& s, std::set<size_t>&) {
     double first = 0.0;
     for (const auto& m : s.Messages()) {
@@ -107,6 +108,11 @@ std::function<void(RtcmStream&, std::set<size_t>&)> MovedTo(int week, int day, i
     const double utc = week * kWeekSeconds + day * 86400.0 + hour * 3600.0 + minute * 60.0;
     s.Shift(utc + gpsMinusUtc - first);
     s.SetLeapSeconds(gpsMinusUtc);
+    // GLONASS on every other second only: its satellites are the same from second to second,
+    // so a GLONASS message dated a second off would otherwise still match its epoch.
+    s.Remove([](const RtcmStream::Message& m) {
+      return m.system == 'R' && std::llround(m.gpsSeconds) % 2 == 1;
+    });
   };
 }
 
@@ -209,6 +215,8 @@ const Edit kEdits[] = {
     // of the instant itself, whatever the year.
     {"Saturday 21:50 UTC in week 1930 (2017, 18 s)", MovedTo(1930, 6, 21, 50, 18), 0},
     {"Saturday 19:50 UTC in week 1930", MovedTo(1930, 6, 19, 50, 18), 0},
+    {"Saturday 20:59:30 UTC in week 1930, across the GLONASS week's end",
+     MovedTo(1930, 6, 20, 59.5, 18), 0},
     {"Saturday 23:59 UTC in week 1931", MovedTo(1931, 6, 23, 59, 18), 0},
     {"Saturday 21:50 UTC in week 1852 (2015, 17 s)", MovedTo(1852, 6, 21, 50, 17), 0},
     {"Saturday 21:50 UTC in week 1851, after the July 2015 step", MovedTo(1851, 6, 21, 50, 17), 0},

@@ -121,6 +121,10 @@ void RtcmStream::SetField(int number, unsigned position, unsigned width, uint32_
   }
 }
 
+void RtcmStream::Remove(const std::function<bool(const Message&)>& which) {
+  std::erase_if(messages_, which);
+}
+
 void RtcmStream::Move(size_t from, size_t to) {
   Message m = std::move(messages_[from]);
   messages_.erase(messages_.begin() + static_cast<long>(from));

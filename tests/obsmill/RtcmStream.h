@@ -4,6 +4,7 @@
 // given), and the stream is written back with every frame's CRC-24Q computed afresh.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class RtcmStream {
   void SetGlonassDay(int day);
   // Writes a field (bit position from the frame start) into every message of a number.
   void SetField(int number, unsigned position, unsigned width, uint32_t value);
+  // Leaves out every message for which which() holds.
+  void Remove(const std::function<bool(const Message&)>& which);
   // Takes the message at index from and puts it before the message now at index to.
   void Move(size_t from, size_t to);
   // Index of the first MSM message of a system at a GPS time (seconds since the origin).
