@@ -239,6 +239,29 @@ TEST(Rtcm3Station, OnlyTheFirstStationIsConverted) {
   EXPECT_EQ(state->station.referenceStationId, "7");
 }
 
+// 1012 carries GLONASS time of day only (UTC + 3 h): after Saturday 21:00 UTC it is the next
+// GLONASS day and week, and GPS-UTC is that of the instant, in every year.
+TEST(Rtcm3Legacy, GlonassTimeOfDayJoinsItsGpsEpochAtEveryWeekEndAndYear) {
+  struct Case {
+    int week;
+    int gpsMinusUtc;
+  };
+  for (const Case& c : {Case{1930, 18}, Case{1513, 15}, Case{1400, 14}, Case{1000, 13}}) {
+    auto state = NewState();
+    state->currentWeek = static_cast<uint16_t>(c.week);
+    // Saturday 21:50:00 UTC.
+    const uint32_t utcMs = (6 * 86400 + 21 * 3600 + 50 * 60) * 1000u;
+    const uint32_t towMs = utcMs + static_cast<uint32_t>(c.gpsMinusUtc) * 1000u;
+    const uint32_t todMs = (21 * 3600 + 50 * 60 + 3 * 3600) * 1000u - 86400000u;
+    const LegacySat gps{5, 7, 1000000, -2000, 127, 70, 180, 150, -1900, 127, 160};
+    const LegacySat glo{3, 12, 2000000, 3000, 100, 40, 170, -200, 2800, 100, 150};
+    ReadAll(*state, Join({Gps1004(1, towMs, true, {gps}), Glo1012(1, todMs, false, {glo})}));
+    EXPECT_EQ(state->epoch.count, 2) << c.week;
+    EXPECT_EQ(state->epochSerial, 1u) << c.week;
+    EXPECT_NEAR(state->currentSeconds, towMs * 0.001, 1e-6) << c.week;
+  }
+}
+
 TEST(Rtcm3Legacy, GpsAndGlonassMessagesOfOneEpochMakeOneEpoch) {
   auto state = NewState();
   state->currentWeek = 2240;
