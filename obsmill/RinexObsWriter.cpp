@@ -65,6 +65,8 @@ std::string ObsValueField(double value, int lli) {
   return field;
 }
 
+namespace {
+
 // The IGS form of an antenna type: the model in 16 columns and the 4-character radome after it,
 // the one the text names after a blank (as RTCM 3 descriptors give it) or else the given one.
 std::string IgsAntennaName(const std::string& type, const std::string& radome) {
@@ -83,6 +85,8 @@ std::string IgsAntennaName(const std::string& type, const std::string& radome) {
   if (model.size() > kModelColumns) return model;  // no room for a radome: the type as it is
   return Format("%-16s%-4.4s", model.c_str(), named.c_str());
 }
+
+}  // namespace
 
 std::string AntennaTypeRecord(const std::string& number, const std::string& type,
                               const std::string& radome) {

@@ -402,8 +402,10 @@ double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeO
   const bool timeKnown = state.currentWeek != 0 || state.currentSeconds != 0.0;
   // Now on the GLONASS scale, with its own week: from Saturday 21:00 UTC GLONASS time is
   // already in the next week.
+  // While the week is not known there is no instant: the carried offset stands in for it.
   int week = state.currentWeek;
-  const double now = GpsTimeToGloTime(&week, state.currentSeconds, state.leapSeconds);
+  int* const knownWeek = week > 0 ? &week : nullptr;
+  const double now = GpsTimeToGloTime(knownWeek, state.currentSeconds, state.leapSeconds);
   double glo = dayOfWeek * 86400.0 + timeOfDay;
   const bool dayGiven = dayOfWeek >= 0 && dayOfWeek < kGloDayUnknown;
   // Some receivers send day 0 whatever the day: a day that disagrees with the time already
@@ -418,6 +420,6 @@ double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeO
   } else if (!dayGiven) {
     glo = timeOfDay;
   }
-  glo = WrapIntoWeek(glo, &week);
-  return GloTimeToGpsTime(&week, glo, state.leapSeconds);
+  glo = WrapIntoWeek(glo, knownWeek);
+  return GloTimeToGpsTime(knownWeek, glo, state.leapSeconds);
 }
