@@ -29,10 +29,6 @@ bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, 
   return true;
 }
 
-int LeapSecondsAt(int week, double seconds, int leapCarried) {
-  return week > 0 ? LeapSecondsAtGps(week, seconds) : leapCarried;
-}
-
 double GpsTimeToGloTime(int* week, double seconds, int leapCarried) {
   if (!week || *week <= 0)
     return WrapIntoWeek(seconds - leapCarried + kGlonassMinusUtcSeconds, week);

@@ -20,10 +20,6 @@ CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding roundi
 bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month,
                        int& week, double& secondsOfWeek);
 
-// GPS-UTC seconds at a GPS time: the library's table at the instant itself; while the data's
-// week is not known (week 0), the value carried from the receivers' messages (leapCarried).
-int LeapSecondsAt(int week, double seconds, int leapCarried);
-
 // Seconds of week in the other time scale, in [0, 604800), by the leap second of the instant
 // itself (the library's conversion); week (may be null) moves when the time wraps. Without a
 // week, or with week 0, the carried value stands in for the instant's.

@@ -88,15 +88,14 @@ TEST(SatelliteNumbers, Wavelengths) {
   EXPECT_EQ(CarrierWavelength(200, 0, 0), 0.0);
 }
 
-// The leap second of the instant itself, whatever the value the receivers' messages carried;
-// that value only while the data's week is not known.
+// Obsmill's time conversions take the library's GPS-UTC of the instant itself, whatever the
+// value the receivers' messages carried.
 TEST(GnssTime, LeapSeconds) {
-  EXPECT_EQ(LeapSecondsAt(1851, 259216.5, 18), 16);  // 2015-06-30 23:59:60 UTC
-  EXPECT_EQ(LeapSecondsAt(1851, 259217, 18), 17);
-  EXPECT_EQ(LeapSecondsAt(2000, 1000, 18), 18);
-  EXPECT_EQ(LeapSecondsAt(1000, 1000, 18), 13);
-  EXPECT_EQ(LeapSecondsAt(1512, 345600, 18), 14);
-  EXPECT_EQ(LeapSecondsAt(0, 1000, 17), 17);
+  EXPECT_EQ(LeapSecondsAtGps(1851, 259216.5), 16);  // 2015-06-30 23:59:60 UTC
+  EXPECT_EQ(LeapSecondsAtGps(1851, 259217), 17);
+  EXPECT_EQ(LeapSecondsAtGps(2000, 1000), 18);
+  EXPECT_EQ(LeapSecondsAtGps(1000, 1000), 13);
+  EXPECT_EQ(LeapSecondsAtGps(1512, 345600), 14);
 }
 
 TEST(GnssTime, CalendarToWeek) {
