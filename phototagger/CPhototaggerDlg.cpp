@@ -386,8 +386,8 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
         pictureList_->InsertItem(pictureList_->GetItemCount(), wxString::FromUTF8(item.FileName));
     pictureList_->SetItem(row, 1, wxString::FromUTF8(item.CreateTime));
     pictureList_->SetItem(row, 2, wxString::FromUTF8(item.ModifyTime));
-    // A file that is no picture of its name says why in place of its capture time, unticked:
-    // paired, it would take a mark that the tool cannot write into it.
+    // A file that cannot take a mark says why in place of its capture time, unticked: paired,
+    // it would take a mark it cannot hold or that belongs to the next picture.
     pictureList_->SetItem(
         row, 3, wxString::FromUTF8(item.problem.empty() ? item.CaptureTime : item.problem));
     pictureList_->CheckItem(row, item.problem.empty());

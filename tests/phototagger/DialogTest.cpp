@@ -23,8 +23,11 @@
 #include "phototagger/CTrajectroyDialog.h"
 #include "phototagger/CWarningDiff.h"
 #include "phototagger/CWeb.h"
+#include "phototagger/ExiftoolScan.h"
+#include "phototagger/PpkResults.h"
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/Profile.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
@@ -36,15 +39,16 @@ using platform::DialogScript;
 
 namespace {
 
-std::string MarkRecords(int week, double seconds, const char* type = "NARROW_INT") {
+std::string MarkRecords(int week, double seconds, const char* type = "NARROW_INT",
+                        double latitude = 22.50833333333) {
   char text[600];
   std::snprintf(
       text, sizeof text,
-      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;SOL_COMPUTED,%s,22.50833333333,"
+      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;SOL_COMPUTED,%s,%.11f,"
       "113.25000000000,50.1234,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,10,10,10,10,0,0,"
       "0,0*0\r\n"
       "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;%d,%.6f,0,0,-18,VALID*0\r\n",
-      week, seconds, type, week, seconds, week, seconds);
+      week, seconds, type, latitude, week, seconds, week, seconds);
   return text;
 }
 
@@ -432,6 +436,58 @@ TEST_F(Dialogs, TheRealPairThroughTheDialogWithABadPictureAndACancelledRun) {
   ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
   EXPECT_TRUE(fs::exists(work_ / "geotag/IMG_1.jpg"));
   EXPECT_EQ(work_.Read("IMG_1.jpg"), picture);
+}
+
+// Real pictures of one afternoon, the middle one cut short in its header: it is listed unticked
+// with the tool's reason and takes no mark, so with its own mark unticked each good picture is
+// tagged with its own mark, not with the next picture's.
+TEST_F(Dialogs, APictureCutShortInItsHeaderTakesNoMark) {
+  const std::string tool = FindExiftool("/nonexistent");
+  const std::string picture = ReadFile(Fixture("exifpy_gps_DSCN0010.jpg"));  // 16:28:39
+  work_.Write("DSCN0010.jpg", picture);
+  work_.Write("DSCN0012.jpg", picture.substr(0, 3000));  // cut inside its Exif section
+  const std::string later =
+      work_.Write("DSCN0021.jpg", ReadFile(Fixture("exifpy_Canon_40D_nogps.jpg")));
+  ASSERT_EQ(platform::RunAndCapture(
+                {tool, "-q", "-overwrite_original", "-DateTimeOriginal=2008:10:22 16:38:20", later})
+                .exitCode,
+            0);
+  // The marks at the three capture times, 16:29:49 for the cut picture; each its own latitude.
+  std::string marks;
+  const double times[] = {16 * 3600 + 28 * 60 + 39, 16 * 3600 + 29 * 60 + 49,
+                          16 * 3600 + 38 * 60 + 20};
+  for (int k = 0; k < 3; ++k) {
+    const auto gps = CalendarToGpsTime(22, 0, 0, times[k] + 18, 2008, 10);
+    ASSERT_TRUE(gps);
+    marks += MarkRecords(gps->week, gps->seconds, "NARROW_INT", 22.0 + k);
+  }
+  fs::create_directory(work_ / "workingtemp");
+  work_.Write("workingtemp/result.ppk", marks);
+  script_.ChooseNext(work_.Path());
+  Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+
+  wxListCtrl* pictures = List(CPhototaggerDlg::IDC_PICTURES);
+  ASSERT_EQ(pictures->GetItemCount(), 3);
+  EXPECT_EQ(pictures->GetItemText(0, 0), "DSCN0010.jpg");
+  EXPECT_EQ(pictures->GetItemText(1, 0), "DSCN0021.jpg");
+  EXPECT_EQ(pictures->GetItemText(2, 0), "DSCN0012.jpg");
+  EXPECT_EQ(pictures->GetItemText(2, 3), "JPEG format error");
+  EXPECT_TRUE(pictures->IsItemChecked(0) && pictures->IsItemChecked(1));
+  EXPECT_FALSE(pictures->IsItemChecked(2));
+
+  // The cut picture's mark left out, two pictures pair with two marks.
+  List(CPhototaggerDlg::IDC_MARKS)->CheckItem(1, false);
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  ASSERT_TRUE(WaitForTagging());
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
+  wxListCtrl* results = dialog_->ResultDialog()->List();
+  ASSERT_TRUE(
+      Pump([&] { return results->GetItemCount() == 2 && results->GetItemText(1, 1) != ""; }));
+  EXPECT_EQ(results->GetItemText(0, 0), "DSCN0010.jpg");
+  EXPECT_EQ(results->GetItemText(0, 1), "N22.00000000");
+  EXPECT_EQ(results->GetItemText(1, 0), "DSCN0021.jpg");
+  EXPECT_EQ(results->GetItemText(1, 1), "N24.00000000");
+  EXPECT_FALSE(fs::exists(work_ / "geotag/DSCN0012.jpg"));
 }
 
 // A value read straight from the page, once the bridge's calls have all come back.
