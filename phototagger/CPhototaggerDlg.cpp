@@ -50,10 +50,12 @@ constexpr const char* kTitle = "Zelmor Phototagger";
 enum BridgeMessage : uint32_t { kGeotagEnded = 1 };
 
 constexpr const char* kBaseFilter =
-    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|RTCM|*.dat;*.DAT|ALL "
+    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX "
+    "file|*.*o;*.*O;*.rnx;*.RNX|RTCM|*.dat;*.DAT|ALL "
     "Files(*.*)|*.*||";
 constexpr const char* kRoverFilter =
-    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|ALL Files(*.*)|*.*||";
+    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O;*.rnx;*.RNX|ALL "
+    "Files(*.*)|*.*||";
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
