@@ -572,10 +572,13 @@ void CPhototaggerDlg::OnViewPlot(wxCommandEvent&) {
 }
 
 void CPhototaggerDlg::ViewPlot() {
+  if (auto problem = session_.ViewPlotProblem()) return Say(*problem);
+  // The trajectory map needs no plotter: without one it opens all the same, once that is said.
   const std::string plotter = session_.FindPlotter();
-  if (auto problem = session_.ViewPlotProblem(plotter)) return Say(*problem);
-  if (!platform::StartDetached({plotter, session_.TrackPath()}))
-    return Say("Failed to start rtkplot");
+  if (plotter.empty())
+    Say("rtkplot not found!");
+  else if (!platform::StartDetached({plotter, session_.TrackPath()}))
+    Say("Failed to start rtkplot");
   CTrajectroyDialog trajectory(this, session_.ResultsPath(), session_.ProgramFolder(),
                                mapChina_->GetValue());
   platform::RunModal(trajectory);

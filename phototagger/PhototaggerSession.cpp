@@ -223,9 +223,8 @@ std::string PhototaggerSession::FindPlotter() const {
   return {};
 }
 
-std::optional<std::string> PhototaggerSession::ViewPlotProblem(const std::string& plotter) const {
+std::optional<std::string> PhototaggerSession::ViewPlotProblem() const {
   if (workingFolder_.empty()) return "Please select working path.";
-  if (plotter.empty()) return "rtkplot not found!";
   if (!IsReadableFile(TrackPath()))
     return platform::Format("Files(%s) for Interpolation is not found", TrackPath().c_str());
   if (!IsReadableFile(ResultsPath()))

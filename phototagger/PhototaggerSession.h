@@ -49,8 +49,9 @@ class PhototaggerSession {
 
   // The track plotter beside the program, else on the PATH; empty when there is none.
   std::string FindPlotter() const;
-  // ViewPlot's checks: nullopt when the plotter can start on the track, else the message.
-  std::optional<std::string> ViewPlotProblem(const std::string& plotter) const;
+  // ViewPlot's checks of the working folder and its two result files: nullopt when the plots
+  // can be drawn, else the message. The plotter is no condition: the trajectory map needs none.
+  std::optional<std::string> ViewPlotProblem() const;
 
  private:
   std::string programFolder_;

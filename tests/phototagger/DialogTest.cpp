@@ -535,20 +535,15 @@ TEST_F(Dialogs, SelectingATaggedPictureShowsItOnTheMap) {
   }));
 }
 
-TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
+// The trajectory map needs no plotter: with none on the path or beside the program it opens all
+// the same and draws the track, once the missing plotter is said; with one, the plotter gets the
+// track file and the map opens too.
+TEST_F(Dialogs, ViewPlotDrawsTheTrackWithOrWithoutThePlotter) {
   MakeWorkingFolder();
-  // Whatever plotter the machine has: this test's PATH holds none.
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", programs_.Path().c_str(), 1);
-  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
-  ::setenv("PATH", path.c_str(), 1);
-  EXPECT_EQ(LastBox(), "rtkplot not found!");
-  const std::string plotter =
-      programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
-  fs::permissions(plotter, fs::perms::owner_all);
   Click(CPhototaggerDlg::IDC_VIEW_PLOT);
   EXPECT_EQ(LastBox(),
             "Files(" + work_.File("workingtemp/result.nmea") + ") for Interpolation is not found");
+  EXPECT_EQ(script_.DialogsRun(), 0);
 
   std::string ppk =
       "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n"
@@ -556,7 +551,7 @@ TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
       work_.Read("workingtemp/result.ppk");
   work_.Write("workingtemp/result.ppk", ppk);
   work_.Write("workingtemp/result.nmea", "$GPGGA\r\n");
-  script_.FinishNextDialog(wxID_OK, [&](wxDialog& dialog) {
+  const auto drawsTheTrack = [&](wxDialog& dialog) {
     auto& trajectory = static_cast<CTrajectroyDialog&>(dialog);
     if (!trajectory.Map()->View() || !Pump([&] { return trajectory.Map()->Loaded(); })) return;
     ASSERT_TRUE(Pump([&] { return trajectory.WorkerEnded() && trajectory.CallsMade() == 9; }))
@@ -565,9 +560,25 @@ TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
               "4");  // the first point only centres the map
     EXPECT_EQ(Evaluate(trajectory.Map(), "JSON.stringify(MapPage.state().marks.map(m => m.label))"),
               R"(["PIC1","PIC2","PIC3"])");
-  });
+  };
+
+  // Whatever plotter the machine has: this click's PATH holds none.
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", programs_.Path().c_str(), 1);
+  script_.FinishNextDialog(wxID_OK, drawsTheTrack);
   Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(LastBox(), "rtkplot not found!");
   EXPECT_EQ(script_.DialogsRun(), 1);
+
+  const std::string plotter =
+      programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
+  fs::permissions(plotter, fs::perms::owner_all);
+  const size_t boxes = script_.Boxes().size();
+  script_.FinishNextDialog(wxID_OK, drawsTheTrack);
+  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  EXPECT_EQ(script_.DialogsRun(), 2);
+  EXPECT_EQ(script_.Boxes().size(), boxes);
   EXPECT_TRUE(Pump([&] { return fs::exists(programs_ / "plotted"); }));
   EXPECT_EQ(ReadFile(programs_ / "plotted"), work_.File("workingtemp/result.nmea") + "\n");
 }

@@ -161,8 +161,7 @@ TEST(Session, ThePlotterBesideTheProgramThenOnThePath) {
   ::setenv("PATH", restore.c_str(), 1);
 
   session.SetWorkingFolder(programs.Path());
-  EXPECT_EQ(session.ViewPlotProblem(""), "rtkplot not found!");
-  EXPECT_EQ(session.ViewPlotProblem(beside),
+  EXPECT_EQ(session.ViewPlotProblem(),
             "Files(" + session.TrackPath() + ") for Interpolation is not found");
 }
 
