@@ -359,7 +359,8 @@ void CPhototaggerDlg::OnAbout(wxCommandEvent&) {
 }
 
 void CPhototaggerDlg::OnSelectWorkDir(wxCommandEvent&) {
-  const std::string folder = platform::ChooseFolder(this, "", Text(workDirEdit_));
+  const std::string folder =
+      platform::ChooseFolder(this, "Select the working directory", Text(workDirEdit_));
   if (folder.empty()) return;
   session_.SetWorkingFolder(folder);
   result_->SetWorkingFolder(folder);
@@ -423,8 +424,8 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
 
 void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
   const std::string typed = Text(baseEdit_);
-  const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kBaseFilter);
+  const std::string path = platform::ChooseFileToOpen(this, "Select the base data", FolderOf(typed),
+                                                      NameOf(typed), kBaseFilter);
   if (path.empty()) return;
   if (auto problem = session_.ChooseBase(path)) return Say(*problem);
   baseEdit_->ChangeValue(wxString::FromUTF8(path));
@@ -432,8 +433,8 @@ void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
 
 void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
   const std::string typed = Text(roverEdit_);
-  const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kRoverFilter);
+  const std::string path = platform::ChooseFileToOpen(this, "Select the rover data",
+                                                      FolderOf(typed), NameOf(typed), kRoverFilter);
   if (path.empty()) return;
   if (auto problem = session_.ChooseRover(path)) return Say(*problem);
   roverEdit_->ChangeValue(wxString::FromUTF8(path));
@@ -502,10 +503,10 @@ std::vector<MarkRow> CPhototaggerDlg::TickedMarks() const {
 int CPhototaggerDlg::PrepareGeotag() {
   if (pictures_.empty()) {
     if (!session_.WriteMarksOnlyTable(marks_, HeightOffset())) {
-      Say("Failed to Create ppk.txt File.Please check the working directory.");
+      Say(PpkTableFailureText(session_.WorkingFolder()));
       return -1;
     }
-    Say("No Picture. Please check the result in ppk.txt in .\\geotag");
+    Say("No Picture. Please check the result in ppk.txt in " + session_.GeotagFolder());
     return -1;
   }
   lastCheck_ = CheckGeotag(TickedPictures(), TickedMarks());
@@ -530,6 +531,8 @@ void CPhototaggerDlg::Geotag() {
     PurgeDirectory(geotag, false);
   }
   fs::create_directories(geotag, error);
+  const std::string& working = session_.WorkingFolder();
+  if (auto problem = WorkingFolderWriteProblem(working, working)) return Say(*problem);
   const int check = PrepareGeotag();
   if (check == -1) return;
   if (check == -2) {

@@ -5,6 +5,7 @@
 
 #include "phototagger/CExifReader.h"
 #include "phototagger/ExiftoolStayOpen.h"
+#include "phototagger/ProcessChain.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
@@ -78,6 +79,15 @@ std::string TagFailureText(const std::string& picture, const std::string& reason
 
 }  // namespace
 
+std::string PpkTableFailureText(const std::string& workingFolder) {
+  return WorkingFolderWriteProblem(workingFolder, workingFolder)
+      .value_or("Failed to Create ppk.txt File.Please check the working directory.");
+}
+
+std::string GeotagFinishedText(const std::string& geotagFolder) {
+  return "Finished! You can check the GeoTagged pictures and ppk.txt in " + geotagFolder;
+}
+
 bool ReadBackTags(const std::string& path, GeotagResultRow& row) {
   ExifInfo info;
   CExifReader reader(&info);
@@ -97,7 +107,7 @@ GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int
   const std::string geotag = platform::JoinPath(working, "geotag");
   std::ofstream table(platform::JoinPath(geotag, "ppk.txt"), std::ios::binary | std::ios::trunc);
   if (!table.is_open()) {
-    report.Message("Failed to Create ppk.txt File.Please check the working directory.");
+    report.Message(PpkTableFailureText(job.workingFolder));
     return GeotagEnd::Failed;
   }
   ExiftoolStayOpen tool(job.toolPath);
@@ -156,6 +166,6 @@ GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int
     std::error_code ignored;
     fs::remove(copy + "_original", ignored);
   }
-  report.Message(kGeotagFinished);
+  report.Message(GeotagFinishedText(geotag));
   return GeotagEnd::Finished;
 }

@@ -163,22 +163,6 @@ std::optional<std::string> RunPostProcessor(const std::string& program, const st
   return std::nullopt;
 }
 
-// Every folder of the chain is below the working folder: one that cannot be written is said so
-// at once, not as a failed conversion.
-std::optional<std::string> WritableProblem(const std::string& workingFolder,
-                                           const std::string& folder) {
-  const std::string probe = platform::JoinPath(folder, ".write-test");
-  {
-    std::ofstream file(probe, std::ios::binary | std::ios::trunc);
-    if (file.is_open() && (file << "x") && (file.close(), file)) {
-      std::error_code ignored;
-      fs::remove(probe, ignored);
-      return std::nullopt;
-    }
-  }
-  return platform::Format("The working folder %s cannot be written.", workingFolder.c_str());
-}
-
 // Both recordings' spans, when both can be read: a base of another day fails here, in a
 // moment, rather than in the post-processor with no position.
 std::optional<std::string> OverlapProblem(const std::string& base, const std::string& rover) {
@@ -213,6 +197,20 @@ ChainPrograms ChainPrograms::InFolder(const std::string& programFolder) {
           platform::JoinPath(programFolder, "epochfit")};
 }
 
+std::optional<std::string> WorkingFolderWriteProblem(const std::string& workingFolder,
+                                                     const std::string& folder) {
+  const std::string probe = platform::JoinPath(folder, ".write-test");
+  {
+    std::ofstream file(probe, std::ios::binary | std::ios::trunc);
+    if (file.is_open() && (file << "x") && (file.close(), file)) {
+      std::error_code ignored;
+      fs::remove(probe, ignored);
+      return std::nullopt;
+    }
+  }
+  return platform::Format("The working folder %s cannot be written.", workingFolder.c_str());
+}
+
 std::string WorkingTempFolder(const std::string& workingFolder) {
   return platform::JoinPath(workingFolder, "workingtemp");
 }
@@ -230,7 +228,7 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
   PurgeDirectory(working, false);
   std::error_code ignored;
   fs::create_directories(rinex, ignored);
-  if (auto problem = WritableProblem(inputs.workingFolder, rinex)) return fail(*problem);
+  if (auto problem = WorkingFolderWriteProblem(inputs.workingFolder, rinex)) return fail(*problem);
 
   ListFileContents list;
   list.options = options;

@@ -129,6 +129,7 @@ TEST_F(Dialogs, ChoosingTheFolderListsPicturesAndEarlierMarks) {
   EXPECT_EQ(
       static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_WORK_DIR))->GetValue(),
       work_.Path());
+  EXPECT_EQ(script_.Pickers().back().title, "Select the working directory");
 }
 
 // At the default size a long camera file name leaves the capture time in view, the mark time
@@ -277,6 +278,23 @@ TEST_F(Dialogs, AFailedTableLeavesTheProgramRunningAndTheButtonsOn) {
   EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_RUN)->IsEnabled());
   EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG)->IsEnabled());
   EXPECT_TRUE(dialog_->IsBeingDeleted() == false);
+}
+
+// A working folder that takes no file is said so as RUN says it, before anything is tagged; the
+// table's message names the folder of the copies, not a Windows path.
+TEST_F(Dialogs, GeotagSaysAFolderCannotBeWrittenAsRunDoes) {
+  const std::string notAFolder = work_.Write("a-file", "x");  // nothing can be made below it
+  script_.ChooseNext(notAFolder);
+  Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  EXPECT_EQ(LastBox(), "The working folder " + notAFolder + " cannot be written.");
+
+  fs::create_directory(work_ / "empty");
+  script_.ChooseNext(work_.File("empty"));
+  Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  EXPECT_EQ(LastBox(),
+            "No Picture. Please check the result in ppk.txt in " + work_.File("empty/geotag"));
 }
 
 TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {

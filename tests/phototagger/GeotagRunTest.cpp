@@ -79,7 +79,9 @@ TEST_F(GeotagRunTest, CopiesAreTaggedAndListed) {
   job_.heightOffset = 1.5;
   job_.replaceCaptureTime = true;
   ASSERT_EQ(RunGeotag(job_, report_, abort_), GeotagEnd::Finished);
-  EXPECT_EQ(report_.messages, std::vector<std::string>{kGeotagFinished});
+  EXPECT_EQ(report_.messages, std::vector<std::string>{
+                                  "Finished! You can check the GeoTagged pictures and ppk.txt in " +
+                                  folder_.File("geotag")});
   ASSERT_EQ(report_.rows.size(), 3u);
   EXPECT_EQ(report_.rows[0].latitude, "S22.50833333");
   EXPECT_EQ(report_.rows[0].longitude, "W0.50000000");
