@@ -133,8 +133,8 @@ TEST_F(Dialogs, ChoosingTheFolderListsPicturesAndEarlierMarks) {
 }
 
 // At the default size a long camera file name leaves the capture time in view, the mark time
-// shows its thousandths, and no column cuts its longest text; a PNG named .jpg is listed
-// unticked with the reason.
+// shows its thousandths, and no column but the names cuts its longest text (a name is shortened
+// to what the times leave, whole on hover); a PNG named .jpg is listed unticked with the reason.
 TEST_F(Dialogs, ListsShowEveryTextWholeAtTheDefaultSize) {
   dialog_->Show();
   ASSERT_TRUE(Pump([&] { return dialog_->IsShownOnScreen(); }));
@@ -162,8 +162,8 @@ TEST_F(Dialogs, ListsShowEveryTextWholeAtTheDefaultSize) {
   EXPECT_EQ(pictures->GetItemText(3, 3), "Not a JPEG (PNG)");
   EXPECT_FALSE(pictures->IsItemChecked(3));
 
-  // Every shown column as wide as its longest text; the sum of the widths is where the last
-  // column ends.
+  // Every shown column as wide as its longest text, the picture names apart; the sum of the
+  // widths is where the last column ends.
   const int checkBox = wxRendererNative::Get().GetCheckBoxSize(pictures).GetWidth();
   const auto columnsEnd = [&](wxListCtrl* list) {
     int right = 0;
@@ -178,14 +178,15 @@ TEST_F(Dialogs, ListsShowEveryTextWholeAtTheDefaultSize) {
       for (long row = 0; row < list->GetItemCount(); ++row)
         longest = std::max(longest, list->GetTextExtent(list->GetItemText(row, column)).GetWidth() +
                                         (column == 0 ? checkBox : 0));
-      EXPECT_GE(width, longest) << list->GetId() << " column " << column;
+      if (list != pictures || column != 0) {
+        EXPECT_GE(width, longest) << list->GetId() << " column " << column;
+      }
     }
     return right;
   };
-  // The picture list whole, its capture time last; of the mark list its time.
+  // Both lists whole in view, the picture list's capture time last.
   EXPECT_LE(columnsEnd(pictures), pictures->GetClientSize().GetWidth());
-  columnsEnd(marks);
-  EXPECT_LE(marks->GetColumnWidth(0), marks->GetClientSize().GetWidth());
+  EXPECT_LE(columnsEnd(marks), marks->GetClientSize().GetWidth());
 }
 
 TEST_F(Dialogs, ScrollingOneListScrollsTheOtherToTheSameTopRow) {
