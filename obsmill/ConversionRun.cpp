@@ -15,6 +15,7 @@
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/TextFormat.h"
 #include "obsmill/UbxDecoder.h"
+#include "platform/RealClock.h"
 #include "platform/ReplacingFile.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
@@ -188,7 +189,8 @@ void ConversionRun::SetUpOptions() {
   options_.markerName = request_.stxid.empty() ? request_.stationName : request_.stxid;
   options_.markerName = options_.markerName.substr(0, 63);
   if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
-  options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
+  options_.programTime =
+      request_.programTime != 0 ? request_.programTime : platform::RealClock().SecondsSince1970();
   state_->clockTime = options_.programTime;
   if (request_.sourceFormat == SourceFormat::kRtcm3) {
     // The receiver and antenna are named only as the stream's 1007, 1008 and 1033 name them:

@@ -3,6 +3,7 @@
 
 #include "obsmill/Ephemeris.h"
 #include "obsmill/ObsTypes.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 
 #include <array>
@@ -93,7 +94,7 @@ struct InputDecoderState {
   int leapSeconds = kLatestLeapSeconds;
   // The PC clock's time (seconds since 1970) for data that gives no week or year of its own; the
   // run sets it with the time its headers print.
-  std::time_t clockTime = std::time(nullptr);
+  std::time_t clockTime = platform::RealClock().SecondsSince1970();
   // GPS-UTC as this recording's receiver sent it (ionosphere and UTC messages), for its headers.
   std::optional<int> receiverLeapSeconds;
 

@@ -42,8 +42,10 @@ std::optional<std::string> QuotedPath(const std::string& line, std::string& rest
   return line.substr(1, close - 1);
 }
 
+// CR ends the line the chain shows; the LF after it, which the chain passes over, ends it on a
+// terminal too.
 void Say(std::ostream& out, const std::string& text) {
-  out << text << '\r' << std::flush;
+  out << text << "\r\n" << std::flush;
 }
 
 std::string EngineOnPath() {

@@ -81,12 +81,13 @@ TEST(Session, ARinexThreeRoverFindsItsNavigationByTheLongNames) {
   EXPECT_TRUE(session.RoverIsRinex());
   EXPECT_EQ(session.NavigationN(), gps);
   EXPECT_EQ(session.NavigationG(), glonass);
-  EXPECT_EQ(session.NavigationC(), "");
+  std::string problem;
+  EXPECT_EQ(session.PrepareRun({}, problem)->navigationC, "");
   const std::string mixed = folder.Write("CEDA00USA_R_20182100000_01D_MN.rnx", "m");
   const std::string beidou = folder.Write("CEDA00USA_R_20182100000_01D_CN.rnx", "c");
   ASSERT_FALSE(session.ChooseRover(rover));
   EXPECT_EQ(session.NavigationN(), mixed);
-  EXPECT_EQ(session.NavigationC(), beidou);
+  EXPECT_EQ(session.PrepareRun({}, problem)->navigationC, beidou);
 }
 
 TEST(Session, RunTakesTheRecordingsTheEditsShowCheckedAsAPick) {
