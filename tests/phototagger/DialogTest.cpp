@@ -32,6 +32,7 @@
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 #include "tests/phototagger/JpegBuilder.h"
+#include "tests/phototagger/MainDialogSetup.h"
 #include "tests/phototagger/MarkedRecording.h"
 
 namespace fs = std::filesystem;
@@ -39,30 +40,13 @@ using platform::DialogScript;
 
 namespace {
 
-std::string MarkRecords(int week, double seconds, const char* type = "NARROW_INT",
-                        double latitude = 22.50833333333) {
-  char text[600];
-  std::snprintf(
-      text, sizeof text,
-      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;SOL_COMPUTED,%s,%.11f,"
-      "113.25000000000,50.1234,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,10,10,10,10,0,0,"
-      "0,0*0\r\n"
-      "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;%d,%.6f,0,0,-18,VALID*0\r\n",
-      week, seconds, type, latitude, week, seconds, week, seconds);
-  return text;
-}
-
-// Week 2000 starts 2018-05-06 00:00 GPS; 18 s later it is that midnight in UTC.
-constexpr int kWeek = 2000;
+using fixture::kWeek;
+using fixture::MarkRecords;
 
 class Dialogs : public testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("ZELMOR_DATA", data_.Path().c_str(), 1);
-    // The web engine's sandbox cannot start as root in a container.
-    if (geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-    fs::create_directory_symlink(std::string(ZELMOR_BIN_DIR) + "/map", programs_ / "map");
+    fixture::PrepareMainDialog(data_, programs_);
     dialog_ = new CPhototaggerDlg(nullptr, programs_.Path());
   }
   void TearDown() override {

@@ -8,8 +8,6 @@
 #include <wx/listctrl.h>
 #include <wx/tooltip.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,33 +19,18 @@
 #include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
 #include "tests/phototagger/JpegBuilder.h"
+#include "tests/phototagger/MainDialogSetup.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWeek = 2000;  // 2018-05-06 00:00 GPS
 constexpr int kRows = 24;
-
-std::string MarkRecords(double seconds) {
-  char text[600];
-  std::snprintf(
-      text, sizeof text,
-      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;SOL_COMPUTED,NARROW_FLOAT,"
-      "-22.50833333333,-113.25000000000,1050.1234,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,"
-      "0,10,10,10,10,0,0,0,0*0\r\n"
-      "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;%d,%.6f,0,0,-18,VALID*0\r\n",
-      kWeek, seconds, kWeek, seconds, kWeek, seconds);
-  return text;
-}
 
 class SmallScreen : public testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("ZELMOR_DATA", data_.Path().c_str(), 1);
-    if (geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-    fs::create_directory_symlink(std::string(ZELMOR_BIN_DIR) + "/map", programs_ / "map");
+    fixture::PrepareMainDialog(data_, programs_);
     // A camera's names and one of 63 characters, the one the lists must not let push the
     // capture time out of view.
     std::string ppk;
@@ -58,7 +41,9 @@ class SmallScreen : public testing::Test {
       const std::string name =
           k == 1 ? longName_ : "IMG_20180506_1000" + std::to_string(10 + k) + ".jpg";
       fixture::WriteFile(work_ / name, fixture::BuildJpeg(spec));
-      ppk += MarkRecords(36018.0 + k);
+      // The widest texts of each mark column.
+      ppk += fixture::MarkRecords(fixture::kWeek, 36018.0 + k, "NARROW_FLOAT", -22.50833333333,
+                                  -113.25, 1050.1234);
     }
     fs::create_directory(work_ / "workingtemp");
     work_.Write("workingtemp/result.ppk", ppk);
