@@ -340,6 +340,16 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   Bind(wxEVT_MENU, &CPhototaggerDlg::OnAbout, this, ID_ABOUT);
   Bind(wxEVT_CONTEXT_MENU, &CPhototaggerDlg::OnContextMenu, this);
   Bind(wxEVT_LIST_ITEM_SELECTED, &CPhototaggerDlg::OnPictureSelected, this, IDC_PICTURES);
+  // A file that cannot take a mark never pairs: its tick is taken back, its reason in view.
+  Bind(
+      wxEVT_LIST_ITEM_CHECKED,
+      [this](wxListEvent& event) {
+        const long row = event.GetIndex();
+        if (row >= 0 && row < static_cast<long>(pictures_.size()) &&
+            !pictures_[row].problem.empty())
+          pictureList_->CheckItem(row, false);
+      },
+      IDC_PICTURES);
   // The lists report no end of a scroll here (wheel, keys and bar alike), so the top rows are
   // compared once the events of a scroll are handled.
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
@@ -549,7 +559,8 @@ std::vector<PictureItem> CPhototaggerDlg::TickedPictures() const {
   std::vector<PictureItem> ticked;
   for (long row = 0;
        row < pictureList_->GetItemCount() && row < static_cast<long>(pictures_.size()); ++row)
-    if (pictureList_->IsItemChecked(row)) ticked.push_back(pictures_[row]);
+    if (pictureList_->IsItemChecked(row) && pictures_[row].problem.empty())
+      ticked.push_back(pictures_[row]);
   return ticked;
 }
 

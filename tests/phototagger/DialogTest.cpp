@@ -30,6 +30,7 @@
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
 #include "tests/phototagger/JpegBuilder.h"
 #include "tests/phototagger/MainDialogSetup.h"
@@ -476,6 +477,17 @@ TEST_F(Dialogs, APictureCutShortInItsHeaderTakesNoMark) {
   EXPECT_EQ(pictures->GetItemText(2, 0), "DSCN0012.jpg");
   EXPECT_EQ(pictures->GetItemText(2, 3), "JPEG format error");
   EXPECT_TRUE(pictures->IsItemChecked(0) && pictures->IsItemChecked(1));
+  EXPECT_FALSE(pictures->IsItemChecked(2));
+  // Ticked by a click on its box, it takes the tick back: it never pairs.
+  dialog_->Show();
+  RealInput input;
+  // A good one first, so a click is known to reach the boxes; then the cut one, then the good one
+  // again, whose tick comes after the cut one's click was handled.
+  ASSERT_TRUE(input.ClickRowCheckBox(*pictures, 1));
+  ASSERT_TRUE(Pump([&] { return !pictures->IsItemChecked(1); }));
+  ASSERT_TRUE(input.ClickRowCheckBox(*pictures, 2));
+  ASSERT_TRUE(input.ClickRowCheckBox(*pictures, 1));
+  ASSERT_TRUE(Pump([&] { return pictures->IsItemChecked(1); }));
   EXPECT_FALSE(pictures->IsItemChecked(2));
 
   // The cut picture's mark left out, two pictures pair with two marks.

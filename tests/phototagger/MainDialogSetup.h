@@ -35,8 +35,7 @@ inline void PrepareMainDialog(const TempFolder& data, const TempFolder& programs
   // The web engine's sandbox cannot start as root in a container.
   if (geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
   ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-  std::filesystem::create_directory_symlink(std::string(ZELMOR_BIN_DIR) + "/map",
-                                            programs / "map");
+  std::filesystem::create_directory_symlink(std::string(ZELMOR_BIN_DIR) + "/map", programs / "map");
 }
 
 }  // namespace fixture
