@@ -177,8 +177,8 @@ void CEpochfitDlg::ProcessFiles() {
       break;
   }
   // The form has no line for a mark it could not position: the count says so.
-  Report(
-      platform::Format("Finished.\n%d of %d marks positioned.", summary.positioned, summary.marks));
+  Report(platform::Format("Finished.\n%d of %s positioned.", summary.positioned,
+                          platform::CountOf(summary.marks, "mark", "marks").c_str()));
 }
 
 void CEpochfitDlg::OnProcess(wxCommandEvent&) {

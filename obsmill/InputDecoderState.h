@@ -56,6 +56,10 @@ struct UbxDecoderArea {
   std::array<std::array<std::array<uint8_t, 28>, 10>, 10> bdsGeoPages{};
   std::array<std::array<uint32_t, 10>, 10> bdsGeoSecondsOfWeek{};
   std::array<uint16_t, 10> bdsGeoPagesSeen{};  // bit n-1: page n
+  // Raw measurements read (RXM-RAWX), and those of older receivers (RXM-RAW, RXM-SFRB), which
+  // are not read, for the run's note.
+  uint32_t rawxMessages = 0;
+  uint32_t olderRawMessages = 0;
 };
 
 struct InputDecoderState {
@@ -80,6 +84,8 @@ struct InputDecoderState {
 
   // Frequency channel of each GLONASS slot as the observations or ephemerides gave it.
   GloChannelTable gloChannels{};
+  // The last GLONASS code-phase biases the station sent.
+  GloCodePhaseBiases gloBiases{};
 
   StationInfo station;
   uint16_t lastEphemerisSatellite = 0;

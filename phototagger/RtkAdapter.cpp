@@ -287,7 +287,7 @@ int RunRtkAdapter(const std::string& listPath, std::ostream& out) {
     Say(out, "Cannot write " + list->trackPath);
     return 1;
   }
-  Say(out, platform::Format("%d positions", kept));
+  Say(out, platform::CountOf(kept, "position", "positions"));
   Say(out, "Program finished");
   return 0;
 }
