@@ -273,6 +273,8 @@ ProcessResult RunAndCaptureAll(const std::vector<std::string>& arguments,
 std::string ChildFailureReason(std::string_view output, std::string_view program) {
   constexpr std::string_view kBlanks = " \t\r";
   constexpr size_t kReasonLimit = 300;
+  const std::string prefix = std::string(program) + ": ";
+  std::string_view last;
   while (!output.empty()) {
     size_t end = output.find('\n');
     std::string_view line = output.substr(0, end);
@@ -280,12 +282,11 @@ std::string ChildFailureReason(std::string_view output, std::string_view program
     size_t first = line.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) continue;
     line = line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
-    if (line.size() > program.size() + 2 && line.substr(0, program.size()) == program &&
-        line.substr(program.size(), 2) == ": ")
-      line.remove_prefix(program.size() + 2);
-    return std::string(line.substr(0, Utf8Boundary(line, kReasonLimit)));
+    bool ownMessage = line.size() > prefix.size() && line.substr(0, prefix.size()) == prefix;
+    last = ownMessage ? line.substr(prefix.size()) : line;
+    if (ownMessage) break;
   }
-  return {};
+  return std::string(last.substr(0, Utf8Boundary(last, kReasonLimit)));
 }
 
 bool StartDetached(const std::vector<std::string>& arguments, std::string* error,

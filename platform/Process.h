@@ -100,8 +100,8 @@ ProcessResult RunAndCapture(const std::vector<std::string>& arguments,
 // The same, collecting its standard output and standard error together.
 ProcessResult RunAndCaptureAll(const std::vector<std::string>& arguments,
                                const Environment& environment = Environment::Current());
-// What a child that failed said about it: the first line of its output that holds text, without
-// the "<program>: " its messages begin with; empty when it said nothing.
+// What a child that failed said about it: its first message ("<program>: <reason>", given without
+// the prefix), else the last line of its output that holds text; empty when it said nothing.
 std::string ChildFailureReason(std::string_view output, std::string_view program);
 
 // Starts the program and does not wait for it.

@@ -189,6 +189,10 @@ TEST(DownloadReplies, ReceiverNamesAndStationIdsStayInsideTheirFolder) {
   EXPECT_EQ(SanitiseStationId("base 01"), "base-01");
   EXPECT_EQ(SanitiseStationId("../a:b\r\nreset"), "..-a-b--reset");
   EXPECT_EQ(SanitiseStationId(".."), "-");
+  // A typed id stops at what the output names carry, between two characters.
+  EXPECT_EQ(TypedStationId("base 01"), "base-01");
+  EXPECT_EQ(TypedStationId(std::string(150, 'a')), std::string(kStationIdLimit, 'a'));
+  EXPECT_EQ(TypedStationId(std::string(99, 'a') + "\xc3\xa9"), std::string(99, 'a'));
 }
 
 TEST(DownloadReplies, ListOrderIsATotalOrderKeepingNumbersFirst) {
