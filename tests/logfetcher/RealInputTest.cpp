@@ -106,6 +106,14 @@ class RealInputTest : public ::testing::Test {
   bool StatusIs(const std::string& status) {
     return Pump([&] { return Row() && Row()->status == status; });
   }
+  // The start of a real NMEA log served as a receiver file of that name; its bytes.
+  std::string ServeNmea(const std::string& name) {
+    const std::string nmea =
+        ReadFile(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log")
+            .substr(0, 2048);
+    folder.Write("receiver/" + name, nmea);
+    return nmea;
+  }
   CEditListCtrl& List() { return *Window().List(); }
   bool Editing() {
     CEditListCtrl& list = List();
@@ -233,10 +241,7 @@ TEST_F(RealInputTest, StationIdsTypedCellAfterCellAndAFileWithoutRinexEndFree) {
   constexpr const char* kSecond = "0116rcv2.dat";
   constexpr const char* kNmea = "demo.log";
   folder.Write(std::string("receiver/") + kSecond, original.substr(0, 4096));
-  const std::string nmea =
-      ReadFile(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log")
-          .substr(0, 2048);
-  folder.Write(std::string("receiver/") + kNmea, nmea);
+  const std::string nmea = ServeNmea(kNmea);
   BringUp();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(Pump([&] { return Row(kSecond) && Row(kNmea); }));
@@ -345,10 +350,7 @@ TEST_F(RealInputTest, EscapeDropsAStationIdEditAndTheEditorTakesNoMoreThanItsLim
 // A recording Obsmill cannot convert: the row says why in Obsmill's words, whole in its column.
 TEST_F(RealInputTest, AFailedConversionShowsObsmillsReasonInTheRow) {
   constexpr const char* kText = "0117text.dat";
-  const std::string text =
-      ReadFile(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log")
-          .substr(0, 2048);
-  folder.Write(std::string("receiver/") + kText, text);
+  const std::string text = ServeNmea(kText);
   BringUp();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(Pump([&] { return Row(kText); }));

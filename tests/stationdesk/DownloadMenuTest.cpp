@@ -40,6 +40,8 @@ namespace {
 // menu.
 class DownloadApp : public ::testing::Test {
  protected:
+  static constexpr uint64_t kStopAt = 40960;
+
   void Open(const simulator::DownloadProtocolHandler::Options& options = {}) {
     ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
@@ -77,6 +79,20 @@ class DownloadApp : public ::testing::Test {
 
   wxWindow* Control(int id) { return window->FindWindow(id); }
   std::string Cell(int column) { return window->List()->Text(0, column); }
+  // The receiver goes silent after kStopAt bytes of a transfer, and nothing converts.
+  void OpenStalling() {
+    simulator::DownloadProtocolHandler::Options stalling;
+    stalling.stallAt = kStopAt;
+    Open(stalling);
+    if (!HasFatalFailure()) NoConversion();
+  }
+  // The file ticked and Download clicked; the download holds kStopAt bytes.
+  void DownloadToTheStall() {
+    Tick();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(input.Click(Control(window->ControlIds().download)));
+    ASSERT_TRUE(Pump([&] { return BytesHeldFor(local) == kStopAt; }));
+  }
   // Nothing converts: the test is about the download.
   void NoConversion() {
     ASSERT_TRUE(input.Click(Control(window->ControlIds().autoRinex)));
@@ -146,19 +162,11 @@ TEST_F(DownloadApp, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplic
 // a partial file, never under its final name, and "Continue Download" of the partial-file view
 // finishes it byte for byte.
 TEST_F(DownloadApp, ADownloadStoppedByItsButtonIsContinuedFromTheView) {
-  constexpr uint64_t kStopAt = 40960;
-  simulator::DownloadProtocolHandler::Options stalling;
-  stalling.stallAt = kStopAt;
-  Open(stalling);
+  OpenStalling();
   ASSERT_FALSE(HasFatalFailure());
-  NoConversion();
-  ASSERT_FALSE(HasFatalFailure());
-
   const std::string partial = local + "." + std::to_string(kStopAt);
-  Tick();
+  DownloadToTheStall();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(input.Click(Control(window->ControlIds().download)));
-  ASSERT_TRUE(Pump([&] { return BytesHeldFor(local) == kStopAt; }));
   ASSERT_TRUE(input.Click(Control(window->ControlIds().stop)));
   ASSERT_TRUE(Pump([&] { return Cell(4) == "FAILED"; })) << Cell(4);
   EXPECT_TRUE(std::filesystem::exists(partial));
@@ -187,19 +195,12 @@ TEST_F(DownloadApp, ADownloadStoppedByItsButtonIsContinuedFromTheView) {
 // A file already whole on the PC is downloaded again and the link is cut: the whole copy stays as
 // it was, the new bytes are kept beside it, and the row says the download failed.
 TEST_F(DownloadApp, ACutLinkKeepsTheCompleteCopyBesideThePartial) {
-  constexpr uint64_t kStopAt = 40960;
-  simulator::DownloadProtocolHandler::Options stalling;
-  stalling.stallAt = kStopAt;
-  Open(stalling);
+  OpenStalling();
   ASSERT_FALSE(HasFatalFailure());
   std::filesystem::create_directories(downloadFolder);
   std::filesystem::copy_file(receiverFolder + "/0115abc.dat", local);
-  NoConversion();
+  DownloadToTheStall();
   ASSERT_FALSE(HasFatalFailure());
-  Tick();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(input.Click(Control(window->ControlIds().download)));
-  ASSERT_TRUE(Pump([&] { return BytesHeldFor(local) == kStopAt; }));
   EXPECT_EQ(ReadFile(local), original);
   sim.CutLink();
   ASSERT_TRUE(Pump([&] { return Cell(4) == "FAILED"; })) << Cell(4);
