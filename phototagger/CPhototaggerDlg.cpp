@@ -449,8 +449,11 @@ TypedBasePosition CPhototaggerDlg::TypedPosition() const {
   return typed;
 }
 
-double CPhototaggerDlg::HeightOffset() const {
-  return DecimalNumber(Text(heightOffset_)).value_or(0.0);
+std::optional<double> CPhototaggerDlg::HeightOffset() {
+  std::string problem;
+  const std::optional<double> offset = ReadHeightOffset(Text(heightOffset_), problem);
+  if (!offset) Say(problem);
+  return offset;
 }
 
 void CPhototaggerDlg::OnRun(wxCommandEvent&) {
@@ -464,6 +467,8 @@ void CPhototaggerDlg::OnRun(wxCommandEvent&) {
        {session_.WorkingFolder(), session_.BaseFile(), session_.RoverFile()}) {
     if (auto problem = ListFilePathProblem(path)) return Say(*problem);
   }
+  // RUN ends in Geotag: an offset it could not use stops it before the post-processing.
+  if (!HeightOffset()) return;
   const std::string ppk = session_.ResultsPath();
   if (IsReadableFile(ppk) &&
       platform::MessageBox(this,
@@ -497,9 +502,9 @@ std::vector<MarkRow> CPhototaggerDlg::TickedMarks() const {
   return ticked;
 }
 
-int CPhototaggerDlg::PrepareGeotag() {
+int CPhototaggerDlg::PrepareGeotag(double heightOffset) {
   if (pictures_.empty()) {
-    if (!session_.WriteMarksOnlyTable(marks_, HeightOffset())) {
+    if (!session_.WriteMarksOnlyTable(marks_, heightOffset)) {
       Say("Failed to Create ppk.txt File.Please check the working directory.");
       return -1;
     }
@@ -518,6 +523,9 @@ void CPhototaggerDlg::OnGeotag(wxCommandEvent&) {
 void CPhototaggerDlg::Geotag() {
   if (GeotagRunning()) return;
   if (session_.WorkingFolder().empty()) return Say("Please select working path.");
+  // Read before the geotag folder is emptied: a text that is no offset changes nothing.
+  const std::optional<double> heightOffset = HeightOffset();
+  if (!heightOffset) return;
   const std::string geotag = session_.GeotagFolder();
   std::error_code error;
   if (fs::exists(geotag, error)) {
@@ -528,7 +536,7 @@ void CPhototaggerDlg::Geotag() {
     PurgeDirectory(geotag, false);
   }
   fs::create_directories(geotag, error);
-  const int check = PrepareGeotag();
+  const int check = PrepareGeotag(*heightOffset);
   if (check == -1) return;
   if (check == -2) {
     CWarningDiff warning(this, lastCheck_.warnings);
@@ -541,7 +549,7 @@ void CPhototaggerDlg::Geotag() {
   GeotagJob job;
   job.workingFolder = session_.WorkingFolder();
   job.toolPath = toolPath_;
-  job.heightOffset = HeightOffset();
+  job.heightOffset = *heightOffset;
   job.replaceCaptureTime = replaceCaptureTime_->GetValue();
   job.tickedPictures = lastCheck_.tickedPictures;
   const std::vector<PictureItem> pictures = TickedPictures();

@@ -25,8 +25,10 @@
 #include "phototagger/CWeb.h"
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/Profile.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
 #include "tests/phototagger/JpegBuilder.h"
 #include "tests/phototagger/MarkedRecording.h"
@@ -239,6 +241,46 @@ TEST_F(Dialogs, GeotagTagsCopiesAndLocksTheListsWhileItRuns) {
   dialog_->ResultDialog()->Close();
   EXPECT_EQ(script_.Boxes().size(), boxes);
   EXPECT_FALSE(dialog_->ResultDialog()->IsShown());
+}
+
+// Typed as a person types: the field clicked, its text replaced, Geotag clicked. A text that is
+// no number writes nothing; a signed number is added to every tagged height.
+TEST_F(Dialogs, HeightOffsetIsANumberOrGeotagStopsBeforeWriting) {
+  MakeWorkingFolder();
+  dialog_->Show();
+  RealInput input;
+  auto* offset = static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_HEIGHT_OFFSET));
+  wxWindow* geotag = dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG);
+  const auto typeOffset = [&](const std::string& text) {
+    ASSERT_TRUE(input.ClickIntoField(offset));
+    ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Key(WXK_DELETE));
+    if (!text.empty()) {
+      ASSERT_TRUE(input.Type(text));
+    }
+    ASSERT_TRUE(Pump([&] { return offset->GetValue().utf8_string() == text; }))
+        << offset->GetValue();
+  };
+  for (const std::string text : {"29,097", "29.097 m", "abc", "1e3", ""}) {
+    SCOPED_TRACE(text);
+    const size_t boxes = script_.Boxes().size();
+    typeOffset(text);
+    ASSERT_TRUE(input.Click(geotag));
+    ASSERT_TRUE(Pump([&] { return script_.Boxes().size() > boxes; }));
+    EXPECT_EQ(LastBox(), "The Height Offset value must be a number");
+    EXPECT_FALSE(dialog_->GeotagRunning());
+    EXPECT_FALSE(fs::exists(work_ / "geotag"));
+  }
+
+  typeOffset("+29.097");
+  ASSERT_TRUE(input.Click(geotag));
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
+  ASSERT_TRUE(WaitForTagging());
+  const auto read = platform::RunAndCapture(
+      {"exiftool", "-n", "-s3", "-GPSAltitude", work_ / "geotag/IMG_0.jpg"});
+  EXPECT_NEAR(std::atof(read.output.c_str()), 50.1234 + 29.097, 1e-3) << read.output;
+  EXPECT_EQ(work_.Read("geotag/ppk.txt").substr(0, 51),
+            "IMG_0.jpg\t22.50833333333\t113.25000000000\t79.220\tFIX");
 }
 
 TEST_F(Dialogs, IntervalWarningAndCountMismatchStopTagging) {
