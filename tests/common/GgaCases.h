@@ -28,8 +28,8 @@ inline const std::vector<Case>& Table() {
       {"8999.0000", "N", "11315.0000", "E", std::nullopt},  // 99 minutes
       {"2230.0000", "N", "17975.0000", "E", std::nullopt},  // 75 minutes
       {"2275.0000000", "N", "11315.0000", "E", std::nullopt},
-      {"9000.0001", "N", "11315.0000", "E", std::nullopt},  // past the pole
-      {"2230.0000", "N", "18000.5000", "E", std::nullopt},  // past 180 degrees
+      {"9000.0001", "N", "11315.0000", "E", std::nullopt},   // past the pole
+      {"2230.0000", "N", "18000.5000", "E", std::nullopt},   // past 180 degrees
       {"-2230.0000", "N", "11315.0000", "E", std::nullopt},  // a sign has no place here
       {"2230.0000", "", "11315.0000", "E", std::nullopt},    // no hemisphere
       {"2230.0000", "N", "11315.0000", "X", std::nullopt},

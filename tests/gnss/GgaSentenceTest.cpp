@@ -8,7 +8,6 @@ namespace {
 
 constexpr double kDegrees = 1e-9;
 
-
 TEST(GgaSentence, OneReaderGivesEachSentenceItsPositionOrNone) {
   for (const gga_cases::Case& c : gga_cases::Table()) {
     SCOPED_TRACE(gga_cases::Describe(c));
