@@ -201,6 +201,15 @@ PositionReading ReadPositionTexts(int setting, const PositionTexts& texts) {
       if (!value) return {std::nullopt, NumberRefusal(kEcef[i])};
       ecef[i] = *value;
     }
+    // Each axis in its range is not yet a place: X = 95 beside a receiver's Y and Z lies far
+    // under the ground. The three together must give a height the degree form takes.
+    double latitude = 0, longitude = 0, height = 0;
+    if (!EcefToGeodetic(ecef[0], ecef[1], ecef[2], latitude, longitude, height) ||
+        height < kHeight.min || height > kHeight.max)
+      return {std::nullopt,
+              platform::Format("The X, Y and Z values must give a height from %g to %g m above "
+                               "the ellipsoid.",
+                               kHeight.min, kHeight.max)};
     return {ecef, {}};
   }
   if (setting != SettingDegrees && setting != SettingDms) return {};
