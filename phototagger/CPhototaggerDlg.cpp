@@ -38,6 +38,7 @@
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/views/ChinaRegion.h"
 #include "stationdesk/views/MapDomains.h"
 #include "stationdesk/views/MapOffsets.h"
@@ -597,12 +598,14 @@ void CPhototaggerDlg::ShowTaggedPosition(const GeotagResultRow* tagged) {
     map_->Page().CallScriptFunction("clearDot");
     return;
   }
-  const double latitude = HemisphereDegrees(tagged->latitude, 'S').value_or(0.0);
-  const double longitude = HemisphereDegrees(tagged->longitude, 'W').value_or(0.0);
-  const double altitude = DecimalNumber(tagged->altitude).value_or(0.0);
-  if (latitude == 0 && longitude == 0 && altitude == 0) return Say("No GPS INFO");
+  // A copy whose angles read back as none is not shown at 0 degrees.
+  const std::optional<double> latitude = HemisphereDegrees(tagged->latitude, 'S');
+  const std::optional<double> longitude = HemisphereDegrees(tagged->longitude, 'W');
+  const std::optional<double> altitude = PlainNumber(tagged->altitude);
+  if (!latitude || !longitude || (*latitude == 0 && *longitude == 0 && altitude.value_or(0) == 0))
+    return Say("No GPS INFO");
   double mapLatitude = 0, mapLongitude = 0;
-  WgsToGcj02(latitude, longitude, mapLatitude, mapLongitude);
+  WgsToGcj02(*latitude, *longitude, mapLatitude, mapLongitude);
   map_->Page().CallScriptFunction(
       "showpic", {platform::Format("%.12f", mapLongitude), platform::Format("%.12f", mapLatitude)});
 }

@@ -536,9 +536,10 @@ TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
   EXPECT_EQ(LastBox(),
             "Files(" + work_.File("workingtemp/result.nmea") + ") for Interpolation is not found");
 
+  // The track's sentences with their checksums, as Epochfit copies them.
   std::string ppk =
-      "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n"
-      "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n" +
+      "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*47\r\n"
+      "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*47\r\n" +
       work_.Read("workingtemp/result.ppk");
   work_.Write("workingtemp/result.ppk", ppk);
   work_.Write("workingtemp/result.nmea", "$GPGGA\r\n");
