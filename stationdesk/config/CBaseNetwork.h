@@ -38,7 +38,6 @@ class CBaseNetwork : public wxDialog {
   void OnDeleteDone(bool finished);
 
   wxListCtrl& List() { return *list_; }
-  FixedPositionDeleter& Deleter() { return deleter_; }
 
  private:
   ConfigDialogContext& context_;
