@@ -138,7 +138,5 @@ std::string FormatMarkTime(const CalendarTime& time) {
 
 std::optional<GpsWeekTime> CalendarToGpsTime(int day, int hour, int minute, double seconds,
                                              int year, int month) {
-  // A picture's 30 February or hour 25 is no time, never the next day's.
-  if (!IsCalendarTime(year, month, day, hour, minute, seconds)) return std::nullopt;
   return CalendarToGps(year, month, day, hour, minute, seconds);
 }

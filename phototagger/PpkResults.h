@@ -40,7 +40,7 @@ CalendarTime GpsTimeToCalendar(uint16_t week, int utcOffset, double secondsOfWee
 // "%04d:%02d:%02d %02d:%02d:" and the seconds with two integer digits and three decimals.
 std::string FormatMarkTime(const CalendarTime& time);
 
-// nullopt for a date and time that the calendar does not have (IsCalendarTime).
+// nullopt for a date that IsAcceptedGpsDate refuses.
 std::optional<GpsWeekTime> CalendarToGpsTime(int day, int hour, int minute, double seconds,
                                              int year, int month);
 
