@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command against a virtual display of its own that is known to answer before it starts,
-# and stops the display afterwards. Usage: scripts/with-display.sh COMMAND [ARGS...]
+# and stops the display afterwards. Usage: scripts/with-display.sh [--screen WxH] COMMAND [ARGS...]
+# The screen is 1280x1024 unless --screen gives another size (tests of small screens).
 #
 # Only the display start is ever retried, never the command. `xvfb-run -a` is not used: it picks
 # a display number by looking for lock files, so two runs starting together on one machine can
@@ -9,7 +10,13 @@
 # itself claims a free number (-displayfd) and the run owns a cookie nobody else has.
 set -euo pipefail
 
-[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+screen=1280x1024
+if [ "${1:-}" = "--screen" ]; then
+  [[ "${2:-}" =~ ^[0-9]+x[0-9]+$ ]] || { echo "$0: --screen takes WIDTHxHEIGHT" >&2; exit 2; }
+  screen=$2
+  shift 2
+fi
+[ $# -gt 0 ] || { echo "usage: $0 [--screen WxH] COMMAND [ARGS...]" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-display.XXXXXX")
 server_pid=""
@@ -37,7 +44,7 @@ start_display() {
   rm -f "$work/number"
   # Clients: every window-test process is one (plus the web views' helpers); far above -j.
   Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -maxclients 512 \
-       -screen 0 1280x1024x24 3> "$work/number" 2> "$work/server.log" &
+       -screen 0 "${screen}x24" 3> "$work/number" 2> "$work/server.log" &
   server_pid=$!
   local waited=0
   # The number is written once the server listens.

@@ -115,6 +115,7 @@ class CMainFrame : public wxFrame {
   void ToggleDataRecording();
   void CreateWatchPanes();
   void TogglePositionSummary();
+  void ShowOverMap(wxTopLevelWindow& window);
   void OnEraseTrajectory();
   void OnPreferences();
   void ClearMapTrack();

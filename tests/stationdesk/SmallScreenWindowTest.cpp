@@ -1,0 +1,148 @@
+// Stationdesk's main window on a screen of 1280x800 pixels (the test runs on a display of that
+// size): the window, every pane, the status bar and the menu bar in view, a layout stored on a
+// bigger screen brought back onto this one, and the windows of the Tools menu opening over the
+// map, clear of the menu bar and the toolbar.
+
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/regex.h>
+#include <wx/toolbar.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/DialogScript.h"
+#include "platform/Paths.h"
+#include "stationdesk/core/StationdeskIds.h"
+#include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/StationdeskSession.h"
+#include "stationdesk/views/CtestView.h"
+#include "tests/common/PumpEvents.h"
+#include "tests/common/TempFolder.h"
+
+namespace {
+
+const wxSize kScreen(1280, 800);
+
+std::string Text(const wxRect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
+class SmallScreenWindowTest : public ::testing::Test {
+ protected:
+  SmallScreenWindowTest() {
+    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
+  }
+  ~SmallScreenWindowTest() override {
+    if (frame) CloseFrame();
+  }
+
+  void Start() {
+    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR,
+                                                   platform::DataFolder());
+    frame = new CMainFrame(*session);
+    frame->Show();
+    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
+    // Laid out once the toolkit has given the frame its size.
+    ASSERT_TRUE(Pump([&] { return frame->MapView().GetScreenPosition().y > 0; }));
+  }
+
+  void CloseFrame() {
+    CloseAndDelete(*frame);
+    frame = nullptr;
+    session.reset();
+  }
+
+  static wxRect Screen() { return wxDisplay(0u).GetClientArea(); }
+
+  // The frame, its bars and every pane shown wholly on the screen, each pane at least its
+  // minimum size, the map with room left.
+  void ExpectAllInView() {
+    ASSERT_EQ(wxDisplay(0u).GetGeometry().GetSize(), kScreen) << "the test needs its screen";
+    const wxRect screen = Screen();
+    EXPECT_TRUE(screen.Contains(frame->GetScreenRect())) << Text(frame->GetScreenRect());
+    const wxRect inside = frame->GetScreenRect();
+    for (wxWindow* bar : {static_cast<wxWindow*>(frame->GetMenuBar()),
+                          static_cast<wxWindow*>(frame->GetToolBar()),
+                          static_cast<wxWindow*>(frame->GetStatusBar())}) {
+      EXPECT_TRUE(bar->IsShownOnScreen());
+      EXPECT_TRUE(inside.Contains(bar->GetScreenRect()))
+          << bar->GetClassInfo()->GetClassName() << " " << Text(bar->GetScreenRect());
+    }
+    wxAuiPaneInfoArray& panes = frame->Docking().GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i) {
+      const wxAuiPaneInfo& pane = panes.Item(i);
+      ASSERT_TRUE(pane.IsShown()) << pane.name;
+      const wxRect rect = pane.window->GetScreenRect();
+      const wxRect holder = pane.IsFloating() ? screen : inside;
+      EXPECT_TRUE(holder.Contains(rect)) << pane.name << " " << Text(rect);
+      if (pane.IsFloating()) {
+        EXPECT_TRUE(screen.Contains(pane.frame->GetScreenRect())) << pane.name;
+      }
+      const wxSize least = pane.dock_direction == wxAUI_DOCK_CENTRE ? wxSize(150, 150)
+                                                                       : pane.min_size;
+      EXPECT_GE(rect.width, least.GetWidth()) << pane.name << " " << Text(rect);
+      EXPECT_GE(rect.height, least.GetHeight()) << pane.name << " " << Text(rect);
+    }
+  }
+
+  TempFolder temp;
+  platform::DialogScript dialogs;
+  std::unique_ptr<StationdeskSession> session;
+  CMainFrame* frame = nullptr;
+};
+
+TEST_F(SmallScreenWindowTest, TheMainWindowItsBarsAndEveryPaneAreOnTheScreen) {
+  Start();
+  ExpectAllInView();
+}
+
+// The user's layout of a 1920x1200 screen: wide side columns, a tall console, the clock
+// floating at the bottom right.
+TEST_F(SmallScreenWindowTest, ALayoutStoredOnABiggerScreenIsBroughtBackOntoThisOne) {
+  Start();
+  wxString layout = frame->Docking().SavePerspective();
+  wxRegEx("dock_size\\(3,0,0\\)=[0-9]+").Replace(&layout, "dock_size(3,0,0)=700");
+  wxRegEx("dock_size\\(4,1,0\\)=[0-9]+").Replace(&layout, "dock_size(4,1,0)=700");
+  wxRegEx("dock_size\\(2,1,0\\)=[0-9]+").Replace(&layout, "dock_size(2,1,0)=650");
+  ASSERT_TRUE(frame->Docking().LoadPerspective(layout));
+  frame->Docking().GetPane("clock").Float().FloatingPosition(1600, 950).FloatingSize(320, 320);
+  frame->Docking().Update();
+  CloseFrame();
+
+  Start();
+  EXPECT_TRUE(frame->Docking().GetPane("clock").IsFloating());
+  EXPECT_EQ(frame->Docking().GetPane("output").dock_direction, wxAUI_DOCK_BOTTOM);
+  ExpectAllInView();
+}
+
+// Each opens at the map's top left, over neither bar (the buttons that toggle them included).
+TEST_F(SmallScreenWindowTest, TheToolsWindowsOpenOverTheMapClearOfTheMenuBarAndToolbar) {
+  Start();
+  const wxRect menuBar = frame->GetMenuBar()->GetScreenRect();
+  const wxRect toolBar = frame->GetToolBar()->GetScreenRect();
+  const wxPoint map = frame->MapView().GetScreenPosition();
+  for (int id : {ID_POSITION_SUMMARY, ID_BASE_STATION_LIST, ID_DATA_RECORDING, ID_CONFIG,
+                 ID_POS_AVERAGING, ID_COMMAND_WIZARD, ID_DOWNLOAD_FILE}) {
+    const wxWindowList before = wxTopLevelWindows;
+    wxCommandEvent command(wxEVT_MENU, WxId(id));
+    frame->GetEventHandler()->ProcessEvent(command);
+    wxWindow* shown = nullptr;
+    ASSERT_TRUE(Pump([&] {
+      for (wxWindow* window : wxTopLevelWindows)
+        if (window != frame && window->IsShownOnScreen()) shown = window;
+      return shown && shown->GetScreenPosition() == map;
+    })) << id << (shown ? " at " + Text(shown->GetScreenRect()) : " not shown");
+    const wxRect rect = shown->GetScreenRect();
+    EXPECT_FALSE(rect.Intersects(menuBar)) << id << " " << Text(rect);
+    EXPECT_FALSE(rect.Intersects(toolBar)) << id << " " << Text(rect);
+    EXPECT_TRUE(Screen().Contains(rect)) << id << " " << Text(rect);
+    shown->Hide();
+  }
+}
+
+}  // namespace
