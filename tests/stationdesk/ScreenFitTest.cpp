@@ -23,8 +23,8 @@ std::string Layout(int bottom, int left, int right, const std::string& clockFloa
          "floaty=-1;floatw=-1;floath=-1"
          "|name=clock;state=4198397;dir=2;layer=1;row=0;pos=1;minw=120;minh=120;" +
          clockFloat + "|dock_size(5,0,0)=22|dock_size(3,0,0)=" + std::to_string(bottom) +
-         "|dock_size(4,1,0)=" + std::to_string(left) + "|dock_size(2,1,0)=" +
-         std::to_string(right) + "|";
+         "|dock_size(4,1,0)=" + std::to_string(left) +
+         "|dock_size(2,1,0)=" + std::to_string(right) + "|";
 }
 
 }  // namespace

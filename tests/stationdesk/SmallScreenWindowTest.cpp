@@ -66,9 +66,9 @@ class SmallScreenWindowTest : public ::testing::Test {
     const wxRect screen = Screen();
     EXPECT_TRUE(screen.Contains(frame->GetScreenRect())) << Text(frame->GetScreenRect());
     const wxRect inside = frame->GetScreenRect();
-    for (wxWindow* bar : {static_cast<wxWindow*>(frame->GetMenuBar()),
-                          static_cast<wxWindow*>(frame->GetToolBar()),
-                          static_cast<wxWindow*>(frame->GetStatusBar())}) {
+    for (wxWindow* bar :
+         {static_cast<wxWindow*>(frame->GetMenuBar()), static_cast<wxWindow*>(frame->GetToolBar()),
+          static_cast<wxWindow*>(frame->GetStatusBar())}) {
       EXPECT_TRUE(bar->IsShownOnScreen());
       EXPECT_TRUE(inside.Contains(bar->GetScreenRect()))
           << bar->GetClassInfo()->GetClassName() << " " << Text(bar->GetScreenRect());
@@ -83,8 +83,8 @@ class SmallScreenWindowTest : public ::testing::Test {
       if (pane.IsFloating()) {
         EXPECT_TRUE(screen.Contains(pane.frame->GetScreenRect())) << pane.name;
       }
-      const wxSize least = pane.dock_direction == wxAUI_DOCK_CENTRE ? wxSize(150, 150)
-                                                                       : pane.min_size;
+      const wxSize least =
+          pane.dock_direction == wxAUI_DOCK_CENTRE ? wxSize(150, 150) : pane.min_size;
       EXPECT_GE(rect.width, least.GetWidth()) << pane.name << " " << Text(rect);
       EXPECT_GE(rect.height, least.GetHeight()) << pane.name << " " << Text(rect);
     }
@@ -136,7 +136,8 @@ TEST_F(SmallScreenWindowTest, TheToolsWindowsOpenOverTheMapClearOfTheMenuBarAndT
       for (wxWindow* window : wxTopLevelWindows)
         if (window != frame && window->IsShownOnScreen()) shown = window;
       return shown && shown->GetScreenPosition() == map;
-    })) << id << (shown ? " at " + Text(shown->GetScreenRect()) : " not shown");
+    })) << id
+        << (shown ? " at " + Text(shown->GetScreenRect()) : " not shown");
     const wxRect rect = shown->GetScreenRect();
     EXPECT_FALSE(rect.Intersects(menuBar)) << id << " " << Text(rect);
     EXPECT_FALSE(rect.Intersects(toolBar)) << id << " " << Text(rect);

@@ -168,8 +168,8 @@ ScreenRect CentredIn(int width, int height, const ScreenRect& area) {
   return {area.x + (area.width - width) / 2, area.y + (area.height - height) / 2, width, height};
 }
 
-std::string FittedLayout(std::string_view layout, int clientWidth, int clientHeight,
-                         int keepMiddle, const ScreenRect& workArea) {
+std::string FittedLayout(std::string_view layout, int clientWidth, int clientHeight, int keepMiddle,
+                         const ScreenRect& workArea) {
   std::vector<std::string> parts = Split(layout, '|');
   std::vector<DockEntry> docks;
   std::vector<DockedPane> panes;

@@ -25,5 +25,5 @@ ScreenRect CentredIn(int width, int height, const ScreenRect& area);
 // leave the middle less than `keepMiddle` pixels, or less than the panes docked side by side
 // between them need, are made smaller in proportion, and every floating pane is kept inside the
 // work area. A layout that fits is returned unchanged.
-std::string FittedLayout(std::string_view layout, int clientWidth, int clientHeight,
-                         int keepMiddle, const ScreenRect& workArea);
+std::string FittedLayout(std::string_view layout, int clientWidth, int clientHeight, int keepMiddle,
+                         const ScreenRect& workArea);
