@@ -1,7 +1,8 @@
 // Stationdesk's main window on a screen of 1280x800 pixels (the test runs on a display of that
 // size): the window, every pane, the status bar and the menu bar in view, a layout stored on a
-// bigger screen brought back onto this one, and the windows of the Tools menu opening over the
-// map, clear of the menu bar and the toolbar.
+// bigger screen brought back onto this one, the windows of the Tools menu opening over the
+// map, clear of the menu bar and the toolbar; the menus' letters, each once and typed as a person
+// does, and the status bar's panes, which no help text takes.
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
@@ -10,16 +11,20 @@
 #include <wx/toolbar.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CMainFrame.h"
 #include "stationdesk/core/app/StationdeskSession.h"
+#include "stationdesk/views/CPagePosition.h"
 #include "stationdesk/views/CtestView.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -144,6 +149,86 @@ TEST_F(SmallScreenWindowTest, TheToolsWindowsOpenOverTheMapClearOfTheMenuBarAndT
     EXPECT_TRUE(Screen().Contains(rect)) << id << " " << Text(rect);
     shown->Hide();
   }
+}
+
+// The letter after '&' of a caption, in lower case, or 0.
+char Mnemonic(const wxString& caption) {
+  const int at = caption.Find('&');
+  if (at == wxNOT_FOUND || static_cast<size_t>(at) + 1 >= caption.size()) return 0;
+  return static_cast<char>(wxTolower(caption[static_cast<size_t>(at) + 1]));
+}
+
+void ExpectEachLetterOnce(const wxMenu& menu, const std::string& where) {
+  std::map<char, std::vector<std::string>> items;
+  for (const wxMenuItem* item : menu.GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    const wxString caption = item->GetItemLabel();
+    if (char letter = Mnemonic(caption)) items[letter].push_back(caption.utf8_string());
+    if (item->GetSubMenu()) ExpectEachLetterOnce(*item->GetSubMenu(), caption.utf8_string());
+  }
+  for (const auto& [letter, captions] : items)
+    EXPECT_EQ(captions.size(), 1u)
+        << where << ": '" << letter << "' in " << captions[0] << " and " << captions.back();
+}
+
+// Notes the events of one type that the window library handles.
+class EventWatch : public wxEventFilter {
+ public:
+  explicit EventWatch(wxEventType type) : type_(type) { wxEvtHandler::AddFilter(this); }
+  ~EventWatch() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == type_) ++seen_;
+    return Event_Skip;
+  }
+  int Seen() const { return seen_; }
+
+ private:
+  wxEventType type_;
+  int seen_ = 0;
+};
+
+TEST_F(SmallScreenWindowTest, EachMenuLetterIsOnceAndTypedOpensItsWindow) {
+  Start();
+  wxMenuBar& bar = *frame->GetMenuBar();
+  for (size_t i = 0; i < bar.GetMenuCount(); ++i)
+    ExpectEachLetterOnce(*bar.GetMenu(i), bar.GetMenuLabel(i).utf8_string());
+  // Alt+T, then the position summary's letter.
+  RealInput input;
+  ASSERT_TRUE(RealInput::Shown(*frame));
+  ASSERT_TRUE(input.MoveTo(frame->MapView().GetScreenRect().GetBottomRight() - wxPoint(5, 5)));
+  EventWatch opened(wxEVT_MENU_OPEN);
+  ASSERT_TRUE(input.Key('t', wxMOD_ALT));
+  ASSERT_TRUE(Pump([&] { return opened.Seen() > 0; }));
+  ASSERT_TRUE(input.Key('o'));
+  EXPECT_TRUE(Pump([&] { return frame->PositionSummary().IsShownOnScreen(); }));
+}
+
+// Over a tool and in an open menu the status bar keeps "Comm " and the other link panes.
+TEST_F(SmallScreenWindowTest, HelpTextsLeaveTheStatusBarsPanes) {
+  Start();
+  wxStatusBar& status = *frame->GetStatusBar();
+  std::vector<wxString> panes;
+  for (int i = 0; i < status.GetFieldsCount(); ++i) panes.push_back(status.GetStatusText(i));
+  ASSERT_TRUE(panes[0].Contains("Comm"));
+  auto unchanged = [&] {
+    for (int i = 0; i < status.GetFieldsCount(); ++i)
+      if (status.GetStatusText(i) != panes[static_cast<size_t>(i)]) return false;
+    return true;
+  };
+  RealInput input;
+  ASSERT_TRUE(RealInput::Shown(*frame));
+  EventWatch toolEntered(wxEVT_TOOL_ENTER);
+  const wxRect tools = frame->GetToolBar()->GetScreenRect();
+  ASSERT_TRUE(input.MoveTo(tools.GetTopLeft() + wxPoint(20, 20)));
+  ASSERT_TRUE(Pump([&] { return toolEntered.Seen() > 0; }));
+  EXPECT_TRUE(unchanged()) << status.GetStatusText(0);
+  EventWatch highlighted(wxEVT_MENU_HIGHLIGHT);
+  ASSERT_TRUE(input.MoveTo(frame->MapView().GetScreenRect().GetBottomRight() - wxPoint(5, 5)));
+  ASSERT_TRUE(input.Key('t', wxMOD_ALT));
+  ASSERT_TRUE(input.Key(WXK_DOWN));
+  ASSERT_TRUE(Pump([&] { return highlighted.Seen() > 0; }));
+  EXPECT_TRUE(unchanged()) << status.GetStatusText(0);
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
 }
 
 }  // namespace

@@ -56,17 +56,19 @@ struct MenuRow {
   bool available;
 };
 
+// Each mnemonic once in the menu: Preferences, the position summary and the skins take a letter
+// of their own words, since Play, Stop and the averaging hold P, S and A.
 constexpr std::array<MenuRow, 18> kToolsMenu = {{
     {ID_PLAY, "Play(&P)\tCtrl+R", true},
     {ID_STOP, "Stop(&S)", true},
     {ID_CONFIG, "Config(&C)", true},
-    {ID_POSITION_SUMMARY, "Show Positon Summary(&S)", true},
+    {ID_POSITION_SUMMARY, "Show Positon Summary(&O)", true},
     {ID_PIN_OUTPUT, "Pin output(&I)", true},
     {ID_ERASE_TRAJECTORY, "Erase Trajectory(&E)", true},
     {ID_SAVE_OUTPUT, "Save Output Lists", true},
     {ID_SAVE_OPTION, "Save Option...", true},
     {ID_RINEX_CONVERTER, "RINEX Converter(&V)", true},
-    {ID_PREFERENCES, "Preferences(&P)", true},
+    {ID_PREFERENCES, "Preferences(&F)", true},
     {ID_POS_AVERAGING, "Pos averaging(&A)", true},
     {ID_COMMAND_WIZARD, "Command Wizard", true},
     {ID_DOWNLOAD_FILE, "DownloadFile(&D)", true},
@@ -200,6 +202,8 @@ void CMainFrame::OnCreate() {
   CreateToolBarButtons();
   statusBar_ = new CCustomStatusBar(this);
   SetStatusBar(statusBar_);
+  // Every pane shows the link: the menus' and tools' help texts would blank "Comm ".
+  SetStatusBarPane(-1);
   paneColours_.fill(PaneColour::Red);
   CreateDockingWindows();
   RegisterMessages();
@@ -221,7 +225,7 @@ void CMainFrame::CreateMenuBar() {
   }
   auto* skins = new wxMenu;
   for (const SkinRow& skin : kSkins) skins->AppendRadioItem(skin.id, skin.text);
-  tools->AppendSubMenu(skins, "Skin(&A)");
+  tools->AppendSubMenu(skins, "Skin(&K)");
   auto* map = new wxMenu;
   map->AppendCheckItem(WxId(ID_GOOGLE_MAP), "Google Map(&G)");
   map->AppendCheckItem(WxId(ID_BAIDU_MAP), "Baidu Map(&B)");
