@@ -25,6 +25,7 @@
 #include "stationdesk/views/CtestView.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
+#include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -229,6 +230,26 @@ TEST_F(SmallScreenWindowTest, HelpTextsLeaveTheStatusBarsPanes) {
   ASSERT_TRUE(Pump([&] { return highlighted.Seen() > 0; }));
   EXPECT_TRUE(unchanged()) << status.GetStatusText(0);
   ASSERT_TRUE(input.Key(WXK_ESCAPE));
+}
+
+// What a window covered is drawn again when it goes: the frame and the map under it.
+TEST_F(SmallScreenWindowTest, AWindowThatGoesHasWhatItCoveredDrawnAgain) {
+  Start();
+  for (int id : {ID_CONFIG, ID_POS_AVERAGING}) {
+    wxCommandEvent command(wxEVT_MENU, WxId(id));
+    frame->GetEventHandler()->ProcessEvent(command);
+    wxTopLevelWindow* shown = nullptr;
+    ASSERT_TRUE(Pump([&] {
+      for (wxWindow* window : wxTopLevelWindows)
+        if (window != frame && window->IsShownOnScreen())
+          shown = static_cast<wxTopLevelWindow*>(window);
+      return shown != nullptr;
+    }));
+    ASSERT_TRUE(PumpUntilPainted(*frame));
+    PaintWatch repainted(frame->MapView());
+    shown->Hide();
+    EXPECT_TRUE(Pump([&] { return repainted.Seen(); })) << id;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/ThreadQueue.h"
 #include "stationdesk/core/app/CFileWriter.h"
 #include "stationdesk/core/app/CommandLineRunner.h"
+#include "stationdesk/core/app/CoverRepaint.h"
 #include "stationdesk/core/app/DockPaintFilter.h"
 #include "stationdesk/core/app/StatusTexts.h"
 #include "stationdesk/views/WatchPaneContext.h"
@@ -116,6 +117,7 @@ class CMainFrame : public wxFrame {
   void CreateWatchPanes();
   void TogglePositionSummary();
   void ShowOverMap(wxTopLevelWindow& window);
+  void RepaintUnder(const wxRect& screen);
   void OnEraseTrajectory();
   void OnPreferences();
   void ClearMapTrack();
@@ -130,6 +132,7 @@ class CMainFrame : public wxFrame {
   CommandLinePort commandPort_;
   wxAuiManager aui_;
   DockPaintFilter dockPaintFilter_{aui_};
+  CoverRepaint coverRepaint_{*this, [this](const wxRect& screen) { RepaintUnder(screen); }};
   std::unique_ptr<platform::MessageBridge> bridge_;
   wxTimer outputPace_;
   COutputWnd* output_ = nullptr;
