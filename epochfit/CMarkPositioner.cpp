@@ -52,10 +52,6 @@ void CMarkPositioner::SetOutputFormat(int format) {
   outputFormat_ = format;
 }
 
-int CMarkPositioner::GetOutputFormat() const {
-  return outputFormat_;
-}
-
 bool CMarkPositioner::CheckGgaContent(std::istream& gga) {
   const std::streampos start = gga.tellg();
   std::string line;

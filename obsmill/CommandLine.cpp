@@ -9,11 +9,15 @@
 #include <cstdlib>
 
 const char* const kObsmillUsage =
-    "Usage: obsmill \"<source>\" \"<save folder>\" [\"<receiver log>\"] [latitude longitude "
-    "height]\n"
-    "Converts a receiver binary log to RINEX 3.02 observation and navigation files.\n"
-    "The environment variable STXID, when set, is added to the output names and is the MARKER "
-    "NAME.\n";
+    "Usage: obsmill\n"
+    "       obsmill <source> <save folder> [<receiver log> [<latitude> <longitude> <height>]]\n"
+    "Without arguments the converter dialog opens. With them, converts a receiver binary log\n"
+    "to RINEX 3.02 observation and navigation files in the save folder, without a window;\n"
+    "with a receiver log as the third argument a source that is no receiver log is read as\n"
+    "RTCM 3, dated by that log. Latitude and longitude (degrees) and height (metres) are the\n"
+    "station's position.\n"
+    "The environment variable STXID, when set, is added to the output names and is the MARKER\n"
+    "NAME. Ends with 0 when observations were written, else 1.\n";
 
 namespace {
 
@@ -30,10 +34,6 @@ bool ParseNumber(const std::string& text, double& value) {
 }
 
 }  // namespace
-
-bool IsCommandLineMode(int argc) {
-  return argc > 2;
-}
 
 std::optional<ConversionRequest> ReadCommandLine(
     const std::vector<std::string>& args,

@@ -31,6 +31,7 @@
 #include "phototagger/ProcessChain.h"
 #include "phototagger/PurgeDirectory.h"
 #include "phototagger/RtkOptions.h"
+#include "platform/DialogLayout.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
@@ -39,8 +40,8 @@
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/views/ChinaRegion.h"
-#include "stationdesk/views/MapDomains.h"
 #include "stationdesk/views/MapOffsets.h"
+#include "stationdesk/views/MapSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -54,25 +55,6 @@ constexpr const char* kBaseFilter =
     "Files(*.*)|*.*||";
 constexpr const char* kRoverFilter =
     "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|ALL Files(*.*)|*.*||";
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
-wxTextCtrl* AddPathRow(wxWindow* parent, wxSizer* sizer, int editId, int buttonId) {
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto* edit =
-      new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(520, -1), wxTE_PROCESS_ENTER);
-  row->Add(edit, 1, wxEXPAND | wxRIGHT, 6);
-  row->Add(new wxButton(parent, buttonId, "Select"));
-  sizer->Add(row, 0, wxEXPAND | wxALL, 4);
-  return edit;
-}
 
 // A column's heading and the widest text it is made to show at start; a column without one
 // is hidden (the marks' raw degrees).
@@ -137,9 +119,12 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   auto* work = new wxStaticBoxSizer(
       wxVERTICAL, this,
       "Working directory (Geotag pictures if there are pictures in this directory)");
-  workDirEdit_ = AddPathRow(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR);
+  workDirEdit_ =
+      platform::AddTextWithButton(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR,
+                                  "Select", 520, wxTE_PROCESS_ENTER);
   auto* base = new wxStaticBoxSizer(wxVERTICAL, this, "Base Data");
-  baseEdit_ = AddPathRow(base->GetStaticBox(), base, IDC_BASE_FILE, IDC_SELECT_BASE);
+  baseEdit_ = platform::AddTextWithButton(base->GetStaticBox(), base, IDC_BASE_FILE,
+                                          IDC_SELECT_BASE, "Select", 520, wxTE_PROCESS_ENTER);
   wxWindow* baseBox = base->GetStaticBox();
   useBasePosition_ =
       new wxCheckBox(baseBox, IDC_USE_BASE_POSITION,
@@ -166,7 +151,8 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   position->Add(new wxStaticText(baseBox, wxID_ANY, "Metres"), 0, wxALIGN_CENTER_VERTICAL);
   base->Add(position, 0, wxALL, 4);
   auto* rover = new wxStaticBoxSizer(wxVERTICAL, this, "Rover Data");
-  roverEdit_ = AddPathRow(rover->GetStaticBox(), rover, IDC_ROVER_FILE, IDC_SELECT_ROVER);
+  roverEdit_ = platform::AddTextWithButton(rover->GetStaticBox(), rover, IDC_ROVER_FILE,
+                                           IDC_SELECT_ROVER, "Select", 520, wxTE_PROCESS_ENTER);
 
   auto* offset = new wxBoxSizer(wxHORIZONTAL);
   offset->Add(new wxStaticText(this, wxID_ANY, "Height Offset"), 0,
@@ -269,13 +255,9 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   SetAffirmativeId(wxID_NONE);
 
   // The map settings that Stationdesk's preferences write.
-  const std::string settings = platform::SettingsFilePath();
-  SetGcj02Mode(Gcj02ModeFromText(
-      platform::GetPrivateProfileString(kEnvironmentSection, "GCJ02OPT", "0", 260, settings)));
-  const bool chinaMap = platform::EqualsNoCase(
-      platform::GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL", kMapDomainInternational,
-                                        260, settings),
-      kMapDomainChina);
+  const MapSettings mapSettings = ReadMapSettings(platform::SettingsFilePath());
+  SetGcj02Mode(mapSettings.gcj02Mode);
+  const bool chinaMap = mapSettings.chinaDomain;
   (chinaMap ? mapChina_ : mapStandard)->SetValue(true);
   CreateChinaRegion();
   map_->Navigate(MapPagePath(session_.ProgramFolder(), chinaMap));
@@ -422,7 +404,8 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
 void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
   const std::string typed = Text(baseEdit_);
   const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kBaseFilter);
+      platform::ChooseFileToOpen(this, "", std::filesystem::path(typed).parent_path().string(),
+                                 std::filesystem::path(typed).filename().string(), kBaseFilter);
   if (path.empty()) return;
   if (auto problem = session_.ChooseBase(path)) return Say(*problem);
   baseEdit_->ChangeValue(wxString::FromUTF8(path));
@@ -431,7 +414,8 @@ void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
 void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
   const std::string typed = Text(roverEdit_);
   const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kRoverFilter);
+      platform::ChooseFileToOpen(this, "", std::filesystem::path(typed).parent_path().string(),
+                                 std::filesystem::path(typed).filename().string(), kRoverFilter);
   if (path.empty()) return;
   if (auto problem = session_.ChooseRover(path)) return Say(*problem);
   roverEdit_->ChangeValue(wxString::FromUTF8(path));

@@ -23,7 +23,6 @@ class PhototaggerSession {
   bool RoverIsRinex() const { return roverIsRinex_; }
   const std::string& NavigationN() const { return navigationN_; }
   const std::string& NavigationG() const { return navigationG_; }
-  const std::string& NavigationC() const { return navigationC_; }
 
   void SetWorkingFolder(const std::string& folder) { workingFolder_ = folder; }
 

@@ -42,8 +42,10 @@ std::optional<std::string> QuotedPath(const std::string& line, std::string& rest
   return line.substr(1, close - 1);
 }
 
+// CR ends the line the chain shows; the LF after it, which the chain passes over, ends it on a
+// terminal too.
 void Say(std::ostream& out, const std::string& text) {
-  out << text << '\r' << std::flush;
+  out << text << "\r\n" << std::flush;
 }
 
 std::string EngineOnPath() {
@@ -285,7 +287,7 @@ int RunRtkAdapter(const std::string& listPath, std::ostream& out) {
     Say(out, "Cannot write " + list->trackPath);
     return 1;
   }
-  Say(out, platform::Format("%d positions", kept));
+  Say(out, platform::CountOf(kept, "position", "positions"));
   Say(out, "Program finished");
   return 0;
 }

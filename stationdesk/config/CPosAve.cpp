@@ -1,7 +1,6 @@
 #include "stationdesk/config/CPosAve.h"
 
 #include <wx/button.h>
-#include <wx/datetime.h>
 #include <wx/sizer.h>
 
 #include <cstdlib>
@@ -28,10 +27,9 @@ enum PosAveControl : int {
   IDC_END = 2073,
 };
 
-std::string ClockText(const char* prefix) {
-  wxDateTime now = wxDateTime::Now();
-  return platform::Format("%s%02d:%02d:%02d", prefix, now.GetHour(), now.GetMinute(),
-                          now.GetSecond());
+std::string ClockText(const char* prefix, const platform::Clock& clock) {
+  const platform::SystemTime now = clock.LocalTime();
+  return platform::Format("%s%02d:%02d:%02d", prefix, now.hour, now.minute, now.second);
 }
 
 }  // namespace
@@ -102,7 +100,7 @@ void CPosAve::OnStartStop() {
   double deviation = LeadingDouble(deviation_->GetValue().utf8_string());
   // A new run starts with no samples, and not while the last one is still being computed.
   if (!averager_.Arm(target, deviation)) return;
-  begin_->SetLabel(wxString::FromUTF8(ClockText("Averaging Begin: ")));
+  begin_->SetLabel(wxString::FromUTF8(ClockText("Averaging Begin: ", context_.clock)));
   averager_.ResetFixCounter();
   context_.state.averagingIdleCycles = 0;
   if (context_.sender.LinkOpen()) context_.sender.SendText("fix none\r\n");
@@ -155,7 +153,7 @@ void CPosAve::OnAverageDone(const AveragedPosition& result) {
   ShowResult();
   FindWindow(IDC_START)->Enable(true);
   FindWindow(IDC_STOP)->Enable(false);
-  end_->SetLabel(wxString::FromUTF8(ClockText("End: ")));
+  end_->SetLabel(wxString::FromUTF8(ClockText("End: ", context_.clock)));
 }
 
 void CPosAve::ShowResult() {

@@ -1,7 +1,6 @@
 #include "stationdesk/config/CWZProperty.h"
 
 #include <wx/button.h>
-#include <wx/datetime.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -40,11 +39,8 @@ constexpr const char* kAveragingBusy =
 constexpr const char* kAskGga =
     "Are you sure to valid [log gpgga]  for position averaging?[Yes] to continue, [No] to quit.";
 
-PositionHistory::Stamp Now() {
-  wxDateTime now = wxDateTime::Now();
-  return {now.GetYear(),   static_cast<int>(now.GetMonth()) + 1,
-          now.GetDay(),    now.GetHour(),
-          now.GetMinute(), now.GetSecond()};
+PositionHistory::Stamp StampOf(const platform::SystemTime& now) {
+  return {now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
 }  // namespace
@@ -169,7 +165,7 @@ void CWZProperty::OnSaveHistory() {
   }
   kept_ = typed;
   // A position too long for the history still goes out; it is only not remembered.
-  if (history_.Put(Now(), typed)) history_.Save(settingsPath_);
+  if (history_.Put(StampOf(context_.clock.LocalTime()), typed)) history_.Save(settingsPath_);
   platform::EndDialog(*this, wxID_OK);
 }
 

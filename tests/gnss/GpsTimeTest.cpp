@@ -115,6 +115,32 @@ TEST(GpsTime, LeapSecondsOfEveryStep) {
   EXPECT_EQ(std::size(kLeapSecondSteps), std::size(kLeapCases));
 }
 
+// GLONASS time (UTC + 3 h) by the leap second of the instant: across each step, and back.
+TEST(GpsTime, GlonassTimeAcrossEveryStep) {
+  for (const LeapCase& c : kLeapCases) {
+    SCOPED_TRACE(c.year * 100 + c.month);
+    const double step = c.week * kSecondsPerWeek + c.secondsOfWeek;  // 00:00:00 UTC on GPS time
+    for (double offset : {-3600.0, -1.5, 0.0, 1.0, 3600.0}) {
+      const double gps = step + offset;
+      const int leap = offset < 0.0 ? c.leapSeconds - 1 : c.leapSeconds;
+      const GpsWeekTime glo = GpsToGlonassTime(0, gps);
+      EXPECT_DOUBLE_EQ(glo.week * kSecondsPerWeek + glo.seconds, gps - leap + 10800.0) << offset;
+      EXPECT_GE(glo.seconds, 0.0);
+      EXPECT_LT(glo.seconds, kSecondsPerWeek);
+      const GpsWeekTime back = GlonassToGpsTime(glo.week, glo.seconds);
+      EXPECT_DOUBLE_EQ(back.week * kSecondsPerWeek + back.seconds, gps) << offset;
+    }
+    // The inserted second 23:59:60 shows the same GLONASS time as the next one.
+    const GpsWeekTime inserted = GpsToGlonassTime(c.week, c.secondsOfWeek - 0.5);
+    const GpsWeekTime next = GpsToGlonassTime(c.week, c.secondsOfWeek + 0.5);
+    EXPECT_DOUBLE_EQ(inserted.week * kSecondsPerWeek + inserted.seconds,
+                     next.week * kSecondsPerWeek + next.seconds);
+  }
+  int week = 2300;
+  EXPECT_DOUBLE_EQ(BdsToGpsSeconds(604790.0, &week), 4.0);
+  EXPECT_EQ(week, 2301);
+}
+
 // Seconds of week land in [0, 604800) by one roll; the week counts it.
 TEST(GpsTime, WeekWrap) {
   const struct {

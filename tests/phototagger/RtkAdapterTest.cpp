@@ -113,7 +113,7 @@ TEST(RtkAdapter, WithoutAnEngineItSaysSoAndFails) {
   ASSERT_TRUE(result.started);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output,
-            "No RTK post-processor installed: rnx2rtkp was not found (Debian package rtklib)\r");
+            "No RTK post-processor installed: rnx2rtkp was not found (Debian package rtklib)\r\n");
 }
 
 }  // namespace

@@ -95,3 +95,17 @@ struct LeapSecondEvent {
   int day = 0;
 };
 std::optional<LeapSecondEvent> LastLeapSecondEvent(int64_t week, double seconds);
+
+// The other systems' time scales, counted in weeks and seconds as GPS time is (weeks from
+// 1980-01-06 00:00 on that scale): GLONASS time is UTC + 3 h, so it moves against GPS time by
+// the leap second of the instant itself; BDS time runs 14 s behind GPS time and counts its
+// weeks from GPS week 1356.
+inline constexpr double kGlonassMinusUtcSeconds = 10800.0;
+inline constexpr double kGpsMinusBdsSeconds = 14.0;
+inline constexpr int kBdsWeekOffset = 1356;
+GpsWeekTime GpsToGlonassTime(int64_t week, double seconds);
+// During an inserted leap second (23:59:60 UTC, which GLONASS time of day cannot tell from
+// the second after it) the later instant is taken.
+GpsWeekTime GlonassToGpsTime(int64_t week, double seconds);
+// Seconds of week: BDS time to GPS time; week (may be null) moves when the time wraps.
+double BdsToGpsSeconds(double bdsSeconds, int* week = nullptr);
