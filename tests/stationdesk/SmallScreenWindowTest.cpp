@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/CQZV_configDlg.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "stationdesk/views/CPagePosition.h"
 #include "stationdesk/views/CtestView.h"
@@ -250,6 +251,23 @@ TEST_F(SmallScreenWindowTest, AWindowThatGoesHasWhatItCoveredDrawnAgain) {
     shown->Hide();
     EXPECT_TRUE(Pump([&] { return repainted.Seen(); })) << id;
   }
+}
+
+// As the application starts: the frame shown, the configuration dialog at once after it.
+TEST_F(SmallScreenWindowTest, TheConfigDialogOfTheStartOpensOverTheMap) {
+  session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR,
+                                                 platform::DataFolder());
+  frame = new CMainFrame(*session);
+  frame->Show();
+  frame->ShowConfigDialog();
+  wxWindow& config = frame->ConfigDialog();
+  ASSERT_TRUE(Pump([&] { return config.IsShownOnScreen(); }));
+  ASSERT_TRUE(Pump([&] { return frame->MapView().GetScreenPosition().y > 0; }));
+  EXPECT_TRUE(Pump([&] {
+    return config.GetScreenPosition() == frame->MapView().GetScreenPosition();
+  })) << Text(config.GetScreenRect());
+  EXPECT_FALSE(config.GetScreenRect().Intersects(frame->GetToolBar()->GetScreenRect()));
+  EXPECT_FALSE(config.GetScreenRect().Intersects(frame->GetMenuBar()->GetScreenRect()));
 }
 
 }  // namespace

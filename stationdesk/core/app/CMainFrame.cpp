@@ -358,6 +358,11 @@ std::vector<CBaseWatchView*> CMainFrame::WatchPanes() const {
   return {trajectory_, skyPlot_, signal_, heading_, speed_, altitude_, clock_};
 }
 
+void CMainFrame::ShowConfigDialog() {
+  ShowOverMap(*config_);
+  config_->Raise();
+}
+
 void CMainFrame::ShowPositionAveraging() {
   ShowOverMap(*posAve_);
   posAve_->Raise();
@@ -493,10 +498,7 @@ void CMainFrame::BindCommands() {
   LinkControl& links = session_.links;
   on(ID_PLAY, [this] { config_->PageConnect().OnApply(); });
   on(ID_STOP, [&links] { links.OnStop(); });
-  on(ID_CONFIG, [this] {
-    ShowOverMap(*config_);
-    config_->Raise();
-  });
+  on(ID_CONFIG, [this] { ShowConfigDialog(); });
   on(ID_POS_AVERAGING, [this] { ShowPositionAveraging(); });
   on(ID_COMMAND_WIZARD, [this] {
     ShowOverMap(*commandWizard_);

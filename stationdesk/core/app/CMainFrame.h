@@ -51,6 +51,8 @@ class CMainFrame : public wxFrame {
   // WM_LINK_STATUS.
   void OnLinkStatus(int field, int64_t value, const std::string& text);
   void OnApplicationLook(int id);
+  // "Config(&C)", and the start-up's showing of the configuration dialog: over the map.
+  void ShowConfigDialog();
   // WM_ASK_ENABLE_GGA: no GGA came for the position averaging.
   void OnAskEnableGga();
   // WM_DATALOG_STATE: the receiver answered "showconfig datalog".
