@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command against a virtual display of its own that is known to answer before it starts,
-# and stops the display afterwards. Usage: scripts/with-display.sh [--screen WxH] COMMAND [ARGS...]
-# The screen is 1280x1024 unless --screen gives another size (tests of small screens).
+# and stops the display afterwards. Usage: scripts/with-display.sh COMMAND [ARGS...]
+# ZELMOR_SCREEN=WIDTHxHEIGHT sets the screen's size (1280x1024 when unset), for the window tests
+# of a smaller screen such as a laptop's 1280x800.
 #
 # Only the display start is ever retried, never the command. `xvfb-run -a` is not used: it picks
 # a display number by looking for lock files, so two runs starting together on one machine can
@@ -10,13 +11,9 @@
 # itself claims a free number (-displayfd) and the run owns a cookie nobody else has.
 set -euo pipefail
 
-screen=1280x1024
-if [ "${1:-}" = "--screen" ]; then
-  [[ "${2:-}" =~ ^[0-9]+x[0-9]+$ ]] || { echo "$0: --screen takes WIDTHxHEIGHT" >&2; exit 2; }
-  screen=$2
-  shift 2
-fi
-[ $# -gt 0 ] || { echo "usage: $0 [--screen WxH] COMMAND [ARGS...]" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+screen=${ZELMOR_SCREEN:-1280x1024}
+[[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "ZELMOR_SCREEN must be WIDTHxHEIGHT, not $screen" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-display.XXXXXX")
 server_pid=""
