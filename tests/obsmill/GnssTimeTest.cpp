@@ -128,7 +128,6 @@ TEST(GnssTime, GlonassDay) {
   GloDayToGpsTime(0, 7, 367, week);
   ASSERT_TRUE(CalendarToGpsWeek(1, 0, 0, 0, 2021, 1, expectedWeek, expectedSeconds));
   EXPECT_EQ(week, expectedWeek);
-
 }
 
 }  // namespace

@@ -475,8 +475,8 @@ TEST(ObsWriter, AntennaTypeInItsIgsColumns) {
 }
 
 TEST(RinexLintSelfCheck, CatchesASatelliteShortOfItsDeclaredFields) {
-  std::vector<std::string> lines = SplitLines(ReadFile(GoldenPath("v210_format6_bds.rnx")));
-  ASSERT_TRUE(LintObservationFile(ReadFile(GoldenPath("v210_format6_bds.rnx"))).problems.empty());
+  std::vector<std::string> lines = SplitLines(ReadFile(GoldenPath("v210_format6.rnx")));
+  ASSERT_TRUE(LintObservationFile(ReadFile(GoldenPath("v210_format6.rnx"))).problems.empty());
   // Drop the third line of the first satellite: 8 fields where the header declares 12.
   size_t end = 0;
   while (lines[end].find("END OF HEADER") == std::string::npos) ++end;
