@@ -8,6 +8,7 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/config/StreamDetailText.h"
+#include "stationdesk/config/TouchedBox.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
@@ -101,6 +102,10 @@ std::string CheckDelta(const RtkPageEntry& e, RtkConfig& c) {
                                              "Must input the delta data-N!",
                                              "Must input the delta data-U!"};
   for (size_t i = 0; i < 3; ++i) {
+    if (e.receivedDelta && !BoxTouched(Fixed4((*e.receivedDelta)[i]), e.delta[i])) {
+      c.delta[i] = (*e.receivedDelta)[i];
+      continue;
+    }
     if (TrimBlanks(e.delta[i]).empty()) return kMissing[i];
     std::optional<double> delta = FieldNumber(e.delta[i], kDelta[i]);
     if (!delta) return NumberRefusal(kDelta[i]);
@@ -144,7 +149,7 @@ constexpr const char* kNmeaRateNames[7] = {"GGA", "RMC", "GSV", "GSA", "VTG", "G
 std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
   for (size_t i = 0; i < c.nmeaPeriods.size(); ++i) {
     // A rate left as shown keeps the period the receiver reported: the text rounds it.
-    if (e.receivedPeriods && e.nmeaRates[i] == NmeaRateText((*e.receivedPeriods)[i])) {
+    if (e.receivedPeriods && !BoxTouched(NmeaRateText((*e.receivedPeriods)[i]), e.nmeaRates[i])) {
       c.nmeaPeriods[i] = (*e.receivedPeriods)[i];
       continue;
     }

@@ -74,6 +74,18 @@ TEST(RtkPageForm, AnUnchangedRateKeepsTheReceiversPeriod) {
   EXPECT_EQ(CheckRtkSave(e).config.nmeaPeriods[0], 500);
 }
 
+TEST(RtkPageForm, AnUnchangedDeltaKeepsTheReceiversValue) {
+  RtkPageEntry e = RoverEntry();
+  e.receivedDelta = std::array<double, 3>{12000, 0.00004, -3};
+  e.delta = {"12000.0000", "0.0000", "-3.0000"};
+  RtkSaveCheck check = CheckRtkSave(e);
+  ASSERT_EQ(check.refusal, "");
+  EXPECT_EQ(check.config.delta, *e.receivedDelta);
+  // Typed, the same delta is judged.
+  e.delta[0] = "12000";
+  EXPECT_EQ(CheckRtkSave(e).refusal, "The Delta E value must be one number from -10000 to 10000.");
+}
+
 TEST(RtkPageForm, SaveRefusesInThePagesOrder) {
   struct Case {
     const char* name;
