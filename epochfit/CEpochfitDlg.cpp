@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kTitle = "Epochfit";
 // GTK matches patterns by case, the files come in both.
 constexpr const char* kGgaFilter = "nmea|*.nmea;*.NMEA|txt|*.txt;*.TXT|ALL Files(*.*)|*.*||";
-constexpr const char* kRinexFilter = ".**O|*.??o;*.??O||";
+constexpr const char* kRinexFilter = ".**O|*.??o;*.??O;*.rnx;*.RNX||";
 constexpr const char* kSaveFilter = "txt|*.txt;*.TXT|ALL Files(*.*)|*.*||";
 constexpr size_t kMaxPathLength = 4095;
 

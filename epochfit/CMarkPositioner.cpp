@@ -154,7 +154,7 @@ std::vector<EpochRecord> CMarkPositioner::CollectWindow(CGgaTrack& track, const 
                                                         const WindowShape& shape,
                                                         std::ostream* copy) {
   while (const CGgaTrack::Line* line = track.Peek(0)) {
-    if (line->epoch && line->epoch->trackTime > mark.trackTime) {
+    if (line->epoch && EpochAfterMark(line->epoch->trackTime, mark.trackTime)) {
       break;
     }
     if (line->epoch) {

@@ -93,6 +93,8 @@ class CPhototaggerDlg : public wxDialog {
   void OnContextMenu(wxContextMenuEvent& event);
   void OnPictureSelected(wxListEvent& event);
   void FollowScrolledList();
+  void FitNameColumn();
+  void OnPictureListMotion(wxMouseEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnMapChoice(bool chinaMap);
   void ShowTaggedPosition(const GeotagResultRow* tagged);
@@ -143,6 +145,7 @@ class CPhototaggerDlg : public wxDialog {
   wxListCtrl* markList_ = nullptr;
   // The top rows last seen, so a scroll of one list is told from the other's follow.
   long pictureTop_ = 0;
+  int longestName_ = 0;  // the width the picture names want, before FitNameColumn shortens them
   long markTop_ = 0;
   CWeb* map_ = nullptr;
   CStaticPicture* preview_ = nullptr;

@@ -66,6 +66,7 @@ std::vector<std::string> BuildScanArguments(const std::string& toolPath,
           "-q",
           "-FileName",
           "-Error",
+          "-Warning",
           "-DateTimeOriginal",
           "-GPSVersionID",
           "-GPSLatitude",
@@ -116,6 +117,7 @@ bool ParseScanOutput(const std::string& output, PictureTagMap& tags,
     info.longitude = ToolCoordinateText(FieldText(record, "GPSLongitude"));
     info.altitude = AltitudeText(FieldText(record, "GPSAltitude"));
     info.fileType = FieldText(record, "FileType");
+    info.warning = FieldText(record, "Warning");
     tags[name] = info;
   }
   return true;

@@ -48,8 +48,9 @@ class PhototaggerSession {
 
   // The track plotter beside the program, else on the PATH; empty when there is none.
   std::string FindPlotter() const;
-  // ViewPlot's checks: nullopt when the plotter can start on the track, else the message.
-  std::optional<std::string> ViewPlotProblem(const std::string& plotter) const;
+  // ViewPlot's checks of the working folder and its two result files: nullopt when the plots
+  // can be drawn, else the message. The plotter is no condition: the trajectory map needs none.
+  std::optional<std::string> ViewPlotProblem() const;
 
  private:
   std::string programFolder_;
@@ -63,8 +64,12 @@ class PhototaggerSession {
   std::string navigationC_;
 };
 
-// The base counts as RINEX when its name ends in ".??o" (either case).
+// The base counts as RINEX when its name ends in ".??o" (either case), the rover when its
+// extension ends in "o"; either also whatever its name when its first line says RINEX
+// observation data (RINEX 3's long names end in "_MO.rnx").
 bool IsRinexBaseName(const std::string& path);
+bool IsRinexBase(const std::string& path);
+bool IsRinexRover(const std::string& path);
 
 // "N22.5", "S22.5", "W113.25" as signed degrees (negative for the given letter); nullopt for a
 // text that is no finite number after its letter.

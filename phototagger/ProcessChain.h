@@ -4,6 +4,7 @@
 // output read through a pipe, and Epochfit, which writes result.ppk; all in "workingtemp" below
 // the working folder. It stops at the first failure, with the text to show.
 
+#include <optional>
 #include <string>
 
 #include "phototagger/ChainStop.h"
@@ -49,6 +50,11 @@ struct ChainOutcome {
 ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& programs,
                              const RtkOptionTexts& options, IChainReport& report,
                              ChainStop* stop = nullptr);
+
+// Every folder RUN and Geotag write is below the working folder: one that cannot be written is
+// said so at once, in one message, not as a failed step. nullopt when folder takes a file.
+std::optional<std::string> WorkingFolderWriteProblem(const std::string& workingFolder,
+                                                     const std::string& folder);
 
 // The processing folder of a working folder.
 std::string WorkingTempFolder(const std::string& workingFolder);

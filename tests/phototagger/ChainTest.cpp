@@ -154,6 +154,13 @@ TEST_F(ChainStubs, EachFailureStopsTheChainWithItsText) {
        "Failed to start Obsmill"},
       {"obsmill fails", [&] { programs.obsmill = Stub("obsmill-fails", "exit 1\n"); },
        "Failed to Rinex convert"},
+      {"obsmill fails with its reason",
+       [&] {
+         programs.obsmill = Stub("obsmill-says",
+                                 "echo 'working'; echo 'obsmill: No observation epoch with a known "
+                                 "GPS week.' >&2; exit 1\n");
+       },
+       "Failed to Rinex convert: No observation epoch with a known GPS week."},
       {"no base observation", [&] { programs.obsmill = Stub("obsmill-empty", "exit 0\n"); },
        "The base data is invalid."},
       {"post-processor missing", [&] { programs.postProcessor = programs_ / "none"; },

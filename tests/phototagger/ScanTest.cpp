@@ -154,6 +154,9 @@ TEST(PictureListing, PicturesInCaptureOrderThenByName) {
   const auto untimed = ListPictures(folder.Path(), tags);
   EXPECT_EQ(untimed.back().FileName, "raw.nef");  // no time from either source: listed last
   EXPECT_EQ(untimed[untimed.size() - 2].FileName, "c.jpg");
+  // Without a capture time a picture has no place among the marks: it says so and is unticked.
+  EXPECT_EQ(untimed.back().problem, "No capture time");
+  EXPECT_EQ(items[1].problem, "");
   EXPECT_EQ(untimed.front().CreateTime.size(), 19u);
 }
 
