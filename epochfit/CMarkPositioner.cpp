@@ -6,9 +6,9 @@
 #include <string>
 
 #include "epochfit/CGgaTrack.h"
-#include "epochfit/GgaSentence.h"
 #include "epochfit/MarkFit.h"
 #include "epochfit/MarkOutputForms.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 
 namespace {

@@ -62,6 +62,31 @@ TEST(GpsTime, YearLimitsAndRefusedDates) {
   EXPECT_EQ(runOn->seconds, march->seconds);
 }
 
+TEST(GpsTime, CalendarTimesAreThoseTheCalendarHas) {
+  struct Case {
+    int year, month, day, hour, minute;
+    double seconds;
+    bool calendar;
+  };
+  const Case cases[] = {
+      {2024, 2, 29, 23, 59, 60.9999999, true},  // a leap day, a leap second
+      {2023, 12, 31, 0, 0, 0.0, true},         {1981, 1, 1, 0, 0, 0.0, true},
+      {2023, 2, 29, 12, 0, 0.0, false},        {2023, 2, 30, 12, 0, 0.0, false},
+      {2023, 4, 31, 12, 0, 0.0, false},        {2023, 13, 1, 12, 0, 0.0, false},
+      {2023, 1, 1, 24, 0, 0.0, false},         {2023, 1, 1, 25, 0, 0.0, false},
+      {2023, 1, 1, -1, 0, 0.0, false},         {2023, 1, 1, 0, 60, 0.0, false},
+      {2023, 1, 1, 0, 61, 0.0, false},         {2023, 1, 1, 0, 0, 61.0, false},
+      {2023, 1, 1, 0, 0, 75.0, false},         {2023, 1, 1, 0, 0, -5.0, false},
+      {2023, 1, 1, 0, 0, std::nan(""), false}, {1980, 12, 31, 0, 0, 0.0, false},
+      {2201, 1, 1, 0, 0, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsCalendarTime(c.year, c.month, c.day, c.hour, c.minute, c.seconds), c.calendar)
+        << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":"
+        << c.seconds;
+  }
+}
+
 TEST(GpsTime, RoundingNeverShowsSixtySeconds) {
   // 0.9999999 s before an hour, rounded to hundredths, is the whole hour.
   const platform::CalendarTime t = GpsToCalendar(1930, 3600.0 - 1e-7, 100);

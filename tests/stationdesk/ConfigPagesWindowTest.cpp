@@ -215,6 +215,9 @@ TEST_F(ConfigPagesWindowTest, RtkPageShowsWholeAndRefusesTextsThatAreNoNumbers) 
   };
   const Case cases[] = {
       {1006, "1e309", "The X value must be one number from -10000000 to 10000000."},
+      {1006, "95",
+       "The X, Y and Z values must give a height from -1000 to 10000 m above the "
+       "ellipsoid."},
       {1010, "nan", "The Delta E value must be one number from -10000 to 10000."},
       {1011, "1 2", "The Delta N value must be one number from -10000 to 10000."},
       {1026, "10abc", "The elemask must be from -90 to 90!"},
@@ -409,7 +412,9 @@ TEST_F(ConfigPagesWindowTest, RtkSaveDuringAReplayWritesNothing) {
   CSettingDialog& rtk = Rtk();
   Control<wxChoice>(rtk, 1005)->SetSelection(0);
   Control<wxChoice>(rtk, 1009)->SetSelection(2);
-  for (int id : {1006, 1007, 1008, 1010, 1011, 1012}) Control<wxTextCtrl>(rtk, id)->SetValue("1");
+  const char* const ecef[] = {"-2418145.1234", "5385997.5000", "2405374.2500"};
+  for (int k = 0; k < 3; ++k) Control<wxTextCtrl>(rtk, 1006 + k)->SetValue(ecef[k]);
+  for (int id : {1010, 1011, 1012}) Control<wxTextCtrl>(rtk, id)->SetValue("1");
   Control<wxCheckBox>(rtk, 1001)->SetValue(true);
   Control<wxTextCtrl>(rtk, 1026)->SetValue("10");
   Control<wxTextCtrl>(rtk, 2013)->SetValue("Off");

@@ -153,6 +153,11 @@ bool IsAcceptedGpsDate(int year, int month, int day) {
          day <= 31;
 }
 
+bool IsCalendarTime(int year, int month, int day, int hour, int minute, double seconds) {
+  return IsAcceptedGpsDate(year, month, day) && day <= platform::DaysInMonth(year, month) &&
+         hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && seconds >= 0.0 && seconds < 61.0;
+}
+
 std::optional<GpsWeekTime> CalendarToGps(int year, int month, int day, int hour, int minute,
                                          double seconds) {
   if (!IsAcceptedGpsDate(year, month, day)) {

@@ -87,6 +87,10 @@ int NearestWeek(double referenceSinceOrigin, double secondsOfWeek);
 GpsWeekTime GpsTimeOfClock(int64_t unixSeconds);
 
 bool IsAcceptedGpsDate(int year, int month, int day);
+// A date and time of day that the calendar has: an accepted year, a day within its own month,
+// hour 0-23, minute 0-59 and seconds from 0 to below 61 (second 60 being a leap second). What
+// a file dates by it is dated; anything else is no date, never rolled over into the next one.
+bool IsCalendarTime(int year, int month, int day, int hour, int minute, double seconds);
 // nullopt for a date that IsAcceptedGpsDate refuses. A day past the month's end runs on into the
 // next month, as the receivers' dates do.
 std::optional<GpsWeekTime> CalendarToGps(int year, int month, int day, int hour, int minute,
