@@ -42,6 +42,7 @@
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/views/ChinaRegion.h"
 #include "stationdesk/views/MapOffsets.h"
 #include "stationdesk/views/MapSettings.h"
@@ -523,8 +524,11 @@ TypedBasePosition CPhototaggerDlg::TypedPosition() const {
   return typed;
 }
 
-double CPhototaggerDlg::HeightOffset() const {
-  return DecimalNumber(Text(heightOffset_)).value_or(0.0);
+std::optional<double> CPhototaggerDlg::HeightOffset() {
+  std::string problem;
+  const std::optional<double> offset = ReadHeightOffset(Text(heightOffset_), problem);
+  if (!offset) Say(problem);
+  return offset;
 }
 
 void CPhototaggerDlg::OnRun(wxCommandEvent&) {
@@ -538,6 +542,8 @@ void CPhototaggerDlg::OnRun(wxCommandEvent&) {
        {session_.WorkingFolder(), session_.BaseFile(), session_.RoverFile()}) {
     if (auto problem = ListFilePathProblem(path)) return Say(*problem);
   }
+  // RUN ends in Geotag: an offset it could not use stops it before the post-processing.
+  if (!HeightOffset()) return;
   const std::string ppk = session_.ResultsPath();
   if (IsReadableFile(ppk) &&
       platform::MessageBox(this,
@@ -572,9 +578,9 @@ std::vector<MarkRow> CPhototaggerDlg::TickedMarks() const {
   return ticked;
 }
 
-int CPhototaggerDlg::PrepareGeotag() {
+int CPhototaggerDlg::PrepareGeotag(double heightOffset) {
   if (pictures_.empty()) {
-    if (!session_.WriteMarksOnlyTable(marks_, HeightOffset())) {
+    if (!session_.WriteMarksOnlyTable(marks_, heightOffset)) {
       Say(PpkTableFailureText(session_.WorkingFolder()));
       return -1;
     }
@@ -593,6 +599,9 @@ void CPhototaggerDlg::OnGeotag(wxCommandEvent&) {
 void CPhototaggerDlg::Geotag() {
   if (GeotagRunning()) return;
   if (session_.WorkingFolder().empty()) return Say("Please select working path.");
+  // Read before the geotag folder is emptied: a text that is no offset changes nothing.
+  const std::optional<double> heightOffset = HeightOffset();
+  if (!heightOffset) return;
   const std::string geotag = session_.GeotagFolder();
   std::error_code error;
   if (fs::exists(geotag, error)) {
@@ -605,7 +614,7 @@ void CPhototaggerDlg::Geotag() {
   fs::create_directories(geotag, error);
   const std::string& working = session_.WorkingFolder();
   if (auto problem = WorkingFolderWriteProblem(working, working)) return Say(*problem);
-  const int check = PrepareGeotag();
+  const int check = PrepareGeotag(*heightOffset);
   if (check == -1) return;
   if (check == -2) {
     CWarningDiff warning(this, lastCheck_.warnings);
@@ -618,7 +627,7 @@ void CPhototaggerDlg::Geotag() {
   GeotagJob job;
   job.workingFolder = session_.WorkingFolder();
   job.toolPath = toolPath_;
-  job.heightOffset = HeightOffset();
+  job.heightOffset = *heightOffset;
   job.replaceCaptureTime = replaceCaptureTime_->GetValue();
   job.tickedPictures = lastCheck_.tickedPictures;
   const std::vector<PictureItem> pictures = TickedPictures();
@@ -669,12 +678,14 @@ void CPhototaggerDlg::ShowTaggedPosition(const GeotagResultRow* tagged) {
     map_->Page().CallScriptFunction("clearDot");
     return;
   }
-  const double latitude = HemisphereDegrees(tagged->latitude, 'S').value_or(0.0);
-  const double longitude = HemisphereDegrees(tagged->longitude, 'W').value_or(0.0);
-  const double altitude = DecimalNumber(tagged->altitude).value_or(0.0);
-  if (latitude == 0 && longitude == 0 && altitude == 0) return Say("No GPS INFO");
+  // A copy whose angles read back as none is not shown at 0 degrees.
+  const std::optional<double> latitude = HemisphereDegrees(tagged->latitude, 'S');
+  const std::optional<double> longitude = HemisphereDegrees(tagged->longitude, 'W');
+  const std::optional<double> altitude = PlainNumber(tagged->altitude);
+  if (!latitude || !longitude || (*latitude == 0 && *longitude == 0 && altitude.value_or(0) == 0))
+    return Say("No GPS INFO");
   double mapLatitude = 0, mapLongitude = 0;
-  WgsToGcj02(latitude, longitude, mapLatitude, mapLongitude);
+  WgsToGcj02(*latitude, *longitude, mapLatitude, mapLongitude);
   map_->Page().CallScriptFunction(
       "showpic", {platform::Format("%.12f", mapLongitude), platform::Format("%.12f", mapLatitude)});
 }

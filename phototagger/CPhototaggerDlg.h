@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,10 +104,11 @@ class CPhototaggerDlg : public wxDialog {
   int LoadPpkResults(const std::string& path);
   void AddMarkRow(const MarkRow& mark);
   TypedBasePosition TypedPosition() const;
-  double HeightOffset() const;
+  // The typed offset, or nullopt after saying why the text is none.
+  std::optional<double> HeightOffset();
   void ShowValue(wxStaticText* value, const std::string& text);
   void ClearPictureTags();
-  int PrepareGeotag();
+  int PrepareGeotag(double heightOffset);
   void Geotag();
   void ViewPlot();
   void ShowPictureTags(int row);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr long long kWholeSecondsPerWeek = 7 * kSecondsPerDay;
 constexpr double kAllowedDifference = 2.0;
 
 }  // namespace
@@ -18,9 +17,11 @@ std::optional<long long> PictureTime(const std::string& captureTime) {
   if (std::sscanf(captureTime.c_str(), "%04d:%02d:%02d %02d:%02d:%02d", &year, &month, &day, &hour,
                   &minute, &second) != 6)
     return std::nullopt;
+  // A picture's 30 February or hour 25 is no time, never the next day's.
+  if (!IsCalendarTime(year, month, day, hour, minute, second)) return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, second, year, month);
   if (!time) return std::nullopt;
-  return time->week * kWholeSecondsPerWeek + static_cast<long long>(time->seconds);
+  return time->WeekStartSinceOrigin() + static_cast<long long>(time->seconds);
 }
 
 std::optional<double> MarkTime(const std::string& utcTime) {
@@ -29,9 +30,10 @@ std::optional<double> MarkTime(const std::string& utcTime) {
   if (std::sscanf(utcTime.c_str(), "%04d:%02d:%02d %02d:%02d:%f", &year, &month, &day, &hour,
                   &minute, &seconds) != 6)
     return std::nullopt;
+  if (!IsCalendarTime(year, month, day, hour, minute, seconds)) return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, seconds, year, month);
   if (!time) return std::nullopt;
-  return static_cast<double>(time->week * kWholeSecondsPerWeek) + time->seconds;
+  return static_cast<double>(time->WeekStartSinceOrigin()) + time->seconds;
 }
 
 GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures,

@@ -14,6 +14,7 @@
 #include "phototagger/GeotagPlan.h"
 #include "platform/Paths.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/core/gnss/RinexFileKind.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
@@ -100,19 +101,9 @@ bool IsRinexRover(const std::string& path) {
   return EndsInO(fs::path(path).extension().string()) || IsRinexObservationFile(path);
 }
 
-std::optional<double> DecimalNumber(const std::string& text) {
-  const std::string_view trimmed = TrimBlanks(std::string_view(text));
-  double value = 0;
-  const char* end = trimmed.data() + trimmed.size();
-  const auto [stop, error] = std::from_chars(trimmed.data(), end, value);
-  if (trimmed.empty() || error != std::errc() || stop != end || !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
-
 std::optional<double> HemisphereDegrees(const std::string& text, char negative) {
   if (text.empty()) return std::nullopt;
-  const std::optional<double> value = DecimalNumber(text.substr(1));
+  const std::optional<double> value = PlainNumber(std::string_view(text).substr(1));
   if (!value) return std::nullopt;
   const bool south = std::toupper(static_cast<unsigned char>(text[0])) == negative;
   return south ? -*value : *value;

@@ -75,8 +75,5 @@ bool IsRinexRover(const std::string& path);
 // text that is no finite number after its letter.
 std::optional<double> HemisphereDegrees(const std::string& text, char negative);
 
-// A decimal number the whole text is (blanks around it allowed); nullopt otherwise.
-std::optional<double> DecimalNumber(const std::string& text);
-
 // True for a regular file we may read.
 bool IsReadableFile(const std::string& path);

@@ -22,7 +22,8 @@ struct AdapterList {
   std::map<std::string, std::string> settings;  // the "[set]" keys
 };
 
-// nullopt when the list names no rover, base or track.
+// nullopt when the list names no rover, base or track, or follows the base with a text that is
+// no position (three plain numbers, the angles on the globe).
 std::optional<AdapterList> ReadAdapterList(std::istream& list);
 
 // The engine's options file for the "[set]" values and the base position; nullopt (with the

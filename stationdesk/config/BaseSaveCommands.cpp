@@ -16,16 +16,6 @@ constexpr const char* kBadAntenna = "The Antenna Height should be 0~10";
 constexpr const char* kControlCharacter =
     "The input must not hold line breaks or control characters.";
 
-std::optional<double> NumberOf(const std::string& text) {
-  std::string_view trimmed = TrimBlanks(text);
-  if (trimmed.empty()) return std::nullopt;
-  std::string copy(trimmed);
-  char* end = nullptr;
-  double value = std::strtod(copy.c_str(), &end);
-  if (end == copy.c_str() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 // The form with what the read-back put into its fields.
 struct Fields {
   const BaseSaveForm& form;
@@ -146,8 +136,9 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form,
 }
 
 std::string MarkerHeightText(const std::string& fixedHeight, const std::string& antennaHeight) {
-  std::optional<double> height = NumberOf(fixedHeight);
-  std::optional<double> antenna = NumberOf(antennaHeight);
+  // The receiver's read-back, as one number each; anything else is shown as it came.
+  std::optional<double> height = PlainNumber(fixedHeight);
+  std::optional<double> antenna = PlainNumber(antennaHeight);
   if (!height || !antenna) return fixedHeight;
   return platform::Format("%.4f", *height - *antenna);
 }

@@ -4,8 +4,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
@@ -262,9 +264,14 @@ void CBaseNetwork::OnBnClickedMarkInMap() {
   int marked = 0;
   for (long row = 0; row < list_->GetItemCount(); ++row) {
     if (!list_->IsItemChecked(row)) continue;
+    // The receiver's texts as one number each on the globe: a row that is none is no mark at 0.
+    const std::optional<double> latitude = PlainNumber(Cell(*list_, row, 0));
+    const std::optional<double> longitude = PlainNumber(Cell(*list_, row, 1));
+    if (!latitude || !longitude || std::fabs(*latitude) > 90 || std::fabs(*longitude) > 180)
+      continue;
     MapMarkRecord record;
-    record.latitude = LeadingDouble(Cell(*list_, row, 0));
-    record.longitude = LeadingDouble(Cell(*list_, row, 1));
+    record.latitude = *latitude;
+    record.longitude = *longitude;
     LinkMessage mark = MakeLinkMessage(LinkTarget::MapView, WM_MAP_MARK_POINT,
                                        std::atoi(Cell(*list_, row, 3).c_str()));
     mark.shared = &record;

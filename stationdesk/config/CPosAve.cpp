@@ -7,6 +7,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
@@ -97,9 +98,14 @@ CPosAve::~CPosAve() {
 
 void CPosAve::OnStartStop() {
   int target = std::atoi(samples_->GetStringSelection().utf8_string().c_str());
-  double deviation = LeadingDouble(deviation_->GetValue().utf8_string());
+  const std::optional<double> deviation =
+      FieldNumber(deviation_->GetValue().utf8_string(), kMaxDeviationField);
+  if (!deviation) {
+    platform::MessageBox(this, NumberRefusal(kMaxDeviationField), "", platform::MB_OK);
+    return;
+  }
   // A new run starts with no samples, and not while the last one is still being computed.
-  if (!averager_.Arm(target, deviation)) return;
+  if (!averager_.Arm(target, *deviation)) return;
   begin_->SetLabel(wxString::FromUTF8(ClockText("Averaging Begin: ", context_.clock)));
   averager_.ResetFixCounter();
   context_.state.averagingIdleCycles = 0;

@@ -315,6 +315,10 @@ TEST_F(Conversion, CommandLinePositionWinsOverTheRecording) {
   EXPECT_EQ(Run({source, out, log, "north", "-85.5", "200"}), 1);
   EXPECT_EQ(Run({source, out, log, "nan", "-85.5", "200"}), 1);
   EXPECT_EQ(Run({source, out, log, "32.6", "inf", "200"}), 1);
+  // Off the globe, or no plain number: never a station somewhere else.
+  for (const char* latitude : {"95", "-90.5", "3.26e1", "0x20", " 32.6x"})
+    EXPECT_EQ(Run({source, out, log, latitude, "-85.5", "200"}), 1) << latitude;
+  EXPECT_EQ(Run({source, out, log, "32.6", "185.5", "200"}), 1);
 }
 
 TEST_F(Conversion, FailuresExitWithOne) {

@@ -221,6 +221,25 @@ TEST_F(ChainStubs, AnUnwritableFolderAndRecordingsOfDifferentTimesAreSaidBeforeT
   EXPECT_TRUE(Run().ok);
 }
 
+// An epoch time that no calendar has dates nothing: the message never prints one, and the span
+// is that of the real times around it.
+TEST_F(ChainStubs, TheOverlapMessageShowsOnlyTimesTheCalendarHas) {
+  inputs_.baseIsRinex = true;
+  inputs_.roverIsRinex = true;
+  inputs_.baseFile = work_.Write(
+      "base.23o", RinexWithEpochs({"2023 02 27 12 00 00.0000000", "2023 02 30 12 00 00.0000000",
+                                   "2023 02 27 25 00 00.0000000", "2023 02 27 13 00 00.0000000"}));
+  inputs_.roverFile = work_.Write(
+      "x.23o", RinexWithEpochs({"2023 02 26 23 59 -5.0000000", "2023 02 28 12 00 00.0000000",
+                                "2023 02 28 12 61 00.0000000", "2023 02 28 12 30 75.0000000",
+                                "2023 02 28 13 00 00.0000000"}));
+  EXPECT_EQ(Run().failure,
+            "The base and the rover recordings do not overlap in time: the base runs from "
+            "2023/02/27 12:00:00 to 2023/02/27 13:00:00, the rover from 2023/02/28 12:00:00 to "
+            "2023/02/28 13:00:00 (GPS time).");
+  EXPECT_EQ(Calls(), "");
+}
+
 // Stops the chain when the child shows a given line, as a person's Cancel would.
 class StoppingLabels : public IChainReport {
  public:

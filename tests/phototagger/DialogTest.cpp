@@ -232,6 +232,46 @@ TEST_F(Dialogs, GeotagTagsCopiesAndLocksTheListsWhileItRuns) {
   EXPECT_FALSE(dialog_->ResultDialog()->IsShown());
 }
 
+// Typed as a person types: the field clicked, its text replaced, Geotag clicked. A text that is
+// no number writes nothing; a signed number is added to every tagged height.
+TEST_F(Dialogs, HeightOffsetIsANumberOrGeotagStopsBeforeWriting) {
+  MakeWorkingFolder();
+  dialog_->Show();
+  RealInput input;
+  auto* offset = static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_HEIGHT_OFFSET));
+  wxWindow* geotag = dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG);
+  const auto typeOffset = [&](const std::string& text) {
+    ASSERT_TRUE(input.ClickIntoField(offset));
+    ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Key(WXK_DELETE));
+    if (!text.empty()) {
+      ASSERT_TRUE(input.Type(text));
+    }
+    ASSERT_TRUE(Pump([&] { return offset->GetValue().utf8_string() == text; }))
+        << offset->GetValue();
+  };
+  for (const std::string text : {"29,097", "29.097 m", "abc", "1e3", ""}) {
+    SCOPED_TRACE(text);
+    const size_t boxes = script_.Boxes().size();
+    typeOffset(text);
+    ASSERT_TRUE(input.Click(geotag));
+    ASSERT_TRUE(Pump([&] { return script_.Boxes().size() > boxes; }));
+    EXPECT_EQ(LastBox(), "The Height Offset value must be a number");
+    EXPECT_FALSE(dialog_->GeotagRunning());
+    EXPECT_FALSE(fs::exists(work_ / "geotag"));
+  }
+
+  typeOffset("+29.097");
+  ASSERT_TRUE(input.Click(geotag));
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
+  ASSERT_TRUE(WaitForTagging());
+  const auto read = platform::RunAndCapture(
+      {"exiftool", "-n", "-s3", "-GPSAltitude", work_ / "geotag/IMG_0.jpg"});
+  EXPECT_NEAR(std::atof(read.output.c_str()), 50.1234 + 29.097, 1e-3) << read.output;
+  EXPECT_EQ(work_.Read("geotag/ppk.txt").substr(0, 51),
+            "IMG_0.jpg\t22.50833333333\t113.25000000000\t79.220\tFIX");
+}
+
 TEST_F(Dialogs, IntervalWarningAndCountMismatchStopTagging) {
   MakeWorkingFolder(40.0);  // the third mark 19 s after the second, the picture 3 s after it
   script_.FinishNextDialog(wxID_CANCEL, [](wxDialog& warning) {
@@ -560,9 +600,10 @@ TEST_F(Dialogs, ViewPlotDrawsTheTrackWithOrWithoutThePlotter) {
             "Files(" + work_.File("workingtemp/result.nmea") + ") for Interpolation is not found");
   EXPECT_EQ(script_.DialogsRun(), 0);
 
+  // The track's sentences with their checksums, as Epochfit copies them.
   std::string ppk =
-      "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n"
-      "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n" +
+      "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*47\r\n"
+      "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*47\r\n" +
       work_.Read("workingtemp/result.ppk");
   work_.Write("workingtemp/result.ppk", ppk);
   work_.Write("workingtemp/result.nmea", "$GPGGA\r\n");

@@ -139,8 +139,6 @@ TEST(Session, HemisphereTextsAndNumbersAreReadWhole) {
   EXPECT_EQ(HemisphereDegrees("E113.25", 'W'), 113.25);
   for (const char* bad : {"", "N", "Nnan", "Ninf", "N22.5x"})
     EXPECT_FALSE(HemisphereDegrees(bad, 'S')) << bad;
-  EXPECT_EQ(DecimalNumber(" 1.5 "), 1.5);
-  EXPECT_FALSE(DecimalNumber("1.5m"));
 }
 
 // The plotter the session finds is the one beside the program, else the one on the PATH: a test

@@ -215,6 +215,9 @@ TEST_F(ConfigPagesWindowTest, RtkPageShowsWholeAndRefusesTextsThatAreNoNumbers) 
   };
   const Case cases[] = {
       {1006, "1e309", "The X value must be one number from -10000000 to 10000000."},
+      {1006, "95",
+       "The X, Y and Z values must give a height from -1000 to 10000 m above the "
+       "ellipsoid."},
       {1010, "nan", "The Delta E value must be one number from -10000 to 10000."},
       {1011, "1 2", "The Delta N value must be one number from -10000 to 10000."},
       {1026, "10abc", "The elemask must be from -90 to 90!"},
@@ -302,6 +305,23 @@ TEST_F(ConfigPagesWindowTest, RtkSaveKeepsWhatTheReceiverHolds) {
 
 // The log-file radios are one group: a click on USB leaves it the only one checked, and the
 // saved configuration carries it.
+// A receiver slow to answer, but within the page's wait, has its Save confirmed.
+TEST_F(ConfigPagesWindowTest, RtkSaveTakesALateAnswerWithinItsWait) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  // A third of the wait: late for a receiver, and still inside the wait on a busy machine.
+  receiver->SetReplyDelay(std::chrono::milliseconds(kRtkReplyTicks * 200 / 3));
+  RealInput input;
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));  // Save
+  constexpr const char* kSucceeded = "Succeed to config, click restart to valid.";
+  ASSERT_TRUE(Pump([&] { return BoxShown(kSucceeded) || BoxShown(kRtkNoAnswer); }));
+  EXPECT_TRUE(BoxShown(kSucceeded));
+  EXPECT_FALSE(BoxShown(kRtkNoAnswer));
+  EXPECT_FALSE(rtk.Busy());
+}
+
 TEST_F(ConfigPagesWindowTest, RtkLogFileIsOneChoiceOfThree) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   CSettingDialog& rtk = Rtk();
@@ -392,7 +412,9 @@ TEST_F(ConfigPagesWindowTest, RtkSaveDuringAReplayWritesNothing) {
   CSettingDialog& rtk = Rtk();
   Control<wxChoice>(rtk, 1005)->SetSelection(0);
   Control<wxChoice>(rtk, 1009)->SetSelection(2);
-  for (int id : {1006, 1007, 1008, 1010, 1011, 1012}) Control<wxTextCtrl>(rtk, id)->SetValue("1");
+  const char* const ecef[] = {"-2418145.1234", "5385997.5000", "2405374.2500"};
+  for (int k = 0; k < 3; ++k) Control<wxTextCtrl>(rtk, 1006 + k)->SetValue(ecef[k]);
+  for (int id : {1010, 1011, 1012}) Control<wxTextCtrl>(rtk, id)->SetValue("1");
   Control<wxCheckBox>(rtk, 1001)->SetValue(true);
   Control<wxTextCtrl>(rtk, 1026)->SetValue("10");
   Control<wxTextCtrl>(rtk, 2013)->SetValue("Off");
