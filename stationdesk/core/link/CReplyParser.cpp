@@ -384,7 +384,8 @@ void CReplyParser::HandleLogFile(std::string_view line) {
 }
 
 void CReplyParser::HandleNmea(std::string_view line) {
-  int kind = ParseNmeaPosition(state_.solution, line, &state_.arrivals);
+  const NmeaFields fields = SplitNmeaFields(line);
+  int kind = ParseNmeaPosition(state_.solution, fields, &state_.arrivals);
   if (kind == NmeaGga || kind == NmeaVtg || kind == NmeaVtgRejected) {
     int completed = CloseGsvEpochs(state_.satellites);
     if (completed != 0) ApplyGsv(completed);
@@ -394,7 +395,7 @@ void CReplyParser::HandleNmea(std::string_view line) {
   } else if (kind == NmeaVtg) {
     ApplyVtg();
   } else if (kind == NmeaOther || kind == NmeaRmc) {
-    int completed = HandleGsvSentence(state_.satellites, line, &state_.arrivals,
+    int completed = HandleGsvSentence(state_.satellites, fields, &state_.arrivals,
                                       static_cast<int64_t>(clock_.SteadyMilliseconds()));
     if (completed != GsvNotGsv && completed != 0) ApplyGsv(completed);
   }
