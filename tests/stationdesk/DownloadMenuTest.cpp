@@ -35,7 +35,7 @@ TEST(DownloadMenu, DownloadFileOpensTheWindowAndItsDownloadRunsThroughTheApplica
   std::string downloadFolder = temp / "download";
   std::filesystem::create_directories(receiverFolder);
   std::filesystem::copy_file(
-      std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov",
+      std::string(ZELMOR_FIXTURES) + "/obsmill/multi_gnss_2023.bin",
       receiverFolder + "/0115abc.dat");
   std::string original = ReadFile(receiverFolder + "/0115abc.dat");
   std::string settings = platform::SettingsFilePath();
@@ -95,7 +95,7 @@ TEST(DownloadMenu, ADownloadStoppedByItsButtonIsContinuedFromTheView) {
   std::string downloadFolder = temp / "download";
   std::filesystem::create_directories(receiverFolder);
   std::filesystem::copy_file(
-      std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov",
+      std::string(ZELMOR_FIXTURES) + "/obsmill/multi_gnss_2023.bin",
       receiverFolder + "/0115abc.dat");
   const std::string original = ReadFile(receiverFolder + "/0115abc.dat");
   std::string settings = platform::SettingsFilePath();
