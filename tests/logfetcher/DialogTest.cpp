@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/logfetcher/gavlab_test1_rcvr1.dat";
+const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat";
 constexpr const char* kReceiverName = "0115rcv1.dat";
 constexpr int kDownloadButton = 1122;
 

@@ -49,7 +49,7 @@ class RealInputTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(folder.File("receiver"));
     std::string recording =
-        ReadFile(std::string(ZELMOR_FIXTURES) + "/logfetcher/gavlab_test1_rcvr1.dat");
+        ReadFile(std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat");
     original = recording.substr(0, kFileSize);
     folder.Write("receiver/" + std::string(kReceiverName), original);
     StartBaudSwitchingReceiver(sim, 115200, "COM1", receiver);

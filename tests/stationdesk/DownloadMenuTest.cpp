@@ -47,7 +47,7 @@ class DownloadApp : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
     std::filesystem::create_directories(receiverFolder);
     std::filesystem::copy_file(
-        std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov",
+        std::string(ZELMOR_FIXTURES) + "/obsmill/multi_gnss_2023.bin",
         receiverFolder + "/0115abc.dat");
     original = ReadFile(receiverFolder + "/0115abc.dat");
     std::string settings = platform::SettingsFilePath();
