@@ -29,6 +29,12 @@ constexpr int WindowId(int designId) {
   return designId;
 }
 
+// The window library takes ids below 32767: a larger id of the design is used modulo 30000
+// (32772 is 2772, 57664 is 27664, 99999 is 9999), which keeps them all distinct.
+constexpr int WxId(int designId) {
+  return designId < 32767 ? designId : designId % 30000;
+}
+
 static_assert(!IsStockId(WindowId(5007)) && WindowId(1088) == 1088 && WindowId(5100) == 5100);
 
 }  // namespace platform

@@ -3,11 +3,7 @@
 
 #include "platform/ControlIds.h"
 
-// The window library takes ids below 32767: a larger id of the design is used modulo 30000
-// (32772 is 2772, 57664 is 27664, 99999 is 9999), which keeps them all distinct.
-constexpr int WxId(int designId) {
-  return designId < 32767 ? designId : designId % 30000;
-}
+using platform::WxId;
 
 enum StationdeskCommand : int {
   ID_APP_ABOUT = 57664,

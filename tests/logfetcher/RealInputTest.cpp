@@ -48,8 +48,7 @@ class RealInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(folder.File("receiver"));
-    std::string recording =
-        ReadFile(std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat");
+    std::string recording = ReadFile(std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat");
     original = recording.substr(0, kFileSize);
     folder.Write("receiver/" + std::string(kReceiverName), original);
     StartBaudSwitchingReceiver(sim, 115200, "COM1", receiver);

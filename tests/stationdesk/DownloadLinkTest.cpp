@@ -20,8 +20,7 @@ namespace {
 
 constexpr auto kWait = 20000ms;
 constexpr int kBaud = 921600;
-const std::string kRecording =
-    std::string(ZELMOR_FIXTURES) + "/obsmill/multi_gnss_2023.bin";
+const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/obsmill/multi_gnss_2023.bin";
 
 class DownloadLinkTest : public ::testing::Test {
  protected:

@@ -46,9 +46,8 @@ class DownloadApp : public ::testing::Test {
     ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
     std::filesystem::create_directories(receiverFolder);
-    std::filesystem::copy_file(
-        std::string(ZELMOR_FIXTURES) + "/obsmill/multi_gnss_2023.bin",
-        receiverFolder + "/0115abc.dat");
+    std::filesystem::copy_file(std::string(ZELMOR_FIXTURES) + "/obsmill/multi_gnss_2023.bin",
+                               receiverFolder + "/0115abc.dat");
     original = ReadFile(receiverFolder + "/0115abc.dat");
     std::string settings = platform::SettingsFilePath();
     platform::WritePrivateProfileString(kOptionsSection, "DL", downloadFolder, settings);

@@ -186,8 +186,9 @@ double MeasuredLinkCpuShare(const std::vector<uint8_t>& recording) {
 
 int main() {
   std::vector<uint8_t> recording;
-  for (const char* name : {"obsmill/rcvr1_session.dat", "obsmill/multi_gnss_2023.bin",
-                           "obsmill/rtcm3/gpsd_rtcm3-2.log", "stationdesk/gpsd_ublox-zed-f9p-nmea.log"}) {
+  for (const char* name :
+       {"obsmill/rcvr1_session.dat", "obsmill/multi_gnss_2023.bin",
+        "obsmill/rtcm3/gpsd_rtcm3-2.log", "stationdesk/gpsd_ublox-zed-f9p-nmea.log"}) {
     std::vector<uint8_t> part = Read(name);
     if (part.empty()) {
       std::fprintf(stderr, "missing fixture %s\n", name);

@@ -78,7 +78,8 @@ std::vector<std::string> FileLines(const Bytes& b) {
 }  // namespace
 
 TEST(RecordedStreams, EveryNmeaSentenceArrivesAndNoneIsInvented) {
-  for (const char* name : {"stationdesk/gpsd_ublox-zed-f9p-nmea.log", "stationdesk/gpsd_beidou-gb.log"}) {
+  for (const char* name :
+       {"stationdesk/gpsd_ublox-zed-f9p-nmea.log", "stationdesk/gpsd_beidou-gb.log"}) {
     Bytes file = ReadFixture(name);
     ASSERT_FALSE(file.empty()) << name;
     Decoded d = Decode(file);
@@ -86,7 +87,9 @@ TEST(RecordedStreams, EveryNmeaSentenceArrivesAndNoneIsInvented) {
     EXPECT_EQ(NmeaSentences(d.lines), expected) << name;
     EXPECT_TRUE(d.frames.empty()) << name;
   }
-  EXPECT_EQ(NmeaSentences(Decode(ReadFixture("stationdesk/gpsd_ublox-zed-f9p-nmea.log")).lines).size(), 1015u);
+  EXPECT_EQ(
+      NmeaSentences(Decode(ReadFixture("stationdesk/gpsd_ublox-zed-f9p-nmea.log")).lines).size(),
+      1015u);
 }
 
 TEST(RecordedStreams, EveryVerifiedFrameArrivesAndNoneIsInvented) {

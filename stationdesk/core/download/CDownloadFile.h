@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/ControlIds.h"
 #include "platform/MessageBridge.h"
 #include "stationdesk/core/ILinkSink.h"
-#include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/download/DeleteFilesWorker.h"
 #include "stationdesk/core/download/DownloadController.h"
 #include "stationdesk/core/download/RinexConverter.h"
@@ -28,7 +28,7 @@ struct DownloadWindowIds {
   int dialog = 354;
   int list = 1121;
   int select = 1126;
-  int view = WxId(32882);
+  int view = platform::WxId(32882);
   int autoRinex = 1141;
   int folder = 1125;
   int medium = 1127;

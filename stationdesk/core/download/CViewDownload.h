@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "stationdesk/core/StationdeskIds.h"
+#include "platform/ControlIds.h"
 
 class CDownloadFile;
 class wxListCtrl;
@@ -15,10 +15,10 @@ class CViewDownload : public wxDialog {
   enum ControlId {
     IDD = 355,
     IDC_LIST = 1121,
-    IDC_CONTINUE = WxId(32879),
+    IDC_CONTINUE = platform::WxId(32879),
     IDC_DELETE_LOCAL = 1129,
-    IDC_CLOSE = WxId(32881),
-    IDC_FOLDER = WxId(32880),
+    IDC_CLOSE = platform::WxId(32881),
+    IDC_FOLDER = platform::WxId(32880),
   };
 
   explicit CViewDownload(CDownloadFile* owner);
