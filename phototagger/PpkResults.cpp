@@ -74,8 +74,13 @@ std::string TimeText(const std::vector<std::string>& fields) {
       Number(fields[1], 0.0, static_cast<double>(kSecondsPerWeek));
   const std::optional<int64_t> offset = platform::ParseInteger(fields[4], -86400, 86400);
   if (!week || !seconds || !offset) return {};
-  return FormatMarkTime(
-      GpsTimeToCalendar(static_cast<uint16_t>(*week), static_cast<int>(*offset), *seconds));
+  const CalendarTime time =
+      GpsTimeToCalendar(static_cast<uint16_t>(*week), static_cast<int>(*offset), *seconds);
+  // A time the calendar cannot take back (1980, or past the library's last year) is no time:
+  // the picture pairing could never place it.
+  if (!IsCalendarTime(time.year, time.month, time.day, time.hour, time.minute, time.seconds))
+    return {};
+  return FormatMarkTime(time);
 }
 
 }  // namespace
