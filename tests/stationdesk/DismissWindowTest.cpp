@@ -1,0 +1,141 @@
+// Cancel, Escape and the close box in Stationdesk's windows, through real clicks and keys: a
+// window left so gives back what it showed at opening, and the receiver (the simulator records
+// every byte) gets nothing of a choice the user withdrew.
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "stationdesk/config/CBaseMode.h"
+#include "stationdesk/config/CBaseNetwork.h"
+#include "stationdesk/core/StationdeskIds.h"
+#include "stationdesk/core/app/CDataRecording.h"
+#include "stationdesk/core/app/CDataSetting.h"
+#include "stationdesk/core/app/CPageConnect.h"
+#include "stationdesk/core/app/CQZV_configDlg.h"
+#include "stationdesk/views/CPagePosition.h"
+#include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
+#include "tests/common/WindowControls.h"
+#include "tests/stationdesk/ConfigWindowFixture.h"
+#include "tools/simulator/ConfigCommandHandler.h"
+
+namespace {
+
+// Inside the first tab's label on the tab strip.
+const wxPoint kFirstTab(30, 10);
+
+class DismissWindowTest : public ConfigWindowFixture {
+ protected:
+  CQZV_configDlg& Config() { return frame->ConfigDialog(); }
+  CPageConnect& Page() { return Config().PageConnect(); }
+
+  // A menu command, as the menu sends it.
+  void Command(int id) {
+    wxCommandEvent event(wxEVT_MENU, WxId(id));
+    frame->GetEventHandler()->ProcessEvent(event);
+  }
+
+  // Play, as the menu runs it, to the simulator's port typed into the port box.
+  void Play() {
+    Control<wxComboBox>(Page(), IDC_PORT)->ChangeValue(wxString::FromUTF8(sim.SlavePath()));
+    Command(ID_PLAY);
+  }
+
+  // Whether the receiver got the command after its first `from` commands.
+  bool Sent(const std::string& command, size_t from) const {
+    std::vector<std::string> received = sim.ReceivedCommands();
+    return std::find(received.begin() + static_cast<long>(std::min(from, received.size())),
+                     received.end(), command) != received.end();
+  }
+
+  std::shared_ptr<simulator::ConfigCommandHandler> receiver =
+      std::make_shared<simulator::ConfigCommandHandler>();
+  RealInput input;
+};
+
+// A base connected in "Base Station Config Mode"; the Config dialog opened, "Rovel Station Mode"
+// clicked and the dialog left with Cancel or Escape: the next opening shows the base's mode and
+// the next Stop + Play runs the base's read-back, never the rover's "fix none"; the recording
+// switch turned off meanwhile is on again.
+TEST_F(DismissWindowTest, ConfigLeftWithCancelOrEscapeKeepsTheWorkingMode) {
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(receiver));
+  OpenFrame();
+  session->StartDataThread();
+  auto* base = Control<wxRadioButton>(Page(), IDC_MODE_BASE);
+  auto* rover = Control<wxRadioButton>(Page(), IDC_MODE_ROVER);
+  base->SetValue(true);
+  Play();
+  CBaseMode& baseDialog = *Page().BaseMode();
+  // The base dialog shows itself after each read-back: it is kept apart from the Config
+  // dialog, so that it never takes a click meant for the other.
+  Config().Move(0, 0);
+  const wxSize corner = wxGetDisplaySize() - baseDialog.GetSize();
+  baseDialog.Move(corner.x, corner.y);
+  ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen() && baseDialog.IsShown(); }));
+  baseDialog.Hide();
+
+  const std::vector<std::function<void()>> leaves = {
+      [&] { ASSERT_TRUE(input.Click(Page().FindWindow(IDC_CANCEL))); },
+      [&] { ASSERT_TRUE(input.Key(WXK_ESCAPE)); },
+  };
+  for (size_t leave = 0; leave < leaves.size(); ++leave) {
+    SCOPED_TRACE(leave == 0 ? "Cancel" : "Escape");
+    Command(ID_CONFIG);
+    ASSERT_TRUE(RealInput::Focused(Config()));
+    ASSERT_TRUE(input.Click(rover));
+    ASSERT_TRUE(Pump([&] { return rover->GetValue(); }));
+    ASSERT_TRUE(input.Click(Page().FindWindow(IDC_RECORD_OFF)));
+    ASSERT_TRUE(Pump([&] { return !session->links.recording.enabled; }));
+    leaves[leave]();
+    ASSERT_TRUE(Pump([&] { return !Config().IsShown(); }));
+    EXPECT_TRUE(base->GetValue());
+    EXPECT_FALSE(rover->GetValue());
+    EXPECT_TRUE(Control<wxRadioButton>(Page(), IDC_RECORD_ON)->GetValue());
+    EXPECT_TRUE(session->links.recording.enabled);
+
+    const size_t before = sim.ReceivedCommands().size();
+    Command(ID_STOP);
+    ASSERT_TRUE(Pump([&] { return !session->links.SerialLinkOpen(); }));
+    Play();
+    ASSERT_TRUE(Pump([&] { return baseDialog.IsShown() || Sent("fix none", before); }));
+    EXPECT_FALSE(Sent("fix none", before));
+    EXPECT_TRUE(baseDialog.IsShown());
+    baseDialog.Hide();
+  }
+}
+
+// Escape closes the Config dialog wherever its focus is: where it starts, on the tab strip, in
+// each page.
+TEST_F(DismissWindowTest, EscapeClosesConfigWhereverItsFocusIs) {
+  OpenFrame();
+  const std::vector<std::function<void()>> focusings = {
+      [] {},
+      [&] {
+        ASSERT_TRUE(input.ClickAt(Config().Tabs(), kFirstTab));
+        ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == &Config().Tabs(); }));
+      },
+      [&] { ASSERT_TRUE(input.ClickIntoField(Page().FindWindow(IDC_PORT))); },
+      [&] {
+        Config().Tabs().SetSelection(1);
+        ASSERT_TRUE(Pump([&] { return RealInput::HasFocus(&Config().PageSaveOption()); }));
+      },
+  };
+  for (size_t focusing = 0; focusing < focusings.size(); ++focusing) {
+    SCOPED_TRACE(focusing);
+    Command(ID_CONFIG);
+    ASSERT_TRUE(RealInput::Focused(Config()));
+    focusings[focusing]();
+    ASSERT_TRUE(input.Key(WXK_ESCAPE));
+    EXPECT_TRUE(Pump([&] { return !Config().IsShown(); }));
+    Config().Hide();
+    Config().Tabs().SetSelection(0);
+  }
+}
+
+}  // namespace
