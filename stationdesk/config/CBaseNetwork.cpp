@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/config/CPosAdd.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/config/StoredPositionCommands.h"
@@ -121,7 +122,7 @@ CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
       wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(true); }, IDC_POSAVE_ON);
   Bind(
       wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(false); }, IDC_POSAVE_OFF);
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  platform::DismissRuns(*this, [this] { Hide(); });
 }
 
 CBaseNetwork::~CBaseNetwork() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 
 #include <algorithm>
@@ -136,6 +137,48 @@ TEST_F(DismissWindowTest, EscapeClosesConfigWhereverItsFocusIs) {
     Config().Hide();
     Config().Tabs().SetSelection(0);
   }
+}
+
+// The modeless windows of the Tools menu: Escape, with the focus where it starts, and the close
+// box close each, and each menu tick follows whether its window is shown.
+TEST_F(DismissWindowTest, EscapeAndTheCloseBoxCloseTheModelessWindowsAndTheirTicksFollow) {
+  OpenFrame();
+  wxMenu& tools = *frame->GetMenuBar()->GetMenu(0);
+  auto ticked = [&](int id) {
+    tools.UpdateUI();  // as the menu does when it opens
+    return tools.FindItem(WxId(id))->IsChecked();
+  };
+  const std::pair<int, wxTopLevelWindow*> windows[] = {
+      {ID_POSITION_SUMMARY, &frame->PositionSummary()},
+      {ID_BASE_STATION_LIST, &frame->BaseNetwork()},
+      {ID_DATA_RECORDING, &frame->DataRecording()},
+  };
+  for (const auto& [id, window] : windows) {
+    SCOPED_TRACE(window->GetTitle().utf8_string());
+    Command(id);
+    ASSERT_TRUE(RealInput::Focused(*window));
+    EXPECT_TRUE(ticked(id));
+    ASSERT_TRUE(input.Key(WXK_ESCAPE));
+    EXPECT_TRUE(Pump([&] { return !window->IsShown(); }));
+    EXPECT_FALSE(ticked(id));
+
+    Command(id);
+    ASSERT_TRUE(RealInput::Shown(*window));
+    EXPECT_TRUE(ticked(id));
+    window->Close();  // what the close box sends
+    EXPECT_TRUE(Pump([&] { return !window->IsShown(); }));
+    EXPECT_FALSE(ticked(id));
+    // The menu shows it again after either.
+    Command(id);
+    EXPECT_TRUE(Pump([&] { return window->IsShown(); }));
+    Command(id);
+    EXPECT_FALSE(window->IsShown());
+  }
+  // "Close Window" of the recording window, clicked.
+  Command(ID_DATA_RECORDING);
+  ASSERT_TRUE(input.Click(frame->DataRecording().FindWindow(wxID_CANCEL)));
+  EXPECT_TRUE(Pump([&] { return !frame->DataRecording().IsShown(); }));
+  EXPECT_FALSE(ticked(ID_DATA_RECORDING));
 }
 
 }  // namespace
