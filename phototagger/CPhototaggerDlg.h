@@ -104,7 +104,8 @@ class CPhototaggerDlg : public wxDialog {
   double HeightOffset() const;
   void ShowValue(wxStaticText* value, const std::string& text);
   void ClearPictureTags();
-  int PrepareGeotag();
+  bool GeotagAccepted();
+  bool GeotagFolderReady(const std::string& geotag);
   void Geotag();
   void ViewPlot();
   void ShowPictureTags(int row);

@@ -190,6 +190,14 @@ std::string WorkingTempFolder(const std::string& workingFolder) {
   return platform::JoinPath(workingFolder, "workingtemp");
 }
 
+std::optional<std::string> WorkingFolderWriteProblem(const std::string& workingFolder) {
+  if (auto problem = WritableProblem(workingFolder, workingFolder)) return problem;
+  const std::string working = WorkingTempFolder(workingFolder);
+  std::error_code ignored;
+  if (!fs::is_directory(working, ignored)) return std::nullopt;
+  return WritableProblem(workingFolder, working);
+}
+
 ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& programs,
                              const RtkOptionTexts& options, IChainReport& report, ChainStop* stop) {
   const std::string working = WorkingTempFolder(inputs.workingFolder);

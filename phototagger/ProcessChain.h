@@ -4,6 +4,7 @@
 // output read through a pipe, and Epochfit, which writes result.ppk; all in "workingtemp" below
 // the working folder. It stops at the first failure, with the text to show.
 
+#include <optional>
 #include <string>
 
 #include "phototagger/ChainStop.h"
@@ -52,3 +53,7 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
 
 // The processing folder of a working folder.
 std::string WorkingTempFolder(const std::string& workingFolder);
+
+// Whether the working folder, and its processing folder when there is one, can be written; the
+// refusal to show when not. RUN asks it before it empties or overwrites anything.
+std::optional<std::string> WorkingFolderWriteProblem(const std::string& workingFolder);

@@ -27,6 +27,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
 #include "tests/phototagger/JpegBuilder.h"
 #include "tests/phototagger/MarkedRecording.h"
@@ -303,11 +304,9 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   Type(CPhototaggerDlg::IDC_BASE_LAT, "22,30");
   Type(CPhototaggerDlg::IDC_BASE_LON, "113,15,0");
   Type(CPhototaggerDlg::IDC_BASE_HEIGHT, "");
-  script_.AnswerNextBox(platform::IDYES);  // overwrite the earlier results
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(LastBox(), "Please input the lat/lon/height value");
   Type(CPhototaggerDlg::IDC_BASE_HEIGHT, "50");
-  script_.AnswerNextBox(platform::IDYES);
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(LastBox(), "The lat value must be XXX,XX,XX");
   EXPECT_EQ(script_.DialogsRun(), 0);
@@ -324,6 +323,49 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   work_.Write("typed.dat", "b");
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(dialog_->Session().BaseFile(), work_.File("typed.dat"));
+}
+
+// Through clicks: a RUN or a Geotag that a check refuses asks nothing and leaves the listed
+// marks and the earlier geotag copies as they were.
+TEST_F(Dialogs, ARefusedRunOrGeotagEmptiesAndDeletesNothing) {
+  MakeWorkingFolder();
+  script_.ChooseNext(work_.Write("base.dat", "b"));
+  Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  script_.ChooseNext(work_.Write("rover.dat", "r"));
+  Click(CPhototaggerDlg::IDC_SELECT_ROVER);
+  fs::create_directory(work_ / "geotag");
+  work_.Write("geotag/IMG_0.jpg", "earlier");
+  dialog_->Show();
+  RealInput input;
+  ASSERT_TRUE(input.Click(dialog_->FindWindow(CPhototaggerDlg::IDC_USE_BASE_POSITION)));
+  ASSERT_TRUE(input.Click(dialog_->FindWindow(CPhototaggerDlg::IDC_FORM_DMS)));
+  ASSERT_TRUE(Pump([&] {
+    return static_cast<wxCheckBox*>(dialog_->FindWindow(CPhototaggerDlg::IDC_USE_BASE_POSITION))
+        ->GetValue();
+  }));
+  Type(CPhototaggerDlg::IDC_BASE_LAT, "22,30");
+  Type(CPhototaggerDlg::IDC_BASE_LON, "113,15,0");
+  Type(CPhototaggerDlg::IDC_BASE_HEIGHT, "50");
+  const auto asked = [&](const std::string& start) {
+    for (const auto& box : script_.Boxes())
+      if (box.text.rfind(start, 0) == 0) return true;
+    return false;
+  };
+
+  ASSERT_TRUE(input.Click(dialog_->FindWindow(CPhototaggerDlg::IDC_RUN)));
+  ASSERT_TRUE(Pump([&] { return LastBox() == "The lat value must be XXX,XX,XX"; })) << LastBox();
+  EXPECT_FALSE(asked("The ppk results exist."));
+  EXPECT_EQ(List(CPhototaggerDlg::IDC_MARKS)->GetItemCount(), 3);
+
+  // Two pictures ticked for three marks.
+  ASSERT_TRUE(input.ClickRowCheckBox(*List(CPhototaggerDlg::IDC_PICTURES), 0));
+  ASSERT_TRUE(Pump([&] { return !List(CPhototaggerDlg::IDC_PICTURES)->IsItemChecked(0); }));
+  ASSERT_TRUE(input.Click(dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG)));
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Picture quantity does not match", 0) == 0; }))
+      << LastBox();
+  EXPECT_FALSE(asked("Click (Y) to overwrite"));
+  EXPECT_EQ(work_.Read("geotag/IMG_0.jpg"), "earlier");
+  EXPECT_FALSE(dialog_->GeotagRunning());
 }
 
 // RUN through the progress dialog with stand-in programs of the suite's folder: the chain's
