@@ -72,8 +72,7 @@ void OpeningState::Restore() const {
     } else if (auto* choice = dynamic_cast<wxChoice*>(control)) {
       choice->SetSelection(std::get<int>(kept.value));
     } else if (auto* radio = dynamic_cast<wxRadioButton*>(control)) {
-      // Only the checked one is set: a radio button cannot be cleared, its group's other
-      // member is checked instead.
+      // The checked one of each group is set, which clears the others.
       if (std::get<bool>(kept.value)) radio->SetValue(true);
     } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
       box->SetValue(std::get<bool>(kept.value));

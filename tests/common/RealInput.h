@@ -29,7 +29,7 @@ class RealInput {
   // is asked again once the window is on the screen.
   static bool Focused(wxWindow& window) {
     wxTopLevelWindow* top = TopOf(window);
-    if (!top || !Shown(window)) return false;
+    if (!top || !Pump([&] { return window.IsShownOnScreen(); })) return false;
     top->Raise();
     return Pump([&] { return top->IsActive(); });
   }

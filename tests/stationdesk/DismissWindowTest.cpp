@@ -14,12 +14,17 @@
 
 #include "stationdesk/config/CBaseMode.h"
 #include "stationdesk/config/CBaseNetwork.h"
+#include "stationdesk/config/CCmdWizard.h"
+#include "stationdesk/config/CMarkSetting.h"
+#include "stationdesk/config/CPosAve.h"
+#include "stationdesk/config/CRoverDlg.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CDataRecording.h"
 #include "stationdesk/core/app/CDataSetting.h"
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
 #include "stationdesk/views/CPagePosition.h"
+#include "stationdesk/views/CTrajectoryView.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
 #include "tests/common/WindowControls.h"
@@ -79,7 +84,6 @@ TEST_F(DismissWindowTest, ConfigLeftWithCancelOrEscapeKeepsTheWorkingMode) {
   const wxSize corner = wxGetDisplaySize() - baseDialog.GetSize();
   baseDialog.Move(corner.x, corner.y);
   ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen() && baseDialog.IsShown(); }));
-  baseDialog.Hide();
 
   const std::vector<std::function<void()>> leaves = {
       [&] { ASSERT_TRUE(input.Click(Page().FindWindow(IDC_CANCEL))); },
@@ -103,11 +107,14 @@ TEST_F(DismissWindowTest, ConfigLeftWithCancelOrEscapeKeepsTheWorkingMode) {
     const size_t before = sim.ReceivedCommands().size();
     Command(ID_STOP);
     ASSERT_TRUE(Pump([&] { return !session->links.SerialLinkOpen(); }));
+    baseDialog.Hide();
     Play();
     ASSERT_TRUE(Pump([&] { return baseDialog.IsShown() || Sent("fix none", before); }));
     EXPECT_FALSE(Sent("fix none", before));
     EXPECT_TRUE(baseDialog.IsShown());
-    baseDialog.Hide();
+    // Given the keyboard once it is on the screen, as a person looks at it before going back to
+    // Config: its showing takes nothing from the next opening.
+    ASSERT_TRUE(RealInput::Focused(baseDialog));
   }
 }
 
@@ -179,6 +186,58 @@ TEST_F(DismissWindowTest, EscapeAndTheCloseBoxCloseTheModelessWindowsAndTheirTic
   ASSERT_TRUE(input.Click(frame->DataRecording().FindWindow(wxID_CANCEL)));
   EXPECT_TRUE(Pump([&] { return !frame->DataRecording().IsShown(); }));
   EXPECT_FALSE(ticked(ID_DATA_RECORDING));
+}
+
+// The other windows the user opens beside the main frame: Escape with the focus where it starts
+// closes each.
+TEST_F(DismissWindowTest, EscapeClosesEveryModelessConfigurationWindow) {
+  OpenFrame();
+  const std::pair<const char*, wxTopLevelWindow*> windows[] = {
+      {"base mode", Page().BaseMode()},
+      {"rover mode", Page().RoverDlg()},
+      {"position averaging", &frame->PosAve()},
+      {"command wizard", &frame->CommandWizard()},
+      {"known marks", &frame->Trajectory().MarkSetting()},
+  };
+  for (const auto& [name, window] : windows) {
+    SCOPED_TRACE(name);
+    window->Show();
+    ASSERT_TRUE(RealInput::Focused(*window));
+    ASSERT_TRUE(input.Key(WXK_ESCAPE));
+    EXPECT_TRUE(Pump([&] { return !window->IsShown(); }));
+    window->Hide();
+  }
+}
+
+// A mark typed and left with CANCEL, Escape or the close box is not kept: the next opening shows
+// the stored mark, and OK then stores that.
+TEST_F(DismissWindowTest, AKnownMarkLeftWithoutOkIsNotKept) {
+  OpenFrame();
+  CMarkSetting& marks = frame->Trajectory().MarkSetting();
+  const std::vector<std::function<void()>> leaves = {
+      [&] { ASSERT_TRUE(input.Click(marks.FindWindow(wxID_CANCEL))); },
+      [&] { ASSERT_TRUE(input.Key(WXK_ESCAPE)); },
+      [&] { marks.Close(); },  // what the close box sends
+  };
+  for (size_t leave = 0; leave < leaves.size(); ++leave) {
+    SCOPED_TRACE(leave);
+    marks.Show();
+    ASSERT_TRUE(RealInput::Focused(marks));
+    ASSERT_TRUE(input.ClickIntoField(&marks.Latitude(2)));
+    ASSERT_TRUE(input.Type("22.5"));
+    ASSERT_TRUE(Pump([&] { return marks.Latitude(2).GetValue() == "22.5"; }));
+    ASSERT_TRUE(input.Click(&marks.MarkBox(2)));
+    ASSERT_TRUE(Pump([&] { return marks.MarkBox(2).GetValue(); }));
+    leaves[leave]();
+    ASSERT_TRUE(Pump([&] { return !marks.IsShown(); }));
+    EXPECT_EQ(marks.Latitude(2).GetValue(), "");
+    EXPECT_FALSE(marks.MarkBox(2).GetValue());
+  }
+  marks.Show();
+  marks.OnSaveMarks();
+  MarkForm stored = MarkSettingsFile(session->settingsFilePath).Load();
+  EXPECT_EQ(stored.rows[1].latitude, "");
+  EXPECT_FALSE(stored.rows[1].enabled);
 }
 
 }  // namespace
