@@ -35,8 +35,8 @@ class Form {
     tabs->AddPage(new wxPanel(tabs), "Second");
     text = new wxTextCtrl(page, wxID_ANY, "typed");
     box = new wxCheckBox(page, wxID_ANY, "box");
-    first = new wxRadioButton(page, wxID_ANY, "first", wxDefaultPosition, wxDefaultSize,
-                              wxRB_GROUP);
+    first =
+        new wxRadioButton(page, wxID_ANY, "first", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     second = new wxRadioButton(page, wxID_ANY, "second");
     third = new wxRadioButton(page, wxID_ANY, "third");
     const wxString items[] = {"one", "two", "three"};
@@ -45,8 +45,8 @@ class Form {
                               wxCB_READONLY);
     editable = new wxComboBox(page, wxID_ANY, "port", wxDefaultPosition, wxDefaultSize, 3, items);
     slider = new wxSlider(page, wxID_ANY, 20, 0, 100);
-    spin = new wxSpinCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
-                          0, 100, 7);
+    spin = new wxSpinCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
+                          100, 7);
     toggle = new wxToggleButton(page, wxID_ANY, "loop");
     auto* column = new wxBoxSizer(wxVERTICAL);
     for (wxWindow* control : Controls()) column->Add(control);
@@ -130,9 +130,9 @@ TEST(WindowDismiss, EscapeRunsTheCancelWhereverTheFocusIs) {
   form.dialog->Show();
   ASSERT_TRUE(RealInput::Focused(*form.dialog));
   RealInput input;
-  std::vector<wxWindow*> focused = {form.tabs, form.text, form.box, form.first,
+  std::vector<wxWindow*> focused = {form.tabs,   form.text,     form.box,      form.first,
                                     form.choice, form.readOnly, form.editable, form.slider,
-                                    form.spin, form.toggle};
+                                    form.spin,   form.toggle};
   for (wxWindow* control : focused) {
     SCOPED_TRACE(control->GetClassInfo()->GetClassName());
     control->SetFocus();
