@@ -6,12 +6,14 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Profile.h"
 #include "stationdesk/config/CBaseMode.h"
 #include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CCmdWizard.h"
@@ -238,6 +240,48 @@ TEST_F(DismissWindowTest, AKnownMarkLeftWithoutOkIsNotKept) {
   MarkForm stored = MarkSettingsFile(session->settingsFilePath).Load();
   EXPECT_EQ(stored.rows[1].latitude, "");
   EXPECT_FALSE(stored.rows[1].enabled);
+}
+
+// The modal windows of the Tools menu that write the settings file: a limit typed into
+// Preferences and left with Cancel or Escape is not written; the Save Option window closes on
+// Escape wherever its focus is (its boxes are written as they are ticked).
+TEST_F(DismissWindowTest, ModalSettingsWindowsLeftWithCancelOrEscapeWriteNothing) {
+  OpenFrame();
+  const std::string limitBefore = platform::GetPrivateProfileString("OPTIONS", "TRACLIMIT", "none",
+                                                                    260, session->settingsFilePath);
+  const std::vector<std::function<void(wxDialog&)>> leaves = {
+      [&](wxDialog& dialog) { ASSERT_TRUE(input.Click(dialog.FindWindow(wxID_CANCEL))); },
+      [&](wxDialog&) { ASSERT_TRUE(input.Key(WXK_ESCAPE)); },
+  };
+  for (size_t leave = 0; leave < leaves.size(); ++leave) {
+    SCOPED_TRACE(leave == 0 ? "Cancel" : "Escape");
+    dialogs.FinishNextDialog(wxID_CANCEL, [&](wxDialog& dialog) {
+      dialog.Show();
+      ASSERT_TRUE(RealInput::Focused(dialog));
+      auto* limit = static_cast<wxTextCtrl*>(dialog.FindWindow(1098));
+      ASSERT_TRUE(input.ClickIntoField(limit));
+      ASSERT_TRUE(input.Type("4"));
+      ASSERT_TRUE(Pump([&] { return limit->GetValue().EndsWith("4"); }));
+      leaves[leave](dialog);
+      ASSERT_TRUE(Pump([&] { return !dialog.IsShown(); }));
+    });
+    Command(ID_PREFERENCES);
+    EXPECT_EQ(dialogs.DialogsRun(), static_cast<int>(leave + 1));
+    EXPECT_EQ(platform::GetPrivateProfileString("OPTIONS", "TRACLIMIT", "none", 260,
+                                                session->settingsFilePath),
+              limitBefore);
+  }
+
+  int returnCode = 0;
+  dialogs.FinishNextDialog(wxID_CANCEL, [&](wxDialog& dialog) {
+    dialog.Show();
+    ASSERT_TRUE(RealInput::Focused(dialog));
+    ASSERT_TRUE(input.Key(WXK_ESCAPE));
+    ASSERT_TRUE(Pump([&] { return !dialog.IsShown(); }));
+    returnCode = dialog.GetReturnCode();
+  });
+  Command(ID_SAVE_OPTION);
+  EXPECT_EQ(returnCode, wxID_CANCEL);
 }
 
 }  // namespace
