@@ -11,6 +11,7 @@
 #include "epochfit/CMarkPositioner.h"
 #include "epochfit/DroppedFile.h"
 #include "epochfit/EpochfitBatch.h"
+#include "platform/DialogLayout.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
@@ -21,21 +22,11 @@ namespace {
 constexpr const char* kTitle = "Epochfit";
 // GTK matches patterns by case, the files come in both.
 constexpr const char* kGgaFilter = "nmea|*.nmea;*.NMEA|txt|*.txt;*.TXT|ALL Files(*.*)|*.*||";
-constexpr const char* kRinexFilter = ".**O|*.??o;*.??O||";
+constexpr const char* kRinexFilter = ".**O|*.??o;*.??O;*.rnx;*.RNX||";
 constexpr const char* kSaveFilter = "txt|*.txt;*.TXT|ALL Files(*.*)|*.*||";
 constexpr size_t kMaxPathLength = 4095;
 
 const char* const kFormatNames[] = {"  LLH (unit:deg)", "  LLH (gga style)", "  ECEF (unit: m)"};
-
-wxTextCtrl* AddPathRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int editId,
-                       int buttonId, const char* buttonText) {
-  grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-  auto* edit =
-      new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(360, -1), wxTE_READONLY);
-  grid->Add(edit, 1, wxEXPAND);
-  grid->Add(new wxButton(parent, buttonId, buttonText));
-  return edit;
-}
 
 }  // namespace
 
@@ -44,9 +35,12 @@ CEpochfitDlg::CEpochfitDlg(wxWindow* parent)
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX) {
   auto* grid = new wxFlexGridSizer(3, 8, 8);
   grid->AddGrowableCol(1);
-  ggaEdit_ = AddPathRow(this, grid, "GGA File:", IDC_GGA_FILE, IDC_GGA_OPEN, "Open...");
-  rinexEdit_ = AddPathRow(this, grid, "RINEX File:", IDC_RINEX_FILE, IDC_RINEX_OPEN, "Open...");
-  saveEdit_ = AddPathRow(this, grid, "Save Path:", IDC_SAVE_PATH, IDC_SAVE_AS, "Save as");
+  ggaEdit_ = platform::AddTextRow(
+      this, grid, {"GGA File:", IDC_GGA_FILE, IDC_GGA_OPEN, "Open...", wxTE_READONLY});
+  rinexEdit_ = platform::AddTextRow(
+      this, grid, {"RINEX File:", IDC_RINEX_FILE, IDC_RINEX_OPEN, "Open...", wxTE_READONLY});
+  saveEdit_ = platform::AddTextRow(
+      this, grid, {"Save Path:", IDC_SAVE_PATH, IDC_SAVE_AS, "Save as", wxTE_READONLY});
   grid->Add(new wxStaticText(this, wxID_ANY, "Result Format:"), 0, wxALIGN_CENTER_VERTICAL);
   wxArrayString formats;
   for (const char* name : kFormatNames) {
@@ -183,8 +177,8 @@ void CEpochfitDlg::ProcessFiles() {
       break;
   }
   // The form has no line for a mark it could not position: the count says so.
-  Report(
-      platform::Format("Finished.\n%d of %d marks positioned.", summary.positioned, summary.marks));
+  Report(platform::Format("Finished.\n%d of %s positioned.", summary.positioned,
+                          platform::CountOf(summary.marks, "mark", "marks").c_str()));
 }
 
 void CEpochfitDlg::OnProcess(wxCommandEvent&) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "epochfit/GgaSentence.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 
 CGgaTrack::CGgaTrack(std::istream& file, double anchorTime)

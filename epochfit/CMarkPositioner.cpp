@@ -6,9 +6,9 @@
 #include <string>
 
 #include "epochfit/CGgaTrack.h"
-#include "epochfit/GgaSentence.h"
 #include "epochfit/MarkFit.h"
 #include "epochfit/MarkOutputForms.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 
 namespace {
@@ -50,10 +50,6 @@ void CMarkPositioner::Reset() {
 
 void CMarkPositioner::SetOutputFormat(int format) {
   outputFormat_ = format;
-}
-
-int CMarkPositioner::GetOutputFormat() const {
-  return outputFormat_;
 }
 
 bool CMarkPositioner::CheckGgaContent(std::istream& gga) {
@@ -157,7 +153,7 @@ std::vector<EpochRecord> CMarkPositioner::CollectWindow(CGgaTrack& track, const 
                                                         const WindowShape& shape,
                                                         std::ostream* copy) {
   while (const CGgaTrack::Line* line = track.Peek(0)) {
-    if (line->epoch && line->epoch->trackTime > mark.trackTime) {
+    if (line->epoch && EpochAfterMark(line->epoch->trackTime, mark.trackTime)) {
       break;
     }
     if (line->epoch) {

@@ -25,7 +25,6 @@ class CMarkPositioner {
 
   void Reset();
   void SetOutputFormat(int format);
-  int GetOutputFormat() const;
 
   // True when three of the first 30000 lines contain "GGA"; the read position is restored.
   static bool CheckGgaContent(std::istream& gga);

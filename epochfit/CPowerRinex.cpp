@@ -7,6 +7,7 @@
 
 #include "epochfit/CPowerGpsTime.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
@@ -66,6 +67,12 @@ struct EpochLine {
   int count = 0;
   bool dated = false;
 };
+
+// An epoch line's time dates its epoch only when the calendar has it: 2023-02-30, hour 25 or
+// second 75 is no date (the epoch stays undated), never rolled over into a later one.
+bool IsDated(const EpochLine& line) {
+  return IsCalendarTime(line.year, line.month, line.day, line.hour, line.minute, line.seconds);
+}
 
 // I2 field: a digit, possibly after one blank.
 bool IsI2(std::string_view line, size_t at) {
@@ -131,9 +138,8 @@ bool ParseV2EpochLine(std::string_view line, EpochLine& out) {
   out.hour = ToInt(line.substr(10, 2));
   out.minute = ToInt(line.substr(13, 2));
   out.seconds = ToDouble(line.substr(15, 11));
-  out.dated = true;
-  return out.month >= 1 && out.month <= 12 && out.day >= 1 && out.day <= 31 && out.hour <= 23 &&
-         out.minute <= 59 && out.seconds < 61.0;
+  out.dated = IsDated(out);
+  return true;
 }
 
 // "> yyyy mm dd hh mm ss.sssssss  f nnn": false unless all eight values are there.
@@ -166,7 +172,7 @@ bool ParseV3EpochLine(std::string_view line, EpochLine& out) {
     return false;
   }
   cursor = next;
-  out.dated = true;
+  out.dated = IsDated(out);
   return readInt(out.flag) && readInt(out.count);
 }
 
@@ -380,7 +386,9 @@ int CPowerRinex::ReadEpochV3(std::istream& file, RinexObsEpoch& epoch, int& mark
     if (!ParseV3EpochLine(line, fields)) {
       return kOtherEpoch;
     }
-    StoreTime(fields, epoch);
+    if (fields.dated) {
+      StoreTime(fields, epoch);
+    }
     if (IsSpecialEvent(fields.flag)) {
       ReadSpecialRecords(file, '3', fields.count, markNumber);
     } else {

@@ -3,9 +3,10 @@
 #include <fstream>
 
 #include "epochfit/CMarkPositioner.h"
+#include "epochfit/EpochfitBatch.h"
 
 DroppedFileRole ClassifyDroppedFile(const std::string& path) {
-  if (!path.empty() && (path.back() == 'o' || path.back() == 'O')) {
+  if (IsRinexObservationPath(path)) {
     return DroppedFileRole::Rinex;
   }
   if (path.find(".nmea") != std::string::npos) {

@@ -6,6 +6,7 @@
 
 #include "epochfit/CMarkPositioner.h"
 #include "platform/ReplacingFile.h"
+#include "stationdesk/core/gnss/RinexFileKind.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ std::string_view ExtensionOf(std::string_view path) {
 
 }  // namespace
 
+bool IsRinexObservationPath(const std::string& path) {
+  return (!path.empty() && (path.back() == 'o' || path.back() == 'O')) ||
+         IsRinexObservationFile(path);
+}
+
 bool IsSameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error) && !error;
@@ -64,7 +70,7 @@ ListFileAssignments ReadListFile(std::istream& list) {
     ++counted;
     const std::string_view path = PathOfLine(line);
     const std::string_view extension = ExtensionOf(path);
-    if (counted == 1 && !path.empty() && (path.back() == 'o' || path.back() == 'O')) {
+    if (counted == 1 && IsRinexObservationPath(std::string(path))) {
       result.rinexPath = path;
       ++result.assignments;
     } else if (extension == "nmea") {

@@ -18,7 +18,11 @@ struct ListFileAssignments {
 // Paths longer than this are refused rather than cut.
 inline constexpr size_t kMaxListLineLength = 4096;
 
+// The first quoted line is the RINEX observation file when its path ends in 'o' or 'O' or the
+// file's first line says RINEX observation data (RINEX 3's long names end in "_MO.rnx").
 ListFileAssignments ReadListFile(std::istream& list);
+
+bool IsRinexObservationPath(const std::string& path);
 
 // How opening the three files and running over them ended; each caller words it its own way.
 enum class MarkFilesOutcome {

@@ -20,6 +20,11 @@ struct FitOutcome {
 inline constexpr double kDuplicateEpochSeconds = 1e-3;
 // A mark this close to an epoch takes that epoch's values.
 inline constexpr double kOnEpochSeconds = 1e-6;
+// An epoch comes after a mark only when it is later by more than that: a GGA text and a RINEX
+// epoch of one instant reach their times by different roundings (0.2 s is no binary fraction).
+inline bool EpochAfterMark(double epochTime, double markTime) {
+  return epochTime - markTime >= kOnEpochSeconds;
+}
 // The smallest bound on the distance of the epochs used, in seconds; it grows with the track's
 // own interval so that slow tracks keep their marks.
 inline constexpr double kMinimumReachSeconds = 3.0;

@@ -48,11 +48,9 @@ int CFlashloaderApp::OnExit() {
 
 }  // namespace flashloader
 
-int RunFlashloader(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+int RunFlashloader(const std::vector<std::string>& arguments, char* program) {
   // Only the program name reaches the window library, so a port name is never taken as one of
   // its options.
-  const int wxArgc = argc > 0 ? 1 : 0;
-  return platform::RunWindowApp(new flashloader::CFlashloaderApp(std::move(arguments)), wxArgc,
-                                argv);
+  char* wxArgv[] = {program, nullptr};
+  return platform::RunWindowApp(new flashloader::CFlashloaderApp(arguments), 1, wxArgv);
 }

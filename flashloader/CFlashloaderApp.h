@@ -7,6 +7,7 @@
 #include "flashloader/CUpdateLog.h"
 #include "flashloader/UpdateSession.h"
 #include "flashloader/UpdateSettings.h"
+#include "platform/RealClock.h"
 
 #include <wx/app.h>
 
@@ -26,7 +27,8 @@ class CFlashloaderApp : public wxApp {
 
  private:
   std::vector<std::string> m_arguments;
-  CUpdateLog m_log;
+  platform::RealClock m_clock;
+  CUpdateLog m_log{m_clock};
   CSerialEngine m_engine;
   CReplyMatcher m_matcher;
   UpdateSession m_session;

@@ -54,7 +54,6 @@ class CSelectFileMachine {
 
   bool TimerRunning() const { return m_timerRunning; }
   int Phase() const { return m_phase; }
-  int ScanIndex() const { return m_scanIndex; }
   const HandshakeBuffer& Handshake() const { return m_handshake; }
 
  private:

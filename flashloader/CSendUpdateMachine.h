@@ -49,11 +49,9 @@ class CSendUpdateMachine {
   bool QueryCancel();
 
   bool TimerRunning() const { return m_transferRunning || m_cancelling; }
-  bool TransferRunning() const { return m_transferRunning; }
   // The transfer thread has handed on its verdict (the engine returned or threw).
   bool TransferThreadDone() const { return m_threadDone; }
   int TransferBar() const { return m_transferBar; }
-  int FlashBar() const { return m_flashBar; }
 
  private:
   void RunTransfer();

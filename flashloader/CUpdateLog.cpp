@@ -105,8 +105,7 @@ void CUpdateLog::WriteLine(std::string_view text) {
   std::lock_guard lock(m_mutex);
   if (!m_file) return;
   std::string line;
-  if (m_withTimestamps)
-    line = FormatTimestamp(platform::Clock::ToLocal(std::chrono::system_clock::now())) + " : ";
+  if (m_withTimestamps) line = FormatTimestamp(m_clock.LocalTime()) + " : ";
   line.append(text);
   line += "\r\n";
   const std::string encoded = Utf8ToUtf16Le(line);

@@ -15,7 +15,8 @@ namespace flashloader {
 
 class CUpdateLog : public ILogSink {
  public:
-  CUpdateLog() = default;
+  // Time stamps are read from the clock given.
+  explicit CUpdateLog(const platform::Clock& clock) : m_clock(clock) {}
   ~CUpdateLog() override;
   CUpdateLog(const CUpdateLog&) = delete;
   CUpdateLog& operator=(const CUpdateLog&) = delete;
@@ -35,6 +36,7 @@ class CUpdateLog : public ILogSink {
   static std::filesystem::path DefaultPath(const std::filesystem::path& appDataFolder);
 
  private:
+  const platform::Clock& m_clock;
   mutable std::mutex m_mutex;
   std::FILE* m_file = nullptr;
   bool m_withTimestamps = false;

@@ -40,7 +40,6 @@ class CWizardPages : public wxDialog {
   void EndCancelled();
 
   CSelectFile& PageOne() { return *m_pageOne; }
-  CSendUpdate& PageTwo() { return *m_pageTwo; }
 
  private:
   void OnBack(wxCommandEvent& event);

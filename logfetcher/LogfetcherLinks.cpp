@@ -18,12 +18,7 @@ LogfetcherLinks::~LogfetcherLinks() {
 // Logfetcher's options of the shared link: no descriptive frame texts, received data served
 // before a waiting send, and the end of the worker reported to the main dialog.
 LinkContext LogfetcherLinks::SerialContext() {
-  LinkContext context;
-  context.sink = &sink_;
-  context.state = &state;
-  context.recording = &recording;
-  context.frameTable = &frameTable;
-  context.clock = &clock_;
+  LinkContext context = LinkContextOn(sink_, state, recording, frameTable, clock_);
   context.showFrameTexts = false;
   context.readBeforeWrite = true;
   // Set before any link opens (SetDownload), so the worker only ever reads it.

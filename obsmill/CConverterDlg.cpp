@@ -5,9 +5,11 @@
 #include "obsmill/ConversionRun.h"
 #include "obsmill/ConverterChoices.h"
 #include "obsmill/OutputNames.h"
+#include "platform/DialogLayout.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/RealClock.h"
 #include "platform/WindowAppEntry.h"
 
 #include <wx/app.h>
@@ -91,36 +93,8 @@ struct StartTimeQuestion {
 // The recording's own date is a better first guess than today's.
 std::time_t PrefillTime(const std::string& sourcePath) {
   struct stat info {};
-  if (::stat(sourcePath.c_str(), &info) != 0) return std::time(nullptr);
+  if (::stat(sourcePath.c_str(), &info) != 0) return platform::RealClock().SecondsSince1970();
   return info.st_mtime;
-}
-
-wxCheckBox* AddCheck(wxWindow* parent, wxSizer* sizer, int id, const char* text, bool checked) {
-  auto* box = new wxCheckBox(parent, id, text);
-  box->SetValue(checked);
-  sizer->Add(box, 0, wxRIGHT, 8);
-  return box;
-}
-
-wxTextCtrl* AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id,
-                   int buttonId = 0, const char* buttonText = nullptr) {
-  grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-  auto* edit = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(360, -1));
-  grid->Add(edit, 1, wxEXPAND);
-  if (buttonText)
-    grid->Add(new wxButton(parent, buttonId, buttonText));
-  else
-    grid->AddSpacer(0);
-  return edit;
-}
-
-wxChoice* AddChoiceRow(wxWindow* parent, wxFlexGridSizer* grid, wxWindow* label, int id,
-                       const wxArrayString& items) {
-  grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
-  auto* choice = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, items);
-  grid->Add(choice, 1, wxEXPAND);
-  grid->AddSpacer(0);
-  return choice;
 }
 
 }  // namespace
@@ -132,35 +106,36 @@ CConverterDlg::CConverterDlg(wxWindow* parent)
       bridge_(*this) {
   auto* grid = new wxFlexGridSizer(3, 8, 8);
   grid->AddGrowableCol(1);
-  source_ = AddRow(this, grid, "Source File:", IDC_SOURCE, IDC_OPEN, "Open...");
-  savePath_ = AddRow(this, grid, "Save Path:", IDC_SAVE_PATH, IDC_SAVE_AS, "Save as");
-  station_ = AddRow(this, grid, "Station Name:", IDC_STATION);
-  marker_ = AddRow(this, grid, "Maker Number:", IDC_MARKER);
+  source_ = platform::AddTextRow(this, grid, {"Source File:", IDC_SOURCE, IDC_OPEN, "Open..."});
+  savePath_ =
+      platform::AddTextRow(this, grid, {"Save Path:", IDC_SAVE_PATH, IDC_SAVE_AS, "Save as"});
+  station_ = platform::AddTextRow(this, grid, {"Station Name:", IDC_STATION});
+  marker_ = platform::AddTextRow(this, grid, {"Maker Number:", IDC_MARKER});
   wxArrayString formats;
   for (const SourceFormatEntry& entry : kSourceFormatList)
     formats.Add(wxString::FromUTF8(entry.text));
-  sourceFormat_ = AddChoiceRow(this, grid, new wxStaticText(this, wxID_ANY, "Source Format:"),
-                               IDC_SOURCE_FORMAT, formats);
+  sourceFormat_ = platform::AddChoiceRow(
+      this, grid, new wxStaticText(this, wxID_ANY, "Source Format:"), IDC_SOURCE_FORMAT, formats);
   wxArrayString intervals;
   for (int i = 0; i < kIntervalChoiceCount; ++i) intervals.Add(IntervalChoiceText(i));
   timeInterval_ = new wxCheckBox(this, IDC_TIME_INTERVAL, "Time interval(sec):");
-  interval_ = AddChoiceRow(this, grid, timeInterval_, IDC_INTERVAL, intervals);
+  interval_ = platform::AddChoiceRow(this, grid, timeInterval_, IDC_INTERVAL, intervals);
   interval_->Disable();
   wxArrayString versions;
   versions.Add("2.10");
   versions.Add("3.02");
-  version_ = AddChoiceRow(this, grid, new wxStaticText(this, wxID_ANY, "Rinex Version:"),
-                          IDC_VERSION, versions);
+  version_ = platform::AddChoiceRow(this, grid, new wxStaticText(this, wxID_ANY, "Rinex Version:"),
+                                    IDC_VERSION, versions);
   version_->SetSelection(1);
 
   auto* systems = new wxBoxSizer(wxHORIZONTAL);
   systems->Add(new wxStaticText(this, wxID_ANY, "Constellation:"), 0,
                wxRIGHT | wxALIGN_CENTER_VERTICAL, 8);
-  gps_ = AddCheck(this, systems, IDC_GPS, "GPS", true);
-  glo_ = AddCheck(this, systems, IDC_GLO, "GLO", true);
-  bds_ = AddCheck(this, systems, IDC_BDS, "BDS", true);
-  gal_ = AddCheck(this, systems, IDC_GAL, "GAL", true);
-  pos_ = AddCheck(this, systems, IDC_POS, "Output .pos File", false);
+  gps_ = platform::AddCheck(this, systems, IDC_GPS, "GPS", true);
+  glo_ = platform::AddCheck(this, systems, IDC_GLO, "GLO", true);
+  bds_ = platform::AddCheck(this, systems, IDC_BDS, "BDS", true);
+  gal_ = platform::AddCheck(this, systems, IDC_GAL, "GAL", true);
+  pos_ = platform::AddCheck(this, systems, IDC_POS, "Output .pos File", false);
 
   auto* progress = new wxBoxSizer(wxHORIZONTAL);
   progress->Add(new wxStaticText(this, wxID_ANY, "Processed Epoch:"), 0,

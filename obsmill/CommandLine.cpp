@@ -3,37 +3,36 @@
 #include "obsmill/ConversionRun.h"
 #include "obsmill/OutputNames.h"
 #include "obsmill/StartTimeFromLog.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 
 const char* const kObsmillUsage =
-    "Usage: obsmill \"<source>\" \"<save folder>\" [\"<receiver log>\"] [latitude longitude "
-    "height]\n"
-    "Converts a receiver binary log to RINEX 3.02 observation and navigation files.\n"
-    "The environment variable STXID, when set, is added to the output names and is the MARKER "
-    "NAME.\n";
+    "Usage: obsmill\n"
+    "       obsmill <source> <save folder> [<receiver log> [<latitude> <longitude> <height>]]\n"
+    "Without arguments the converter dialog opens. With them, converts a receiver binary log\n"
+    "to RINEX 3.02 observation and navigation files in the save folder, without a window;\n"
+    "with a receiver log as the third argument a source that is no receiver log is read as\n"
+    "RTCM 3, dated by that log. Latitude and longitude (degrees) and height (metres) are the\n"
+    "station's position.\n"
+    "The environment variable STXID, when set, is added to the output names and is the MARKER\n"
+    "NAME. Ends with 0 when observations were written, else 1.\n";
 
 namespace {
 
 constexpr size_t kMaxArgumentLength = 255;
 constexpr double kPi = 3.141592653589793;
 
-bool ParseNumber(const std::string& text, double& value) {
-  if (text.empty() || text.size() > kMaxArgumentLength) return false;
-  errno = 0;
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  // "nan" and "inf" read as numbers, but no position is made of them.
-  return errno == 0 && end && *end == '\0' && std::isfinite(value);
+// One plain decimal number, as every typed value is read; within limit of zero when one is given.
+std::optional<double> ArgumentNumber(const std::string& text, double limit = HUGE_VAL) {
+  if (text.size() > kMaxArgumentLength) return std::nullopt;
+  const std::optional<double> value = PlainNumber(text);
+  if (!value || std::fabs(*value) > limit) return std::nullopt;
+  return value;
 }
 
 }  // namespace
-
-bool IsCommandLineMode(int argc) {
-  return argc > 2;
-}
 
 std::optional<ConversionRequest> ReadCommandLine(
     const std::vector<std::string>& args,
@@ -53,12 +52,16 @@ std::optional<ConversionRequest> ReadCommandLine(
   request.stationName = StationNameFromPath(request.sourcePath);
   request.stxid = getEnv("STXID").value_or("");
   if (args.size() > 6) {
-    double lat = 0, lon = 0, height = 0;
-    if (!ParseNumber(args[4], lat) || !ParseNumber(args[5], lon) || !ParseNumber(args[6], height)) {
-      err << "obsmill: latitude, longitude and height must be decimal numbers.\n";
+    // Degrees on the globe and metres: 95 degrees north is no station.
+    const std::optional<double> lat = ArgumentNumber(args[4], 90);
+    const std::optional<double> lon = ArgumentNumber(args[5], 180);
+    const std::optional<double> height = ArgumentNumber(args[6]);
+    if (!lat || !lon || !height) {
+      err << "obsmill: latitude (-90 to 90), longitude (-180 to 180) and height must be decimal "
+             "numbers.\n";
       return std::nullopt;
     }
-    request.position = GeodeticPosition{lat * kPi / 180.0, lon * kPi / 180.0, height};
+    request.position = GeodeticPosition{*lat * kPi / 180.0, *lon * kPi / 180.0, *height};
   }
   return request;
 }

@@ -9,9 +9,6 @@
 
 #include "obsmill/ConversionRequest.h"
 
-// Whether the arguments ask for the silent conversion (otherwise the converter dialog).
-bool IsCommandLineMode(int argc);
-
 // The conversion the arguments ask for; nothing (and the reason on err) when they are unfit.
 std::optional<ConversionRequest> ReadCommandLine(
     const std::vector<std::string>& args,
@@ -23,5 +20,5 @@ int RunCommandLine(const std::vector<std::string>& args,
                    const std::function<std::optional<std::string>(const char*)>& getEnv,
                    std::ostream& err);
 
-// What the silent command line takes, printed when its arguments do not fit.
+// What the command line takes, printed for --help and when its arguments do not fit.
 extern const char* const kObsmillUsage;

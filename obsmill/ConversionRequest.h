@@ -49,7 +49,6 @@ struct ConversionResult {
   // What a finished run left out and why, one sentence each, for the user to read.
   std::vector<std::string> notes;
   int epochsWritten = 0;
-  std::vector<int> epochSatellites;  // the satellites of each epoch written, in order
   bool weekKnown = false;
   std::vector<std::string> files;  // outputs written, in order of creation
 };
@@ -59,6 +58,8 @@ class ConversionProgress {
  public:
   virtual ~ConversionProgress() = default;
   virtual void OnEpochsProcessed(int count) = 0;
+  // The satellites of each epoch the observation file keeps, in order, as it goes out.
+  virtual void OnEpochWritten(int /*satellites*/) {}
   // The share of the source read so far, 0 to 100, each time it grows.
   virtual void OnShareRead(int /*percent*/) {}
   // Asked once per frame: true stops the run there, its outputs removed.

@@ -15,6 +15,7 @@
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/TextFormat.h"
 #include "obsmill/UbxDecoder.h"
+#include "platform/RealClock.h"
 #include "platform/ReplacingFile.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
@@ -136,6 +137,7 @@ class ConversionRun {
   bool DatedOutsideCalendar(DecodeResult result);
   void NoteVersion2LeftOut(ConversionResult& result) const;
   void NoteLeftOut(ConversionResult& result) const;
+  void NoteUbxWithoutRawx(ConversionResult& result) const;
   void Finish();
   void OpenOrAbort(platform::ReplacingFile& file, const std::string& path, const char* failure);
   NavFile& Nav(NavFileKind kind) { return nav_[static_cast<size_t>(kind)]; }
@@ -188,7 +190,8 @@ void ConversionRun::SetUpOptions() {
   options_.markerName = request_.stxid.empty() ? request_.stationName : request_.stxid;
   options_.markerName = options_.markerName.substr(0, 63);
   if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
-  options_.programTime = request_.programTime != 0 ? request_.programTime : std::time(nullptr);
+  options_.programTime =
+      request_.programTime != 0 ? request_.programTime : platform::RealClock().SecondsSince1970();
   state_->clockTime = options_.programTime;
   if (request_.sourceFormat == SourceFormat::kRtcm3) {
     // The receiver and antenna are named only as the stream's 1007, 1008 and 1033 name them:
@@ -202,6 +205,9 @@ void ConversionRun::SetUpOptions() {
   if (rtcmWeek_) reorder_.emplace(kReorderHoldSeconds);
   writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
   writer_->SetGlonassChannels(&state_->gloChannels);
+  writer_->SetGlonassBiases(&state_->gloBiases);
+  if (progress_)
+    writer_->SetEpochListener([progress = progress_](int n) { progress->OnEpochWritten(n); });
 }
 
 void ConversionRun::OpenOrAbort(platform::ReplacingFile& file, const std::string& path,
@@ -327,25 +333,47 @@ void ConversionRun::NoteVersion2LeftOut(ConversionResult& result) const {
     const int records = nav == navLeftOut_.end() ? 0 : nav->second;
     if (epochs == 0 && records == 0) continue;
     if (!parts.empty()) parts += " and ";
-    parts += Format("%s (%d satellite-epochs, %d ephemerides)", system == kSysBds ? "BDS" : "QZSS",
-                    epochs, records);
+    parts += Format("%s (%s, %s)", system == kSysBds ? "BDS" : "QZSS",
+                    CountOf(epochs, "satellite-epoch", "satellite-epochs").c_str(),
+                    CountOf(records, "ephemeris", "ephemerides").c_str());
   }
-  if (parts.empty()) return;
-  result.notes.push_back("The RINEX 2 files leave out " + parts +
-                         ", which RINEX 2 does not define; convert to RINEX 3.02 to keep them.");
+  if (!parts.empty())
+    result.notes.push_back("The RINEX 2 files leave out " + parts +
+                           ", which RINEX 2 does not define; convert to RINEX 3.02 to keep them.");
+  if (const int second = writer_->SecondSignalsLeftOut(); second > 0)
+    result.notes.push_back(
+        "The RINEX 2 files keep one signal per band: of " +
+        CountOf(second, "satellite-epoch", "satellite-epochs") +
+        " a second signal's phase, Doppler and C/N0 were left out; convert to RINEX 3.02 to "
+        "keep them.");
 }
 
 // What the run left out because no RINEX file could hold it, for the user.
 void ConversionRun::NoteLeftOut(ConversionResult& result) const {
   if (outsideCalendar_ > 0)
     result.notes.push_back(
-        Format("%d epochs and marks dated outside the years %d to %d were left out.",
-               outsideCalendar_, kFirstGpsYear, kLastGpsYear));
+        Format("%s dated outside the years %d to %d %s left out.",
+               CountOf(outsideCalendar_, "epoch or mark", "epochs and marks").c_str(),
+               kFirstGpsYear, kLastGpsYear, outsideCalendar_ == 1 ? "was" : "were"));
   if (navUnfit_ > 0 || ionUnfit_ > 0)
     result.notes.push_back(
-        Format("%d ephemerides and %d ionosphere messages with values no orbit has (not finite "
-               "or beyond 1e99) were left out.",
-               navUnfit_, ionUnfit_));
+        Format("%s and %s with values no orbit has (not finite or beyond 1e99) were left out.",
+               CountOf(navUnfit_, "ephemeris", "ephemerides").c_str(),
+               CountOf(ionUnfit_, "ionosphere message", "ionosphere messages").c_str()));
+}
+
+// A UBX recording of an older receiver: its raw measurements are in messages Obsmill does not
+// read.
+void ConversionRun::NoteUbxWithoutRawx(ConversionResult& result) const {
+  if (request_.sourceFormat != SourceFormat::kUbx || state_->ubx.rawxMessages > 0) return;
+  std::string note = "No RXM-RAWX message came: Obsmill reads UBX observations from RXM-RAWX only";
+  const uint32_t older = state_->ubx.olderRawMessages;
+  if (older > 0)
+    note += Format(
+        " (the recording's %s, of older receivers, %s not read)",
+        CountOf(older, "RXM-RAW or RXM-SFRB message", "RXM-RAW and RXM-SFRB messages").c_str(),
+        older == 1 ? "is" : "are");
+  result.notes.push_back(note + ".");
 }
 
 // An epoch or a mark whose week puts it outside the calendar's years comes from corrupt data:
@@ -493,12 +521,14 @@ ConversionResult ConversionRun::Run() {
   for (const platform::ReplacingFile* file : created_) result.files.push_back(file->Path());
   result.weekKnown = weekKnown_;
   result.epochsWritten = writer_->EpochsWritten();
-  result.epochSatellites = writer_->EpochSatellites();
   result.code = weekKnown_ && result.epochsWritten > 0 ? 0 : 1;
   if (outOfOrder_ > 0)
-    result.notes.push_back(Format("%d messages out of order were left out", outOfOrder_));
+    result.notes.push_back(Format("%s out of order %s left out",
+                                  CountOf(outOfOrder_, "message", "messages").c_str(),
+                                  outOfOrder_ == 1 ? "was" : "were"));
   NoteVersion2LeftOut(result);
   NoteLeftOut(result);
+  NoteUbxWithoutRawx(result);
   if (result.code != 0) result.message = "No observation epoch with a known GPS week.";
   return result;
 }

@@ -2,8 +2,8 @@
 
 #include "obsmill/GnssTime.h"
 #include "obsmill/OutputNames.h"
-#include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
 #include <algorithm>
@@ -119,8 +119,9 @@ bool ParseApproxStartTime(const std::string& date, const std::string& time, int&
   const auto [stop, error] = std::from_chars(hms[2].data(), end, second, std::chars_format::fixed);
   if (!year || !month || !day || !hour || !minute || error != std::errc() || stop != end)
     return false;
-  if (*day > platform::DaysInMonth(*year, static_cast<int>(*month)) ||
-      !(second >= 0.0 && second < 61.0))
+  // The library's calendar: a day within its month, seconds below 61.
+  if (!IsCalendarTime(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day),
+                      static_cast<int>(*hour), static_cast<int>(*minute), second))
     return false;
   return CalendarToGpsWeek(static_cast<int>(*day), static_cast<int>(*hour),
                            static_cast<int>(*minute), second, static_cast<int>(*year),

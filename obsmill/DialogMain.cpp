@@ -1,7 +1,13 @@
 // The converter dialog, started by obsmill when its arguments ask for no silent conversion.
 
 #include "obsmill/CConverterDlg.h"
+#include "platform/CommandLineForm.h"
 
 int main(int argc, char** argv) {
-  return RunConverterDialog(argc, argv);
+  const auto verdict = platform::CommandLineForm::WithoutArguments(
+                           "obsmill-dialog",
+                           "Opens Obsmill's converter dialog, as obsmill without arguments does.\n")
+                           .Check(argc, argv);
+  if (verdict.exitCode) return *verdict.exitCode;
+  return RunConverterDialog(1, argv);
 }

@@ -12,9 +12,6 @@ namespace {
 
 // Obsmill's own limit: a later date in a recording or a typed start time comes from corrupt data.
 constexpr int kLastObsmillYear = 2100;
-// The week of the 2009 step (28 December 2008 - 3 January 2009), where Obsmill's use of the
-// leap-second table begins.
-constexpr int kFirstTableWeek = 1512;
 
 }  // namespace
 
@@ -32,30 +29,20 @@ bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, 
   return true;
 }
 
-// Obsmill's rule over the one table. The original design knew the steps from 2009 on only, so an
-// earlier recording keeps the value its receiver's messages carried (leapStored). The time less
-// the stored value is taken as UTC and moved by at most one week; its day of that week picks the
-// table's value, a midnight counting with the day it ends and a time outside the week with the
-// nearer end day, so that a step's own instant still has the old value.
-int LeapSecondsAt(int week, double seconds, int leapStored) {
-  const double u = seconds - leapStored;
-  if (u > kSecondsPerWeek) ++week;
-  if (u < 0) --week;
-  if (week < kFirstTableWeek) return leapStored;
-  const double day = std::isnan(u) ? 6.0 : std::clamp(std::ceil(u / 86400.0) - 1.0, 0.0, 6.0);
-  const CalendarTicks date = GpsToCalendarTicks(week, day * 86400.0, 1);
-  return LeapSecondsAtUtc(date.year, date.month);
+double GpsTimeToGloTime(int* week, double seconds, int leapCarried) {
+  if (!week || *week <= 0)
+    return WrapIntoWeek(seconds - leapCarried + kGlonassMinusUtcSeconds, week);
+  const GpsWeekTime glo = GpsToGlonassTime(*week, seconds);
+  *week = glo.week;
+  return glo.seconds;
 }
 
-double GpsTimeToGloTime(int* week, double seconds, int leapStored) {
-  const int leap = week ? LeapSecondsAt(*week, seconds, leapStored) : leapStored;
-  return WrapIntoWeek(seconds - leap + 10800.0, week);
-}
-
-double GloTimeToGpsTime(int* week, double seconds, int leapStored) {
-  const double u = seconds - 10800.0;
-  const int leap = week ? LeapSecondsAt(*week, leapStored + u, leapStored) : leapStored;
-  return WrapIntoWeek(u + leap, week);
+double GloTimeToGpsTime(int* week, double seconds, int leapCarried) {
+  if (!week || *week <= 0)
+    return WrapIntoWeek(seconds - kGlonassMinusUtcSeconds + leapCarried, week);
+  const GpsWeekTime gps = GlonassToGpsTime(*week, seconds);
+  *week = gps.week;
+  return gps.seconds;
 }
 
 double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week) {

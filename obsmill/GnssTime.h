@@ -9,9 +9,6 @@
 
 using platform::CalendarTime;
 
-// GPS week in which BDS week 0 begins.
-inline constexpr int kBdsWeekOffset = 1356;
-
 // Rounding of GpsWeekToCalendar: hundredths (positions, navigation epochs, the decimation test)
 // or the exact time to the 1e-7 s that RINEX prints.
 enum class CalendarRounding { kHundredths, kExact };
@@ -23,15 +20,11 @@ CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding roundi
 bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month,
                        int& week, double& secondsOfWeek);
 
-// GPS-UTC seconds for the time conversions at a GPS time: the library's table by the day of the
-// time less leapStored from 2009 on; before that the value carried from the receivers' messages
-// (leapStored).
-int LeapSecondsAt(int week, double seconds, int leapStored);
-
-// Seconds of week in the other time scale, in [0, 604800); week (may be null) moves when the time
-// wraps.
-double GpsTimeToGloTime(int* week, double seconds, int leapStored);
-double GloTimeToGpsTime(int* week, double seconds, int leapStored);
+// Seconds of week in the other time scale, in [0, 604800), by the leap second of the instant
+// itself (the library's conversion); week (may be null) moves when the time wraps. Without a
+// week, or with week 0, the carried value stands in for the instant's.
+double GpsTimeToGloTime(int* week, double seconds, int leapCarried);
+double GloTimeToGpsTime(int* week, double seconds, int leapCarried);
 
 // GPS week and seconds of a GLONASS calendar day (N4 four-year interval, NT day in it) and
 // 15-minute index; no time-scale shift.

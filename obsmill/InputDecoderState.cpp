@@ -18,6 +18,7 @@ void ResetDecoderState(InputDecoderState& state) {
   state.ionBeta.fill(0.0);
   state.ionValid = false;
   state.gloChannels.fill(kGloChannelUnknown);
+  state.gloBiases.fill(std::nullopt);
   state.station = StationInfo{};
   state.lastEphemerisSatellite = 0;
   for (auto& row : state.rtcmLastLock) row.fill(0.0f);

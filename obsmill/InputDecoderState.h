@@ -3,6 +3,7 @@
 
 #include "obsmill/Ephemeris.h"
 #include "obsmill/ObsTypes.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 
 #include <array>
@@ -55,6 +56,10 @@ struct UbxDecoderArea {
   std::array<std::array<std::array<uint8_t, 28>, 10>, 10> bdsGeoPages{};
   std::array<std::array<uint32_t, 10>, 10> bdsGeoSecondsOfWeek{};
   std::array<uint16_t, 10> bdsGeoPagesSeen{};  // bit n-1: page n
+  // Raw measurements read (RXM-RAWX), and those of older receivers (RXM-RAW, RXM-SFRB), which
+  // are not read, for the run's note.
+  uint32_t rawxMessages = 0;
+  uint32_t olderRawMessages = 0;
 };
 
 struct InputDecoderState {
@@ -79,6 +84,8 @@ struct InputDecoderState {
 
   // Frequency channel of each GLONASS slot as the observations or ephemerides gave it.
   GloChannelTable gloChannels{};
+  // The last GLONASS code-phase biases the station sent.
+  GloCodePhaseBiases gloBiases{};
 
   StationInfo station;
   uint16_t lastEphemerisSatellite = 0;
@@ -93,7 +100,7 @@ struct InputDecoderState {
   int leapSeconds = kLatestLeapSeconds;
   // The PC clock's time (seconds since 1970) for data that gives no week or year of its own; the
   // run sets it with the time its headers print.
-  std::time_t clockTime = std::time(nullptr);
+  std::time_t clockTime = platform::RealClock().SecondsSince1970();
   // GPS-UTC as this recording's receiver sent it (ionosphere and UTC messages), for its headers.
   std::optional<int> receiverLeapSeconds;
 

@@ -24,13 +24,6 @@ uint64_t LogBodyReader::BitsLe(size_t offset, unsigned firstBit, unsigned count)
   return value & ((uint64_t{1} << count) - 1);
 }
 
-int64_t LogBodyReader::SignedBitsLe(size_t offset, unsigned firstBit, unsigned count) const {
-  const uint64_t raw = BitsLe(offset, firstBit, count);
-  if (count == 0 || count >= 64) return static_cast<int64_t>(raw);
-  const uint64_t sign = uint64_t{1} << (count - 1);
-  return static_cast<int64_t>((raw ^ sign) - sign);
-}
-
 std::string LogBodyReader::Text(size_t offset, size_t length) const {
   const auto bytes = bytes_.Bytes(offset, length);
   if (!bytes) {

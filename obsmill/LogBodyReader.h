@@ -26,7 +26,6 @@ class LogBodyReader {
   double F64(size_t offset) const { return Checked(bytes_.F64le(offset)); }
   // Bits counted from bit 0 of the byte at offset upwards (little-endian records), up to 64.
   uint64_t BitsLe(size_t offset, unsigned firstBit, unsigned count) const;
-  int64_t SignedBitsLe(size_t offset, unsigned firstBit, unsigned count) const;
   // count bytes at offset, empty (and the reader failed) when they are not all there.
   std::span<const uint8_t> Bytes(size_t offset, size_t count) const {
     const auto bytes = bytes_.Bytes(offset, count);

@@ -289,6 +289,26 @@ bool ObsTypePlan::HasDeclaredData(const SatObservation& record, int systemBit,
   return false;
 }
 
+bool ObsTypePlan::LeavesOutASecondSignal(const SatObservation& record, int systemBit,
+                                         EntryFilter filter) const {
+  if (version3_ || !Declares(systemBit)) return false;
+  const auto& columns = columns_[static_cast<size_t>(SystemIndex(systemBit))];
+  for (int entry = 0; entry < kSignalCount; ++entry) {
+    if (!TakesEntry(entry, filter) || !EntryHasData(record, entry)) continue;
+    const int code = record.code[entry];
+    if (code >= kObsCodeLimit || columns[static_cast<size_t>(code)] < 0) continue;
+    const char band = ObsCodeText(code)[0];
+    const bool carrierKept = EntryForType(record, systemBit, {'L', band}, filter) == entry;
+    const bool rangeKept =
+        EntryForType(record, systemBit, {PseudorangeKind(systemBit, code), band}, filter) == entry;
+    const bool carrierValues = record.phase[entry] != 0.0 || record.doppler[entry] != 0.0f ||
+                               record.strength[entry] != 0.0;
+    if ((!carrierKept && carrierValues) || (!rangeKept && record.pseudorange[entry] != 0.0))
+      return true;
+  }
+  return false;
+}
+
 void ObsTypePlan::AppendFields(std::string& out, const SatObservation& record, int systemBit,
                                EntryFilter filter) const {
   // Room for the widest record is made once and the fields are written into it in place.

@@ -38,6 +38,11 @@ class ObsTypePlan {
   std::string SystemLetters() const;
   // Whether the record holds a value the file declares.
   bool HasDeclaredData(const SatObservation& record, int systemBit, EntryFilter filter) const;
+  // Version 2 keeps one signal per band: whether a second signal of a band in the record has
+  // a phase, Doppler or strength (or a pseudorange of a class already filled) the file leaves
+  // out.
+  bool LeavesOutASecondSignal(const SatObservation& record, int systemBit,
+                              EntryFilter filter) const;
   // The record's observation fields, 16 characters each; version 2 breaks the line after
   // every fifth field and after the last.
   void AppendFields(std::string& out, const SatObservation& record, int systemBit,

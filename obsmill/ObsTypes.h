@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // Results of every frame reader and message decoder.
 enum class DecodeResult : int {
@@ -44,6 +45,11 @@ inline constexpr int kMaxEpochSatellites = 80;
 inline constexpr size_t kGloSlots = 25;
 inline constexpr int8_t kGloChannelUnknown = -128;
 using GloChannelTable = std::array<int8_t, kGloSlots>;
+
+// GLONASS code-phase biases in metres of the signals C1C, C1P, C2C and C2P, in that order, as a
+// station states them (RTCM 3 message 1230); a signal it leaves out has none.
+inline constexpr size_t kGloBiasSignals = 4;
+using GloCodePhaseBiases = std::array<std::optional<double>, kGloBiasSignals>;
 
 struct SatObservation {
   ObsSatelliteNumber satellite = 0;

@@ -17,7 +17,6 @@ class OutputNames {
 
   // The two digits of the year ("09" for 2009).
   void SetYear(int year);
-  bool HasYear() const { return !yearDigits_.empty(); }
 
   std::string PathFor(const std::string& suffix) const;
   std::string SecondAntennaPath() const;

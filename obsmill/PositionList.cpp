@@ -27,8 +27,7 @@ int PatchObsHeaderStation(std::ostream& out, const ObsHeaderLayout& layout,
                 "REC # / TYPE / VERS");
   const std::string antennaNumber =
       s.antennaNumber.empty() ? options.antennaNumber : PrintableAscii(s.antennaNumber);
-  out << Format("%-20.20s%-20.20s%-20.20s%-20s\n", antennaNumber.c_str(),
-                PrintableAscii(antennaType).c_str(), options.radome.c_str(), "ANT # / TYPE");
+  out << AntennaTypeRecord(antennaNumber, antennaType, options.radome) << "\n";
   out << Format("%14.4f%14.4f%14.4f%-18s%-20s\n", ClampToFixed14(s.x), ClampToFixed14(s.y),
                 ClampToFixed14(s.z), "", "APPROX POSITION XYZ");
   out << Format("%14.4f%14.4f%14.4f%-18s%-20s\n", ClampToFixed14(s.antennaHeight),

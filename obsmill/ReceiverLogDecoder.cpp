@@ -2,7 +2,6 @@
 
 #include "obsmill/ChannelStatus.h"
 #include "obsmill/GnssTime.h"
-#include "obsmill/ReceiverLogReader.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 

@@ -5,6 +5,11 @@
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/LogBodyReader.h"
 
+inline constexpr uint32_t kLogHeaderLength = 28;
+
+// Checks and dispatches the frame held in the state's frame buffer.
+DecodeResult DecodeReceiverLogMessage(InputDecoderState& state);
+
 using ReceiverLogHandler = DecodeResult (*)(InputDecoderState& state, const LogBodyReader& body);
 
 struct ReceiverLogMessage {

@@ -1,4 +1,5 @@
 #include "obsmill/ReceiverLogReader.h"
+
 #include "obsmill/FrameHunt.h"
 
 #include "obsmill/ReceiverLogDecoder.h"

@@ -6,11 +6,7 @@
 #include <istream>
 
 inline constexpr uint32_t kMaxReceiverLogBody = 8160;
-inline constexpr uint32_t kLogHeaderLength = 28;
 
 // Reads at most one frame from the stream and decodes it. A stream in error reads as the end
 // of the source (-2); the caller tells the two apart by the stream's bad() state.
 DecodeResult ReadReceiverLogFrame(InputDecoderState& state, std::istream& in);
-
-// Checks and dispatches the frame held in the state's frame buffer.
-DecodeResult DecodeReceiverLogMessage(InputDecoderState& state);

@@ -323,9 +323,10 @@ NavRecord GloRecord(const GloEphemeris& e, bool v3) {
   int slot = 0;
   SatelliteToSystem(e.satellite, slot);
   int week = e.week;
-  const double utc = WrapIntoWeek(e.tb - 10800.0, &week);
+  const double utc = WrapIntoWeek(e.tb - kGlonassMinusUtcSeconds, &week);
   int frameWeek = e.week;
-  const double frame = WrapIntoWeek((v3 ? e.frameTimeV3 : e.frameTimeV2) - 10800.0, &frameWeek);
+  const double frame =
+      WrapIntoWeek((v3 ? e.frameTimeV3 : e.frameTimeV2) - kGlonassMinusUtcSeconds, &frameWeek);
   RecordText r(v3, 'R', slot, week, utc);
   r.Values({-e.tauN, e.gammaN, frame});
   const auto km = [](double metres) { return metres / 1000.0; };

@@ -65,6 +65,35 @@ std::string ObsValueField(double value, int lli) {
   return field;
 }
 
+namespace {
+
+// The IGS form of an antenna type: the model in 16 columns and the 4-character radome after it,
+// the one the text names after a blank (as RTCM 3 descriptors give it) or else the given one.
+std::string IgsAntennaName(const std::string& type, const std::string& radome) {
+  constexpr size_t kModelColumns = 16;
+  constexpr size_t kRadomeColumns = 4;
+  std::string model = PrintableAscii(type);
+  while (!model.empty() && model.back() == ' ') model.pop_back();
+  // An antenna the source does not name has no radome either.
+  if (model.empty()) return model;
+  std::string named = PrintableAscii(radome);
+  const size_t blank = model.find_last_of(' ');
+  if (blank != std::string::npos && model.size() - blank - 1 == kRadomeColumns) {
+    named = model.substr(blank + 1);
+    model.erase(model.find_last_not_of(' ', blank) + 1);
+  }
+  if (model.size() > kModelColumns) return model;  // no room for a radome: the type as it is
+  return Format("%-16s%-4.4s", model.c_str(), named.c_str());
+}
+
+}  // namespace
+
+std::string AntennaTypeRecord(const std::string& number, const std::string& type,
+                              const std::string& radome) {
+  return Format("%-20.20s%-20.20s%20s%-20s", PrintableAscii(number).c_str(),
+                IgsAntennaName(type, radome).c_str(), "", "ANT # / TYPE");
+}
+
 RinexObsWriter::RinexObsWriter(RinexOptions& options, std::optional<double> chosenInterval)
     : options_(options), detector_(chosenInterval), chosenInterval_(chosenInterval) {}
 
@@ -109,8 +138,7 @@ void RinexObsWriter::WriteHeader(Sink& sink) {
   sink.layout.receiverLine = out.tellp();
   put(Format("%-20.20s%-20.20s%-20.20s%-20s", o.receiverNumber.c_str(), o.receiverType.c_str(),
              o.receiverVersion.c_str(), "REC # / TYPE / VERS"));
-  put(Format("%-20.20s%-20.20s%-20.20s%-20s", o.antennaNumber.c_str(), o.antennaType.c_str(),
-             o.radome.c_str(), "ANT # / TYPE"));
+  put(AntennaTypeRecord(o.antennaNumber, o.antennaType, o.radome));
   put(Format("%14.4f%14.4f%14.4f%-18s%-20s", ClampToFixed14(o.approxPosition[0]),
              ClampToFixed14(o.approxPosition[1]), ClampToFixed14(o.approxPosition[2]), "",
              "APPROX POSITION XYZ"));
@@ -130,10 +158,7 @@ void RinexObsWriter::WriteHeader(Sink& sink) {
   put(TimeLine(first, "TIME OF LAST OBS"));
   if (o.IsVersion3() && plan_->Declares(kSysGlonass)) {
     sink.layout.glonassSlotLine = out.tellp();
-    for (const std::string& line : GlonassSlotLines()) put(line);
-    // The code-phase biases are not known: the signals with blank values.
-    put(Format(" %-3s %8s %-3s %8s %-3s %8s %-3s %8s%8s%-20s", "C1C", "", "C1P", "", "C2C", "",
-               "C2P", "", "", "GLONASS COD/PHS/BIS"));
+    for (const std::string& line : GlonassHeaderLines()) put(line);
   }
   put(Format("%-60.60s%-20s", "", "END OF HEADER"));
 }
@@ -164,13 +189,27 @@ std::vector<std::string> RinexObsWriter::GlonassSlotLines() const {
   return lines;
 }
 
+// The biases the station sent (blank for a signal it gave none, and all blank without 1230).
+std::vector<std::string> RinexObsWriter::GlonassHeaderLines() const {
+  static const char* const kSignals[kGloBiasSignals] = {"C1C", "C1P", "C2C", "C2P"};
+  std::vector<std::string> lines = GlonassSlotLines();
+  std::string biases;
+  for (size_t i = 0; i < kGloBiasSignals; ++i) {
+    const std::optional<double> value = gloBiases_ ? (*gloBiases_)[i] : std::nullopt;
+    biases += Format(" %-3s %8s", kSignals[i], value ? Format("%8.3f", *value).c_str() : "");
+  }
+  lines.push_back(Format("%-60s%-20s", biases.c_str(), "GLONASS COD/PHS/BIS"));
+  return lines;
+}
+
 void RinexObsWriter::NoteWritten(const std::vector<const SatObservation*>& listed) {
-  epochSatellites_.push_back(static_cast<int>(listed.size()));
+  if (epochListener_) epochListener_(static_cast<int>(listed.size()));
   for (const SatObservation* record : listed) {
     int slot = 0;
-    if (SatelliteToSystem(record->satellite, slot) == kSysGlonass && slot > 0 &&
-        slot < static_cast<int>(kGloSlots))
+    const int system = SatelliteToSystem(record->satellite, slot);
+    if (system == kSysGlonass && slot > 0 && slot < static_cast<int>(kGloSlots))
       gloWritten_[slot] = true;
+    if (plan_->LeavesOutASecondSignal(*record, system, MainFilter())) ++secondSignalsLeftOut_;
   }
 }
 
@@ -374,7 +413,7 @@ void RinexObsWriter::FinishHeader(Sink& sink) {
                   "TIME OF LAST OBS");
   if (sink.layout.glonassSlotLine >= 0) {
     out.seekp(sink.layout.glonassSlotLine);
-    for (const std::string& line : GlonassSlotLines()) out << Line(line);
+    for (const std::string& line : GlonassHeaderLines()) out << Line(line);
   }
   out.seekp(0, std::ios::end);
 }

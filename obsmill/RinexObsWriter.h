@@ -10,10 +10,12 @@
 #include "obsmill/RinexOptions.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where the patched lines of a written header start.
@@ -36,8 +38,15 @@ class RinexObsWriter {
 
   void AttachMain(std::ostream& out) { main_.out = &out; }
   void AttachSecondAntenna(std::ostream& out) { second_.out = &out; }
+  // Told the satellites of each epoch's record as the record takes its place in the file (the
+  // epochs a restart leaves behind are never told).
+  void SetEpochListener(std::function<void(int satellites)> listener) {
+    epochListener_ = std::move(listener);
+  }
   // The GLONASS frequency channels the decoder learned, by slot, for the header.
   void SetGlonassChannels(const GloChannelTable* channels) { gloChannels_ = channels; }
+  // The GLONASS code-phase biases the station sent, for the header (read again at the end).
+  void SetGlonassBiases(const GloCodePhaseBiases* biases) { gloBiases_ = biases; }
 
   // One epoch (week: GPS week of its time) to every attached file.
   int WriteEpoch(const ObsEpoch& epoch, int week);
@@ -50,10 +59,10 @@ class RinexObsWriter {
   void FinishHeaders();
 
   int EpochsWritten() const { return epochsWritten_; }
-  // The satellites each epoch's record lists, in the order the epochs were written out.
-  const std::vector<int>& EpochSatellites() const { return epochSatellites_; }
   // Satellite-epochs of a version 2 file left out by system (BDS, QZSS: RINEX 2 defines none).
   const std::map<int, int>& LeftOut() const { return leftOut_; }
+  // Satellite-epochs of a version 2 file whose second signal in a band was left out.
+  int SecondSignalsLeftOut() const { return secondSignalsLeftOut_; }
   const ObsHeaderLayout& MainLayout() const { return main_.layout; }
   const RinexOptions& Options() const { return options_; }
 
@@ -76,6 +85,8 @@ class RinexObsWriter {
 
   int HeldEpochs() const;
   std::vector<std::string> GlonassSlotLines() const;
+  // GLONASS SLOT / FRQ # and GLONASS COD/PHS/BIS, of a fixed length for the end patch.
+  std::vector<std::string> GlonassHeaderLines() const;
   void NoteWritten(const std::vector<const SatObservation*>& listed);
   void NoteLeftOut(const ObsEpoch& epoch);
   void NoteGap(double t);
@@ -99,6 +110,7 @@ class RinexObsWriter {
   IntervalDetector detector_;
   std::optional<double> chosenInterval_;
   const GloChannelTable* gloChannels_ = nullptr;
+  const GloCodePhaseBiases* gloBiases_ = nullptr;
   std::map<long, int> gapCounts_;  // gaps between written epochs, hundredths of a second
   double lastSeen_ = -1.0;
   std::optional<ObsTypePlan> plan_;
@@ -110,12 +122,20 @@ class RinexObsWriter {
   int firstWeek_ = 0;
   double firstSeconds_ = 0.0;
   int epochsWritten_ = 0;
-  std::vector<int> epochSatellites_;
+  std::function<void(int satellites)> epochListener_;
   int eventCounter_ = 1;
   std::array<bool, kGloSlots> gloWritten_{};
   std::map<int, int> leftOut_;
+  int secondSignalsLeftOut_ = 0;
 };
 
 // One 16-character observation field: "%14.3f" and the LLI digit (or blanks), blank for 0,
 // values beyond +-1e9 and non-finite values.
 std::string ObsValueField(double value, int lli);
+
+// The ANT # / TYPE record: the antenna number, then the antenna type as the IGS names it in
+// 20 columns, the model in the first 16 and the radome in the last 4: the radome the type names
+// after a blank ("LEIAR25.R3      NONE", "JAVGRANT_G5T NONE"), else the given one. A model
+// longer than 16 columns stands as it is; no type leaves the field blank.
+std::string AntennaTypeRecord(const std::string& number, const std::string& type,
+                              const std::string& radome);

@@ -216,6 +216,26 @@ DecodeResult DecodeDescriptors(InputDecoderState& state, int messageNumber) {
   return DecodeResult::kStationInfo;
 }
 
+// 1230: the station's GLONASS code-phase biases, for the observation header. A signal mask
+// bit per signal (L1 C/A first), then a 16-bit bias of 0.02 m for each signal in the mask.
+DecodeResult DecodeGloBiases(InputDecoderState& state, int) {
+  constexpr int32_t kInvalidBias = -32768;
+  BitCursor bits = FrameCursor(state);
+  const int station = static_cast<int>(bits.U(12));
+  bits.Skip(4);  // aligned flag and reserved bits
+  const unsigned mask = static_cast<unsigned>(bits.U(4));
+  GloCodePhaseBiases biases{};
+  for (size_t i = 0; i < kGloBiasSignals; ++i) {
+    if (!(mask >> (kGloBiasSignals - 1 - i) & 1)) continue;
+    const int32_t value = static_cast<int32_t>(bits.S(16));
+    if (value != kInvalidBias) biases[i] = value * 0.02;
+  }
+  if (!bits.Ok()) return DecodeResult::kBadMessage;
+  if (!CheckStationId(state, station)) return DecodeResult::kBadMessage;
+  state.gloBiases = biases;
+  return DecodeResult::kNothing;
+}
+
 using Rtcm3Handler = DecodeResult (*)(InputDecoderState& state, int messageNumber);
 
 struct Rtcm3MessageRange {
@@ -267,6 +287,7 @@ constexpr Rtcm3MessageRange kMessages[] = {
     // Every MSM number goes to the MSM decoder, which converts GPS, GLONASS, Galileo and BDS
     // MSM4-7 and lets the others close an epoch.
     {1071, 1137, DecodeMsm},
+    {1230, 1230, DecodeGloBiases},
 };
 
 // At the end of the source a frame still waiting for its length was begun by a stray 0xD3: the
@@ -379,7 +400,12 @@ double StrengthFromCn0(double cn0) {
 
 double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeOfDay) {
   const bool timeKnown = state.currentWeek != 0 || state.currentSeconds != 0.0;
-  const double now = GpsTimeToGloTime(nullptr, state.currentSeconds, state.leapSeconds);
+  // Now on the GLONASS scale, with its own week: from Saturday 21:00 UTC GLONASS time is
+  // already in the next week.
+  // While the week is not known there is no instant: the carried offset stands in for it.
+  int week = state.currentWeek;
+  int* const knownWeek = week > 0 ? &week : nullptr;
+  const double now = GpsTimeToGloTime(knownWeek, state.currentSeconds, state.leapSeconds);
   double glo = dayOfWeek * 86400.0 + timeOfDay;
   const bool dayGiven = dayOfWeek >= 0 && dayOfWeek < kGloDayUnknown;
   // Some receivers send day 0 whatever the day: a day that disagrees with the time already
@@ -387,9 +413,13 @@ double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeO
   if (timeKnown && (!dayGiven || std::fabs(WrapHalfWeek(glo - now)) > kTrustedGloDayGap)) {
     glo = std::floor(now / 86400.0) * 86400.0 + timeOfDay;
     glo += HalfDayFold(glo, now);
+  } else if (timeKnown) {
+    // A day on the far side of the GLONASS week's end from now belongs to that other week.
+    if (glo - now > kHalfWeek) glo -= kSecondsPerWeek;
+    if (glo - now < -kHalfWeek) glo += kSecondsPerWeek;
   } else if (!dayGiven) {
     glo = timeOfDay;
   }
-  int week = state.currentWeek;
-  return GloTimeToGpsTime(&week, WrapIntoWeek(glo), state.leapSeconds);
+  glo = WrapIntoWeek(glo, knownWeek);
+  return GloTimeToGpsTime(knownWeek, glo, state.leapSeconds);
 }

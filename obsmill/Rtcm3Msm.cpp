@@ -177,7 +177,7 @@ double MsmEpochSeconds(const InputDecoderState& state, int system, BitCursor& bi
   }
   double seconds = static_cast<double>(bits.U(30)) * 0.001;
   if (system == kSysBds) {
-    seconds = WrapIntoWeek(seconds + 14.0);
+    seconds = BdsToGpsSeconds(seconds);
   }
   return seconds;
 }

@@ -1,6 +1,7 @@
 #include "obsmill/SatelliteNumbers.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -79,12 +80,21 @@ int SystemPrnToSatellite(int systemBit, int prn) {
   return SatelliteOfPrn(systemBit, prn);
 }
 
+namespace {
+
+// GPS and GLONASS are numbered alike in both of the receiver's numberings.
+std::optional<int> SatelliteOfCommonReceiverPrn(int systemBit, int prn) {
+  if (systemBit == kSysGps) return prn >= 1 && prn <= 32 ? prn : 0;
+  if (systemBit == kSysGlonass) return prn >= 38 ? CheckedSatellite(systemBit, prn + 30) : 0;
+  return std::nullopt;
+}
+
+}  // namespace
+
 int ReceiverPrnToSatellite(int systemBit, int prn) {
+  if (const std::optional<int> common = SatelliteOfCommonReceiverPrn(systemBit, prn))
+    return *common;
   switch (systemBit) {
-    case kSysGps:
-      return prn >= 1 && prn <= 32 ? prn : 0;
-    case kSysGlonass:
-      return prn >= 38 ? CheckedSatellite(systemBit, prn + 30) : 0;
     // Galileo as the receivers send it (PRN 1-36), or shifted to 70-105.
     case kSysGalileo:
       return prn >= 70 ? CheckedSatellite(systemBit, prn + 22) : SatelliteOfPrn(systemBit, prn);
@@ -97,11 +107,9 @@ int ReceiverPrnToSatellite(int systemBit, int prn) {
 }
 
 int ReceiverPrnToSatelliteAlt(int systemBit, int prn) {
+  if (const std::optional<int> common = SatelliteOfCommonReceiverPrn(systemBit, prn))
+    return *common;
   switch (systemBit) {
-    case kSysGps:
-      return prn >= 1 && prn <= 32 ? prn : 0;
-    case kSysGlonass:
-      return prn >= 38 ? CheckedSatellite(systemBit, prn + 30) : 0;
     case kSysGalileo:
       return prn >= 1 ? CheckedSatellite(systemBit, prn + 91) : 0;
     case kSysQzss:

@@ -5,6 +5,7 @@
 
 #include <string>
 
+using platform::CountOf;
 using platform::Format;
 
 // A value for a "%14.4f" header field: non-finite gives 0 and the value is held to the field's

@@ -80,11 +80,16 @@ struct UbxMessage {
   UbxHandler handler;
 };
 
+constexpr uint8_t kClassRxm = 0x02;
+constexpr uint8_t kIdRawx = 0x15;
+constexpr uint8_t kIdOlderRaw = 0x10;
+constexpr uint8_t kIdOlderSubframe = 0x11;
+
 constexpr UbxMessage kMessages[] = {
     {0x01, 0x06, DecodeNavSol},
     {0x01, 0x20, DecodeNavTimeGps},
-    {0x02, 0x13, DecodeUbxSfrbx},
-    {0x02, 0x15, DecodeUbxRawx},
+    {kClassRxm, 0x13, DecodeUbxSfrbx},
+    {kClassRxm, kIdRawx, DecodeUbxRawx},
 };
 
 }  // namespace
@@ -131,6 +136,9 @@ DecodeResult DecodeUbxMessage(InputDecoderState& state) {
   if (!UbxChecksumOk(state.frame.data(), state.frameLength)) return DecodeResult::kBadMessage;
   const uint8_t cls = state.frame[2];
   const uint8_t id = state.frame[3];
+  if (cls == kClassRxm && id == kIdRawx) ++state.ubx.rawxMessages;
+  if (cls == kClassRxm && (id == kIdOlderRaw || id == kIdOlderSubframe))
+    ++state.ubx.olderRawMessages;
   for (const auto& message : kMessages) {
     if (message.cls == cls && message.id == id) return message.handler(state);
   }

@@ -76,3 +76,9 @@ std::optional<BasePosition> ReadTypedBasePosition(const TypedBasePosition& typed
   }
   return BasePosition{*latitude, *longitude, *height};
 }
+
+std::optional<double> ReadHeightOffset(const std::string& text, std::string& problem) {
+  const std::optional<double> offset = PlainNumber(TrimAny(text, kBlanksAndLineEnds));
+  if (!offset) problem = "The Height Offset value must be a number";
+  return offset;
+}

@@ -29,3 +29,7 @@ std::optional<double> ParseAngle(const std::string& text, AngleForm form);
 // field is wrong and what it must be.
 std::optional<BasePosition> ReadTypedBasePosition(const TypedBasePosition& typed,
                                                   std::string& problem);
+
+// The Height Offset edit: one plain decimal number (a sign allowed, blanks around it); otherwise
+// nullopt, and problem names the field. Nothing else is read as 0.
+std::optional<double> ReadHeightOffset(const std::string& text, std::string& problem);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -34,6 +35,16 @@ enum Tag : unsigned {
 int WholeNumberIn(double value, int low, int high, int fallback) {
   if (!(value >= low && value <= high) || std::floor(value) != value) return fallback;
   return static_cast<int>(value);
+}
+
+// Degrees, minutes and seconds as the GPS tags give them: each from 0, minutes and seconds
+// below 60, the angle within its limit.
+std::optional<double> GpsAngle(double degrees, double minutes, double seconds, double limit) {
+  const auto part = [](double value, double below) { return value >= 0 && value < below; };
+  if (!part(degrees, limit + 1) || !part(minutes, 60) || !part(seconds, 60)) return std::nullopt;
+  const double angle = degrees + minutes / 60.0 + seconds / 3600.0;
+  if (angle > limit) return std::nullopt;
+  return angle;
 }
 
 bool IsFrameMarker(uint8_t marker) {
@@ -263,10 +274,13 @@ void CExifReader::ReadGpsEntry(const Segment& segment, unsigned tag, unsigned fo
     case 2:
     case 4: {
       if (count < 3) return;
-      const double degrees = segment.Number(valueAt, format) +
-                             segment.Number(valueAt + size, format) / 60.0 +
-                             segment.Number(valueAt + 2 * size, format) / 3600.0;
-      (tag == 2 ? gps_.latitude : gps_.longitude) = degrees;
+      const std::optional<double> degrees =
+          GpsAngle(segment.Number(valueAt, format), segment.Number(valueAt + size, format),
+                   segment.Number(valueAt + 2 * size, format), tag == 2 ? 90.0 : 180.0);
+      // An angle that is none (minutes of 60, past the pole) is not shown as some other place:
+      // the angle stays 0 and loses its hemisphere, which comes before it in the directory.
+      (tag == 2 ? gps_.latitude : gps_.longitude) = degrees.value_or(0.0);
+      if (!degrees) (tag == 2 ? gps_.latitudeRef : gps_.longitudeRef) = 0;
       break;
     }
     case 5:
@@ -274,9 +288,11 @@ void CExifReader::ReadGpsEntry(const Segment& segment, unsigned tag, unsigned fo
       gps_.altitudeRef =
           static_cast<uint8_t>(WholeNumberIn(segment.Number(valueAt, format), 0, 1, 0));
       break;
-    case 6:
-      gps_.altitude = static_cast<float>(segment.Number(valueAt, format));
+    case 6: {
+      const float altitude = static_cast<float>(segment.Number(valueAt, format));
+      gps_.altitude = std::isfinite(altitude) ? altitude : 0.0f;
       break;
+    }
     default:
       break;
   }

@@ -14,7 +14,7 @@
 struct ExifGpsBlock {
   std::array<uint8_t, 4> version{};
   char latitudeRef = 0;   // 'N' or 'S'
-  double latitude = 0;    // degrees
+  double latitude = 0;    // degrees; 0 and no reference when the tags hold no angle
   char longitudeRef = 0;  // 'E' or 'W'
   double longitude = 0;
   uint8_t altitudeRef = 0;  // 0 above sea level, 1 below

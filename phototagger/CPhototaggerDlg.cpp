@@ -7,10 +7,13 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 #include <algorithm>
 
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include "phototagger/ProcessChain.h"
 #include "phototagger/PurgeDirectory.h"
 #include "phototagger/RtkOptions.h"
+#include "platform/DialogLayout.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
@@ -38,9 +42,10 @@
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/views/ChinaRegion.h"
-#include "stationdesk/views/MapDomains.h"
 #include "stationdesk/views/MapOffsets.h"
+#include "stationdesk/views/MapSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -50,29 +55,12 @@ constexpr const char* kTitle = "Zelmor Phototagger";
 enum BridgeMessage : uint32_t { kGeotagEnded = 1 };
 
 constexpr const char* kBaseFilter =
-    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|RTCM|*.dat;*.DAT|ALL "
+    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX "
+    "file|*.*o;*.*O;*.rnx;*.RNX|RTCM|*.dat;*.DAT|ALL "
     "Files(*.*)|*.*||";
 constexpr const char* kRoverFilter =
-    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O|ALL Files(*.*)|*.*||";
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
-wxTextCtrl* AddPathRow(wxWindow* parent, wxSizer* sizer, int editId, int buttonId) {
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto* edit =
-      new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(520, -1), wxTE_PROCESS_ENTER);
-  row->Add(edit, 1, wxEXPAND | wxRIGHT, 6);
-  row->Add(new wxButton(parent, buttonId, "Select"));
-  sizer->Add(row, 0, wxEXPAND | wxALL, 4);
-  return edit;
-}
+    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O;*.rnx;*.RNX|ALL "
+    "Files(*.*)|*.*||";
 
 // A column's heading and the widest text it is made to show at start; a column without one
 // is hidden (the marks' raw degrees).
@@ -84,9 +72,28 @@ struct ListColumn {
 // Room beside a text in its column, and for the check box and the scroll bar beside the columns.
 constexpr int kColumnMargin = 16;
 constexpr int kListMargin = 48;
+// Rows each list shows whole however small the screen is made for (a laptop's 1280x800); the
+// map gives up its room first.
+constexpr int kShownRows = 10;
+constexpr int kMapHeight = 300;
+constexpr int kSmallestMapHeight = 90;
+constexpr int kSmallestPreviewHeight = 90;
+// The narrowest the picture names are shortened to, so the times beside them stay in view.
+constexpr int kSmallestNameColumn = 90;
 
 int TextWidth(const wxWindow& window, const wxString& text) {
   return window.GetTextExtent(text).GetWidth() + kColumnMargin;
+}
+
+// A report list's height for that many rows below its heading, with a horizontal scroll bar.
+int ListHeightFor(wxListCtrl& list, int rows) {
+  list.InsertItem(0, "Xy");
+  wxRect row;
+  const int rowHeight =
+      list.GetItemRect(0, row) && row.height > 0 ? row.height : list.GetCharHeight() + 8;
+  list.DeleteAllItems();
+  return wxRendererNative::Get().GetHeaderButtonHeight(&list) + rows * rowHeight +
+         wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, &list) + 4;
 }
 
 // Each column as wide as its widest text, and the list as wide as its columns, so that the
@@ -103,7 +110,7 @@ wxListCtrl* MakeList(wxWindow* parent, int id, const std::vector<ListColumn>& co
     list->AppendColumn(column.heading, wxLIST_FORMAT_LEFT, width);
     total += width;
   }
-  list->SetMinSize(wxSize(total, 220));
+  list->SetMinSize(wxSize(total, ListHeightFor(*list, kShownRows)));
   return list;
 }
 
@@ -117,6 +124,8 @@ void FitColumns(wxListCtrl& list) {
     list.SetColumnWidth(column, wxLIST_AUTOSIZE);
     if (list.GetColumnWidth(column) < heading) list.SetColumnWidth(column, heading);
   }
+  // The headings are drawn again at their final widths, not left as the measuring drew them.
+  list.Refresh();
 }
 
 wxStaticText* AddValue(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id) {
@@ -137,9 +146,12 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   auto* work = new wxStaticBoxSizer(
       wxVERTICAL, this,
       "Working directory (Geotag pictures if there are pictures in this directory)");
-  workDirEdit_ = AddPathRow(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR);
+  workDirEdit_ =
+      platform::AddTextWithButton(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR,
+                                  "Select", 520, wxTE_PROCESS_ENTER);
   auto* base = new wxStaticBoxSizer(wxVERTICAL, this, "Base Data");
-  baseEdit_ = AddPathRow(base->GetStaticBox(), base, IDC_BASE_FILE, IDC_SELECT_BASE);
+  baseEdit_ = platform::AddTextWithButton(base->GetStaticBox(), base, IDC_BASE_FILE,
+                                          IDC_SELECT_BASE, "Select", 520, wxTE_PROCESS_ENTER);
   wxWindow* baseBox = base->GetStaticBox();
   useBasePosition_ =
       new wxCheckBox(baseBox, IDC_USE_BASE_POSITION,
@@ -166,7 +178,8 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   position->Add(new wxStaticText(baseBox, wxID_ANY, "Metres"), 0, wxALIGN_CENTER_VERTICAL);
   base->Add(position, 0, wxALL, 4);
   auto* rover = new wxStaticBoxSizer(wxVERTICAL, this, "Rover Data");
-  roverEdit_ = AddPathRow(rover->GetStaticBox(), rover, IDC_ROVER_FILE, IDC_SELECT_ROVER);
+  roverEdit_ = platform::AddTextWithButton(rover->GetStaticBox(), rover, IDC_ROVER_FILE,
+                                           IDC_SELECT_ROVER, "Select", 520, wxTE_PROCESS_ENTER);
 
   auto* offset = new wxBoxSizer(wxHORIZONTAL);
   offset->Add(new wxStaticText(this, wxID_ANY, "Height Offset"), 0,
@@ -195,29 +208,45 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
                         {"Lat", nullptr},
                         {"Lon", nullptr},
                         {"Pos Type", "SINGLE"}});
+  // The mark list as wide as its columns; the picture list takes the rest, its names shortened
+  // to what the times beside them leave (FitNameColumn).
+  longestName_ = pictureList_->GetColumnWidth(0);
+  pictureList_->SetMinSize(
+      wxSize(pictureList_->GetMinSize().GetWidth() - longestName_ + kSmallestNameColumn,
+             pictureList_->GetMinSize().GetHeight()));
   auto* lists = new wxBoxSizer(wxHORIZONTAL);
   lists->Add(pictureList_, 1, wxEXPAND | wxRIGHT, 6);
-  lists->Add(markList_, 1, wxEXPAND);
+  lists->Add(markList_, 0, wxEXPAND);
 
   preview_ = new CStaticPicture(this, IDC_PREVIEW, wxSize(240, 180), [this] {
     const std::string path = picturePath_->GetLabel().utf8_string();
     return path == "..." ? std::string() : path;
   });
-  auto* info = new wxFlexGridSizer(2, 4, 10);
-  info->Add(new wxStaticText(this, wxID_ANY, "Preview"));
+  auto* info = new wxBoxSizer(wxVERTICAL);
+  auto* heading = new wxBoxSizer(wxHORIZONTAL);
+  heading->Add(new wxStaticText(this, wxID_ANY, "Preview"), 0, wxRIGHT, 10);
   pictureNumber_ = new wxStaticText(this, IDC_PICTURE_NUMBER, "");
-  info->Add(pictureNumber_);
-  info->Add(new wxStaticText(this, wxID_ANY, ""));
-  picturePath_ = new wxStaticText(this, IDC_PICTURE_PATH, "...");
-  info->Add(picturePath_);
-  gpsVersion_ = AddValue(this, info, "GPSVersion", IDC_GPS_VERSION);
+  heading->Add(pictureNumber_);
+  // The GPS version is kept for the selected picture but not shown, nor is its label.
+  auto* versionLabel = new wxStaticText(this, wxID_ANY, "GPSVersion");
+  gpsVersion_ = new wxStaticText(this, IDC_GPS_VERSION, "...");
+  versionLabel->Hide();
   gpsVersion_->Hide();
-  original_[0] = AddValue(this, info, "Original Latitude", IDC_ORIGINAL_LAT);
-  original_[1] = AddValue(this, info, "Original Longitude", IDC_ORIGINAL_LON);
-  original_[2] = AddValue(this, info, "Original Altitude", IDC_ORIGINAL_ALT);
-  tagged_[0] = AddValue(this, info, "Tagged Latitude", IDC_TAGGED_LAT);
-  tagged_[1] = AddValue(this, info, "Tagged Longitude", IDC_TAGGED_LON);
-  tagged_[2] = AddValue(this, info, "Tagged Altitude", IDC_TAGGED_ALT);
+  heading->Add(versionLabel);
+  heading->Add(gpsVersion_);
+  info->Add(heading, 0, wxBOTTOM, 4);
+  picturePath_ = new wxStaticText(this, IDC_PICTURE_PATH, "...");
+  info->Add(picturePath_, 0, wxBOTTOM, 4);
+  // The tags the picture has beside those of its tagged copy: three rows, not six.
+  auto* values = new wxFlexGridSizer(4, 4, 10);
+  for (const auto& [k, original, tagged, originalId, taggedId] :
+       {std::tuple{0, "Original Latitude", "Tagged Latitude", IDC_ORIGINAL_LAT, IDC_TAGGED_LAT},
+        std::tuple{1, "Original Longitude", "Tagged Longitude", IDC_ORIGINAL_LON, IDC_TAGGED_LON},
+        std::tuple{2, "Original Altitude", "Tagged Altitude", IDC_ORIGINAL_ALT, IDC_TAGGED_ALT}}) {
+    original_[k] = AddValue(this, values, original, originalId);
+    tagged_[k] = AddValue(this, values, tagged, taggedId);
+  }
+  info->Add(values);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   replaceCaptureTime_ =
@@ -235,7 +264,7 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
                         static_cast<wxSizer*>(rover), static_cast<wxSizer*>(offset)})
     sizer->Add(part, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   sizer->Add(lists, 1, wxEXPAND | wxALL, 8);
-  map_ = new CWeb(this, IDC_MAP, wxSize(420, 300));
+  map_ = new CWeb(this, IDC_MAP, wxSize(420, kMapHeight));
   auto* mapChoice = new wxBoxSizer(wxHORIZONTAL);
   auto* mapStandard = new wxRadioButton(this, IDC_MAP_STANDARD, "International map",
                                         wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
@@ -252,30 +281,37 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   sizer->Add(views, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
   sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(sizer);
-  // On a small screen the dialog stays on it whole: the mark list gives up the room (its later
-  // columns scroll), the picture list keeps it, so that the capture time, the order the pairing
-  // follows, stays in view beside the name.
+  // On a small screen the dialog stays on it whole: the map gives up its height first, then the
+  // preview, so the lists keep their rows; a narrow screen shortens the picture names.
   const wxRect screen = wxDisplay(this).GetClientArea();
-  const int excess = GetSize().GetWidth() - screen.GetWidth();
-  if (excess > 0) {
-    const wxSize marks = markList_->GetMinSize();
-    markList_->SetMinSize(wxSize(std::max(marks.GetWidth() - excess, markList_->GetColumnWidth(0)),
-                                 marks.GetHeight()));
+  // From the sizer's own need: the window's fitted size may already be cut to the screen.
+  const int frame = GetSize().GetHeight() - GetClientSize().GetHeight();
+  for (const auto& [view, smallest] :
+       {std::pair<wxWindow*, int>{map_, kSmallestMapHeight}, {preview_, kSmallestPreviewHeight}}) {
+    const int excess = sizer->GetMinSize().GetHeight() + frame - screen.GetHeight();
+    if (excess <= 0) break;
+    const wxSize size = view->GetMinSize();
+    const int height = std::max(smallest, size.GetHeight() - excess);
+    // The preview keeps the shape of a picture; the map only its width.
+    const int width =
+        view == preview_ ? size.GetWidth() * height / size.GetHeight() : size.GetWidth();
+    view->SetMinSize(wxSize(width, height));
     Fit();
   }
   SetSize(std::min(GetSize().GetWidth(), screen.GetWidth()),
           std::min(GetSize().GetHeight(), screen.GetHeight()));
+  pictureList_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    FitNameColumn();
+    event.Skip();
+  });
+  pictureList_->Bind(wxEVT_MOTION, &CPhototaggerDlg::OnPictureListMotion, this);
   // Enter never ends this dialog (and so the program): it only opens a picker where one belongs.
   SetAffirmativeId(wxID_NONE);
 
   // The map settings that Stationdesk's preferences write.
-  const std::string settings = platform::SettingsFilePath();
-  SetGcj02Mode(Gcj02ModeFromText(
-      platform::GetPrivateProfileString(kEnvironmentSection, "GCJ02OPT", "0", 260, settings)));
-  const bool chinaMap = platform::EqualsNoCase(
-      platform::GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL", kMapDomainInternational,
-                                        260, settings),
-      kMapDomainChina);
+  const MapSettings mapSettings = ReadMapSettings(platform::SettingsFilePath());
+  SetGcj02Mode(mapSettings.gcj02Mode);
+  const bool chinaMap = mapSettings.chinaDomain;
   (chinaMap ? mapChina_ : mapStandard)->SetValue(true);
   CreateChinaRegion();
   map_->Navigate(MapPagePath(session_.ProgramFolder(), chinaMap));
@@ -305,6 +341,16 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   Bind(wxEVT_MENU, &CPhototaggerDlg::OnAbout, this, ID_ABOUT);
   Bind(wxEVT_CONTEXT_MENU, &CPhototaggerDlg::OnContextMenu, this);
   Bind(wxEVT_LIST_ITEM_SELECTED, &CPhototaggerDlg::OnPictureSelected, this, IDC_PICTURES);
+  // A file that cannot take a mark never pairs: its tick is taken back, its reason in view.
+  Bind(
+      wxEVT_LIST_ITEM_CHECKED,
+      [this](wxListEvent& event) {
+        const long row = event.GetIndex();
+        if (row >= 0 && row < static_cast<long>(pictures_.size()) &&
+            !pictures_[row].problem.empty())
+          pictureList_->CheckItem(row, false);
+      },
+      IDC_PICTURES);
   // The lists report no end of a scroll here (wheel, keys and bar alike), so the top rows are
   // compared once the events of a scroll are handled.
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
@@ -357,7 +403,8 @@ void CPhototaggerDlg::OnAbout(wxCommandEvent&) {
 }
 
 void CPhototaggerDlg::OnSelectWorkDir(wxCommandEvent&) {
-  const std::string folder = platform::ChooseFolder(this, "", Text(workDirEdit_));
+  const std::string folder =
+      platform::ChooseFolder(this, "Select the working directory", Text(workDirEdit_));
   if (folder.empty()) return;
   session_.SetWorkingFolder(folder);
   result_->SetWorkingFolder(folder);
@@ -386,14 +433,40 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
         pictureList_->InsertItem(pictureList_->GetItemCount(), wxString::FromUTF8(item.FileName));
     pictureList_->SetItem(row, 1, wxString::FromUTF8(item.CreateTime));
     pictureList_->SetItem(row, 2, wxString::FromUTF8(item.ModifyTime));
-    // A file that is no picture of its name says why in place of its capture time, unticked:
-    // paired, it would take a mark that the tool cannot write into it.
+    // A file that cannot take a mark says why in place of its capture time, unticked: paired,
+    // it would take a mark it cannot hold or that belongs to the next picture.
     pictureList_->SetItem(
         row, 3, wxString::FromUTF8(item.problem.empty() ? item.CaptureTime : item.problem));
     pictureList_->CheckItem(row, item.problem.empty());
   }
   FitColumns(*pictureList_);
+  longestName_ = pictureList_->GetColumnWidth(0);
+  FitNameColumn();
   if (!scan.unreadable.empty()) Say(UnreadablePicturesText(scan.unreadable));
+}
+
+void CPhototaggerDlg::FitNameColumn() {
+  int times = 0;
+  for (int column = 1; column < pictureList_->GetColumnCount(); ++column)
+    times += pictureList_->GetColumnWidth(column);
+  const int room = pictureList_->GetClientSize().GetWidth() - times -
+                   wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, pictureList_);
+  const int width = std::max(kSmallestNameColumn, std::min(longestName_, room));
+  if (pictureList_->GetColumnWidth(0) != width) pictureList_->SetColumnWidth(0, width);
+}
+
+// A name shortened in its column is shown whole where the pointer rests on its row.
+void CPhototaggerDlg::OnPictureListMotion(wxMouseEvent& event) {
+  int flags = 0;
+  const long row = pictureList_->HitTest(event.GetPosition(), flags);
+  const wxString tip = row >= 0 && row < static_cast<long>(pictures_.size())
+                           ? wxString::FromUTF8(pictures_[row].FileName)
+                           : wxString();
+  if (tip.empty())
+    pictureList_->UnsetToolTip();
+  else if (!pictureList_->GetToolTip() || pictureList_->GetToolTip()->GetTip() != tip)
+    pictureList_->SetToolTip(tip);
+  event.Skip();
 }
 
 void CPhototaggerDlg::AddMarkRow(const MarkRow& mark) {
@@ -421,8 +494,9 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
 
 void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
   const std::string typed = Text(baseEdit_);
-  const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kBaseFilter);
+  const std::string path = platform::ChooseFileToOpen(
+      this, "Select the base data", std::filesystem::path(typed).parent_path().string(),
+      std::filesystem::path(typed).filename().string(), kBaseFilter);
   if (path.empty()) return;
   if (auto problem = session_.ChooseBase(path)) return Say(*problem);
   baseEdit_->ChangeValue(wxString::FromUTF8(path));
@@ -430,8 +504,9 @@ void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
 
 void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
   const std::string typed = Text(roverEdit_);
-  const std::string path =
-      platform::ChooseFileToOpen(this, "", FolderOf(typed), NameOf(typed), kRoverFilter);
+  const std::string path = platform::ChooseFileToOpen(
+      this, "Select the rover data", std::filesystem::path(typed).parent_path().string(),
+      std::filesystem::path(typed).filename().string(), kRoverFilter);
   if (path.empty()) return;
   if (auto problem = session_.ChooseRover(path)) return Say(*problem);
   roverEdit_->ChangeValue(wxString::FromUTF8(path));
@@ -449,8 +524,11 @@ TypedBasePosition CPhototaggerDlg::TypedPosition() const {
   return typed;
 }
 
-double CPhototaggerDlg::HeightOffset() const {
-  return DecimalNumber(Text(heightOffset_)).value_or(0.0);
+std::optional<double> CPhototaggerDlg::HeightOffset() {
+  std::string problem;
+  const std::optional<double> offset = ReadHeightOffset(Text(heightOffset_), problem);
+  if (!offset) Say(problem);
+  return offset;
 }
 
 void CPhototaggerDlg::OnRun(wxCommandEvent&) {
@@ -468,8 +546,10 @@ void CPhototaggerDlg::OnRun(wxCommandEvent&) {
   std::string problem;
   const std::optional<ChainInputs> inputs = session_.PrepareRun(TypedPosition(), problem);
   if (!inputs) return Say(problem);
-  if (auto unwritable = WorkingFolderWriteProblem(session_.WorkingFolder()))
+  if (auto unwritable = ProcessingFoldersWriteProblem(session_.WorkingFolder()))
     return Say(*unwritable);
+  // RUN ends in Geotag: an offset it could not use stops it before the post-processing.
+  if (!HeightOffset()) return;
   const std::string ppk = session_.ResultsPath();
   if (IsReadableFile(ppk) &&
       platform::MessageBox(this,
@@ -488,7 +568,8 @@ std::vector<PictureItem> CPhototaggerDlg::TickedPictures() const {
   std::vector<PictureItem> ticked;
   for (long row = 0;
        row < pictureList_->GetItemCount() && row < static_cast<long>(pictures_.size()); ++row)
-    if (pictureList_->IsItemChecked(row)) ticked.push_back(pictures_[row]);
+    if (pictureList_->IsItemChecked(row) && pictures_[row].problem.empty())
+      ticked.push_back(pictures_[row]);
   return ticked;
 }
 
@@ -540,13 +621,18 @@ void CPhototaggerDlg::OnGeotag(wxCommandEvent&) {
 void CPhototaggerDlg::Geotag() {
   if (GeotagRunning()) return;
   if (session_.WorkingFolder().empty()) return Say("Please select working path.");
+  // Read before the geotag folder is emptied: a text that is no offset changes nothing.
+  const std::optional<double> heightOffset = HeightOffset();
+  if (!heightOffset) return;
+  const std::string& working = session_.WorkingFolder();
+  if (auto problem = WorkingFolderWriteProblem(working, working)) return Say(*problem);
   if (!pictures_.empty() && !GeotagAccepted()) return;
   const std::string geotag = session_.GeotagFolder();
   if (!GeotagFolderReady(geotag)) return;
   if (pictures_.empty()) {
-    if (!session_.WriteMarksOnlyTable(marks_, HeightOffset()))
-      return Say("Failed to Create ppk.txt File.Please check the working directory.");
-    return Say("No Picture. Please check the result in ppk.txt in .\\geotag");
+    if (!session_.WriteMarksOnlyTable(marks_, *heightOffset))
+      return Say(PpkTableFailureText(working));
+    return Say("No Picture. Please check the result in ppk.txt in " + geotag);
   }
 
   // The pairs are fixed here: ticks changed during the run cannot move a position to another
@@ -554,7 +640,7 @@ void CPhototaggerDlg::Geotag() {
   GeotagJob job;
   job.workingFolder = session_.WorkingFolder();
   job.toolPath = toolPath_;
-  job.heightOffset = HeightOffset();
+  job.heightOffset = *heightOffset;
   job.replaceCaptureTime = replaceCaptureTime_->GetValue();
   job.tickedPictures = lastCheck_.tickedPictures;
   const std::vector<PictureItem> pictures = TickedPictures();
@@ -583,10 +669,13 @@ void CPhototaggerDlg::OnViewPlot(wxCommandEvent&) {
 }
 
 void CPhototaggerDlg::ViewPlot() {
+  if (auto problem = session_.ViewPlotProblem()) return Say(*problem);
+  // The trajectory map needs no plotter: without one it opens all the same, once that is said.
   const std::string plotter = session_.FindPlotter();
-  if (auto problem = session_.ViewPlotProblem(plotter)) return Say(*problem);
-  if (!platform::StartDetached({plotter, session_.TrackPath()}))
-    return Say("Failed to start rtkplot");
+  if (plotter.empty())
+    Say("rtkplot not found!");
+  else if (!platform::StartDetached({plotter, session_.TrackPath()}))
+    Say("Failed to start rtkplot");
   CTrajectroyDialog trajectory(this, session_.ResultsPath(), session_.ProgramFolder(),
                                mapChina_->GetValue());
   platform::RunModal(trajectory);
@@ -602,12 +691,14 @@ void CPhototaggerDlg::ShowTaggedPosition(const GeotagResultRow* tagged) {
     map_->Page().CallScriptFunction("clearDot");
     return;
   }
-  const double latitude = HemisphereDegrees(tagged->latitude, 'S').value_or(0.0);
-  const double longitude = HemisphereDegrees(tagged->longitude, 'W').value_or(0.0);
-  const double altitude = DecimalNumber(tagged->altitude).value_or(0.0);
-  if (latitude == 0 && longitude == 0 && altitude == 0) return Say("No GPS INFO");
+  // A copy whose angles read back as none is not shown at 0 degrees.
+  const std::optional<double> latitude = HemisphereDegrees(tagged->latitude, 'S');
+  const std::optional<double> longitude = HemisphereDegrees(tagged->longitude, 'W');
+  const std::optional<double> altitude = PlainNumber(tagged->altitude);
+  if (!latitude || !longitude || (*latitude == 0 && *longitude == 0 && altitude.value_or(0) == 0))
+    return Say("No GPS INFO");
   double mapLatitude = 0, mapLongitude = 0;
-  WgsToGcj02(latitude, longitude, mapLatitude, mapLongitude);
+  WgsToGcj02(*latitude, *longitude, mapLatitude, mapLongitude);
   map_->Page().CallScriptFunction(
       "showpic", {platform::Format("%.12f", mapLongitude), platform::Format("%.12f", mapLatitude)});
 }

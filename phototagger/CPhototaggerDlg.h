@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,8 @@ class CPhototaggerDlg : public wxDialog {
   void OnContextMenu(wxContextMenuEvent& event);
   void OnPictureSelected(wxListEvent& event);
   void FollowScrolledList();
+  void FitNameColumn();
+  void OnPictureListMotion(wxMouseEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnMapChoice(bool chinaMap);
   void ShowTaggedPosition(const GeotagResultRow* tagged);
@@ -101,7 +104,8 @@ class CPhototaggerDlg : public wxDialog {
   int LoadPpkResults(const std::string& path);
   void AddMarkRow(const MarkRow& mark);
   TypedBasePosition TypedPosition() const;
-  double HeightOffset() const;
+  // The typed offset, or nullopt after saying why the text is none.
+  std::optional<double> HeightOffset();
   void ShowValue(wxStaticText* value, const std::string& text);
   void ClearPictureTags();
   bool GeotagAccepted();
@@ -144,6 +148,7 @@ class CPhototaggerDlg : public wxDialog {
   wxListCtrl* markList_ = nullptr;
   // The top rows last seen, so a scroll of one list is told from the other's follow.
   long pictureTop_ = 0;
+  int longestName_ = 0;  // the width the picture names want, before FitNameColumn shortens them
   long markTop_ = 0;
   CWeb* map_ = nullptr;
   CStaticPicture* preview_ = nullptr;

@@ -8,19 +8,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "platform/DialogLayout.h"
 #include "platform/ModalDialog.h"
-
-namespace {
-
-wxChoice* AddChoice(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int id,
-                    const wxArrayString& items) {
-  grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-  auto* choice = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, items);
-  grid->Add(choice, 1, wxEXPAND);
-  return choice;
-}
-
-}  // namespace
 
 CRTKOption::CRTKOption(wxWindow* parent, std::string winIniPath)
     : wxDialog(parent, IDD, "RTK Option"), winIniPath_(std::move(winIniPath)) {
@@ -45,9 +34,9 @@ CRTKOption::CRTKOption(wxWindow* parent, std::string winIniPath)
   for (const char* mode : {"Continuous", "Instantaneous", "Fix-and-hold"}) gpsModes.Add(mode);
   wxArrayString onOff;
   for (const char* mode : {"Off(AR Mode)", "On(AR Mode)"}) onOff.Add(mode);
-  gpsAr_ = AddChoice(ambiguity->GetStaticBox(), grid, "GPS", IDC_GPS_AR, gpsModes);
-  gloAr_ = AddChoice(ambiguity->GetStaticBox(), grid, "GLONASS", IDC_GLO_AR, onOff);
-  bdsAr_ = AddChoice(ambiguity->GetStaticBox(), grid, "BDS", IDC_BDS_AR, onOff);
+  gpsAr_ = platform::AddChoiceRow(ambiguity->GetStaticBox(), grid, "GPS", IDC_GPS_AR, gpsModes);
+  gloAr_ = platform::AddChoiceRow(ambiguity->GetStaticBox(), grid, "GLONASS", IDC_GLO_AR, onOff);
+  bdsAr_ = platform::AddChoiceRow(ambiguity->GetStaticBox(), grid, "BDS", IDC_BDS_AR, onOff);
   ambiguity->Add(grid, 0, wxALL, 5);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);

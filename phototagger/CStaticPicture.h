@@ -12,9 +12,6 @@ class CStaticPicture : public wxPanel {
  public:
   CStaticPicture(wxWindow* parent, int id, const wxSize& size, std::function<std::string()> path);
 
-  // True when the last paint drew a picture.
-  bool ShowsPicture() const { return shows_; }
-
  private:
   void OnPaint(wxPaintEvent& event);
 

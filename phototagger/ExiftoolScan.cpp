@@ -3,14 +3,16 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "phototagger/ScanJson.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
+#include "stationdesk/core/gnss/TextFields.h"
 
 namespace {
 
@@ -27,11 +29,13 @@ std::string FieldText(const ScanRecord& record, const char* key) {
   return found->second;
 }
 
+// "12.3 m Above Sea Level" or "12.3 m Below Sea Level" as the tool prints the height, signed.
 std::string AltitudeText(const std::string& text) {
-  if (text.empty()) return {};
-  const double altitude = std::atof(text.c_str());
-  if (!std::isfinite(altitude)) return {};
-  return platform::Format("%.4f", altitude);
+  const std::vector<std::string_view> words = SplitWords(text);
+  const std::optional<double> altitude = words.empty() ? std::nullopt : PlainNumber(words[0]);
+  if (!altitude) return {};
+  const bool below = text.find("Below Sea Level") != std::string::npos;
+  return platform::Format("%.4f", below ? -*altitude : *altitude);
 }
 
 }  // namespace
@@ -66,6 +70,7 @@ std::vector<std::string> BuildScanArguments(const std::string& toolPath,
           "-q",
           "-FileName",
           "-Error",
+          "-Warning",
           "-DateTimeOriginal",
           "-GPSVersionID",
           "-GPSLatitude",
@@ -84,17 +89,22 @@ std::vector<std::string> BuildScanArguments(const std::string& toolPath,
 }
 
 std::string ToolCoordinateText(const std::string& text) {
-  int degrees = 0;
-  int minutes = 0;
-  double seconds = 0;
-  char hemisphere = 0;
-  if (std::sscanf(text.c_str(), "%d deg %d' %lf\" %c", &degrees, &minutes, &seconds, &hemisphere) !=
-      4)
+  // "%d deg %d' %.8f\"" as the scan asks for it, then the hemisphere letter.
+  const std::vector<std::string_view> words = SplitWords(text);
+  if (words.size() != 5 || words[1] != "deg" || !words[2].ends_with('\'') ||
+      !words[3].ends_with('"') || words[4].size() != 1)
     return {};
-  const double angle = degrees + minutes / 60.0 + seconds / 3600.0;
-  // "inf" and "nan" read as seconds too; they are no place to show or tag.
-  if (!std::isfinite(angle) || angle < 0 || angle > 180) return {};
-  return platform::Format("%c%.7f", hemisphere, angle);
+  const char hemisphere = words[4][0];
+  const double limit = hemisphere == 'N' || hemisphere == 'S'   ? 90
+                       : hemisphere == 'E' || hemisphere == 'W' ? 180
+                                                                : -1;
+  const std::string dms = std::string(words[0]) + " " +
+                          std::string(words[2].substr(0, words[2].size() - 1)) + " " +
+                          std::string(words[3].substr(0, words[3].size() - 1));
+  // Minutes and seconds below 60, the angle on the globe: "inf", "nan" and 99' are no tag.
+  const std::optional<double> angle = DmsSpacedTextToDegrees(dms);
+  if (!angle || std::signbit(*angle) || *angle > limit) return {};
+  return platform::Format("%c%.7f", hemisphere, *angle);
 }
 
 bool ParseScanOutput(const std::string& output, PictureTagMap& tags,
@@ -116,6 +126,7 @@ bool ParseScanOutput(const std::string& output, PictureTagMap& tags,
     info.longitude = ToolCoordinateText(FieldText(record, "GPSLongitude"));
     info.altitude = AltitudeText(FieldText(record, "GPSAltitude"));
     info.fileType = FieldText(record, "FileType");
+    info.warning = FieldText(record, "Warning");
     tags[name] = info;
   }
   return true;

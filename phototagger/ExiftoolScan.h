@@ -15,6 +15,7 @@ struct PictureTagInfo {
   std::string longitude;
   std::string altitude;  // "%.4f"
   std::string fileType;  // of the content, whatever the name says: "JPEG", "PNG"
+  std::string warning;   // the tool's word on a file it read with trouble: "JPEG format error"
 };
 
 using PictureTagMap = std::map<std::string, PictureTagInfo>;  // by file name

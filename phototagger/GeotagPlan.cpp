@@ -18,6 +18,8 @@ std::optional<long long> PictureTime(const std::string& captureTime) {
   if (std::sscanf(captureTime.c_str(), "%04d:%02d:%02d %02d:%02d:%02d", &year, &month, &day, &hour,
                   &minute, &second) != 6)
     return std::nullopt;
+  // A picture's 30 February or hour 25 is no time, never the next day's.
+  if (!IsCalendarTime(year, month, day, hour, minute, second)) return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, second, year, month);
   if (!time) return std::nullopt;
   return time->week * kWholeSecondsPerWeek + static_cast<long long>(time->seconds);
@@ -29,6 +31,7 @@ std::optional<double> MarkTime(const std::string& utcTime) {
   if (std::sscanf(utcTime.c_str(), "%04d:%02d:%02d %02d:%02d:%f", &year, &month, &day, &hour,
                   &minute, &seconds) != 6)
     return std::nullopt;
+  if (!IsCalendarTime(year, month, day, hour, minute, seconds)) return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, seconds, year, month);
   if (!time) return std::nullopt;
   return static_cast<double>(time->week * kWholeSecondsPerWeek) + time->seconds;

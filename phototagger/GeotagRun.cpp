@@ -5,6 +5,7 @@
 
 #include "phototagger/CExifReader.h"
 #include "phototagger/ExiftoolStayOpen.h"
+#include "phototagger/ProcessChain.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
@@ -31,36 +32,61 @@ struct TypeCounts {
   }
 };
 
-bool CopyPicture(const std::string& from, const std::string& to) {
+bool CopyPicture(const std::string& from, const std::string& to, std::string& problem) {
   std::error_code error;
-  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) && !error;
+  if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) && !error) return true;
+  problem = error.message();
+  return false;
 }
 
 // The tool's verdict on one copy, from the run's own tool process when it can carry the
-// arguments, else from a process of its own.
+// arguments, else from a process of its own; with the tool's reason when it failed.
 enum class TagResult { Tagged, Failed, NotStarted };
 
-TagResult TagWithOwnProcess(const std::vector<std::string>& arguments) {
+struct TagVerdict {
+  TagResult result = TagResult::Failed;
+  std::string reason;
+};
+
+TagVerdict TagWithOwnProcess(const std::vector<std::string>& arguments) {
   platform::Process tool;
   platform::Process::Request request;
   request.arguments = arguments;
-  request.output = platform::Process::Output::Discard;
-  if (!tool.Start(request)) return TagResult::NotStarted;
-  return tool.Wait() == 0 ? TagResult::Tagged : TagResult::Failed;
+  request.output = platform::Process::Output::PipeWithErrors;
+  if (!tool.Start(request)) return {TagResult::NotStarted, {}};
+  const std::string output = tool.ReadAllOutput();
+  if (tool.Wait() == 0) return {TagResult::Tagged, {}};
+  return {TagResult::Failed, ToolFailureReason(output)};
 }
 
-TagResult TagCopy(const GeotagJob& job, ExiftoolStayOpen& tool, bool& toolStarted,
-                  const GeotagPair& pair, const std::string& height, const std::string& copy) {
+TagVerdict TagCopy(const GeotagJob& job, ExiftoolStayOpen& tool, bool& toolStarted,
+                   const GeotagPair& pair, const std::string& height, const std::string& copy) {
   const std::vector<std::string> arguments =
       BuildTagArguments(job.toolPath, pair, height, copy, job.replaceCaptureTime);
   const std::vector<std::string> own(arguments.begin() + 1, arguments.end());
   if (job.toolPerPicture || !ExiftoolStayOpen::Carries(own)) return TagWithOwnProcess(arguments);
-  if (!toolStarted && !(toolStarted = tool.Start())) return TagResult::NotStarted;
+  if (!toolStarted && !(toolStarted = tool.Start())) return {TagResult::NotStarted, {}};
   const auto reply = tool.Run(own);
-  return reply && reply->ok ? TagResult::Tagged : TagResult::Failed;
+  if (!reply) return {TagResult::Failed, "the picture tool ended"};
+  if (!reply->ok) return {TagResult::Failed, reply->reason};
+  return {TagResult::Tagged, {}};
+}
+
+// "Failed to tag file a.jpg: Corrupted JPEG image"; the tool's reason when it gave one.
+std::string TagFailureText(const std::string& picture, const std::string& reason) {
+  return "Failed to tag file " + picture + (reason.empty() ? "" : ": " + reason);
 }
 
 }  // namespace
+
+std::string PpkTableFailureText(const std::string& workingFolder) {
+  return WorkingFolderWriteProblem(workingFolder, workingFolder)
+      .value_or("Failed to Create ppk.txt File.Please check the working directory.");
+}
+
+std::string GeotagFinishedText(const std::string& geotagFolder) {
+  return "Finished! You can check the GeoTagged pictures and ppk.txt in " + geotagFolder;
+}
 
 bool ReadBackTags(const std::string& path, GeotagResultRow& row) {
   ExifInfo info;
@@ -81,7 +107,7 @@ GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int
   const std::string geotag = platform::JoinPath(working, "geotag");
   std::ofstream table(platform::JoinPath(geotag, "ppk.txt"), std::ios::binary | std::ios::trunc);
   if (!table.is_open()) {
-    report.Message("Failed to Create ppk.txt File.Please check the working directory.");
+    report.Message(PpkTableFailureText(job.workingFolder));
     return GeotagEnd::Failed;
   }
   ExiftoolStayOpen tool(job.toolPath);
@@ -111,14 +137,16 @@ GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int
     }
     const std::string height = TaggedHeightText(pair.mark.altitude, job.heightOffset);
     const std::string copy = platform::JoinPath(geotag, pair.picture);
-    if (!CopyPicture(platform::JoinPath(working, pair.picture), copy)) {
-      report.Message("Failed to tag file");
+    if (std::string error; !CopyPicture(platform::JoinPath(working, pair.picture), copy, error)) {
+      report.Message(
+          TagFailureText(pair.picture, "it could not be copied into geotag (" + error + ")"));
       return GeotagEnd::Failed;
     }
-    const TagResult verdict = TagCopy(job, tool, toolStarted, pair, height, copy);
-    if (verdict != TagResult::Tagged) {
-      report.Message(verdict == TagResult::NotStarted ? "Failed to start exiftool"
-                                                      : "Failed to tag file");
+    const TagVerdict verdict = TagCopy(job, tool, toolStarted, pair, height, copy);
+    if (verdict.result != TagResult::Tagged) {
+      report.Message(verdict.result == TagResult::NotStarted
+                         ? "Failed to start exiftool"
+                         : TagFailureText(pair.picture, verdict.reason));
       // A copy without its tags would pass for a tagged one.
       std::error_code ignored;
       fs::remove(copy, ignored);
@@ -138,6 +166,6 @@ GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int
     std::error_code ignored;
     fs::remove(copy + "_original", ignored);
   }
-  report.Message(kGeotagFinished);
+  report.Message(GeotagFinishedText(geotag));
   return GeotagEnd::Finished;
 }

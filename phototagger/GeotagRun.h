@@ -41,8 +41,12 @@ struct GeotagJob {
 
 enum class GeotagEnd { Finished, Interrupted, Failed };
 
-inline constexpr const char* kGeotagFinished =
-    "Finished! You can check the GeoTagged pictures and ppk.txt in .\\geotag";
+// Why ppk.txt could not be created: RUN's message when the working folder takes no file at all,
+// else the table's own.
+std::string PpkTableFailureText(const std::string& workingFolder);
+
+// The run's last message, naming the folder of the copies.
+std::string GeotagFinishedText(const std::string& geotagFolder);
 
 // The abort flag is cleared when the run sees it.
 GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int>& abort);

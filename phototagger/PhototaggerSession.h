@@ -23,7 +23,6 @@ class PhototaggerSession {
   bool RoverIsRinex() const { return roverIsRinex_; }
   const std::string& NavigationN() const { return navigationN_; }
   const std::string& NavigationG() const { return navigationG_; }
-  const std::string& NavigationC() const { return navigationC_; }
 
   void SetWorkingFolder(const std::string& folder) { workingFolder_ = folder; }
 
@@ -49,8 +48,9 @@ class PhototaggerSession {
 
   // The track plotter beside the program, else on the PATH; empty when there is none.
   std::string FindPlotter() const;
-  // ViewPlot's checks: nullopt when the plotter can start on the track, else the message.
-  std::optional<std::string> ViewPlotProblem(const std::string& plotter) const;
+  // ViewPlot's checks of the working folder and its two result files: nullopt when the plots
+  // can be drawn, else the message. The plotter is no condition: the trajectory map needs none.
+  std::optional<std::string> ViewPlotProblem() const;
 
  private:
   std::string programFolder_;
@@ -64,15 +64,16 @@ class PhototaggerSession {
   std::string navigationC_;
 };
 
-// The base counts as RINEX when its name ends in ".??o" (either case).
+// The base counts as RINEX when its name ends in ".??o" (either case), the rover when its
+// extension ends in "o"; either also whatever its name when its first line says RINEX
+// observation data (RINEX 3's long names end in "_MO.rnx").
 bool IsRinexBaseName(const std::string& path);
+bool IsRinexBase(const std::string& path);
+bool IsRinexRover(const std::string& path);
 
 // "N22.5", "S22.5", "W113.25" as signed degrees (negative for the given letter); nullopt for a
 // text that is no finite number after its letter.
 std::optional<double> HemisphereDegrees(const std::string& text, char negative);
-
-// A decimal number the whole text is (blanks around it allowed); nullopt otherwise.
-std::optional<double> DecimalNumber(const std::string& text);
 
 // True for a regular file we may read.
 bool IsReadableFile(const std::string& path);

@@ -15,6 +15,7 @@ namespace {
 
 // Raw sidecars (.xmp) are not pictures: listed, they would count twice against the marks.
 constexpr const char* kPictureExtensions[] = {".jpg", ".cr2", ".tif", ".nef"};
+constexpr const char* kNoCaptureTime = "No capture time";
 
 struct FileTimes {
   std::time_t created = 0;
@@ -32,27 +33,50 @@ FileTimes TimesOf(const std::string& path) {
   return times;
 }
 
-// A ".jpg" file is a JPEG picture when it begins with the start-of-image marker; the picture
-// tool names what it is instead, when it could tell.
-std::string JpegContentProblem(const std::string& name, std::istream& file,
-                               const std::string& toolFileType) {
-  if (!platform::EndsWithNoCase(name, ".jpg")) return {};
+bool StartsAsJpeg(std::istream& file) {
   char start[2] = {};
   const bool jpeg = file.read(start, 2) && start[0] == '\xFF' && start[1] == '\xD8';
   file.clear();
   file.seekg(0);
-  if (jpeg) return {};
-  if (toolFileType.empty()) return "Not a JPEG";
-  return "Not a JPEG (" + toolFileType + ")";
+  return jpeg;
 }
 
-// Our own reader's capture time, else the tool's.
-std::string CaptureTimeOf(std::istream& file, PictureTagMap::const_iterator tag,
-                          const PictureTagMap& tags) {
-  ExifInfo info;
-  CExifReader reader(&info);
-  if (reader.DecodeExif(file) && !info.dateTime.empty()) return info.dateTime;
-  return tag != tags.end() ? tag->second.captureTime : std::string();
+struct PictureReading {
+  std::string captureTime;
+  std::string problem;
+};
+
+// The capture time, our own reader's first, else the tool's; and why the file cannot take a
+// mark. A JPEG whose header our reader cannot walk is broken when the tool says so too (a cut
+// file): its writes would fail, and its time, when the tool found one, may be the only sound
+// part of it. Without any capture time a picture has no place in the order the marks follow.
+PictureReading ReadPicture(const std::string& name, std::istream& file, const PictureTagInfo* tag) {
+  PictureReading reading;
+  const std::string warning = tag ? tag->warning : std::string();
+  const bool jpeg = StartsAsJpeg(file);
+  if (platform::EndsWithNoCase(name, ".jpg") && !jpeg) {
+    reading.problem = tag && !tag->fileType.empty() ? "Not a JPEG (" + tag->fileType + ")"
+                                                    : std::string("Not a JPEG");
+    return reading;
+  }
+  std::string readerError;
+  if (jpeg) {
+    ExifInfo info;
+    CExifReader reader(&info);
+    if (reader.DecodeExif(file)) {
+      reading.captureTime = info.dateTime;
+    } else {
+      readerError = reader.LastError();
+      if (!warning.empty()) reading.problem = warning;
+    }
+  }
+  if (reading.captureTime.empty() && tag) reading.captureTime = tag->captureTime;
+  if (reading.captureTime.empty() && reading.problem.empty()) {
+    reading.problem = !warning.empty()       ? warning
+                      : !readerError.empty() ? readerError
+                                             : std::string(kNoCaptureTime);
+  }
+  return reading;
 }
 
 }  // namespace
@@ -101,9 +125,9 @@ std::vector<PictureItem> ListPictures(const std::string& folder, const PictureTa
     item.CreateTime = FormatLocalFileTime(times.created);
     item.ModifyTime = FormatLocalFileTime(times.modified);
     const auto tag = tags.find(name);
-    item.problem = JpegContentProblem(name, file, tag == tags.end() ? "" : tag->second.fileType);
-    // A file that is no picture of its name gets no capture time: it pairs with no mark.
-    if (item.problem.empty()) item.CaptureTime = CaptureTimeOf(file, tag, tags);
+    PictureReading reading = ReadPicture(name, file, tag == tags.end() ? nullptr : &tag->second);
+    item.CaptureTime = std::move(reading.captureTime);
+    item.problem = std::move(reading.problem);
     items.push_back(std::move(item));
   }
   std::stable_sort(items.begin(), items.end(), ComparePictureItems);

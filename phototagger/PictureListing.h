@@ -13,8 +13,9 @@ struct PictureItem {
   std::string CreateTime;
   std::string ModifyTime;
   std::string CaptureTime;
-  // Why the file cannot be tagged although its name says picture (a PNG named .jpg); empty for
-  // a picture. Such a file is listed unticked, without a capture time.
+  // Why the file cannot take a mark although its name says picture: a PNG named .jpg, a JPEG
+  // broken inside its header, a picture without a capture time to place it among the others.
+  // Empty for a picture that pairs. Such a file is listed unticked, with this reason.
   std::string problem;
 };
 

@@ -23,6 +23,9 @@ std::vector<std::string> BodyFields(const std::string& line) {
   return fields;
 }
 
+// Metres from the ellipsoid beyond which no fix lies, in the air or under the ground.
+constexpr double kFarthestHeight = 1e6;
+
 // The decimal number the whole text is, when it lies within [low, high].
 std::optional<double> Number(const std::string& text, double low, double high) {
   double value = 0;
@@ -50,7 +53,9 @@ MarkRow PositionRow(const std::vector<std::string>& fields) {
   // A position that is no place on the earth is no position: the mark keeps its place only.
   const std::optional<double> latitude = Number(fields[2], -90.0, 90.0);
   const std::optional<double> longitude = Number(fields[3], -180.0, 180.0);
-  if (!latitude || !longitude) {
+  // The height goes into the tags and ppk.txt as written: a text that is no number is no height.
+  const std::optional<double> height = Number(fields[4], -kFarthestHeight, kFarthestHeight);
+  if (!latitude || !longitude || !height) {
     row.hasPosition = false;
     return row;
   }

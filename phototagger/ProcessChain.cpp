@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "phototagger/ObservationSpan.h"
@@ -63,12 +64,38 @@ ChildEnd RunChild(const std::vector<std::string>& arguments, ChainStop* stop,
   return end;
 }
 
-// 0 when it ran and exited with 0; the failure text otherwise.
+// Obsmill's own reason: its last line of output, without the "obsmill: " it begins with.
+std::string ObsmillReason(const std::string& output) {
+  std::string_view text(output);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  const std::size_t start = text.find_last_of("\r\n");
+  std::string_view line = start == std::string_view::npos ? text : text.substr(start + 1);
+  constexpr std::string_view kPrefix = "obsmill: ";
+  if (line.substr(0, kPrefix.size()) == kPrefix) line.remove_prefix(kPrefix.size());
+  return std::string(line);
+}
+
+// Obsmill's output read as it comes (a child writing more than a pipe holds would block), of
+// which only the end is kept: its reason is its last line.
+constexpr std::size_t kKeptObsmillOutput = 4096;
+
+// nullopt when it ran and exited with 0; the failure text otherwise, with Obsmill's reason.
 std::optional<std::string> RunObsmill(const std::vector<std::string>& arguments, ChainStop* stop) {
-  const ChildEnd end = RunChild(arguments, stop);
+  std::string output;
+  const ChildEnd end = RunChild(arguments, stop, platform::Process::Output::PipeWithErrors,
+                                [&](platform::Process& child) {
+                                  char buffer[4096];
+                                  long got = 0;
+                                  while ((got = child.ReadOutput(buffer, sizeof buffer)) > 0) {
+                                    output.append(buffer, static_cast<std::size_t>(got));
+                                    if (output.size() > 2 * kKeptObsmillOutput)
+                                      output.erase(0, output.size() - kKeptObsmillOutput);
+                                  }
+                                });
   if (!end.started) return "Failed to start Obsmill";
-  if (end.exitCode != 0) return "Failed to Rinex convert";
-  return std::nullopt;
+  if (end.exitCode == 0) return std::nullopt;
+  const std::string reason = ObsmillReason(output);
+  return reason.empty() ? "Failed to Rinex convert" : "Failed to Rinex convert: " + reason;
 }
 
 std::string BaseObservationIn(const std::string& folder) {
@@ -136,22 +163,6 @@ std::optional<std::string> RunPostProcessor(const std::string& program, const st
   return std::nullopt;
 }
 
-// Every folder of the chain is below the working folder: one that cannot be written is said so
-// at once, not as a failed conversion.
-std::optional<std::string> WritableProblem(const std::string& workingFolder,
-                                           const std::string& folder) {
-  const std::string probe = platform::JoinPath(folder, ".write-test");
-  {
-    std::ofstream file(probe, std::ios::binary | std::ios::trunc);
-    if (file.is_open() && (file << "x") && (file.close(), file)) {
-      std::error_code ignored;
-      fs::remove(probe, ignored);
-      return std::nullopt;
-    }
-  }
-  return platform::Format("The working folder %s cannot be written.", workingFolder.c_str());
-}
-
 // Both recordings' spans, when both can be read: a base of another day fails here, in a
 // moment, rather than in the post-processor with no position.
 std::optional<std::string> OverlapProblem(const std::string& base, const std::string& rover) {
@@ -186,16 +197,30 @@ ChainPrograms ChainPrograms::InFolder(const std::string& programFolder) {
           platform::JoinPath(programFolder, "epochfit")};
 }
 
+std::optional<std::string> WorkingFolderWriteProblem(const std::string& workingFolder,
+                                                     const std::string& folder) {
+  const std::string probe = platform::JoinPath(folder, ".write-test");
+  {
+    std::ofstream file(probe, std::ios::binary | std::ios::trunc);
+    if (file.is_open() && (file << "x") && (file.close(), file)) {
+      std::error_code ignored;
+      fs::remove(probe, ignored);
+      return std::nullopt;
+    }
+  }
+  return platform::Format("The working folder %s cannot be written.", workingFolder.c_str());
+}
+
 std::string WorkingTempFolder(const std::string& workingFolder) {
   return platform::JoinPath(workingFolder, "workingtemp");
 }
 
-std::optional<std::string> WorkingFolderWriteProblem(const std::string& workingFolder) {
-  if (auto problem = WritableProblem(workingFolder, workingFolder)) return problem;
+std::optional<std::string> ProcessingFoldersWriteProblem(const std::string& workingFolder) {
+  if (auto problem = WorkingFolderWriteProblem(workingFolder, workingFolder)) return problem;
   const std::string working = WorkingTempFolder(workingFolder);
   std::error_code ignored;
   if (!fs::is_directory(working, ignored)) return std::nullopt;
-  return WritableProblem(workingFolder, working);
+  return WorkingFolderWriteProblem(workingFolder, working);
 }
 
 ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& programs,
@@ -211,7 +236,7 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
   PurgeDirectory(working, false);
   std::error_code ignored;
   fs::create_directories(rinex, ignored);
-  if (auto problem = WritableProblem(inputs.workingFolder, rinex)) return fail(*problem);
+  if (auto problem = WorkingFolderWriteProblem(inputs.workingFolder, rinex)) return fail(*problem);
 
   ListFileContents list;
   list.options = options;

@@ -51,9 +51,14 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
                              const RtkOptionTexts& options, IChainReport& report,
                              ChainStop* stop = nullptr);
 
+// Every folder RUN and Geotag write is below the working folder: one that cannot be written is
+// said so at once, in one message, not as a failed step. nullopt when folder takes a file.
+std::optional<std::string> WorkingFolderWriteProblem(const std::string& workingFolder,
+                                                     const std::string& folder);
+
 // The processing folder of a working folder.
 std::string WorkingTempFolder(const std::string& workingFolder);
 
 // Whether the working folder, and its processing folder when there is one, can be written; the
 // refusal to show when not. RUN asks it before it empties or overwrites anything.
-std::optional<std::string> WorkingFolderWriteProblem(const std::string& workingFolder);
+std::optional<std::string> ProcessingFoldersWriteProblem(const std::string& workingFolder);

@@ -1,5 +1,6 @@
 #include "phototagger/RtkAdapter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,8 +8,10 @@
 #include <sstream>
 
 #include "phototagger/BasePositionText.h"
+#include "phototagger/RtkOptions.h"
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
 namespace fs = std::filesystem;
@@ -42,8 +45,27 @@ std::optional<std::string> QuotedPath(const std::string& line, std::string& rest
   return line.substr(1, close - 1);
 }
 
+// "lat lon height" after the base path, as the list file writes it: three plain numbers, the
+// angles on the globe. No text is no position; any other text makes the list unusable, never a
+// run without the position it names.
+bool ReadListedBasePosition(std::string_view rest, std::optional<BasePosition>& position) {
+  const std::vector<std::string_view> words = SplitWords(TrimAny(rest, kBlanksAndLineEnds));
+  if (words.empty()) return true;
+  if (words.size() != 3) return false;
+  const std::optional<double> latitude = PlainNumber(words[0]);
+  const std::optional<double> longitude = PlainNumber(words[1]);
+  const std::optional<double> height = PlainNumber(words[2]);
+  if (!latitude || !longitude || !height || std::fabs(*latitude) > 90 ||
+      std::fabs(*longitude) > 180)
+    return false;
+  position = BasePosition{*latitude, *longitude, *height};
+  return true;
+}
+
+// CR ends the line the chain shows; the LF after it, which the chain passes over, ends it on a
+// terminal too.
 void Say(std::ostream& out, const std::string& text) {
-  out << text << '\r' << std::flush;
+  out << text << "\r\n" << std::flush;
 }
 
 std::string EngineOnPath() {
@@ -106,9 +128,7 @@ std::optional<AdapterList> ReadAdapterList(std::istream& input) {
       list.rover = path;
     } else if (k == 1) {
       list.base = path;
-      double lat = 0, lon = 0, height = 0;
-      if (std::sscanf(rest.c_str(), "%lf %lf %lf", &lat, &lon, &height) == 3)
-        list.basePosition = BasePosition{lat, lon, height};
+      if (!ReadListedBasePosition(rest, list.basePosition)) return std::nullopt;
     } else if (platform::EndsWithNoCase(path, ".nmea")) {
       list.trackPath = path;
     } else if (platform::EndsWithNoCase(path, ".ppk")) {
@@ -129,7 +149,7 @@ std::optional<std::string> BuildEngineOptions(const AdapterList& list, std::stri
     return found->second;
   };
   const std::string navsys = setting("navsys").value_or("37");
-  const int systems = std::atoi(navsys.c_str());
+  const int systems = RtkOptionNumber(navsys);
   if (systems <= 0 || systems > 63) {
     problem = "No satellite system chosen (navsys=" + navsys + ")";
     return std::nullopt;
@@ -285,7 +305,7 @@ int RunRtkAdapter(const std::string& listPath, std::ostream& out) {
     Say(out, "Cannot write " + list->trackPath);
     return 1;
   }
-  Say(out, platform::Format("%d positions", kept));
+  Say(out, platform::CountOf(kept, "position", "positions"));
   Say(out, "Program finished");
   return 0;
 }

@@ -2,7 +2,7 @@
 // The RTK post-processor the chain starts with its list file: it reads config.ini, runs the
 // installed RTK engine (rnx2rtkp) with the list's files and the "[set]" options, and leaves the
 // rover's GGA track where the list's ".nmea" line says, with the "$GPGGA" talker the chain
-// draws. Its console lines end in CR, the last one "Program finished".
+// draws. Its console lines end in CR LF, the last one "Program finished".
 
 #include <istream>
 #include <map>
@@ -22,7 +22,8 @@ struct AdapterList {
   std::map<std::string, std::string> settings;  // the "[set]" keys
 };
 
-// nullopt when the list names no rover, base or track.
+// nullopt when the list names no rover, base or track, or follows the base with a text that is
+// no position (three plain numbers, the angles on the globe).
 std::optional<AdapterList> ReadAdapterList(std::istream& list);
 
 // The engine's options file for the "[set]" values and the base position; nullopt (with the

@@ -38,17 +38,22 @@ RtkOptionTexts ReadRtkOptions(const std::string& winIniPath) {
   return texts;
 }
 
+int RtkOptionNumber(const std::string& text) {
+  return static_cast<int>(platform::ParseInteger(text, 0, 9999).value_or(-1));
+}
+
 RtkOptionChoices ChoicesFromTexts(const RtkOptionTexts& texts) {
   RtkOptionChoices choices;
-  const int systems = std::atoi(texts.navsys.c_str());
+  const int systems = std::max(RtkOptionNumber(texts.navsys), 0);
   choices.gps = systems & kGps;
   choices.glonass = systems & kGlonass;
   choices.bds = systems & kBds;
-  const int nf = std::atoi(texts.nf.c_str());
+  const int nf = RtkOptionNumber(texts.nf);
   choices.frequencies = nf == 1 || nf == 2 ? nf : 0;
-  choices.gpsArIndex = IndexIn(std::atoi(texts.modear.c_str()) - 1, 3);
-  choices.gloArIndex = IndexIn(std::atoi(texts.glomodear.c_str()), 2);
-  choices.bdsArIndex = IndexIn(std::atoi(texts.bdsdear.c_str()), 2);
+  const int modear = RtkOptionNumber(texts.modear);
+  choices.gpsArIndex = modear < 0 ? -1 : IndexIn(modear - 1, 3);
+  choices.gloArIndex = IndexIn(RtkOptionNumber(texts.glomodear), 2);
+  choices.bdsArIndex = IndexIn(RtkOptionNumber(texts.bdsdear), 2);
   return choices;
 }
 

@@ -26,6 +26,10 @@ struct RtkOptionChoices {
   int bdsArIndex = -1;
 };
 
+// An option text as the decimal integer the whole of it is; -1 (no choice) for anything else,
+// so "5abc" is no GPS and GLONASS.
+int RtkOptionNumber(const std::string& text);
+
 RtkOptionChoices ChoicesFromTexts(const RtkOptionTexts& texts);
 RtkOptionTexts TextsFromChoices(const RtkOptionChoices& choices);
 bool WriteRtkOptions(const RtkOptionTexts& texts, const std::string& winIniPath);

@@ -1,5 +1,7 @@
 #include "phototagger/StayOpenReplies.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view kReady = "{ready}\n";
@@ -19,7 +21,30 @@ bool ReplyFailed(const std::string& output) {
          output.find("weren't updated") != std::string::npos;
 }
 
+// The line that begins with the prefix, without it; nullopt when there is none.
+std::optional<std::string_view> LineAfter(std::string_view output, std::string_view prefix) {
+  for (std::size_t start = 0; start < output.size();) {
+    const std::size_t end = std::min(output.find('\n', start), output.size());
+    std::string_view line = output.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.substr(0, prefix.size()) == prefix) return line.substr(prefix.size());
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string ToolFailureReason(std::string_view output) {
+  for (const std::string_view prefix : {"Error: ", "Warning: "}) {
+    if (const auto line = LineAfter(output, prefix)) {
+      // "Corrupted JPEG image - /w/geotag/a.jpg": the file is named by the caller.
+      const std::size_t name = line->rfind(" - ");
+      return std::string(name == std::string_view::npos ? *line : line->substr(0, name));
+    }
+  }
+  return {};
+}
 
 std::optional<StayOpenReplies::Reply> StayOpenReplies::Next() {
   const std::size_t ready = ReadyAt(pending_);
@@ -28,5 +53,6 @@ std::optional<StayOpenReplies::Reply> StayOpenReplies::Next() {
   reply.output = pending_.substr(0, ready);
   pending_.erase(0, ready + kReady.size());
   reply.ok = !ReplyFailed(reply.output);
+  if (!reply.ok) reply.reason = ToolFailureReason(reply.output);
   return reply;
 }

@@ -11,6 +11,7 @@ class StayOpenReplies {
   struct Reply {
     bool ok = false;  // as the tool's exit code 0 would say
     std::string output;
+    std::string reason;  // why it failed, in the tool's words, when not ok
   };
 
   void Feed(std::string_view bytes) { pending_.append(bytes); }
@@ -20,3 +21,7 @@ class StayOpenReplies {
  private:
   std::string pending_;
 };
+
+// The tool's own reason in the output of a command that failed: its first error line without
+// "Error: " and the file name it appends, else its first warning; empty when it gave none.
+std::string ToolFailureReason(std::string_view output);

@@ -1,21 +1,13 @@
 #include "phototagger/TrajectoryCalls.h"
 
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 
 #include "phototagger/PpkResults.h"
 #include "platform/TextFormat.h"
-#include "stationdesk/core/gnss/CoordinateText.h"
-#include "stationdesk/core/gnss/TextFields.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
 
 namespace {
-
-std::vector<std::string> Fields(const std::string& text) {
-  std::vector<std::string> fields;
-  for (std::string_view field : SplitFields(text, ',')) fields.emplace_back(field);
-  return fields;
-}
 
 struct Point {
   double latitude = 0;
@@ -24,14 +16,6 @@ struct Point {
 
 std::string Degrees(double value) {
   return platform::Format("%.12f", value);
-}
-
-// A GGA angle field (ddmm.mmmm or dddmm.mmmm) as degrees, when it is one of that range with
-// minutes below 60 ("8999" is no latitude).
-std::optional<double> GgaAngle(const std::string& field, double maximum) {
-  const std::optional<double> degrees = DdmmTextToDegrees(field);
-  if (!degrees || !(*degrees >= 0 && *degrees <= maximum)) return std::nullopt;
-  return degrees;
 }
 
 }  // namespace
@@ -57,19 +41,12 @@ bool SendTrajectory(std::istream& file, const MapDatum& datum, const std::atomic
   while (!cancel && std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (platform::StartsWithNoCase(line, "$GPGGA,")) {
-      const auto fields = Fields(line);
-      // A sentence without a position would draw a point at zero; one with no place on the
-      // earth ("nan", "inf") would reach the map offsets.
-      if (fields.size() < 7) continue;
-      const std::optional<double> ggaLatitude = GgaAngle(fields[2], 90);
-      const std::optional<double> ggaLongitude = GgaAngle(fields[4], 180);
-      if (!ggaLatitude || !ggaLongitude) continue;
-      double latitude = *ggaLatitude;
-      double longitude = *ggaLongitude;
-      if (!platform::EqualsNoCase(fields[3], "N")) latitude = -latitude;
-      if (!platform::EqualsNoCase(fields[5], "E")) longitude = -longitude;
-      quality = std::atoi(fields[6].c_str());
-      current = mapped(latitude, longitude);
+      // The suite's one GGA reader: a sentence Epochfit would not use (no position, an angle
+      // off the globe, "nan") draws no point.
+      const std::optional<GgaFix> fix = ParseGgaLine(line);
+      if (!fix) continue;
+      quality = fix->quality;
+      current = mapped(fix->latitude, fix->longitude);
       havePoint = true;
     } else if (platform::StartsWithNoCase(line, "#MARKPOSA,")) {
       if (havePoint && !send({3,

@@ -25,6 +25,10 @@ uint64_t Clock::SteadyMilliseconds() const {
       std::chrono::duration_cast<std::chrono::milliseconds>(Steady()).count());
 }
 
+std::time_t Clock::SecondsSince1970() const {
+  return std::chrono::system_clock::to_time_t(Now());
+}
+
 SystemTime Clock::UtcTime() const {
   return ToUtc(Now());
 }

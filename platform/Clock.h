@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
 namespace platform {
 
@@ -29,6 +30,8 @@ class Clock {
   virtual std::chrono::system_clock::time_point Now() const = 0;
 
   uint64_t SteadyMilliseconds() const;
+  // The wall-clock time in whole seconds since 1970, as time_t counts it.
+  std::time_t SecondsSince1970() const;
   SystemTime UtcTime() const;
   // In the time zone of the machine (TZ).
   SystemTime LocalTime() const;

@@ -39,8 +39,23 @@ void SplitFolderFromName(std::string& folder, std::string& fileName) {
   fileName = path.filename().string();
 }
 
-std::string ChooseFile(PickerKind kind, wxWindow* owner, const std::string& title,
+// A picker never opens without a title: a caller's empty one gets the platform's usual words.
+std::string TitleFor(PickerKind kind, const std::string& title) {
+  if (!title.empty()) return title;
+  switch (kind) {
+    case PickerKind::OpenFile:
+      return "Open";
+    case PickerKind::SaveFile:
+      return "Save As";
+    case PickerKind::Folder:
+      return "Select Folder";
+  }
+  return title;
+}
+
+std::string ChooseFile(PickerKind kind, wxWindow* owner, const std::string& givenTitle,
                        std::string folder, std::string fileName, const std::string& wildcard) {
+  const std::string title = TitleFor(kind, givenTitle);
   SplitFolderFromName(folder, fileName);
   if (PickerHandler handler = CurrentHandler()) {
     return handler(PickerCall{kind, title, folder, fileName, wildcard});
@@ -87,7 +102,9 @@ std::string ChooseFileToSave(wxWindow* owner, const std::string& title, const st
   return ChooseFile(PickerKind::SaveFile, owner, title, folder, fileName, wildcard);
 }
 
-std::string ChooseFolder(wxWindow* owner, const std::string& title, const std::string& folder) {
+std::string ChooseFolder(wxWindow* owner, const std::string& givenTitle,
+                         const std::string& folder) {
+  const std::string title = TitleFor(PickerKind::Folder, givenTitle);
   if (PickerHandler handler = CurrentHandler()) {
     return handler(PickerCall{PickerKind::Folder, title, folder, {}, {}});
   }

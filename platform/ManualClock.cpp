@@ -26,10 +26,6 @@ void ManualClock::Advance(std::chrono::nanoseconds step) {
   nowNs_ += step.count();
 }
 
-void ManualClock::SetNow(std::chrono::system_clock::time_point now) {
-  nowNs_ = ToNanoseconds(now);
-}
-
 void ManualClock::SetSteady(std::chrono::nanoseconds steady) {
   steadyNs_ = steady.count();
 }

@@ -17,7 +17,6 @@ class ManualClock : public Clock {
 
   // Moves both clocks forward.
   void Advance(std::chrono::nanoseconds step);
-  void SetNow(std::chrono::system_clock::time_point now);
   void SetSteady(std::chrono::nanoseconds steady);
 
  private:

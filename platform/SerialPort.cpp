@@ -111,11 +111,6 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
 
 }  // namespace
 
-bool SerialPort::IsSupportedBaud(int baud) {
-  speed_t unused;
-  return SpeedCodeOf(baud, unused);
-}
-
 SerialPort::~SerialPort() {
   Close();
 }
@@ -170,7 +165,6 @@ bool SerialPort::Open(const std::string& devicePath, int baud) {
   ::tcflush(fd, TCIOFLUSH);
   fd_ = fd;
   hungUp_ = false;
-  devicePath_ = devicePath;
   return true;
 }
 

@@ -27,7 +27,6 @@ class SerialPort {
 
   static constexpr std::array<int, 8> kBaudRates = {9600,   19200,  38400,  57600,
                                                     115200, 230400, 460800, 921600};
-  static bool IsSupportedBaud(int baud);
 
   SerialPort() = default;
   ~SerialPort();
@@ -40,7 +39,6 @@ class SerialPort {
   bool Open(const std::string& devicePath, int baud);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
-  const std::string& DevicePath() const { return devicePath_; }
 
   bool SetBaud(int baud);
 
@@ -71,7 +69,6 @@ class SerialPort {
 
   int fd_ = -1;
   bool hungUp_ = false;
-  std::string devicePath_;
   std::string lastFailedCall_;
   std::string lastError_;
 };

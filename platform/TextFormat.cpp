@@ -23,6 +23,10 @@ std::string Format(const char* format, ...) {
   return out;
 }
 
+std::string CountOf(int64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 std::optional<int64_t> ParseInteger(std::string_view text, int64_t low, int64_t high) {
   int64_t value = 0;
   const char* end = text.data() + text.size();

@@ -11,6 +11,9 @@ namespace platform {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A count and its noun for the user to read: "1 message", "0 messages", "2 ephemerides".
+std::string CountOf(int64_t count, std::string_view one, std::string_view many);
+
 // 0..15 for '0'-'9', 'a'-'f', 'A'-'F'; -1 for anything else.
 int HexDigitValue(char c);
 

@@ -38,8 +38,6 @@ class ThreadQueue {
   // Waits for the thread to end; it must have been told to quit.
   void Join();
 
-  std::thread::id ThreadId() const { return thread_.get_id(); }
-
  private:
   void Run();
 

@@ -12,7 +12,7 @@ packages=(
   fonts-liberation2
   libimage-exiftool-perl lrzsz
   nlohmann-json3-dev
-  rtklib
+  rtklib rtklib-qt
   xdg-utils
   libjs-leaflet
 )

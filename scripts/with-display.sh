@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command against a virtual display of its own that is known to answer before it starts,
 # and stops the display afterwards. Usage: scripts/with-display.sh COMMAND [ARGS...]
+# ZELMOR_SCREEN=WIDTHxHEIGHT sets the screen's size (1280x1024 when unset), for the window tests
+# of a smaller screen such as a laptop's 1280x800.
 #
 # Only the display start is ever retried, never the command. `xvfb-run -a` is not used: it picks
 # a display number by looking for lock files, so two runs starting together on one machine can
@@ -10,6 +12,8 @@
 set -euo pipefail
 
 [ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+screen=${ZELMOR_SCREEN:-1280x1024}
+[[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "ZELMOR_SCREEN must be WIDTHxHEIGHT, not $screen" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-display.XXXXXX")
 server_pid=""
@@ -37,7 +41,7 @@ start_display() {
   rm -f "$work/number"
   # Clients: every window-test process is one (plus the web views' helpers); far above -j.
   Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -maxclients 512 \
-       -screen 0 1280x1024x24 3> "$work/number" 2> "$work/server.log" &
+       -screen 0 "${screen}x24" 3> "$work/number" 2> "$work/server.log" &
   server_pid=$!
   local waited=0
   # The number is written once the server listens.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/TextFormat.h"
+#include "stationdesk/config/TouchedBox.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
 
 namespace {
@@ -15,42 +16,61 @@ constexpr const char* kBadAntenna = "The Antenna Height should be 0~10";
 constexpr const char* kControlCharacter =
     "The input must not hold line breaks or control characters.";
 
-std::optional<double> NumberOf(const std::string& text) {
-  std::string_view trimmed = TrimBlanks(text);
-  if (trimmed.empty()) return std::nullopt;
-  std::string copy(trimmed);
-  char* end = nullptr;
-  double value = std::strtod(copy.c_str(), &end);
-  if (end == copy.c_str() || !std::isfinite(value)) return std::nullopt;
-  return value;
+// The form with what the read-back put into its fields.
+struct Fields {
+  const BaseSaveForm& form;
+  const std::optional<BaseShownTexts>& shown;
+};
+
+// Whether the user changed a field from what the read-back put into it (always, without one).
+bool Touched(const Fields& fields, std::string BaseShownTexts::*shown, const std::string& text) {
+  return !fields.shown || BoxTouched((*fields.shown).*shown, text);
 }
 
-// The antenna height: from 0 up to, truncated, 10 metres.
-std::optional<double> AntennaHeight(std::string_view text) {
+bool PositionTouched(const Fields& f) {
+  return f.form.type != PositionInputType::Degree ||
+         Touched(f, &BaseShownTexts::latitude, f.form.latitude) ||
+         Touched(f, &BaseShownTexts::longitude, f.form.longitude) ||
+         Touched(f, &BaseShownTexts::height, f.form.height);
+}
+
+// The antenna height: from 0 up to, truncated, 10 metres; the receiver's own any number.
+std::optional<double> AntennaHeight(const Fields& f, std::string_view text) {
   std::optional<double> value = PlainNumber(text);
+  if (!Touched(f, &BaseShownTexts::antennaHeight, f.form.antennaHeight)) return value;
   if (!value || *value < 0 || std::trunc(*value) > 10) return std::nullopt;
   return value;
 }
 
-std::string PositionElement(const BaseSaveForm& form, std::string_view lat, std::string_view lng,
+// The receiver's own position, unchanged in degrees, goes out as it stands when it is numbers.
+std::optional<double> AngleOf(const Fields& f, std::string_view text, const NumberField& field) {
+  return PositionTouched(f) ? AngleDegrees(f.form.type, text, field) : PlainNumber(text);
+}
+
+std::optional<double> HeightOf(const Fields& f, std::string_view text) {
+  return PositionTouched(f) ? FieldNumber(text, kHeightField) : PlainNumber(text);
+}
+
+std::string PositionElement(const Fields& f, std::string_view lat, std::string_view lng,
                             std::string_view height, std::string* refusal) {
-  std::optional<double> latitude = AngleDegrees(form.type, lat, kLatitudeField);
+  const BaseSaveForm& form = f.form;
+  std::optional<double> latitude = AngleOf(f, lat, kLatitudeField);
   if (!latitude) {
     *refusal = AngleRefusal(form.type, kLatitudeField);
     return {};
   }
-  std::optional<double> longitude = AngleDegrees(form.type, lng, kLongitudeField);
+  std::optional<double> longitude = AngleOf(f, lng, kLongitudeField);
   if (!longitude) {
     *refusal = AngleRefusal(form.type, kLongitudeField);
     return {};
   }
-  std::optional<double> heightValue = FieldNumber(height, kHeightField);
+  std::optional<double> heightValue = HeightOf(f, height);
   if (!heightValue) {
     *refusal = NumberRefusal(kHeightField);
     return {};
   }
   std::string heightText(height);
-  if (std::optional<double> antenna = AntennaHeight(form.antennaHeight)) {
+  if (std::optional<double> antenna = AntennaHeight(f, form.antennaHeight)) {
     float sum = static_cast<float>(*heightValue) + static_cast<float>(*antenna);
     heightText = platform::Format("%.4f", static_cast<double>(sum));
   }
@@ -63,7 +83,9 @@ std::string PositionElement(const BaseSaveForm& form, std::string_view lat, std:
 
 }  // namespace
 
-BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
+BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form,
+                                       const std::optional<BaseShownTexts>& shown) {
+  const Fields fields{form, shown};
   BaseSaveCommands result;
   for (const std::string* text :
        {&form.latitude, &form.longitude, &form.height, &form.posaveTimeout, &form.antennaHeight}) {
@@ -81,7 +103,7 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
       result.refusal = kMissingPosition;
       return result;
     }
-    std::string element = PositionElement(form, lat, lng, height, &result.refusal);
+    std::string element = PositionElement(fields, lat, lng, height, &result.refusal);
     if (!result.refusal.empty()) return result;
     result.elements.push_back(std::move(element));
   } else if (form.source == BasePositionSource::Averaging) {
@@ -90,7 +112,9 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
       result.refusal = kMissingTimeout;
       return result;
     }
-    if (!IsPosaveArgument(timeout)) {
+    // The read-back writes the receiver's own time-out and limits, which go out as they are.
+    if (Touched(fields, &BaseShownTexts::posaveTimeout, form.posaveTimeout) &&
+        !IsPosaveArgument(timeout)) {
       result.refusal = kPosaveRefusal;
       return result;
     }
@@ -98,7 +122,9 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
         platform::Format("fix none\r\nposave on %s\r\n", std::string(timeout).c_str()));
   }
   if (!antenna.empty()) {
-    if (!AntennaHeight(antenna)) {
+    if (!AntennaHeight(fields, antenna)) {
+      // The receiver's own text that is no number is no argument to send: it stays with it.
+      if (!Touched(fields, &BaseShownTexts::antennaHeight, form.antennaHeight)) return result;
       result.refusal = kBadAntenna;
       result.elements.clear();
       return result;
@@ -110,8 +136,9 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form) {
 }
 
 std::string MarkerHeightText(const std::string& fixedHeight, const std::string& antennaHeight) {
-  std::optional<double> height = NumberOf(fixedHeight);
-  std::optional<double> antenna = NumberOf(antennaHeight);
+  // The receiver's read-back, as one number each; anything else is shown as it came.
+  std::optional<double> height = PlainNumber(fixedHeight);
+  std::optional<double> antenna = PlainNumber(antennaHeight);
   if (!height || !antenna) return fixedHeight;
   return platform::Format("%.4f", *height - *antenna);
 }

@@ -3,12 +3,22 @@
 // controls, and the height the dialog shows after a read-back. Every field is one number in its
 // range, or the save is refused with a message naming the field.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "stationdesk/config/FieldNumbers.h"
 
 enum class BasePositionSource { None, Fixed, Averaging };
+
+// What the last read-back put into the fields, in degrees.
+struct BaseShownTexts {
+  std::string latitude;
+  std::string longitude;
+  std::string height;
+  std::string posaveTimeout;
+  std::string antennaHeight;
+};
 
 struct BaseSaveForm {
   PositionInputType type = PositionInputType::Degree;
@@ -26,7 +36,11 @@ struct BaseSaveCommands {
   std::vector<std::string> elements;
 };
 
-BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form);
+// shown: what the last read-back put into the fields. A field that still shows the receiver's own
+// text is not judged by its range: it need only be one number (so it cannot change a command's
+// arguments) and goes out as the receiver holds it.
+BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form,
+                                       const std::optional<BaseShownTexts>& shown = std::nullopt);
 
 // The receiver reports the fixed height with the antenna height in it (the save adds them), so
 // the dialog shows the marker height: the fixed height less the antenna height. Texts that are

@@ -125,17 +125,14 @@ PortLogMap& CBaseMessagePage::Map(PortLogMaps& maps) const {
 }
 
 void CBaseMessagePage::ShowConfiguration() {
-  std::span<const MessageRow> rows = Rows(kind_);
   bool received = flags_.reload[Slot()];
   flags_.reload[Slot()] = false;
   platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
   const PortLogMap& map =
       Map(received ? context_.state.receivedLogConfig.portLogMaps : context_.edited);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const LogConfigEntry* entry = EntryOf(map, std::string(rows[i].name));
-    std::string text = kind_ == Kind::FileLogging ? FilePageBoxText(entry) : BasePageBoxText(entry);
-    boxes_[i]->SetValue(wxString::FromUTF8(text));
-  }
+  shown_ = ShowPage(Rows(kind_), map, kind_ == Kind::FileLogging);
+  for (size_t i = 0; i < boxes_.size(); ++i)
+    boxes_[i]->SetValue(wxString::FromUTF8(shown_.texts[i]));
 }
 
 void CBaseMessagePage::OnDefault() {
@@ -149,8 +146,8 @@ void CBaseMessagePage::OnFinish() {
   for (wxComboBox* box : boxes_) texts.push_back(box->GetValue().utf8_string());
   PortLogMap& edited = Map(context_.edited);
   PageRefusal refusal = kind_ == Kind::FileLogging
-                            ? FinishFilePage(texts, edited)
-                            : FinishBasePage(Rows(kind_), texts, DiffKind(kind_), edited);
+                            ? FinishFilePage(texts, edited, shown_)
+                            : FinishBasePage(Rows(kind_), texts, DiffKind(kind_), edited, shown_);
   if (!refusal.empty()) {
     platform::MessageBox(this, refusal, "", platform::MB_OK);
     return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stationdesk/config/ConfigDialogContext.h"
+#include "stationdesk/config/MessagePageLogic.h"
 #include "stationdesk/config/MessageTables.h"
 
 class CBaseMessagePage : public wxDialog {
@@ -42,6 +43,7 @@ class CBaseMessagePage : public wxDialog {
   MessagePageFlags& flags_;
   int portIndex_;
   std::vector<wxComboBox*> boxes_;
+  ShownPage shown_;  // what this opening put into the boxes
   bool stored_ = false;
 };
 

@@ -252,20 +252,19 @@ void CBaseMode::OnBnClickedConfigSave() {
   form.height = Text(height_);
   form.posaveTimeout = Text(timeout_);
   form.antennaHeight = Text(antenna_);
-  BaseSaveCommands checked = BuildBaseSaveCommands(form);
-  if (!checked.refusal.empty()) {
-    platform::MessageBox(this, checked.refusal, "", platform::MB_OK);
+  ConfigSaveResult result =
+      BaseConfigSave(form, context_.state, context_.edited, context_.sender, shown_);
+  if (!result.refusal.empty()) {
+    platform::MessageBox(this, result.refusal, "", platform::MB_OK);
+    return;
+  }
+  if (!result.sent) {
+    platform::MessageBox(this, result.failure, "", platform::MB_OK);
     return;
   }
   FindWindow(IDC_CONFIG_SAVE)->Enable(false);
   waiting_ = true;
   SetCursor(wxCursor(wxCURSOR_WAIT));
-  ConfigSaveResult result = BaseConfigSave(form, context_.state, context_.edited, context_.sender);
-  if (!result.sent) {
-    EndWait();
-    platform::MessageBox(this, result.failure, "", platform::MB_OK);
-    return;
-  }
   rtcm3Flags_.reload.fill(true);
   readbackTimer_.StartOnce(kReadbackTimeoutMs);
 }
@@ -307,6 +306,8 @@ void CBaseMode::OnReplyParsed() {
       useFix_->SetValue(true);
     }
     SetText(antenna_, received.antenna);
+    shown_ = BaseShownTexts{Text(latitude_), Text(longitude_), Text(height_), Text(timeout_),
+                            Text(antenna_)};
     if (platform::EqualsNoCase(received.logFileMode, "MANUAL")) recordManual_->SetValue(true);
     if (platform::EqualsNoCase(received.logFileMode, "AUTO")) recordAuto_->SetValue(true);
     SetTitle(wxString::FromUTF8("Base Mode(" + received.logListText + ")"));

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/MessageBridge.h"
+#include "stationdesk/config/BaseSaveCommands.h"
 #include "stationdesk/config/CBaseMessagePage.h"
 #include "stationdesk/config/ConfigDialogContext.h"
 #include "stationdesk/config/FieldNumbers.h"
@@ -77,4 +78,5 @@ class CBaseMode : public wxDialog {
   std::array<wxRadioButton*, 3> chosen_{};
   // The type the position texts are written in.
   PositionInputType shownType_ = PositionInputType::Degree;
+  std::optional<BaseShownTexts> shown_;  // what the last read-back put into the fields
 };

@@ -4,7 +4,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 #include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
@@ -14,6 +17,7 @@
 #include "stationdesk/config/CPosAdd.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/config/StoredPositionCommands.h"
+#include "stationdesk/config/TouchedBox.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/LinkMessages.h"
 #include "stationdesk/core/MapMarkRecord.h"
@@ -42,6 +46,14 @@ constexpr int kBusyControls[] = {IDC_MODIFY, IDC_SELECT_ALL, IDC_REFRESH,
 
 std::string Cell(wxListCtrl& list, long row, int column) {
   return list.GetItemText(row, column).utf8_string();
+}
+
+// The range the receiver reported: whatever whole number it holds.
+std::optional<int> ReportedRange(std::string_view text) {
+  std::optional<int64_t> metres = platform::ParseInteger(
+      TrimBlanks(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  if (!metres) return std::nullopt;
+  return static_cast<int>(*metres);
 }
 
 }  // namespace
@@ -157,13 +169,17 @@ void CBaseNetwork::OnFixPosEntry(const FixedPositionEntry& entry) {
 
 void CBaseNetwork::OnRangeReply(int metres) {
   range_->ChangeValue(wxString::Format("%d", metres));
+  shownRange_ = range_->GetValue().utf8_string();
 }
 
 void CBaseNetwork::OnPosaveReply(const PosaveRecord& record) {
   posaveOn_->SetValue(record.on != 0);
   posaveOff_->SetValue(record.on == 0);
   timeout_->Show(record.on != 0);
-  if (record.on) timeout_->ChangeValue(wxString::FromUTF8(PosaveText(record)));
+  if (record.on) {
+    timeout_->ChangeValue(wxString::FromUTF8(PosaveText(record)));
+    shownTimeout_ = timeout_->GetValue().utf8_string();
+  }
   Layout();
 }
 
@@ -214,7 +230,10 @@ void CBaseNetwork::OnBnClickedApplyRange() {
     platform::MessageBox(this, "Failed to connect the dev, try to reconnect.", "", platform::MB_OK);
     return;
   }
-  std::optional<int> metres = RangeMetres(range_->GetValue().utf8_string());
+  // The receiver's own range and time-out are not judged by what a person may type.
+  const std::string rangeText = range_->GetValue().utf8_string();
+  std::optional<int> metres =
+      BoxTouched(shownRange_, rangeText) ? RangeMetres(rangeText) : ReportedRange(rangeText);
   if (!metres) {
     platform::MessageBox(this, NumberRefusal(kRangeField), "", platform::MB_OK);
     return;
@@ -229,7 +248,8 @@ void CBaseNetwork::OnBnClickedApplyRange() {
       platform::MessageBox(this, "Posrange is disable, Are you continue?", "Warning",
                            platform::MB_YESNO) != platform::IDYES)
     return;
-  RangeCommand command = BuildRangeCommand(on, range, timeout_->GetValue().utf8_string());
+  const std::string timeout = timeout_->GetValue().utf8_string();
+  RangeCommand command = BuildRangeCommand(on, range, timeout, BoxTouched(shownTimeout_, timeout));
   if (!command.refusal.empty()) {
     platform::MessageBox(this, command.refusal, "", platform::MB_OK);
     return;
@@ -245,9 +265,14 @@ void CBaseNetwork::OnBnClickedMarkInMap() {
   int marked = 0;
   for (long row = 0; row < list_->GetItemCount(); ++row) {
     if (!list_->IsItemChecked(row)) continue;
+    // The receiver's texts as one number each on the globe: a row that is none is no mark at 0.
+    const std::optional<double> latitude = PlainNumber(Cell(*list_, row, 0));
+    const std::optional<double> longitude = PlainNumber(Cell(*list_, row, 1));
+    if (!latitude || !longitude || std::fabs(*latitude) > 90 || std::fabs(*longitude) > 180)
+      continue;
     MapMarkRecord record;
-    record.latitude = LeadingDouble(Cell(*list_, row, 0));
-    record.longitude = LeadingDouble(Cell(*list_, row, 1));
+    record.latitude = *latitude;
+    record.longitude = *longitude;
     LinkMessage mark = MakeLinkMessage(LinkTarget::MapView, WM_MAP_MARK_POINT,
                                        std::atoi(Cell(*list_, row, 3).c_str()));
     mark.shared = &record;

@@ -38,7 +38,6 @@ class CBaseNetwork : public wxDialog {
   void OnDeleteDone(bool finished);
 
   wxListCtrl& List() { return *list_; }
-  FixedPositionDeleter& Deleter() { return deleter_; }
 
  private:
   ConfigDialogContext& context_;
@@ -48,6 +47,8 @@ class CBaseNetwork : public wxDialog {
   wxListCtrl* list_ = nullptr;
   wxTextCtrl* range_ = nullptr;
   wxTextCtrl* timeout_ = nullptr;
+  // What the receiver's last replies put into the range and time-out edits.
+  std::string shownRange_, shownTimeout_;
   wxRadioButton* posaveOn_ = nullptr;
   wxRadioButton* posaveOff_ = nullptr;
   wxCheckBox* selectAll_ = nullptr;

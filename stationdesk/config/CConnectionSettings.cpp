@@ -11,6 +11,7 @@
 #include "stationdesk/config/CTCPClientOptions.h"
 #include "stationdesk/config/CTCPSOPDialog.h"
 #include "stationdesk/config/StreamDetailText.h"
+#include "stationdesk/config/TouchedBox.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ void CConnectionSettings::Fill() {
   if (kind_ == KindBaseInput && type_ == StreamNone) FindWindow(IDC_DETAIL)->Enable(false);
   formats_->Append(info->format);
   if (format_ == info->formatCode) formats_->SetSelection(0);
+  shownType_ = types_->GetSelection();
+  shownFormat_ = formats_->GetSelection();
+  shownDetail_ = detail_;
 }
 
 void CConnectionSettings::OnCbnSelchangeStreamType() {
@@ -100,6 +104,11 @@ void CConnectionSettings::OnBnClickedDetail() {
 }
 
 void CConnectionSettings::OnOK() {
+  if (types_->GetSelection() == shownType_ && formats_->GetSelection() == shownFormat_ &&
+      !BoxTouched(shownDetail_, detail_)) {
+    platform::EndDialog(*this, wxID_OK);
+    return;
+  }
   StreamAccept accepted = AcceptStreamSettings(
       kind_, types_->GetSelection(), formats_->GetSelection() != wxNOT_FOUND, format_, detail_);
   if (!accepted.refusal.empty()) {

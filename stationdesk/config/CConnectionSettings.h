@@ -30,6 +30,10 @@ class CConnectionSettings : public wxDialog {
   uint8_t type_;
   uint8_t format_;
   std::string detail_;
+  // The selections Fill made and the detail it opened with: left so, OK keeps the receiver's
+  // own type, format and detail, also those the lists have no entry for.
+  int shownType_ = -1, shownFormat_ = -1;
+  std::string shownDetail_;
   std::string settingsPath_;
   wxChoice* types_ = nullptr;
   wxChoice* formats_ = nullptr;

@@ -54,7 +54,7 @@ CPosAdd::CPosAdd(wxWindow* parent, ConfigDialogContext& context)
   // The dialog is opened again and again: each opening starts in degrees with "Add" enabled.
   Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) {
     degree_->SetValue(true);
-    shownType_ = PositionInputType::Degree;
+    ShowInDegrees();
     FindWindow(IDC_ADD)->Enable(true);
   });
   for (int id : {IDC_DEGREE, IDC_DDMM, IDC_DMS})
@@ -78,6 +78,20 @@ void CPosAdd::OnTypeChosen() {
     if (auto converted = ConvertAngleText(shownType_, type, edit->GetValue().utf8_string(), *field))
       edit->ChangeValue(wxString::FromUTF8(*converted));
   shownType_ = type;
+}
+
+void CPosAdd::ShowInDegrees() {
+  if (shownType_ != PositionInputType::Degree) {
+    // Texts left from an opening in another form would be read as degrees: they are written in
+    // degrees, the same place, and what is no position of its form is emptied.
+    for (auto [edit, field] :
+         {std::pair{latitude_, &kLatitudeField}, {longitude_, &kLongitudeField}}) {
+      auto converted = ConvertAngleText(shownType_, PositionInputType::Degree,
+                                        edit->GetValue().utf8_string(), *field);
+      edit->ChangeValue(wxString::FromUTF8(converted.value_or("")));
+    }
+  }
+  shownType_ = PositionInputType::Degree;
 }
 
 void CPosAdd::OnAdd() {

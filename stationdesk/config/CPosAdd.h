@@ -21,6 +21,8 @@ class CPosAdd : public wxDialog {
   PositionInputType CheckedType() const;
   // An input type chosen: the typed position is written in it, the same place.
   void OnTypeChosen();
+  // An opening: the texts are shown in degrees, the form the dialog opens in.
+  void ShowInDegrees();
 
   ConfigDialogContext& context_;
   PositionInputType shownType_ = PositionInputType::Degree;

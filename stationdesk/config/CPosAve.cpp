@@ -1,7 +1,6 @@
 #include "stationdesk/config/CPosAve.h"
 
 #include <wx/button.h>
-#include <wx/datetime.h>
 #include <wx/sizer.h>
 
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "platform/WindowDismiss.h"
+#include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
@@ -29,10 +29,9 @@ enum PosAveControl : int {
   IDC_END = 2073,
 };
 
-std::string ClockText(const char* prefix) {
-  wxDateTime now = wxDateTime::Now();
-  return platform::Format("%s%02d:%02d:%02d", prefix, now.GetHour(), now.GetMinute(),
-                          now.GetSecond());
+std::string ClockText(const char* prefix, const platform::Clock& clock) {
+  const platform::SystemTime now = clock.LocalTime();
+  return platform::Format("%s%02d:%02d:%02d", prefix, now.hour, now.minute, now.second);
 }
 
 }  // namespace
@@ -101,10 +100,15 @@ CPosAve::~CPosAve() {
 
 void CPosAve::OnStartStop() {
   int target = std::atoi(samples_->GetStringSelection().utf8_string().c_str());
-  double deviation = LeadingDouble(deviation_->GetValue().utf8_string());
+  const std::optional<double> deviation =
+      FieldNumber(deviation_->GetValue().utf8_string(), kMaxDeviationField);
+  if (!deviation) {
+    platform::MessageBox(this, NumberRefusal(kMaxDeviationField), "", platform::MB_OK);
+    return;
+  }
   // A new run starts with no samples, and not while the last one is still being computed.
-  if (!averager_.Arm(target, deviation)) return;
-  begin_->SetLabel(wxString::FromUTF8(ClockText("Averaging Begin: ")));
+  if (!averager_.Arm(target, *deviation)) return;
+  begin_->SetLabel(wxString::FromUTF8(ClockText("Averaging Begin: ", context_.clock)));
   averager_.ResetFixCounter();
   context_.state.averagingIdleCycles = 0;
   if (context_.sender.LinkOpen()) context_.sender.SendText("fix none\r\n");
@@ -157,7 +161,7 @@ void CPosAve::OnAverageDone(const AveragedPosition& result) {
   ShowResult();
   FindWindow(IDC_START)->Enable(true);
   FindWindow(IDC_STOP)->Enable(false);
-  end_->SetLabel(wxString::FromUTF8(ClockText("End: ")));
+  end_->SetLabel(wxString::FromUTF8(ClockText("End: ", context_.clock)));
 }
 
 void CPosAve::ShowResult() {

@@ -16,9 +16,6 @@ class CRovelTabLog : public wxPanel {
   RoverPage Boxes() const;
   void SetBoxes(const RoverPage& page);
 
-  wxComboBox* TriggerBox(size_t log) const { return triggers_[log]; }
-  wxComboBox* FormatBox(size_t log) const { return formats_[log]; }
-
   // Wide enough for the longest period text a box shows whole, "ontime 0.125".
   static void FitTriggerBox(wxComboBox& box);
 

@@ -88,23 +88,21 @@ void CRoverDlg::OnBnClickedConfigSave() {
   tabSelect_ = false;
   std::array<RoverPage, 4> boxes;
   for (size_t i = 0; i < pages_.size(); ++i) boxes[i] = pages_[i]->Boxes();
-  // The pages are checked before anything is stored or sent.
-  PortLogMaps probe;
-  PageRefusal refusal = StoreRoverPages(boxes, probe);
-  if (!refusal.empty()) {
-    platform::MessageBox(this, refusal, "", platform::MB_OK);
+  // Judged against the edited maps, which hold what the pages were filled from: a log left as
+  // the receiver reported it is not judged, and a refused page stores and sends nothing.
+  ConfigSaveResult result =
+      RoverConfigSave(boxes, context_.state, context_.edited, context_.sender);
+  if (!result.refusal.empty()) {
+    platform::MessageBox(this, result.refusal, "", platform::MB_OK);
+    return;
+  }
+  if (!result.sent) {
+    platform::MessageBox(this, result.failure, "", platform::MB_OK);
     return;
   }
   waiting_ = true;
   SetCursor(wxCursor(wxCURSOR_WAIT));
   FindWindow(IDC_CONFIG_SAVE)->Enable(false);
-  ConfigSaveResult result =
-      RoverConfigSave(boxes, context_.state, context_.edited, context_.sender);
-  if (!result.sent) {
-    EndWait();
-    platform::MessageBox(this, result.failure, "", platform::MB_OK);
-    return;
-  }
   readbackTimer_.StartOnce(kReadbackTimeoutMs);
 }
 

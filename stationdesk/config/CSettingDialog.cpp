@@ -285,7 +285,7 @@ void CSettingDialog::OnTimer() {
   if (!wait_.Tick()) return;
   replyTimer_.Stop();
   EnableButtons(true);
-  platform::MessageBox(this, kNoResponse, "", platform::MB_OK);
+  platform::MessageBox(this, kRtkNoAnswer, "", platform::MB_OK);
 }
 
 void CSettingDialog::OnBinaryReplyData(uint16_t id, const ConfigReplyBlock* block) {
@@ -328,6 +328,7 @@ void CSettingDialog::ShowConfig() {
   CheckLogOption(shown.logOption);
   for (size_t i = 0; i < nmea_.size(); ++i) nmea_[i]->SetValue(shown.nmeaRates[i]);
   receivedPeriods_ = config.nmeaPeriods;
+  receivedDelta_ = config.delta;
   input_ = config.input;
   output_ = config.output;
   SetText(inputText_, shown.input.text);
@@ -406,6 +407,7 @@ RtkPageEntry CSettingDialog::Entry() {
   entry.logOption = CheckedLogOption();
   for (size_t i = 0; i < nmea_.size(); ++i) entry.nmeaRates[i] = nmea_[i]->GetValue().utf8_string();
   entry.receivedPeriods = receivedPeriods_;
+  entry.receivedDelta = receivedDelta_;
   return entry;
 }
 

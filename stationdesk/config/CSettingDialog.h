@@ -96,5 +96,6 @@ class CSettingDialog : public wxPanel {
   std::array<wxRadioButton*, 3> logOptions_{};
   wxRadioButton* noLogOption_ = nullptr;
   std::optional<std::array<uint16_t, 7>> receivedPeriods_;
+  std::optional<std::array<double, 3>> receivedDelta_;
   std::array<wxComboBox*, 7> nmea_{};
 };

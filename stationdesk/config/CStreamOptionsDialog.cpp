@@ -1,12 +1,15 @@
 #include "stationdesk/config/CStreamOptionsDialog.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textentry.h>
 
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/Profile.h"
+#include "stationdesk/config/TouchedBox.h"
 
 CStreamOptionsDialog::CStreamOptionsDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                            std::string detail)
@@ -45,10 +48,30 @@ void CStreamOptionsDialog::Fill() {
         platform::GetPrivateProfileString(section_, entry.key, "", 260, settingsPath_);
     if (!remembered.empty()) entry.box->Append(wxString::FromUTF8(remembered));
   }
+  shown_ = FieldTexts();
+}
+
+std::vector<std::string> CStreamOptionsDialog::FieldTexts() const {
+  std::vector<std::string> texts;
+  for (const wxWindow* child : GetChildren()) {
+    if (const auto* entry = dynamic_cast<const wxTextEntry*>(child))
+      texts.push_back(entry->GetValue().utf8_string());
+    else if (const auto* choice = dynamic_cast<const wxChoice*>(child))
+      texts.push_back(choice->GetStringSelection().utf8_string());
+  }
+  return texts;
+}
+
+bool CStreamOptionsDialog::FieldsTouched() const {
+  std::vector<std::string> now = FieldTexts();
+  if (detail_.empty() || now.size() != shown_.size()) return true;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (BoxTouched(shown_[i], now[i])) return true;
+  return false;
 }
 
 void CStreamOptionsDialog::OnOK() {
-  DetailResult built = BuildDetail();
+  DetailResult built = FieldsTouched() ? BuildDetail() : DetailResult{{}, detail_};
   if (built.refusal.empty()) built.refusal = DetailLengthRefusal(built.text);
   if (!built.refusal.empty()) {
     platform::MessageBox(this, built.refusal, "", platform::MB_OK);

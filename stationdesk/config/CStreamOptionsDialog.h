@@ -15,7 +15,8 @@
 class CStreamOptionsDialog : public wxDialog {
  public:
   // The text the fields make: refused with a message while the dialog stays open, or kept, the
-  // remembered boxes written, and the dialog ended with OK.
+  // remembered boxes written, and the dialog ended with OK. Fields left as the detail it opened
+  // with filled them keep that detail, unjudged: it is the receiver's own.
   void OnOK();
   const std::string& Detail() const { return detail_; }
 
@@ -44,8 +45,12 @@ class CStreamOptionsDialog : public wxDialog {
   virtual DetailResult BuildDetail() const = 0;
 
   void Fill();
+  // The texts of the dialog's fields and choices, in their order.
+  std::vector<std::string> FieldTexts() const;
+  bool FieldsTouched() const;
 
   std::string detail_;
+  std::vector<std::string> shown_;  // what Fill put into the fields
   std::string settingsPath_;
   std::string section_;
   std::vector<RememberedBox> remembered_;

@@ -1,7 +1,6 @@
 #include "stationdesk/config/CWZProperty.h"
 
 #include <wx/button.h>
-#include <wx/datetime.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -13,6 +12,7 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/config/CAntennSet.h"
 #include "stationdesk/config/CPosAve.h"
+#include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/LinkMessages.h"
 #include "stationdesk/core/ReceiverState.h"
@@ -40,11 +40,8 @@ constexpr const char* kAveragingBusy =
 constexpr const char* kAskGga =
     "Are you sure to valid [log gpgga]  for position averaging?[Yes] to continue, [No] to quit.";
 
-PositionHistory::Stamp Now() {
-  wxDateTime now = wxDateTime::Now();
-  return {now.GetYear(),   static_cast<int>(now.GetMonth()) + 1,
-          now.GetDay(),    now.GetHour(),
-          now.GetMinute(), now.GetSecond()};
+PositionHistory::Stamp StampOf(const platform::SystemTime& now) {
+  return {now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
 }  // namespace
@@ -169,16 +166,21 @@ void CWZProperty::OnSaveHistory() {
   }
   kept_ = typed;
   // A position too long for the history still goes out; it is only not remembered.
-  if (history_.Put(Now(), typed)) history_.Save(settingsPath_);
+  if (history_.Put(StampOf(context_.clock.LocalTime()), typed)) history_.Save(settingsPath_);
   platform::EndDialog(*this, wxID_OK);
 }
 
 void CWZProperty::OnAveragePosition() {
   PositionAverager& averager = averaging_.Averager();
   int target = std::atoi(samples_->GetStringSelection().utf8_string().c_str());
-  double deviation = LeadingDouble(deviation_->GetValue().utf8_string());
+  const std::optional<double> deviation =
+      FieldNumber(deviation_->GetValue().utf8_string(), kMaxDeviationField);
+  if (!deviation) {
+    platform::MessageBox(this, NumberRefusal(kMaxDeviationField), "", platform::MB_OK);
+    return;
+  }
   // Not while a run is armed or its worker still computes: a new run starts with no samples.
-  if (averager.Armed() || !averager.Arm(target, deviation)) {
+  if (averager.Armed() || !averager.Arm(target, *deviation)) {
     platform::MessageBox(this, kAveragingBusy, "", platform::MB_OK);
     return;
   }
@@ -203,7 +205,13 @@ void CWZProperty::OnAntennaHeightFix() {
     platform::MessageBox(this, "Please inut the data.", "", platform::MB_OK);
     return;
   }
-  CAntennSet antenna(this, LeadingDouble(kept_.latitude), LeadingDouble(kept_.longitude),
-                     LeadingDouble(kept_.height));
+  // The fix starts from the typed position only when it is one: no text becomes 0 degrees.
+  if (const std::string refusal = PositionEntryRefusal(kept_); !refusal.empty()) {
+    platform::MessageBox(this, refusal, "", platform::MB_OK);
+    return;
+  }
+  CAntennSet antenna(this, *FieldNumber(kept_.latitude, kLatitudeDegreesField),
+                     *FieldNumber(kept_.longitude, kLongitudeDegreesField),
+                     *FieldNumber(kept_.height, kEllipsoidalHeightField));
   platform::RunModal(antenna);
 }

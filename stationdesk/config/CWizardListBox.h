@@ -34,7 +34,6 @@ class CWizardListBox : public wxPanel {
 
   CListCtrl_ToolTipCtrl& List() { return *list_; }
   wxButton& NewButton() { return *new_; }
-  wxButton& DeleteButton() { return *delete_; }
 
  protected:
   virtual bool RowGuarded(long row) const;

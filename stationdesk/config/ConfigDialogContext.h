@@ -2,6 +2,7 @@
 // What the configuration dialogs work on: the shared receiver state, theEditedLogConfig, the
 // sender of their command texts and the link sink that routes the data thread's messages to them.
 
+#include "platform/Clock.h"
 #include "stationdesk/config/LogConfigModel.h"
 
 class IConfigSender;
@@ -13,6 +14,8 @@ struct ConfigDialogContext {
   PortLogMaps& edited;
   IConfigSender& sender;
   WxLinkSink& sink;
+  // The time the averaging and history entries are stamped with.
+  const platform::Clock& clock;
 };
 
 // Reload and finished flags of a message page, per port index.

@@ -39,7 +39,7 @@ class CommandWait {
   }
   // A reply to id ends the wait only when id is the command waited for.
   bool Answer(uint16_t id);
-  // True when this tick gives the wait up ("No response ,check connection and try again").
+  // True when this tick gives the wait up.
   bool Tick();
 
  private:
@@ -51,6 +51,10 @@ class CommandWait {
 inline constexpr int kRtkReplyTicks = 11;  // of 200 ms
 inline constexpr int kWifiReplyTicks = 4;  // of 1000 ms
 inline constexpr const char* kNoResponse = "No response ,check connection and try again";
+// The RTK page's wait given up: the receiver may yet apply what it was sent, so, as the base and
+// rover dialogs say, nothing is confirmed and the page is to be read back.
+inline constexpr const char* kRtkNoAnswer =
+    "The receiver did not answer: nothing was confirmed. Read it back with Refresh.";
 
 // What the RTK page makes of a result reply: the text to show (may be empty) and whether the
 // wait ends. A successful factory reset keeps waiting for its data reply, with the time-out

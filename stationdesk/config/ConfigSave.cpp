@@ -58,8 +58,9 @@ void StartReadback(ConfigDialog dialog, ReceiverState& state, IConfigSender& sen
 }
 
 ConfigSaveResult BaseConfigSave(const BaseSaveForm& form, ReceiverState& state,
-                                const PortLogMaps& edited, IConfigSender& sender) {
-  BaseSaveCommands position = BuildBaseSaveCommands(form);
+                                const PortLogMaps& edited, IConfigSender& sender,
+                                const std::optional<BaseShownTexts>& shown) {
+  BaseSaveCommands position = BuildBaseSaveCommands(form, shown);
   if (!position.refusal.empty()) return {position.refusal, false, {}, {}};
   return SendWithTail(ConfigDialog::Base, std::move(position.elements), state, edited, sender);
 }

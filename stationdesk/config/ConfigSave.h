@@ -3,6 +3,7 @@
 // copy their controls in and show what comes back.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "stationdesk/config/BaseSaveCommands.h"
@@ -34,7 +35,8 @@ struct ConfigSaveResult {
 void StartReadback(ConfigDialog dialog, ReceiverState& state, IConfigSender& sender);
 
 ConfigSaveResult BaseConfigSave(const BaseSaveForm& form, ReceiverState& state,
-                                const PortLogMaps& edited, IConfigSender& sender);
+                                const PortLogMaps& edited, IConfigSender& sender,
+                                const std::optional<BaseShownTexts>& shown = std::nullopt);
 ConfigSaveResult RoverConfigSave(const std::array<RoverPage, 4>& pages, ReceiverState& state,
                                  PortLogMaps& edited, IConfigSender& sender);
 

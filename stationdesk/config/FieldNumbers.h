@@ -27,6 +27,8 @@ inline constexpr NumberField kEllipsoidalHeightField{"Ellipsoidal Height", kHeig
 inline constexpr NumberField kPosaveTimeField{"posave timeout", 0.0001, 1000};
 inline constexpr NumberField kPosaveLimitField{"posave limit", 0, 1000};
 inline constexpr NumberField kRangeField{"Valid Position Range", 0, 100000};
+// "Max distance deviation(1~10m)" of both averaging dialogs.
+inline constexpr NumberField kMaxDeviationField{"Max distance deviation", 1, 10};
 
 enum class PositionInputType { Degree = 0, Ddmm = 1, Dms = 2 };
 

@@ -1,6 +1,7 @@
 #include "stationdesk/config/MarkSettingsFile.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
@@ -15,12 +16,12 @@ std::string Section(std::size_t index) {
   return platform::Format("MARKS%zu", index + 1);
 }
 
-// A typed or stored coordinate counts only within its range: the trajectory's grid and offsets
-// are whole numbers of its units.
-bool Coordinate(const std::string& text, double limit) {
-  if (TrimBlanks(text).empty()) return false;
-  const double value = LeadingDouble(text);
-  return std::isfinite(value) && std::fabs(value) <= limit;
+// A typed or stored coordinate counts only as one number within its range: the trajectory's
+// grid and offsets are whole numbers of its units, and "abc" is no 0.
+std::optional<double> Coordinate(const std::string& text, double limit) {
+  const std::optional<double> value = PlainNumber(text);
+  if (!value || std::fabs(*value) > limit) return std::nullopt;
+  return value;
 }
 constexpr double kLatitudeLimit = 90, kLongitudeLimit = 180;
 
@@ -39,9 +40,9 @@ MarkForm MarkSettingsFile::Load() {
     row.latitude = platform::GetPrivateProfileString(section, "LAT", "", kBuffer, path_);
     row.longitude = platform::GetPrivateProfileString(section, "LNG", "", kBuffer, path_);
     row.height = platform::GetPrivateProfileString(section, "HEIGHT", "", kBuffer, path_);
-    if (Coordinate(row.latitude, kLatitudeLimit)) mark.latitude = LeadingDouble(row.latitude);
-    if (Coordinate(row.longitude, kLongitudeLimit)) mark.longitude = LeadingDouble(row.longitude);
-    mark.height = row.height.empty() ? 0 : LeadingDouble(row.height);
+    if (auto latitude = Coordinate(row.latitude, kLatitudeLimit)) mark.latitude = *latitude;
+    if (auto longitude = Coordinate(row.longitude, kLongitudeLimit)) mark.longitude = *longitude;
+    mark.height = PlainNumber(row.height).value_or(0);  // none given (or none readable): 0
     row.enabled =
         platform::GetPrivateProfileString(section, "ENABLE", "FALSE", kBuffer, path_) == "TRUE";
     mark.enabled = row.enabled;
@@ -71,8 +72,10 @@ MarkSaveResult MarkSettingsFile::Save(const MarkForm& form) {
     const MarkForm::Row& row = form.rows[i];
     TrajectoryMark& mark = marks_[i];
     const int number = static_cast<int>(i) + 1;
-    const bool hasLatitude = Coordinate(row.latitude, kLatitudeLimit);
-    const bool hasLongitude = Coordinate(row.longitude, kLongitudeLimit);
+    const std::optional<double> latitude = Coordinate(row.latitude, kLatitudeLimit);
+    const std::optional<double> longitude = Coordinate(row.longitude, kLongitudeLimit);
+    const bool hasLatitude = latitude.has_value();
+    const bool hasLongitude = longitude.has_value();
     // Typed but out of range: said like a missing one, and not taken.
     if ((!hasLatitude && !TrimBlanks(row.latitude).empty()) ||
         (!hasLongitude && !TrimBlanks(row.longitude).empty()))
@@ -89,17 +92,19 @@ MarkSaveResult MarkSettingsFile::Save(const MarkForm& form) {
     const std::string section = Section(i);
     if (hasLatitude) {
       write(section, "LAT", row.latitude);
-      mark.latitude = LeadingDouble(row.latitude);
+      mark.latitude = *latitude;
     }
     if (hasLongitude) {
       write(section, "LNG", row.longitude);
-      mark.longitude = LeadingDouble(row.longitude);
+      mark.longitude = *longitude;
     }
     // An emptied height is stored empty too: the next start must not bring the old one back
-    // while this run centres on the first point's height.
-    const bool hasHeight = !TrimBlanks(row.height).empty();
-    write(section, "HEIGHT", hasHeight ? row.height : "");
-    if (hasHeight) mark.height = LeadingDouble(row.height);
+    // while this run centres on the first point's height. A height that is no number is said
+    // like a missing position and not taken.
+    const std::optional<double> height = PlainNumber(row.height);
+    if (!height && !TrimBlanks(row.height).empty()) result.positionMissing = true;
+    write(section, "HEIGHT", height ? row.height : "");
+    if (height) mark.height = *height;
   }
   for (std::size_t i = 0; i < marks_.size(); ++i) {
     marks_[i].enabled = form.rows[i].enabled;

@@ -5,6 +5,7 @@
 
 #include "platform/TextFormat.h"
 #include "stationdesk/config/LogPeriod.h"
+#include "stationdesk/config/TouchedBox.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ std::string NotCorrect(std::string_view name) {
 }
 
 // Sets an existing entry, or stores a new one of kind 0.
-void Store(PortLogMap& map, const std::string& name, const char* trigger, float period) {
+void Store(PortLogMap& map, const std::string& name, const std::string& trigger, float period) {
   auto& slot = map[name];
   if (!slot) slot = std::make_unique<LogConfigEntry>();
   slot->trigger = trigger;
@@ -30,9 +31,22 @@ void TurnOff(PortLogMap& map, const std::string& name) {
 // One judged box: off, or a trigger and its period.
 struct Choice {
   bool on = false;
-  const char* trigger = "OFF";
+  std::string trigger = "OFF";
   float period = 0;
 };
+
+bool IsOff(const LogConfigEntry& entry) {
+  return platform::EqualsNoCase(entry.trigger, "OFF");
+}
+
+// A box left as the page showed it: the entry it was shown from, unjudged, when there is one.
+std::optional<Choice> KeptChoice(const ShownPage& shown, size_t i, const std::string& name,
+                                 const std::string& text) {
+  if (i >= shown.texts.size() || BoxTouched(shown.texts[i], text)) return std::nullopt;
+  const LogConfigEntry* entry = EntryOf(shown.entries, name);
+  if (!entry || IsOff(*entry)) return Choice{};
+  return Choice{true, entry->trigger, entry->period};
+}
 
 // What a rover box shows of an entry that is on: the period text for ONTIME, else the trigger.
 std::string RoverBoxText(const LogConfigEntry& entry) {
@@ -81,23 +95,38 @@ std::string FilePageBoxText(const LogConfigEntry* entry) {
   return entry->trigger;
 }
 
+ShownPage ShowPage(std::span<const MessageRow> rows, const PortLogMap& map, bool filePage) {
+  ShownPage shown;
+  for (const MessageRow& row : rows) {
+    std::string name(row.name);
+    const LogConfigEntry* entry = EntryOf(map, name);
+    shown.texts.push_back(filePage ? FilePageBoxText(entry) : BasePageBoxText(entry));
+    if (entry) shown.entries[name] = std::make_unique<LogConfigEntry>(*entry);
+  }
+  return shown;
+}
+
 PageRefusal FinishBasePage(std::span<const MessageRow> rows, const std::vector<std::string>& texts,
-                           int kind, PortLogMap& edited) {
+                           int kind, PortLogMap& edited, const ShownPage& shown) {
   std::vector<Choice> choices(rows.size());
   bool anyOn = false;
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& text = i < texts.size() ? texts[i] : std::string();
-    if (IsOffText(text)) continue;
-    std::optional<float> period = ParseOntimeText(text);
-    if (!period) return NotCorrect(rows[i].name);
-    choices[i] = {true, "ONTIME", *period};
-    anyOn = true;
+    std::string name(rows[i].name);
+    if (std::optional<Choice> kept = KeptChoice(shown, i, name, text)) {
+      choices[i] = *kept;
+    } else if (!IsOffText(text)) {
+      std::optional<float> period = ParseOntimeText(text);
+      if (!period) return NotCorrect(name);
+      choices[i] = {true, "ONTIME", *period};
+    }
+    anyOn = anyOn || choices[i].on;
   }
   if (!anyOn) return "No valid option!";
   for (size_t i = 0; i < rows.size(); ++i) {
     std::string name(rows[i].name);
     if (choices[i].on)
-      Store(edited, name, "ONTIME", choices[i].period);
+      Store(edited, name, choices[i].trigger, choices[i].period);
     else
       TurnOff(edited, name);
     if (LogConfigEntry* entry = LookUpEntry(edited, name)) entry->kind = kind;
@@ -105,22 +134,27 @@ PageRefusal FinishBasePage(std::span<const MessageRow> rows, const std::vector<s
   return {};
 }
 
-PageRefusal FinishFilePage(const std::vector<std::string>& texts, PortLogMap& edited) {
+PageRefusal FinishFilePage(const std::vector<std::string>& texts, PortLogMap& edited,
+                           const ShownPage& shown) {
   std::span<const MessageRow> rows = FileLogMessages();
   std::vector<Choice> choices(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& text = i < texts.size() ? texts[i] : std::string();
-    if (IsOffText(text)) continue;
-    if (platform::StartsWithNoCase(text, "ontime ")) {
+    std::string name(rows[i].name);
+    if (std::optional<Choice> kept = KeptChoice(shown, i, name, text)) {
+      choices[i] = *kept;
+    } else if (IsOffText(text)) {
+      continue;
+    } else if (platform::StartsWithNoCase(text, "ontime ")) {
       std::optional<float> period = ParseOntimeText(text);
-      if (!period) return NotCorrect(rows[i].name);
+      if (!period) return NotCorrect(name);
       choices[i] = {true, "ONTIME", *period};
     } else if (platform::StartsWithNoCase(text, "onchanged")) {
       choices[i] = {true, "ONCHANGED", 0};
     } else if (platform::StartsWithNoCase(text, "onmark")) {
       choices[i] = {true, "ONMARK", 0};
     } else {
-      return NotCorrect(rows[i].name);
+      return NotCorrect(name);
     }
   }
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -164,7 +198,8 @@ std::vector<bool> UneditedLogs(const PortLogMap& map, const RoverPage& page) {
   FillRoverPage(map, shown);
   std::vector<bool> unedited(shown.size());
   for (size_t i = 0; i < shown.size() && i < page.size(); ++i)
-    unedited[i] = page[i].trigger == shown[i].trigger && page[i].format == shown[i].format;
+    unedited[i] =
+        !BoxTouched(shown[i].trigger, page[i].trigger) && page[i].format == shown[i].format;
   return unedited;
 }
 

@@ -19,11 +19,22 @@ std::string FilePageBoxText(const LogConfigEntry* entry);
 // A refusal text for the message box, empty when the page was stored.
 using PageRefusal = std::string;
 
+// What a message page put into its boxes at its opening (in the order of rows) and the entries
+// it showed them from. Finish judges only the boxes changed since; an unchanged box stores the
+// entry it was shown from. Empty: every box counts as changed.
+struct ShownPage {
+  std::vector<std::string> texts;
+  PortLogMap entries;
+};
+// The texts a page shows of a map (base or file-logging page), with a copy of their entries.
+ShownPage ShowPage(std::span<const MessageRow> rows, const PortLogMap& map, bool filePage);
+
 // Base page Finish: texts in the order of rows; kind is the page's DiffMessageKind.
 PageRefusal FinishBasePage(std::span<const MessageRow> rows, const std::vector<std::string>& texts,
-                           int kind, PortLogMap& edited);
+                           int kind, PortLogMap& edited, const ShownPage& shown = {});
 // File-logging page Finish, on the FILE map.
-PageRefusal FinishFilePage(const std::vector<std::string>& texts, PortLogMap& edited);
+PageRefusal FinishFilePage(const std::vector<std::string>& texts, PortLogMap& edited,
+                           const ShownPage& shown = {});
 
 // The two boxes of one rover log; format -1 when the log has no format box or no selection.
 struct RoverBoxes {
@@ -36,5 +47,7 @@ using RoverPage = std::vector<RoverBoxes>;  // one per RoverLogs() entry
 void FillRoverPage(const PortLogMap& received, RoverPage& page);
 // Default: GPGGA, GPGSV, GPVTG and RANGE "ontime 1", the others "OFF", every format BINARY.
 RoverPage DefaultRoverPage();
-// Config&Save's check and store of the four pages (COM1, COM2, USB, FILE order).
+// Config&Save's check and store of the four pages (COM1, COM2, USB, FILE order). A log whose
+// boxes still show what the edited map shows (the receiver's report after a read-back) is neither
+// judged nor stored.
 PageRefusal StoreRoverPages(const std::array<RoverPage, 4>& pages, PortLogMaps& edited);

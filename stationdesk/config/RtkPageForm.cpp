@@ -8,6 +8,7 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/config/StreamDetailText.h"
+#include "stationdesk/config/TouchedBox.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
@@ -25,23 +26,10 @@ constexpr NumberField kDelta[3] = {
     {"Delta E", -10000, 10000}, {"Delta N", -10000, 10000}, {"Delta U", -10000, 10000}};
 constexpr NumberField kElevation{"Elevation Mask", -kLargestElevationMask, kLargestElevationMask};
 
-// "d m s": three plain numbers, the sign on the degrees, minutes and seconds from 0 below 60.
+// "d m s" in the field's range.
 std::optional<double> SpacedDmsDegrees(std::string_view text, const NumberField& field) {
-  std::vector<double> parts;
-  for (size_t at = text.find_first_not_of(" \t"); at != std::string_view::npos;
-       at = text.find_first_not_of(" \t", at)) {
-    size_t end = std::min(text.find_first_of(" \t", at), text.size());
-    std::optional<double> part = PlainNumber(text.substr(at, end - at));
-    if (!part || parts.size() == 3) return std::nullopt;
-    parts.push_back(*part);
-    at = end;
-  }
-  if (parts.size() != 3) return std::nullopt;
-  for (double minutesOrSeconds : {parts[1], parts[2]})
-    if (std::signbit(minutesOrSeconds) || minutesOrSeconds >= 60) return std::nullopt;
-  double magnitude = std::fabs(parts[0]) + parts[1] / 60 + parts[2] / 3600;
-  double degrees = std::signbit(parts[0]) ? -magnitude : magnitude;
-  if (degrees < field.min || degrees > field.max) return std::nullopt;
+  const std::optional<double> degrees = DmsSpacedTextToDegrees(text);
+  if (!degrees || *degrees < field.min || *degrees > field.max) return std::nullopt;
   return degrees;
 }
 
@@ -101,6 +89,10 @@ std::string CheckDelta(const RtkPageEntry& e, RtkConfig& c) {
                                              "Must input the delta data-N!",
                                              "Must input the delta data-U!"};
   for (size_t i = 0; i < 3; ++i) {
+    if (e.receivedDelta && !BoxTouched(Fixed4((*e.receivedDelta)[i]), e.delta[i])) {
+      c.delta[i] = (*e.receivedDelta)[i];
+      continue;
+    }
     if (TrimBlanks(e.delta[i]).empty()) return kMissing[i];
     std::optional<double> delta = FieldNumber(e.delta[i], kDelta[i]);
     if (!delta) return NumberRefusal(kDelta[i]);
@@ -144,7 +136,7 @@ constexpr const char* kNmeaRateNames[7] = {"GGA", "RMC", "GSV", "GSA", "VTG", "G
 std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
   for (size_t i = 0; i < c.nmeaPeriods.size(); ++i) {
     // A rate left as shown keeps the period the receiver reported: the text rounds it.
-    if (e.receivedPeriods && e.nmeaRates[i] == NmeaRateText((*e.receivedPeriods)[i])) {
+    if (e.receivedPeriods && !BoxTouched(NmeaRateText((*e.receivedPeriods)[i]), e.nmeaRates[i])) {
       c.nmeaPeriods[i] = (*e.receivedPeriods)[i];
       continue;
     }
@@ -201,6 +193,15 @@ PositionReading ReadPositionTexts(int setting, const PositionTexts& texts) {
       if (!value) return {std::nullopt, NumberRefusal(kEcef[i])};
       ecef[i] = *value;
     }
+    // Each axis in its range is not yet a place: X = 95 beside a receiver's Y and Z lies far
+    // under the ground. The three together must give a height the degree form takes.
+    double latitude = 0, longitude = 0, height = 0;
+    if (!EcefToGeodetic(ecef[0], ecef[1], ecef[2], latitude, longitude, height) ||
+        height < kHeight.min || height > kHeight.max)
+      return {std::nullopt,
+              platform::Format("The X, Y and Z values must give a height from %g to %g m above "
+                               "the ellipsoid.",
+                               kHeight.min, kHeight.max)};
     return {ecef, {}};
   }
   if (setting != SettingDegrees && setting != SettingDms) return {};

@@ -74,8 +74,10 @@ struct RtkPageEntry {
   std::string inputShown, outputShown;
   int logOption = -1;
   std::array<std::string, 7> nmeaRates;
-  // The periods of the last configuration read, when there was one.
+  // The periods and the delta of the last configuration read, when there was one: a box left as
+  // the page showed them keeps the receiver's own value, unjudged.
   std::optional<std::array<uint16_t, 7>> receivedPeriods;
+  std::optional<std::array<double, 3>> receivedDelta;
 };
 
 struct RtkSaveCheck {

@@ -33,14 +33,15 @@ std::string DeleteFixedPositionCommand(const std::string& markId) {
   return platform::Format("delfixpos %s\r\n", markId.c_str());
 }
 
-RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& timeout) {
+RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& timeout,
+                               bool timeoutTouched) {
   if (!posaveOn)
     return {{}, platform::Format("posave off\r\nfixposrange %d 0\r\nsaveconfig\r\n", range)};
   std::string_view t = TrimBlanks(timeout);
   if (HasControlCharacter(t)) return {kControlCharacter, {}};
-  if (t.empty() || LeadingDouble(t) < 0.0001)
+  if (t.empty() || (timeoutTouched && LeadingDouble(t) < 0.0001))
     return {"MaxTimeOut by hour must be inputed. Try input 0.01", {}};
-  if (!IsPosaveArgument(t)) return {kPosaveRefusal, {}};
+  if (timeoutTouched && !IsPosaveArgument(t)) return {kPosaveRefusal, {}};
   return {{},
           platform::Format("posave on %s\r\nfixposrange %d 0\r\nsaveconfig\r\n",
                            std::string(t).c_str(), range)};

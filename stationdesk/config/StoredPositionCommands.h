@@ -31,7 +31,10 @@ struct RangeCommand {
   std::string refusal;
   std::string text;
 };
-RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& timeout);
+// timeoutTouched: false while the time-out still shows the receiver's own reply, which goes out as
+// it is.
+RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& timeout,
+                               bool timeoutTouched = true);
 
 // "Add": the addfixpos command from the typed texts, or the refusal.
 RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& latitude,

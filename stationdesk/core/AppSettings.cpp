@@ -27,12 +27,6 @@ struct TextKey {
   void (*store)(AppSettings& settings, const std::string& value);
 };
 
-int Gcj02Mode(std::string_view value) {
-  if (value == "0") return 0;
-  if (value == "1") return 1;
-  return 2;
-}
-
 const NumberKey kNumberKeys[] = {
     {kOptionsSection, "OUTPUT_TYPE", 9, &AppSettings::outputType},
 };
@@ -60,16 +54,6 @@ std::vector<TextKey> TextKeys() {
        [](AppSettings& s, const std::string& v) {
          if (!v.empty()) s.downloadFolder = v;
        }},
-      {kEnvironmentSection, "GOOGLEURL", std::string(kMapDomainInternational),
-       [](AppSettings& s, const std::string& v) {
-         s.internationalMap = platform::EqualsNoCase(v, kMapDomainChina) ? 0 : 1;
-       }},
-      {kEnvironmentSection, "BAIDUOPT", "false",
-       [](AppSettings& s, const std::string& v) {
-         s.baiduOption = platform::EqualsNoCase(v, "true");
-       }},
-      {kEnvironmentSection, "GCJ02OPT", "0",
-       [](AppSettings& s, const std::string& v) { s.gcj02Mode = Gcj02Mode(v); }},
   };
 }
 

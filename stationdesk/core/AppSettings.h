@@ -1,13 +1,14 @@
 #pragma once
-// The settings Stationdesk reads at start-up from [OPTIONS] and [ENVIROMENT] of the shared
-// settings file. Reading never writes: a missing file or key gives the defaults.
+// The settings Stationdesk reads at start-up from [OPTIONS] and the colours of [ENVIROMENT] of
+// the shared settings file (the map settings have their own reader in the map library). Reading
+// never writes: a missing file or key gives the defaults.
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "stationdesk/views/MapDomains.h"
+#include "platform/SharedSettings.h"
 
 inline constexpr std::string_view kOptionsSection = "OPTIONS";
 
@@ -54,9 +55,6 @@ struct AppSettings {
   int outputLimit = 0;                        // OUTPUTLIMIT: lines before an output tab is cleared
   int trajectoryLimit = 0;                    // TRACLIMIT: hours of trajectory kept
   int fileLimit = 0;                          // FILELIMIT: hours before a new recorded file
-  int internationalMap = 1;                   // GOOGLEURL: 1 international map service, 0 China
-  bool baiduOption = false;                   // BAIDUOPT
-  int gcj02Mode = 0;                          // GCJ02OPT: 0, 1 or 2
   ColourTable colours{};
 };
 

@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-struct SatelliteTable;
-struct SatelliteEntry;
+#include "stationdesk/core/SatelliteTable.h"
 
 class GsvSignalEpoch {
  public:

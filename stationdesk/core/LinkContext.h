@@ -119,3 +119,17 @@ struct LinkContext {
   // transfer before the transfer's first block, however late the data thread collects lines.
   std::function<void(std::string_view line)> lineCompleted;
 };
+
+// The parts every link is built on; a program then adds its own choices (codecs, connection,
+// replay settings, options and hooks).
+inline LinkContext LinkContextOn(ILinkSink& sink, ReceiverState& state, RecordingFlags& recording,
+                                 const CFrameDispatchTable& frameTable,
+                                 const platform::Clock& clock) {
+  LinkContext context;
+  context.sink = &sink;
+  context.state = &state;
+  context.recording = &recording;
+  context.frameTable = &frameTable;
+  context.clock = &clock;
+  return context;
+}

@@ -11,7 +11,7 @@
 
 #include "platform/ManualResetEvent.h"
 #include "platform/ReaderWriterLock.h"
-#include "stationdesk/core/SatelliteTable.h"
+#include "stationdesk/core/SatelliteTables.h"
 
 // The flags shown in the panes' corner check boxes.
 struct LogArrivalFlags {

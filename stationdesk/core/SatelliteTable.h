@@ -1,5 +1,5 @@
 #pragma once
-// Satellite tables filled from GSV sentence groups, one per system, and the NMEA solution record.
+// A satellite table filled from one GSV sentence group, and the NMEA solution record.
 
 #include <array>
 #include <cstddef>
@@ -57,21 +57,6 @@ struct NmeaSolution {
   double course = 0;
   int quality = 0;
   double undulation = 0;
-};
-
-// Needs the entry and the table above.
-#include "stationdesk/core/GsvSignalEpoch.h"
-
-// The tables of the five systems as last completed, the groups still being received (QZSS only
-// from its own talker) with the talker that began each, and each system's signal groups of the
-// current epoch, kept by the data thread.
-struct SatelliteTables {
-  std::array<SatelliteTable, 5> tables;
-  std::array<SatelliteTable, 5> groups;
-  std::array<bool, 5> groupInProgress{};
-  std::array<std::string, 5> groupTalkers;
-  std::array<GsvSignalEpoch, 5> epochs;
-  int64_t lastGsvMs = 0;
 };
 
 // 'G', 'R', 'B', 'E', 'J' or 0 for a SatelliteNumber.

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/MessageBox.h"
+#include "stationdesk/views/MapSettings.h"
 #include "stationdesk/views/MarkerImages.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/TrackLimits.h"
+#include "stationdesk/views/MapSettings.h"
 
 namespace {
 
@@ -80,16 +81,10 @@ LimitCheck CheckLimits(const PreferenceValues& values) {
 PreferenceValues ReadPreferences(const std::string& file) {
   using platform::GetPrivateProfileString;
   PreferenceValues v;
-  v.chinaDomain =
-      platform::EqualsNoCase(GetPrivateProfileString(kEnvironmentSection, "GOOGLEURL",
-                                                     kMapDomainInternational, kValueBuffer, file),
-                             kMapDomainChina);
-  v.disableBd09 = platform::EqualsNoCase(
-      GetPrivateProfileString(kEnvironmentSection, "BAIDUOPT", "false", kValueBuffer, file),
-      "true");
-  const std::string gcj =
-      GetPrivateProfileString(kEnvironmentSection, "GCJ02OPT", "0", kValueBuffer, file);
-  v.gcj02Mode = gcj == "0" ? 0 : gcj == "1" ? 1 : 2;
+  const MapSettings map = ReadMapSettings(file);
+  v.chinaDomain = map.chinaDomain;
+  v.disableBd09 = map.disableBd09;
+  v.gcj02Mode = map.gcj02Mode;
   for (size_t i = 0; i < kColourKeys.size(); ++i)
     v.colours[i] = ColourBytesOf(GetPrivateProfileString(
         kEnvironmentSection, kColourKeys[i].key, kColourKeys[i].defaultText, kColourBuffer, file));
@@ -109,14 +104,8 @@ bool StorePreferences(const PreferenceValues& v, const LimitCheck& limits, AppSe
   WritePrivateProfileString(kOptionsSection, "TRACLIMIT", std::to_string(limits.track), file);
   WritePrivateProfileString(kOptionsSection, "FILELIMIT", std::to_string(limits.file), file);
   WritePrivateProfileString(kOptionsSection, "OUTPUTLIMIT", std::to_string(limits.output), file);
-  WritePrivateProfileString(kEnvironmentSection, "GOOGLEURL",
-                            v.chinaDomain ? kMapDomainChina : kMapDomainInternational, file);
-  live.internationalMap = v.chinaDomain ? 0 : 1;
-  WritePrivateProfileString(kEnvironmentSection, "BAIDUOPT", v.disableBd09 ? "true" : "false",
-                            file);
-  live.baiduOption = v.disableBd09;
-  live.gcj02Mode = std::clamp(v.gcj02Mode, 0, 2);
-  WritePrivateProfileString(kEnvironmentSection, "GCJ02OPT", std::to_string(live.gcj02Mode), file);
+  WriteMapSettings(
+      {v.chinaDomain, v.disableBd09, static_cast<Gcj02Mode>(std::clamp(v.gcj02Mode, 0, 2))}, file);
   bool trackColourChanged = false;
   for (size_t i = 0; i < kColourKeys.size(); ++i) {
     if (i >= 10 && !SameBytes(ToBytes(live.colours[i]), v.colours[i])) trackColourChanged = true;

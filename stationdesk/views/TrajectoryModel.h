@@ -71,7 +71,6 @@ class TrajectoryModel {
 
   const std::vector<Point>& Track() const { return track_; }
   int UnitsPerDegree() const { return unitsPerDegree_; }
-  double MetreStep() const { return metreStep_; }
   int64_t XScale() const { return xScale_; }
   int64_t YScale() const { return yScale_; }
   void SetScales(int64_t x, int64_t y) { xScale_ = x, yScale_ = y; }

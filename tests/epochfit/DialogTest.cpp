@@ -78,7 +78,7 @@ TEST_F(Dialog, PickersFillThePathsAndProcessWritesTheChosenForm) {
   EXPECT_EQ(pickers[2].kind, platform::PickerKind::SaveFile);
 
   Click(CEpochfitDlg::ID_PROCESS);
-  EXPECT_EQ(LastBox(), "Finished.\n1 of 1 marks positioned.");
+  EXPECT_EQ(LastBox(), "Finished.\n1 of 1 mark positioned.");
   EXPECT_EQ(script_.Boxes().back().caption, "Epochfit");
   EXPECT_EQ(ReadFile(folder_.File("marks.txt")),
             "1    ,100001.50, LAT = 22.500150000  LON = 113.250300000  H = 52.1500\r\n");

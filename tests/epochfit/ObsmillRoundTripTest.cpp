@@ -44,6 +44,8 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
     std::stringstream file;
     RinexObsWriter writer(options, 0.0);
     writer.AttachMain(file);
+    std::vector<int> told;
+    writer.SetEpochListener([&told](int n) { told.push_back(n); });
     const int week = 2000;
     std::vector<double> markTimes;
     for (int second = 0; second < 6; ++second) {
@@ -97,7 +99,7 @@ TEST(ObsmillRoundTrip, MarksComeBackFromBothVersions) {
     }
     EXPECT_EQ(epochs.size(), 9u);
     EXPECT_EQ(satellites, std::vector<int>(6, version < 3 ? 6 : 7));
-    EXPECT_EQ(satellites, writer.EpochSatellites());
+    EXPECT_EQ(satellites, told);
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(times.size(), markTimes.size());
     for (size_t i = 0; i < times.size(); ++i) {
@@ -116,6 +118,8 @@ TEST(ObsmillRoundTrip, ChosenIntervalCountsTheEpochsTheFileKeeps) {
   std::stringstream file;
   RinexObsWriter writer(options, 30.0);
   writer.AttachMain(file);
+  std::vector<int> told;
+  writer.SetEpochListener([&told](int n) { told.push_back(n); });
   const int week = 2000;
   // 00:00:05 to 00:01:59 of a day: the epochs at 00:00:30, 00:01:00 and 00:01:30 are kept.
   for (int second = 5; second < 120; ++second) {
@@ -145,7 +149,7 @@ TEST(ObsmillRoundTrip, ChosenIntervalCountsTheEpochsTheFileKeeps) {
   EXPECT_EQ(times, (std::vector<double>{345630.0, 345660.0, 345690.0}));
   EXPECT_EQ(writer.EpochsWritten(), 3);
   EXPECT_EQ(satellites, (std::vector<int>{2, 2, 2}));
-  EXPECT_EQ(writer.EpochSatellites(), satellites);
+  EXPECT_EQ(told, satellites);
 }
 
 }  // namespace

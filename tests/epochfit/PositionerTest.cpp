@@ -290,6 +290,40 @@ TEST(Positioner, RealSouthernTrack) {
   EXPECT_EQ(copied, expected);
 }
 
+// At 5 Hz a mark exactly on an epoch follows that epoch's line, however the fraction of its
+// time rounds in the GGA text and in the RINEX one: the track then places it at its own point.
+TEST(Positioner, MarksOnFractionalEpochsFollowTheirEpochLine) {
+  constexpr int kEpochs = 1500;  // five minutes at 5 Hz
+  const double start = 43200.0;
+  std::string gga;
+  std::string rinex = fixture::V2Header(8);
+  for (int k = 0; k < kEpochs; ++k) {
+    const double t = start + k / 5.0;
+    gga += fixture::GgaSentence(Straight(t, start));
+    if (k > 2 && k < kEpochs - 3) rinex += MarkAt(t, k);
+  }
+  const std::vector<std::string> lines = Lines(RunBatch(gga, rinex).output);
+  std::string lastGgaTime;
+  int marks = 0;
+  int misplaced = 0;
+  for (const std::string& line : lines) {
+    if (line.find("GGA") != std::string::npos) {
+      lastGgaTime = line.substr(7, line.find(',', 7) - 7);
+    } else if (line.rfind("#MARKTIMEA", 0) == 0) {
+      // Seconds of week after the ';' less 18 s of GPS time: the mark's UTC time of day.
+      const double week = std::stod(line.substr(line.find(';') + 6));
+      const double day = std::fmod(week - 18.0, 86400.0);
+      const int centis = static_cast<int>(std::llround(day * 100.0));
+      const std::string expected = platform::Format("%02d%02d%05.2f", centis / 360000,
+                                                    centis / 6000 % 60, (centis % 6000) / 100.0);
+      ++marks;
+      if (lastGgaTime != expected) ++misplaced;
+    }
+  }
+  EXPECT_EQ(marks, kEpochs - 6);
+  EXPECT_EQ(misplaced, 0);
+}
+
 TEST(Positioner, NoMarksCopiesTheTrackAndNoHeaderIsReported) {
   std::string gga = "$GPGSV,1,1,00*79\r\n" + Track(36000.0, 36002.0, 1.0, Straight, 36000.0);
   gga += "$GPGGA,broken,GGA";  // kept by the unparsed copy, without a line end

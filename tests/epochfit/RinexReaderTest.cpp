@@ -165,6 +165,38 @@ TEST(RinexReader, YearsAndHeaderCorners) {
   EXPECT_EQ(header.version, '2');
 }
 
+// A time that no calendar has leaves its mark undated (week 0), in either version; the marks
+// around it keep their own dates and nothing rolls over into the next day or month.
+TEST(RinexReader, EpochTimesNoCalendarHasAreNoDate) {
+  const Epoch impossible[] = {{2023, 2, 30, 12, 0, 0.0}, {2023, 2, 29, 12, 0, 0.0},
+                              {2023, 4, 31, 12, 0, 0.0}, {2023, 13, 1, 12, 0, 0.0},
+                              {2023, 3, 1, 25, 0, 0.0},  {2023, 3, 1, 12, 61, 0.0},
+                              {2023, 3, 1, 12, 0, 75.0}, {2023, 3, 1, 12, 0, -5.0}};
+  const Epoch before{2023, 2, 28, 12, 0, 0.0};
+  const Epoch after{2024, 2, 29, 12, 0, 0.0};  // a leap day is a date
+  for (const Epoch& t : impossible) {
+    SCOPED_TRACE(
+        fixture::Format("%d-%d-%d %d:%d:%g", t.year, t.month, t.day, t.hour, t.minute, t.seconds));
+    std::vector<std::string> files = {fixture::V3Header() + fixture::V3EventEpoch(before, 1) +
+                                      fixture::V3EventEpoch(t, 2) +
+                                      fixture::V3EventEpoch(after, 3)};
+    // Version 2's columns hold no negative seconds.
+    if (t.seconds >= 0) {
+      files.push_back(fixture::V2Header(8) + fixture::V2EventEpoch(before, 1) +
+                      fixture::V2EventEpoch(t, 2) + fixture::V2EventEpoch(after, 3));
+    }
+    for (const std::string& text : files) {
+      const std::vector<ReadOutcome> marks = MarksOf(ReadAll(text));
+      ASSERT_EQ(marks.size(), 3u);
+      EXPECT_EQ(marks[0].week, 2251);
+      EXPECT_EQ(marks[1].markNumber, 2);
+      EXPECT_EQ(marks[1].week, 0);
+      EXPECT_EQ(marks[1].seconds, 0.0);
+      EXPECT_EQ(marks[2].week, 2303);
+    }
+  }
+}
+
 TEST(RinexReader, NotRinexAndOtherVersionsGiveNoEpochs) {
   int headerResult = 0;
   std::istringstream gga(

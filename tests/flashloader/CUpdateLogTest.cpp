@@ -1,10 +1,10 @@
 #include "flashloader/CUpdateLog.h"
 
+#include "platform/ManualClock.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -29,6 +29,8 @@ class UpdateLogTest : public ::testing::Test {
     return text;
   }
 
+  platform::ManualClock clock_{std::chrono::system_clock::from_time_t(1484896145) +
+                               std::chrono::milliseconds(42)};
   TempFolder temp_;
   fs::path folder_{temp_.Path()};
   fs::path path_;
@@ -38,12 +40,12 @@ class UpdateLogTest : public ::testing::Test {
 
 TEST_F(UpdateLogTest, WritesUtf16LeWithOneBomAndAppendsAcrossRuns) {
   {
-    CUpdateLog log;
+    CUpdateLog log{clock_};
     ASSERT_TRUE(log.Open(path_, false));
     log.WriteLine("check a.bin finished.");
   }
   {
-    CUpdateLog log;
+    CUpdateLog log{clock_};
     ASSERT_TRUE(log.Open(path_, false));
     log.WriteLine("No Response from zelmor dev in 3 minutes\xE3\x80\x82");
   }
@@ -58,19 +60,12 @@ TEST_F(UpdateLogTest, WritesUtf16LeWithOneBomAndAppendsAcrossRuns) {
 }
 
 TEST_F(UpdateLogTest, TimestampedLineFormat) {
-  CUpdateLog log;
+  CUpdateLog log{clock_};
   ASSERT_TRUE(log.Open(path_, true));
   log.WriteLine("connect /dev/pts/3 115200 ok.");
-  // "yyyy-mm-dd hh:mm:ss:mmm : " then the text.
-  const std::string text = AsciiText();
-  const std::string shape = "####-##-## ##:##:##:### : connect /dev/pts/3 115200 ok.\r\n";
-  ASSERT_EQ(text.size(), shape.size()) << text;
-  for (size_t i = 0; i < shape.size(); ++i) {
-    if (shape[i] == '#')
-      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[i]))) << text;
-    else
-      EXPECT_EQ(text[i], shape[i]) << text;
-  }
+  // "yyyy-mm-dd hh:mm:ss:mmm : " then the text, stamped from the log's clock.
+  EXPECT_EQ(AsciiText(), CUpdateLog::FormatTimestamp(clock_.LocalTime()) +
+                             " : connect /dev/pts/3 115200 ok.\r\n");
 
   platform::SystemTime t;
   t.year = 2017;
@@ -84,7 +79,7 @@ TEST_F(UpdateLogTest, TimestampedLineFormat) {
 }
 
 TEST_F(UpdateLogTest, LinesFromTwoThreadsStayWhole) {
-  CUpdateLog log;
+  CUpdateLog log{clock_};
   ASSERT_TRUE(log.Open(path_, false));
   auto writer = [&](char c) {
     for (int i = 0; i < 300; ++i) log.WriteLine(std::string(40, c));
@@ -104,7 +99,7 @@ TEST_F(UpdateLogTest, LinesFromTwoThreadsStayWhole) {
 }
 
 TEST_F(UpdateLogTest, ClosedOrUnopenableLogWritesNothing) {
-  CUpdateLog log;
+  CUpdateLog log{clock_};
   log.WriteLine("dropped");
   EXPECT_FALSE(log.Open(folder_ / "missing" / "x.log", true));
   EXPECT_FALSE(log.IsOpen());

@@ -5,6 +5,7 @@
 
 #include "stationdesk/core/AppSettings.h"
 #include "stationdesk/core/TrackLimits.h"
+#include "stationdesk/views/MapSettings.h"
 #include "stationdesk/views/PreferenceValues.h"
 #include "tests/common/TempFolder.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -17,12 +18,16 @@ bool InRange(long value, const LimitRange& range) {
   return value >= range.low && value <= range.high;
 }
 
+void CheckInRange(const MapSettings& map) {
+  fuzz::Check(map.gcj02Mode >= Gcj02Auto && map.gcj02Mode <= Gcj02Always,
+              "a GCJ-02 mode is 0, 1 or 2");
+}
+
 void CheckInRange(const AppSettings& settings) {
   fuzz::Check(InRange(settings.trajectoryLimit, kTrackLimitRange) &&
                   InRange(settings.fileLimit, kFileLimitRange) &&
                   InRange(settings.outputLimit, kOutputLimitRange),
               "every limit read lies in its range");
-  fuzz::Check(settings.gcj02Mode >= 0 && settings.gcj02Mode <= 2, "a GCJ-02 mode is 0, 1 or 2");
   for (const ColourRgba& colour : settings.colours)
     for (double part : {colour.red, colour.green, colour.blue, colour.alpha})
       fuzz::Check(part >= 0.0 && part <= 1.0, "a colour part lies in 0 to 1");
@@ -37,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   AppSettings live = LoadAppSettings(path);
   CheckInRange(live);
+  CheckInRange(ReadMapSettings(path));
   const PreferenceValues values = ReadPreferences(path);
   const LimitCheck limits = CheckLimits(values);
   if (limits.refused) return 0;
@@ -46,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(again.trajectoryLimit == live.trajectoryLimit && again.fileLimit == live.fileLimit &&
                   again.outputLimit == live.outputLimit,
               "stored limits read back as stored");
-  fuzz::Check(again.internationalMap == live.internationalMap &&
-                  again.baiduOption == live.baiduOption && again.gcj02Mode == live.gcj02Mode,
+  const MapSettings map = ReadMapSettings(path);
+  CheckInRange(map);
+  fuzz::Check(map.chinaDomain == values.chinaDomain && map.disableBd09 == values.disableBd09 &&
+                  map.gcj02Mode == values.gcj02Mode,
               "stored map options read back as stored");
   for (size_t i = 0; i < live.colours.size(); ++i)
     fuzz::Check(again.colours[i] == live.colours[i], "a stored colour reads back as stored");

@@ -2,7 +2,7 @@
 // track's look-ahead and time unwrapping.
 
 #include "epochfit/CGgaTrack.h"
-#include "epochfit/GgaSentence.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>

@@ -1,6 +1,8 @@
 // The receiver's text lines on the data thread: echoes, abbreviated replies, ASCII logs, NMEA
 // sentences and memory dumps, routed as the data thread routes them, with the download's line
-// parsers behind the download hand-over.
+// parsers behind the download hand-over. Every position a sentence leaves in the solution
+// record, the data thread's and the parser's own, is an angle on the globe: ddmm.mmmm with its
+// minutes below 60, within 90 and 180 degrees.
 
 #include "platform/ManualClock.h"
 #include "stationdesk/core/ReceiverState.h"
@@ -17,6 +19,7 @@
 #include "platform/TextFormat.h"
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -32,6 +35,17 @@ struct ParsingDownload : IDownloadLineHandler {
   void OnLineFromLink(std::string_view line) override { ParseBeginLine(line); }
   void Watchdog() override {}
 };
+
+bool DdmmOnTheGlobe(double ddmm, double limit) {
+  const double magnitude = std::fabs(ddmm);
+  const double minutes = magnitude - 100 * std::trunc(magnitude / 100);
+  return std::isfinite(ddmm) && minutes < 60 && std::fabs(DdmmToDegrees(ddmm)) <= limit;
+}
+
+void CheckOnTheGlobe(const NmeaSolution& solution) {
+  fuzz::Check(DdmmOnTheGlobe(solution.latitude, 90) && DdmmOnTheGlobe(solution.longitude, 180),
+              "a sentence's position lies on the globe");
+}
 
 constexpr std::string_view kTransferPrefixes[] = {"<BEGINTRANSFER ", "<ENDTRANSFER ",
                                                   "<INTERRUPTTRANSFER ",
@@ -55,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     download.OnLineFromLink(bytes);
     // The parsers on their own too, whatever the checksum.
     ParseNmeaPosition(solution, bytes, nullptr);
+    CheckOnTheGlobe(solution);
     HandleGsvSentence(tables, bytes, nullptr, static_cast<int64_t>(clock.SteadyMilliseconds()));
     const std::string line = Latin1ToUtf8(bytes);
     if (parser.HandleMemoryDump(line)) continue;
@@ -72,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       parser.HandleAsciiLog(line);
     } else if (CheckNmeaChecksum(bytes)) {
       parser.HandleNmea(line);
+      CheckOnTheGlobe(state.solution);
     }
   }
   return 0;

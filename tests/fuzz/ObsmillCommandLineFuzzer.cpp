@@ -1,6 +1,6 @@
 // Obsmill's command line as the other programs give it: each line of the input is one argument
 // (the program name first), and the STXID value is the last line when the input holds eight.
-// An accepted line names paths of at most 255 characters and a position of finite numbers, and
+// An accepted line names paths of at most 255 characters and a position on the globe, and
 // every output file it names lies in the save folder, whatever the source's name and STXID.
 
 #include "obsmill/CommandLine.h"
@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(request->sourcePath.size() <= 255 && request->saveFolder.size() <= 255,
               "an accepted path has at most 255 characters");
   if (request->position)
-    fuzz::Check(std::isfinite(request->position->latitude) &&
-                    std::isfinite(request->position->longitude) &&
+    fuzz::Check(std::fabs(request->position->latitude) <= M_PI / 2 &&
+                    std::fabs(request->position->longitude) <= M_PI &&
                     std::isfinite(request->position->height),
-                "an accepted position is made of numbers");
+                "an accepted position lies on the globe");
   OutputNames names("/save", request->stationName, request->stxid);
   names.SetYear(2024);
   const std::filesystem::path path = names.PathFor("o");

@@ -47,6 +47,17 @@ void CheckReadBack(const std::string& path, std::vector<int>& satellites) {
   }
 }
 
+// The satellites of each epoch the run says the file keeps, as the writer tells them.
+class WrittenEpochs : public ConversionProgress {
+ public:
+  void OnEpochsProcessed(int) override {}
+  void OnEpochWritten(int satellites) override { satellites_.push_back(satellites); }
+  const std::vector<int>& Satellites() const { return satellites_; }
+
+ private:
+  std::vector<int> satellites_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   const ConversionRequest request = ChosenConversion(choice, source, folder.Path());
   LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  WrittenEpochs written;
+  const ConversionResult result = ConvertRecording(request, leap, &written);
 
   std::vector<int> satellitesRead;
   for (const std::string& file : result.files) {
@@ -80,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result.code != 0) return 0;
   fuzz::Check(static_cast<int>(satellitesRead.size()) == result.epochsWritten,
               "Epochfit reads back as many epochs as the run wrote");
-  fuzz::Check(satellitesRead == result.epochSatellites,
+  fuzz::Check(satellitesRead == written.Satellites(),
               "Epochfit reads back each epoch with the satellites the run wrote in it");
   return 0;
 }

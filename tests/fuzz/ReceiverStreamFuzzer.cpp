@@ -66,13 +66,8 @@ struct Link {
   ReopenedStream stream{Context()};
 
   LinkContext Context() {
-    LinkContext context;
-    context.sink = &sink;
-    context.state = &state;
-    context.recording = &recording;
-    context.frameTable = &table;
+    LinkContext context = LinkContextOn(sink, state, recording, table, clock);
     context.codecs = &codecs;
-    context.clock = &clock;
     context.connection = &connection;
     context.replay = &replay;
     return context;

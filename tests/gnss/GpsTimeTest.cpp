@@ -62,6 +62,31 @@ TEST(GpsTime, YearLimitsAndRefusedDates) {
   EXPECT_EQ(runOn->seconds, march->seconds);
 }
 
+TEST(GpsTime, CalendarTimesAreThoseTheCalendarHas) {
+  struct Case {
+    int year, month, day, hour, minute;
+    double seconds;
+    bool calendar;
+  };
+  const Case cases[] = {
+      {2024, 2, 29, 23, 59, 60.9999999, true},  // a leap day, a leap second
+      {2023, 12, 31, 0, 0, 0.0, true},         {1981, 1, 1, 0, 0, 0.0, true},
+      {2023, 2, 29, 12, 0, 0.0, false},        {2023, 2, 30, 12, 0, 0.0, false},
+      {2023, 4, 31, 12, 0, 0.0, false},        {2023, 13, 1, 12, 0, 0.0, false},
+      {2023, 1, 1, 24, 0, 0.0, false},         {2023, 1, 1, 25, 0, 0.0, false},
+      {2023, 1, 1, -1, 0, 0.0, false},         {2023, 1, 1, 0, 60, 0.0, false},
+      {2023, 1, 1, 0, 61, 0.0, false},         {2023, 1, 1, 0, 0, 61.0, false},
+      {2023, 1, 1, 0, 0, 75.0, false},         {2023, 1, 1, 0, 0, -5.0, false},
+      {2023, 1, 1, 0, 0, std::nan(""), false}, {1980, 12, 31, 0, 0, 0.0, false},
+      {2201, 1, 1, 0, 0, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsCalendarTime(c.year, c.month, c.day, c.hour, c.minute, c.seconds), c.calendar)
+        << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":"
+        << c.seconds;
+  }
+}
+
 TEST(GpsTime, RoundingNeverShowsSixtySeconds) {
   // 0.9999999 s before an hour, rounded to hundredths, is the whole hour.
   const platform::CalendarTime t = GpsToCalendar(1930, 3600.0 - 1e-7, 100);
@@ -113,6 +138,32 @@ TEST(GpsTime, LeapSecondsOfEveryStep) {
   // Today's value is the table's last entry, and the table holds every step above.
   EXPECT_EQ(kLatestLeapSeconds, 18);
   EXPECT_EQ(std::size(kLeapSecondSteps), std::size(kLeapCases));
+}
+
+// GLONASS time (UTC + 3 h) by the leap second of the instant: across each step, and back.
+TEST(GpsTime, GlonassTimeAcrossEveryStep) {
+  for (const LeapCase& c : kLeapCases) {
+    SCOPED_TRACE(c.year * 100 + c.month);
+    const double step = c.week * kSecondsPerWeek + c.secondsOfWeek;  // 00:00:00 UTC on GPS time
+    for (double offset : {-3600.0, -1.5, 0.0, 1.0, 3600.0}) {
+      const double gps = step + offset;
+      const int leap = offset < 0.0 ? c.leapSeconds - 1 : c.leapSeconds;
+      const GpsWeekTime glo = GpsToGlonassTime(0, gps);
+      EXPECT_DOUBLE_EQ(glo.week * kSecondsPerWeek + glo.seconds, gps - leap + 10800.0) << offset;
+      EXPECT_GE(glo.seconds, 0.0);
+      EXPECT_LT(glo.seconds, kSecondsPerWeek);
+      const GpsWeekTime back = GlonassToGpsTime(glo.week, glo.seconds);
+      EXPECT_DOUBLE_EQ(back.week * kSecondsPerWeek + back.seconds, gps) << offset;
+    }
+    // The inserted second 23:59:60 shows the same GLONASS time as the next one.
+    const GpsWeekTime inserted = GpsToGlonassTime(c.week, c.secondsOfWeek - 0.5);
+    const GpsWeekTime next = GpsToGlonassTime(c.week, c.secondsOfWeek + 0.5);
+    EXPECT_DOUBLE_EQ(inserted.week * kSecondsPerWeek + inserted.seconds,
+                     next.week * kSecondsPerWeek + next.seconds);
+  }
+  int week = 2300;
+  EXPECT_DOUBLE_EQ(BdsToGpsSeconds(604790.0, &week), 4.0);
+  EXPECT_EQ(week, 2301);
 }
 
 // Seconds of week land in [0, 604800) by one roll; the week counts it.

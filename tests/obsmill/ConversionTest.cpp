@@ -315,6 +315,10 @@ TEST_F(Conversion, CommandLinePositionWinsOverTheRecording) {
   EXPECT_EQ(Run({source, out, log, "north", "-85.5", "200"}), 1);
   EXPECT_EQ(Run({source, out, log, "nan", "-85.5", "200"}), 1);
   EXPECT_EQ(Run({source, out, log, "32.6", "inf", "200"}), 1);
+  // Off the globe, or no plain number: never a station somewhere else.
+  for (const char* latitude : {"95", "-90.5", "3.26e1", "0x20", " 32.6x"})
+    EXPECT_EQ(Run({source, out, log, latitude, "-85.5", "200"}), 1) << latitude;
+  EXPECT_EQ(Run({source, out, log, "32.6", "185.5", "200"}), 1);
 }
 
 TEST_F(Conversion, FailuresExitWithOne) {
@@ -833,7 +837,7 @@ TEST_F(Conversion, NavigationValuesBeyondTheirFieldsAreLeftOutAndCounted) {
     EXPECT_EQ(nav.find("ION ALPHA"), std::string::npos);
     EXPECT_EQ(nav.find("GPSA"), std::string::npos);
     ASSERT_EQ(result.notes.size(), 1u);
-    EXPECT_EQ(result.notes[0].rfind("4 ephemerides and 1 ionosphere messages", 0), 0u)
+    EXPECT_EQ(result.notes[0].rfind("4 ephemerides and 1 ionosphere message with", 0), 0u)
         << result.notes[0];
   }
 }
@@ -895,7 +899,11 @@ TEST(ObsmillReadme, NamesWhatObsmillLeavesOut) {
   for (const char* limit :
        {"a Galileo satellite keeps the first three it tracks of E1, E5a, E5b and E6B",
         "C/N0 finer than whole dB-Hz, from every source",
-        "while the QZSS ephemerides of every receiver log are written",
+        "while the QZSS ephemerides of every receiver log's message 1336 are written",
+        "a receiver log's raw QZSS subframes (message 1330)",
+        "the RXM-RAW and RXM-SFRB messages of older receivers are not read",
+        "RINEX 2 keeps one signal per band",
+        "an RTCM 3 recording only when a receiver log of the same session",
         "every station after the first", "the second form of the Galileo ephemeris (message 1122)",
         "dated outside the years 1981 to 2200"})
     EXPECT_NE(readme.find(limit), std::string::npos) << limit;

@@ -175,7 +175,9 @@ TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide) {
 // Every GLONASS satellite written is listed, with the channel its phases were computed with:
 // the recording's, else the slot's default; one that first shows after the header was written
 // joins the list at the end, in the lines the header kept for it.
-TEST(ObsWriter, GlonassSlotsListEverySatelliteWrittenWithItsChannel) {
+// The slots and the code-phase biases are completed in place at the end: a satellite first
+// seen, and biases first sent, after the header went out are in it.
+TEST(ObsWriter, GlonassHeaderListsEverySatelliteWrittenAndTheBiasesTheStationSent) {
   RinexOptions options = Options(3.02, SourceFormat::kKr260);
   std::stringstream out;
   RinexObsWriter writer(options, 0.0);
@@ -184,6 +186,8 @@ TEST(ObsWriter, GlonassSlotsListEverySatelliteWrittenWithItsChannel) {
   for (int slot = 1; slot <= 9; ++slot)
     channels[static_cast<size_t>(slot)] = static_cast<int8_t>(slot - 7);
   writer.SetGlonassChannels(&channels);
+  GloCodePhaseBiases biases{};
+  writer.SetGlonassBiases(&biases);
   writer.AttachMain(out);
   for (int i = 0; i < 40; ++i) {
     auto epoch = MixedEpoch(kNoon + i, 2);  // R03, channel -4 as told
@@ -191,11 +195,19 @@ TEST(ObsWriter, GlonassSlotsListEverySatelliteWrittenWithItsChannel) {
     writer.WriteEpoch(*epoch, kWeek);
   }
   writer.Flush();
+  const std::string blank = " C1C          C1P          C2C          C2P         ";
+  EXPECT_NE(out.str().find(blank + std::string(8, ' ') + "GLONASS COD/PHS/BIS \n"),
+            std::string::npos);
+  biases = {19.06, std::nullopt, -0.5, std::nullopt};
   const size_t before = out.str().size();
   writer.FinishHeaders();
   const std::string text = out.str();
   EXPECT_EQ(text.size(), before);
   EXPECT_NE(text.find("  2 R03 -4 R13 -2" + std::string(43, ' ') + "GLONASS SLOT / FRQ #\n"),
+            std::string::npos)
+      << text.substr(0, 2000);
+  EXPECT_NE(text.find(" C1C   19.060 C1P          C2C   -0.500 C2P         " + std::string(8, ' ') +
+                      "GLONASS COD/PHS/BIS \n"),
             std::string::npos)
       << text.substr(0, 2000);
   const LintReport lint = LintObservationFile(text);
@@ -430,12 +442,35 @@ TEST(PositionList, LineAndHeaderPatch) {
   writer.FinishHeaders();
   EXPECT_TRUE(LintObservationFile(out.str()).problems.empty());
   EXPECT_EQ(HeaderLine(out.str(), "ANT # / TYPE").substr(20, 40),
-            "QZVHN4603           NONE                ");
+            "QZVHN4603       NONE                    ");
 }
 
 }  // namespace
 
 namespace {
+
+// ANT # / TYPE: number and type in 20 columns each, the type in the IGS form with its radome in
+// the type's last 4 columns, and columns 41-60 blank.
+TEST(ObsWriter, AntennaTypeInItsIgsColumns) {
+  struct Case {
+    const char* number;
+    const char* type;
+    const char* field;  // columns 1-40
+  };
+  const Case cases[] = {
+      {"", "ADVNULLANTENNA", "                    ADVNULLANTENNA  NONE"},
+      {"1234", "LEIAR25.R3      NONE", "1234                LEIAR25.R3      NONE"},
+      {"", "JAVGRANT_G5T NONE", "                    JAVGRANT_G5T    NONE"},
+      {"", "TRM59800.00 SCIS  ", "                    TRM59800.00     SCIS"},
+      {"", "", "                                        "},
+      {"", "A MODEL NAME OF 24 CHARS", "                    A MODEL NAME OF 24 C"},
+  };
+  for (const Case& c : cases) {
+    const std::string record = AntennaTypeRecord(c.number, c.type, "NONE");
+    EXPECT_EQ(record, std::string(c.field) + std::string(20, ' ') + "ANT # / TYPE        ")
+        << c.type;
+  }
+}
 
 TEST(RinexLintSelfCheck, CatchesASatelliteShortOfItsDeclaredFields) {
   std::vector<std::string> lines = SplitLines(ReadFile(GoldenPath("v210_format6_bds.rnx")));

@@ -75,6 +75,24 @@ bool Digits(const std::string& text, size_t from, size_t count) {
   return true;
 }
 
+// GLONASS COD/PHS/BIS: four times 1X,A3,1X,F8.3 for C1C, C1P, C2C and C2P, a value blank
+// when unknown.
+void CheckCodePhaseBiases(const std::string& line, LintReport& report) {
+  static const char* const kSignals[] = {"C1C", "C1P", "C2C", "C2P"};
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string field = line.substr(13 * i, 13);
+    const std::string value = field.substr(5, 8);
+    bool number = value.size() == 8 && value[4] == '.' &&
+                  value.find_first_not_of(" -0123456789.") == std::string::npos;
+    if (field.substr(0, 5) != std::string(" ") + kSignals[i] + " " ||
+        (value != std::string(8, ' ') && !number))
+      report.problems.push_back("GLONASS COD/PHS/BIS field " + std::to_string(i + 1) +
+                                " is not ' " + kSignals[i] + " F8.3': '" + field + "'");
+  }
+  if (line.substr(52, 8) != std::string(8, ' '))
+    report.problems.push_back("GLONASS COD/PHS/BIS has text in columns 53-60");
+}
+
 // What RINEX 3.02 asks of a header beyond the labels: the program date as "yyyymmdd hhmmss
 // zone", a phase-shift line for every system, the GLONASS slot list and code-phase biases when
 // GLONASS is there, and as many types listed per system as its count says.
@@ -111,7 +129,13 @@ void CheckVersion3Header(const std::vector<std::string>& header, const std::map<
         slotList.insert(line.substr(at, 3));
       }
     }
-    if (label == "GLONASS COD/PHS/BIS") biases = true;
+    if (label == "GLONASS COD/PHS/BIS") {
+      biases = true;
+      CheckCodePhaseBiases(line, report);
+    }
+    // The antenna type (IGS name with its radome) ends at column 40; 41-60 are blank.
+    if (label == "ANT # / TYPE" && line.substr(40, 20) != std::string(20, ' '))
+      report.problems.push_back("ANT # / TYPE has text in columns 41-60: '" + line + "'");
   }
   for (const auto& [letter, count] : types) {
     if (!phaseShift.count(letter))

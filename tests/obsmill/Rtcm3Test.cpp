@@ -239,6 +239,29 @@ TEST(Rtcm3Station, OnlyTheFirstStationIsConverted) {
   EXPECT_EQ(state->station.referenceStationId, "7");
 }
 
+// 1012 carries GLONASS time of day only (UTC + 3 h): after Saturday 21:00 UTC it is the next
+// GLONASS day and week, and GPS-UTC is that of the instant, in every year.
+TEST(Rtcm3Legacy, GlonassTimeOfDayJoinsItsGpsEpochAtEveryWeekEndAndYear) {
+  struct Case {
+    int week;
+    int gpsMinusUtc;
+  };
+  for (const Case& c : {Case{1930, 18}, Case{1513, 15}, Case{1400, 14}, Case{1000, 13}}) {
+    auto state = NewState();
+    state->currentWeek = static_cast<uint16_t>(c.week);
+    // Saturday 21:50:00 UTC.
+    const uint32_t utcMs = (6 * 86400 + 21 * 3600 + 50 * 60) * 1000u;
+    const uint32_t towMs = utcMs + static_cast<uint32_t>(c.gpsMinusUtc) * 1000u;
+    const uint32_t todMs = (21 * 3600 + 50 * 60 + 3 * 3600) * 1000u - 86400000u;
+    const LegacySat gps{5, 7, 1000000, -2000, 127, 70, 180, 150, -1900, 127, 160};
+    const LegacySat glo{3, 12, 2000000, 3000, 100, 40, 170, -200, 2800, 100, 150};
+    ReadAll(*state, Join({Gps1004(1, towMs, true, {gps}), Glo1012(1, todMs, false, {glo})}));
+    EXPECT_EQ(state->epoch.count, 2) << c.week;
+    EXPECT_EQ(state->epochSerial, 1u) << c.week;
+    EXPECT_NEAR(state->currentSeconds, towMs * 0.001, 1e-6) << c.week;
+  }
+}
+
 TEST(Rtcm3Legacy, GpsAndGlonassMessagesOfOneEpochMakeOneEpoch) {
   auto state = NewState();
   state->currentWeek = 2240;
@@ -533,8 +556,10 @@ class Rtcm3Recording : public ::testing::Test {
     if (!std::getenv("KEEP")) fs::remove_all(dir);
   }
 
-  ConversionResult Convert(const std::string& fixture, int week, double seconds) {
+  ConversionResult Convert(const std::string& fixture, int week, double seconds,
+                           double version = 3.02) {
     ConversionRequest request;
+    request.rinexVersion = version;
     request.sourcePath = kFixtures + fixture;
     request.saveFolder = dir.string();
     request.stationName = "base";
@@ -675,7 +700,20 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages) {
                              names[3].c_str(), "REC # / TYPE / VERS")),
             std::string::npos)
       << text.substr(0, 800);
-  EXPECT_NE(text.find(Format("%-20.20s%-20.20s", names[1].c_str(), names[0].c_str())),
+  // The descriptor "JAVGRANT_G5T NONE" in the IGS columns: the radome in the type's last four.
+  ASSERT_EQ(names[0], "JAVGRANT_G5T NONE");
+  EXPECT_NE(text.find(Format("%-20.20sJAVGRANT_G5T    NONE%20sANT # / TYPE", names[1].c_str(), "")),
+            std::string::npos);
+  // The stream's 1230 states all four GLONASS code-phase biases as 0 (fields decoded here: mask
+  // 1111 at bit 52, then four 16-bit values).
+  for (const auto& frame :
+       RtcmFramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+    if (Bits(frame, 24, 12) != 1230) continue;
+    EXPECT_EQ(Bits(frame, 52, 4), 15u);
+    for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(Bits(frame, 56 + 16 * k, 16), 0u);
+  }
+  EXPECT_NE(text.find(" C1C    0.000 C1P    0.000 C2C    0.000 C2P    0.000        "
+                      "GLONASS COD/PHS/BIS"),
             std::string::npos);
   EXPECT_NE(
       text.find("2022    12    13     1     9   22.0000000     GPS         TIME OF FIRST OBS"),
@@ -754,6 +792,67 @@ TEST_F(Rtcm3Recording, Msm7RecordingMatchesTheMessages) {
 
 // Streams as base stations send them, written to a file and converted: which epochs come out
 // and which systems each carries.
+// RINEX 2 keeps one signal per band: the second band-2 signal of GPS (L2S beside L2W) and
+// GLONASS (L2P beside L2C) loses its phase, Doppler and C/N0, and the run counts those
+// satellite-epochs, as it counts the BDS it leaves out.
+TEST_F(Rtcm3Recording, Version2CountsTheSecondSignalsOfABandItLeavesOut) {
+  const ConversionResult result =
+      Convert("qzsl6tool_20221213-010900_oem729.rtcm", 2240, 176962.0, 2.11);
+  ASSERT_EQ(result.code, 0) << result.message;
+  // From the messages: satellites whose cells hold both band-2 signals (MSM7 header: satellite
+  // mask at bit 97, signal mask at 161, cell mask at 193).
+  int both = 0;
+  for (const auto& frame :
+       RtcmFramesOf(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"))) {
+    const uint64_t number = Bits(frame, 24, 12);
+    if (number != 1077 && number != 1087) continue;
+    const std::pair<unsigned, unsigned> band2 =
+        number == 1077 ? std::pair{10u, 15u} : std::pair{8u, 9u};
+    std::vector<unsigned> signals;
+    for (unsigned i = 0; i < 32; ++i)
+      if (Bits(frame, 161 + i, 1)) signals.push_back(i + 1);
+    unsigned satellites = 0;
+    for (unsigned i = 0; i < 64; ++i) satellites += static_cast<unsigned>(Bits(frame, 97 + i, 1));
+    for (unsigned sat = 0; sat < satellites; ++sat) {
+      int held = 0;
+      for (size_t k = 0; k < signals.size(); ++k) {
+        const bool cell = Bits(frame, 193 + sat * signals.size() + k, 1) != 0;
+        held += cell && (signals[k] == band2.first || signals[k] == band2.second);
+      }
+      both += held == 2;
+    }
+  }
+  ASSERT_GT(both, 100);
+  const std::string note = "The RINEX 2 files keep one signal per band: of " +
+                           std::to_string(both) +
+                           " satellite-epochs a second signal's phase, Doppler and C/N0 were "
+                           "left out; convert to RINEX 3.02 to keep them.";
+  EXPECT_NE(std::find(result.notes.begin(), result.notes.end(), note), result.notes.end())
+      << ::testing::PrintToString(result.notes);
+}
+
+// 1230: the biases of the signals in its mask, in 0.02 m; the invalid value and the signals
+// outside the mask have none; a message of another station changes nothing.
+TEST(Rtcm3Biases, Message1230KeepsTheStationsGlonassCodePhaseBiases) {
+  const auto message = [](int station, unsigned mask, std::vector<int> values) {
+    BitWriter w;
+    w.Put(1230, 12).Put(station, 12).Put(0, 1).Put(0, 3).Put(mask, 4);
+    for (int value : values) w.Put(value, 16);
+    return RtcmFrame(w.Bytes());
+  };
+  auto state = NewState();
+  ReadAll(*state, Join({message(1, 0b1011, {953, -32768, -25}), message(2, 0b1111, {1, 1, 1, 1})}));
+  EXPECT_EQ(state->gloBiases[0], std::optional<double>(19.06));
+  EXPECT_EQ(state->gloBiases[1], std::nullopt);
+  EXPECT_EQ(state->gloBiases[2], std::nullopt);
+  ASSERT_TRUE(state->gloBiases[3]);
+  EXPECT_DOUBLE_EQ(*state->gloBiases[3], -0.5);
+  // Cut short: the biases already kept stay.
+  std::vector<uint8_t> shortMessage = message(1, 0b1111, {});
+  ReadAll(*state, shortMessage);
+  EXPECT_DOUBLE_EQ(*state->gloBiases[3], -0.5);
+}
+
 TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix) {
   const uint32_t t0 = 176962000;  // GPS ms of week, Tuesday 01:09:22
   const auto gloField = [](uint32_t gpsMs) {
@@ -822,7 +921,7 @@ TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix) {
     }
     // A stream that names no receiver or antenna leaves their fields blank.
     EXPECT_NE(text.find(std::string(60, ' ') + "REC # / TYPE / VERS"), std::string::npos);
-    EXPECT_NE(text.find(std::string(40, ' ') + "NONE"), std::string::npos);
+    EXPECT_NE(text.find(std::string(60, ' ') + "ANT # / TYPE"), std::string::npos);
   }
 }
 

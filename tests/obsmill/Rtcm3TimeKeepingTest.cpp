@@ -92,6 +92,30 @@ void AcrossTheWeekEnd(RtcmStream& s) {
   s.Shift(kWeek * kWeekSeconds + kWeekSeconds - 30.0 - first);
 }
 
+// The stream moved so that its first epoch is at a UTC time of a week (day 0 Sunday), its
+// GLONASS times written with that instant's GPS-UTC (from the published leap-second list), and
+// its GLONASS messages kept on even seconds.
+std::function<void(RtcmStream&, std::set<size_t>&)> MovedTo(int week, int day, int hour,
+                                                            double minute, int gpsMinusUtc) {
+  return [=](RtcmStream& s, std::set<size_t>&) {
+    double first = 0.0;
+    for (const auto& m : s.Messages()) {
+      if (m.msm) {
+        first = m.gpsSeconds;
+        break;
+      }
+    }
+    const double utc = week * kWeekSeconds + day * 86400.0 + hour * 3600.0 + minute * 60.0;
+    s.Shift(utc + gpsMinusUtc - first);
+    s.SetLeapSeconds(gpsMinusUtc);
+    // GLONASS on every other second only: its satellites are the same from second to second,
+    // so a GLONASS message dated a second off would otherwise still match its epoch.
+    s.Remove([](const RtcmStream::Message& m) {
+      return m.system == 'R' && std::llround(m.gpsSeconds) % 2 == 1;
+    });
+  };
+}
+
 class Rtcm3TimeKeeping : public ::testing::TestWithParam<Edit> {
  protected:
   void SetUp() override {
@@ -150,8 +174,11 @@ TEST_P(Rtcm3TimeKeeping, EveryEpochIsDatedAndWhole) {
     ASSERT_NE(found, written.end()) << edit.what << ": no epoch " << time;
     EXPECT_EQ(found->second, satellites) << edit.what << ": epoch " << time;
   }
+  // One form for one message, another for many.
   const std::string report =
-      std::to_string(edit.outOfOrder) + " messages out of order were left out";
+      edit.outOfOrder == 1
+          ? std::string("1 message out of order was left out")
+          : std::to_string(edit.outOfOrder) + " messages out of order were left out";
   bool reported = false;
   for (const std::string& note : result.notes) reported |= note == report;
   EXPECT_EQ(reported, edit.outOfOrder > 0) << edit.what;
@@ -184,6 +211,21 @@ const Edit kEdits[] = {
        leftOut.insert(to - 1);
      },
      1},
+    // GLONASS time (UTC + 3 h) is in the next week from Saturday 21:00 UTC, and GPS-UTC is that
+    // of the instant itself, whatever the year.
+    {"Saturday 21:50 UTC in week 1930 (2017, 18 s)", MovedTo(1930, 6, 21, 50, 18), 0},
+    {"Saturday 19:50 UTC in week 1930", MovedTo(1930, 6, 19, 50, 18), 0},
+    {"Saturday 20:59:30 UTC in week 1930, across the GLONASS week's end",
+     MovedTo(1930, 6, 20, 59.5, 18), 0},
+    {"Saturday 23:59 UTC in week 1931", MovedTo(1931, 6, 23, 59, 18), 0},
+    {"Saturday 21:50 UTC in week 1852 (2015, 17 s)", MovedTo(1852, 6, 21, 50, 17), 0},
+    {"Saturday 21:50 UTC in week 1851, after the July 2015 step", MovedTo(1851, 6, 21, 50, 17), 0},
+    {"Saturday 21:50 UTC in week 1695 (2012, 16 s)", MovedTo(1695, 6, 21, 50, 16), 0},
+    {"Saturday 21:50 UTC in week 1513 (2009, 15 s)", MovedTo(1513, 6, 21, 50, 15), 0},
+    {"Saturday 21:50 UTC in week 1512, after the 2009 step", MovedTo(1512, 6, 21, 50, 15), 0},
+    {"Tuesday in week 1512, before the 2009 step", MovedTo(1512, 2, 1, 9, 14), 0},
+    {"Saturday 21:50 UTC in week 1400 (2006, 14 s)", MovedTo(1400, 6, 21, 50, 14), 0},
+    {"Wednesday in week 1000 (1999, 13 s)", MovedTo(1000, 3, 12, 0, 13), 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(EditedStreams, Rtcm3TimeKeeping, ::testing::ValuesIn(kEdits));

@@ -12,7 +12,8 @@ namespace {
 constexpr int64_t kWeekMs = 604800000;
 constexpr int64_t kDayMs = 86400000;
 // GLONASS time is UTC + 3 h; GPS - UTC is 18 s from 2017.
-constexpr int64_t kGloMinusGpsMs = 10800000 - 18000;
+constexpr int64_t kGloMinusUtcMs = 10800000;
+constexpr int64_t kRecordingGpsMinusUtcMs = 18000;
 constexpr int64_t kBdsMinusGpsMs = -14000;
 constexpr unsigned kTimeBit = 48;  // after the message number and the station id
 
@@ -64,7 +65,8 @@ std::vector<std::vector<uint8_t>> RtcmFramesOf(const std::vector<uint8_t>& bytes
   return frames;
 }
 
-RtcmStream::RtcmStream(const std::vector<uint8_t>& bytes, int week) {
+RtcmStream::RtcmStream(const std::vector<uint8_t>& bytes, int week)
+    : gloMinusGpsMs_(kGloMinusUtcMs - kRecordingGpsMinusUtcMs) {
   for (std::vector<uint8_t>& frame : RtcmFramesOf(bytes)) {
     Message m;
     m.frame = std::move(frame);
@@ -75,7 +77,7 @@ RtcmStream::RtcmStream(const std::vector<uint8_t>& bytes, int week) {
       const uint64_t field = Bits(m.frame, kTimeBit, 30);
       int64_t ms = static_cast<int64_t>(field);
       if (m.system == 'R')
-        ms = static_cast<int64_t>(field >> 27) * kDayMs + (field & 0x7FFFFFF) - kGloMinusGpsMs;
+        ms = static_cast<int64_t>(field >> 27) * kDayMs + (field & 0x7FFFFFF) - gloMinusGpsMs_;
       if (m.system == 'C') ms -= kBdsMinusGpsMs;
       m.gpsSeconds = week * 604800.0 + static_cast<double>(Wrap(ms, kWeekMs)) * 0.001;
     }
@@ -88,7 +90,7 @@ void RtcmStream::WriteTime(Message& m) {
   uint32_t field = static_cast<uint32_t>(gpsMs);
   if (m.system == 'C') field = static_cast<uint32_t>(Wrap(gpsMs + kBdsMinusGpsMs, kWeekMs));
   if (m.system == 'R') {
-    const int64_t glo = Wrap(gpsMs + kGloMinusGpsMs, kWeekMs);
+    const int64_t glo = Wrap(gpsMs + gloMinusGpsMs_, kWeekMs);
     field = static_cast<uint32_t>(glo / kDayMs) << 27 | static_cast<uint32_t>(glo % kDayMs);
   }
   SetBits(m.frame.data(), kTimeBit, 30, field);
@@ -102,6 +104,11 @@ void RtcmStream::Shift(double seconds, char system) {
   }
 }
 
+void RtcmStream::SetLeapSeconds(int gpsMinusUtc) {
+  gloMinusGpsMs_ = kGloMinusUtcMs - int64_t{gpsMinusUtc} * 1000;
+  Shift(0.0, 'R');
+}
+
 void RtcmStream::SetGlonassDay(int day) {
   for (Message& m : messages_) {
     if (m.system == 'R') SetBits(m.frame.data(), kTimeBit, 3, static_cast<uint32_t>(day));
@@ -112,6 +119,10 @@ void RtcmStream::SetField(int number, unsigned position, unsigned width, uint32_
   for (Message& m : messages_) {
     if (m.number == number) SetBits(m.frame.data(), position, width, value);
   }
+}
+
+void RtcmStream::Remove(const std::function<bool(const Message&)>& which) {
+  std::erase_if(messages_, which);
 }
 
 void RtcmStream::Move(size_t from, size_t to) {

@@ -4,6 +4,7 @@
 // given), and the stream is written back with every frame's CRC-24Q computed afresh.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,15 @@ class RtcmStream {
 
   // Moves the epoch time of every MSM message (of one system when given) by seconds.
   void Shift(double seconds, char system = 0);
+  // GPS-UTC of the instants the stream is moved to (18 s, the recording's own, until set):
+  // the GLONASS times (UTC + 3 h) of every GLONASS MSM message are written afresh with it.
+  void SetLeapSeconds(int gpsMinusUtc);
   // Writes a GLONASS day of week into every GLONASS MSM message, leaving its time of day.
   void SetGlonassDay(int day);
   // Writes a field (bit position from the frame start) into every message of a number.
   void SetField(int number, unsigned position, unsigned width, uint32_t value);
+  // Leaves out every message for which which() holds.
+  void Remove(const std::function<bool(const Message&)>& which);
   // Takes the message at index from and puts it before the message now at index to.
   void Move(size_t from, size_t to);
   // Index of the first MSM message of a system at a GPS time (seconds since the origin).
@@ -43,6 +49,7 @@ class RtcmStream {
   void WriteTime(Message& message);
 
   std::vector<Message> messages_;
+  int64_t gloMinusGpsMs_;
 };
 
 // The frames of a recording (header and payload, without the CRC) found by their own layout:

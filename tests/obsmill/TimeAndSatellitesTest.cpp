@@ -88,12 +88,14 @@ TEST(SatelliteNumbers, Wavelengths) {
   EXPECT_EQ(CarrierWavelength(200, 0, 0), 0.0);
 }
 
+// Obsmill's time conversions take the library's GPS-UTC of the instant itself, whatever the
+// value the receivers' messages carried.
 TEST(GnssTime, LeapSeconds) {
-  EXPECT_EQ(LeapSecondsAt(1851, 259218, 18), 16);
-  EXPECT_EQ(LeapSecondsAt(1851, 259219, 18), 17);
-  EXPECT_EQ(LeapSecondsAt(2000, 1000, 18), 18);
-  EXPECT_EQ(LeapSecondsAt(1000, 1000, 18), 18);
-  EXPECT_EQ(LeapSecondsAt(1512, 345600, 18), 14);
+  EXPECT_EQ(LeapSecondsAtGps(1851, 259216.5), 16);  // 2015-06-30 23:59:60 UTC
+  EXPECT_EQ(LeapSecondsAtGps(1851, 259217), 17);
+  EXPECT_EQ(LeapSecondsAtGps(2000, 1000), 18);
+  EXPECT_EQ(LeapSecondsAtGps(1000, 1000), 13);
+  EXPECT_EQ(LeapSecondsAtGps(1512, 345600), 14);
 }
 
 TEST(GnssTime, CalendarToWeek) {
@@ -170,16 +172,29 @@ TEST(GnssTime, TenBitWeekNearestTheReference) {
 }
 
 TEST(GnssTime, GlonassTimeRoundTrip) {
-  int week = 2300;
-  const double glo = GpsTimeToGloTime(&week, 604790.0, 18);
-  EXPECT_EQ(week, 2301);
-  EXPECT_DOUBLE_EQ(glo, 604790.0 - 18 + 10800 - 604800);
-  EXPECT_DOUBLE_EQ(GloTimeToGpsTime(&week, glo, 18), 604790.0);
-  EXPECT_EQ(week, 2300);
-  // A stored value is not lowered by an old date: it carries to the next file of a batch.
-  int oldWeek = 1600;
-  GpsTimeToGloTime(&oldWeek, 1000.0, 18);
-  EXPECT_EQ(LeapSecondsAt(1000, 0, 18), 18);
+  struct Case {
+    int week;
+    double gps;
+    int gloWeek;
+    double glo;
+  };
+  // GLONASS time is UTC + 3 h: in the next week from Saturday 21:00 UTC, by the instant's GPS-UTC.
+  const Case cases[] = {
+      {2300, 604790.0, 2301, 604790.0 - 18 + 10800 - 604800},
+      {1930, 6 * 86400 + 21 * 3600 + 50 * 60 + 18.0, 1931, 50 * 60},
+      {1513, 6 * 86400 + 21 * 3600 + 15.0, 1514, 0.0},
+      {1000, 86400.0, 1000, 86400.0 - 13 + 10800},
+  };
+  for (const Case& c : cases) {
+    int week = c.week;
+    const double glo = GpsTimeToGloTime(&week, c.gps, 18);
+    EXPECT_EQ(week, c.gloWeek) << c.week;
+    EXPECT_DOUBLE_EQ(glo, c.glo) << c.week;
+    EXPECT_DOUBLE_EQ(GloTimeToGpsTime(&week, glo, 18), c.gps) << c.week;
+    EXPECT_EQ(week, c.week);
+  }
+  // The data's week not known yet: the carried value.
+  EXPECT_DOUBLE_EQ(GpsTimeToGloTime(nullptr, 1000.0, 17), 1000.0 - 17 + 10800);
 }
 
 TEST(BitFields, SignedReads) {

@@ -891,8 +891,33 @@ TEST(UbxRawx, AWeekBeyondTheCalendarYearsIsRefusedAndCounted) {
   EXPECT_EQ(result.code, 1);
   EXPECT_TRUE(result.files.empty());
   ASSERT_EQ(result.notes.size(), 1u);
-  EXPECT_EQ(result.notes[0],
-            "1 epochs and marks dated outside the years 1981 to 2200 were left out.");
+  EXPECT_EQ(result.notes[0], "1 epoch or mark dated outside the years 1981 to 2200 was left out.");
+}
+
+// An older receiver's raw measurements (RXM-RAW, RXM-SFRB) are not read, and the run says so.
+TEST(UbxRawx, ARecordingWithoutRawxSaysSo) {
+  const TempFolder temp;
+  const fs::path dir = temp.Path();
+  const std::vector<uint8_t> raw(8 + 24 * 6, 0);
+  std::vector<uint8_t> bytes;
+  for (const auto& frame :
+       {UbxFrame(0x02, 0x10, raw), UbxFrame(0x02, 0x11, std::vector<uint8_t>(42, 0)),
+        UbxFrame(0x02, 0x10, raw)})
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+  WriteBytes(dir / "old.ubx", bytes);
+  ConversionResult result = ConvertUbx((dir / "old.ubx").string(), dir, "old");
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.message, "No observation epoch with a known GPS week.");
+  EXPECT_EQ(result.notes, std::vector<std::string>{
+                              "No RXM-RAWX message came: Obsmill reads UBX observations from "
+                              "RXM-RAWX only (the recording's 3 RXM-RAW and RXM-SFRB messages, of "
+                              "older receivers, are not read)."});
+  WriteBytes(dir / "one.ubx", UbxFrame(0x02, 0x10, raw));
+  result = ConvertUbx((dir / "one.ubx").string(), dir, "one");
+  ASSERT_EQ(result.notes.size(), 1u);
+  EXPECT_NE(result.notes[0].find("the recording's 1 RXM-RAW or RXM-SFRB message, of older "
+                                 "receivers, is not read"),
+            std::string::npos);
 }
 
 // ---- real recordings ------------------------------------------------------------------------

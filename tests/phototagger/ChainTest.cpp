@@ -154,6 +154,13 @@ TEST_F(ChainStubs, EachFailureStopsTheChainWithItsText) {
        "Failed to start Obsmill"},
       {"obsmill fails", [&] { programs.obsmill = Stub("obsmill-fails", "exit 1\n"); },
        "Failed to Rinex convert"},
+      {"obsmill fails with its reason",
+       [&] {
+         programs.obsmill = Stub("obsmill-says",
+                                 "echo 'working'; echo 'obsmill: No observation epoch with a known "
+                                 "GPS week.' >&2; exit 1\n");
+       },
+       "Failed to Rinex convert: No observation epoch with a known GPS week."},
       {"no base observation", [&] { programs.obsmill = Stub("obsmill-empty", "exit 0\n"); },
        "The base data is invalid."},
       {"post-processor missing", [&] { programs.postProcessor = programs_ / "none"; },
@@ -195,9 +202,9 @@ std::string RinexWithEpochs(const std::vector<std::string>& epochs) {
 TEST_F(ChainStubs, AnUnwritableFolderAndRecordingsOfDifferentTimesAreSaidBeforeTheyFail) {
   inputs_.workingFolder = work_.Write("a-file", "x");  // nothing can be made below it
   EXPECT_EQ(Run().failure, "The working folder " + inputs_.workingFolder + " cannot be written.");
-  EXPECT_EQ(WorkingFolderWriteProblem(inputs_.workingFolder),
+  EXPECT_EQ(ProcessingFoldersWriteProblem(inputs_.workingFolder),
             "The working folder " + inputs_.workingFolder + " cannot be written.");
-  EXPECT_EQ(WorkingFolderWriteProblem(work_.Path()), std::nullopt);
+  EXPECT_EQ(ProcessingFoldersWriteProblem(work_.Path()), std::nullopt);
   EXPECT_EQ(Calls(), "");  // nothing was started
 
   SetUp();
@@ -215,6 +222,25 @@ TEST_F(ChainStubs, AnUnwritableFolderAndRecordingsOfDifferentTimesAreSaidBeforeT
   inputs_.baseFile = work_.Write(
       "base.13o", RinexWithEpochs({"2013 10 09 16 00 00.0000000", "2013 10 09 16 10 00.0000000"}));
   EXPECT_TRUE(Run().ok);
+}
+
+// An epoch time that no calendar has dates nothing: the message never prints one, and the span
+// is that of the real times around it.
+TEST_F(ChainStubs, TheOverlapMessageShowsOnlyTimesTheCalendarHas) {
+  inputs_.baseIsRinex = true;
+  inputs_.roverIsRinex = true;
+  inputs_.baseFile = work_.Write(
+      "base.23o", RinexWithEpochs({"2023 02 27 12 00 00.0000000", "2023 02 30 12 00 00.0000000",
+                                   "2023 02 27 25 00 00.0000000", "2023 02 27 13 00 00.0000000"}));
+  inputs_.roverFile = work_.Write(
+      "x.23o", RinexWithEpochs({"2023 02 26 23 59 -5.0000000", "2023 02 28 12 00 00.0000000",
+                                "2023 02 28 12 61 00.0000000", "2023 02 28 12 30 75.0000000",
+                                "2023 02 28 13 00 00.0000000"}));
+  EXPECT_EQ(Run().failure,
+            "The base and the rover recordings do not overlap in time: the base runs from "
+            "2023/02/27 12:00:00 to 2023/02/27 13:00:00, the rover from 2023/02/28 12:00:00 to "
+            "2023/02/28 13:00:00 (GPS time).");
+  EXPECT_EQ(Calls(), "");
 }
 
 // Stops the chain when the child shows a given line, as a person's Cancel would.

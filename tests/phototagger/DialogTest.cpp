@@ -23,13 +23,17 @@
 #include "phototagger/CTrajectroyDialog.h"
 #include "phototagger/CWarningDiff.h"
 #include "phototagger/CWeb.h"
+#include "phototagger/ExiftoolScan.h"
+#include "phototagger/PpkResults.h"
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/Profile.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
 #include "tests/phototagger/JpegBuilder.h"
+#include "tests/phototagger/MainDialogSetup.h"
 #include "tests/phototagger/MarkedRecording.h"
 
 namespace fs = std::filesystem;
@@ -37,29 +41,13 @@ using platform::DialogScript;
 
 namespace {
 
-std::string MarkRecords(int week, double seconds, const char* type = "NARROW_INT") {
-  char text[600];
-  std::snprintf(
-      text, sizeof text,
-      "#MARKPOSA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;SOL_COMPUTED,%s,22.50833333333,"
-      "113.25000000000,50.1234,0.0000,WGS84,0.1000,0.1000,0.2000,\"0000\",1.000,0,10,10,10,10,0,0,"
-      "0,0*0\r\n"
-      "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,%d,%.3f,00000000,0,1;%d,%.6f,0,0,-18,VALID*0\r\n",
-      week, seconds, type, week, seconds, week, seconds);
-  return text;
-}
-
-// Week 2000 starts 2018-05-06 00:00 GPS; 18 s later it is that midnight in UTC.
-constexpr int kWeek = 2000;
+using fixture::kWeek;
+using fixture::MarkRecords;
 
 class Dialogs : public testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("ZELMOR_DATA", data_.Path().c_str(), 1);
-    // The web engine's sandbox cannot start as root in a container.
-    if (geteuid() == 0) ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-    fs::create_directory_symlink(std::string(ZELMOR_BIN_DIR) + "/map", programs_ / "map");
+    fixture::PrepareMainDialog(data_, programs_);
     dialog_ = new CPhototaggerDlg(nullptr, programs_.Path());
   }
   void TearDown() override {
@@ -126,11 +114,12 @@ TEST_F(Dialogs, ChoosingTheFolderListsPicturesAndEarlierMarks) {
   EXPECT_EQ(
       static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_WORK_DIR))->GetValue(),
       work_.Path());
+  EXPECT_EQ(script_.Pickers().back().title, "Select the working directory");
 }
 
 // At the default size a long camera file name leaves the capture time in view, the mark time
-// shows its thousandths, and no column cuts its longest text; a PNG named .jpg is listed
-// unticked with the reason.
+// shows its thousandths, and no column but the names cuts its longest text (a name is shortened
+// to what the times leave, whole on hover); a PNG named .jpg is listed unticked with the reason.
 TEST_F(Dialogs, ListsShowEveryTextWholeAtTheDefaultSize) {
   dialog_->Show();
   ASSERT_TRUE(Pump([&] { return dialog_->IsShownOnScreen(); }));
@@ -158,8 +147,8 @@ TEST_F(Dialogs, ListsShowEveryTextWholeAtTheDefaultSize) {
   EXPECT_EQ(pictures->GetItemText(3, 3), "Not a JPEG (PNG)");
   EXPECT_FALSE(pictures->IsItemChecked(3));
 
-  // Every shown column as wide as its longest text; the sum of the widths is where the last
-  // column ends.
+  // Every shown column as wide as its longest text, the picture names apart; the sum of the
+  // widths is where the last column ends.
   const int checkBox = wxRendererNative::Get().GetCheckBoxSize(pictures).GetWidth();
   const auto columnsEnd = [&](wxListCtrl* list) {
     int right = 0;
@@ -174,14 +163,15 @@ TEST_F(Dialogs, ListsShowEveryTextWholeAtTheDefaultSize) {
       for (long row = 0; row < list->GetItemCount(); ++row)
         longest = std::max(longest, list->GetTextExtent(list->GetItemText(row, column)).GetWidth() +
                                         (column == 0 ? checkBox : 0));
-      EXPECT_GE(width, longest) << list->GetId() << " column " << column;
+      if (list != pictures || column != 0) {
+        EXPECT_GE(width, longest) << list->GetId() << " column " << column;
+      }
     }
     return right;
   };
-  // The picture list whole, its capture time last; of the mark list its time.
+  // Both lists whole in view, the picture list's capture time last.
   EXPECT_LE(columnsEnd(pictures), pictures->GetClientSize().GetWidth());
-  columnsEnd(marks);
-  EXPECT_LE(marks->GetColumnWidth(0), marks->GetClientSize().GetWidth());
+  EXPECT_LE(columnsEnd(marks), marks->GetClientSize().GetWidth());
 }
 
 TEST_F(Dialogs, ScrollingOneListScrollsTheOtherToTheSameTopRow) {
@@ -242,6 +232,46 @@ TEST_F(Dialogs, GeotagTagsCopiesAndLocksTheListsWhileItRuns) {
   EXPECT_FALSE(dialog_->ResultDialog()->IsShown());
 }
 
+// Typed as a person types: the field clicked, its text replaced, Geotag clicked. A text that is
+// no number writes nothing; a signed number is added to every tagged height.
+TEST_F(Dialogs, HeightOffsetIsANumberOrGeotagStopsBeforeWriting) {
+  MakeWorkingFolder();
+  dialog_->Show();
+  RealInput input;
+  auto* offset = static_cast<wxTextCtrl*>(dialog_->FindWindow(CPhototaggerDlg::IDC_HEIGHT_OFFSET));
+  wxWindow* geotag = dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG);
+  const auto typeOffset = [&](const std::string& text) {
+    ASSERT_TRUE(input.ClickIntoField(offset));
+    ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Key(WXK_DELETE));
+    if (!text.empty()) {
+      ASSERT_TRUE(input.Type(text));
+    }
+    ASSERT_TRUE(Pump([&] { return offset->GetValue().utf8_string() == text; }))
+        << offset->GetValue();
+  };
+  for (const std::string text : {"29,097", "29.097 m", "abc", "1e3", ""}) {
+    SCOPED_TRACE(text);
+    const size_t boxes = script_.Boxes().size();
+    typeOffset(text);
+    ASSERT_TRUE(input.Click(geotag));
+    ASSERT_TRUE(Pump([&] { return script_.Boxes().size() > boxes; }));
+    EXPECT_EQ(LastBox(), "The Height Offset value must be a number");
+    EXPECT_FALSE(dialog_->GeotagRunning());
+    EXPECT_FALSE(fs::exists(work_ / "geotag"));
+  }
+
+  typeOffset("+29.097");
+  ASSERT_TRUE(input.Click(geotag));
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
+  ASSERT_TRUE(WaitForTagging());
+  const auto read = platform::RunAndCapture(
+      {"exiftool", "-n", "-s3", "-GPSAltitude", work_ / "geotag/IMG_0.jpg"});
+  EXPECT_NEAR(std::atof(read.output.c_str()), 50.1234 + 29.097, 1e-3) << read.output;
+  EXPECT_EQ(work_.Read("geotag/ppk.txt").substr(0, 51),
+            "IMG_0.jpg\t22.50833333333\t113.25000000000\t79.220\tFIX");
+}
+
 TEST_F(Dialogs, IntervalWarningAndCountMismatchStopTagging) {
   MakeWorkingFolder(40.0);  // the third mark 19 s after the second, the picture 3 s after it
   script_.FinishNextDialog(wxID_CANCEL, [](wxDialog& warning) {
@@ -274,6 +304,23 @@ TEST_F(Dialogs, AFailedTableLeavesTheProgramRunningAndTheButtonsOn) {
   EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_RUN)->IsEnabled());
   EXPECT_TRUE(dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG)->IsEnabled());
   EXPECT_TRUE(dialog_->IsBeingDeleted() == false);
+}
+
+// A working folder that takes no file is said so as RUN says it, before anything is tagged; the
+// table's message names the folder of the copies, not a Windows path.
+TEST_F(Dialogs, GeotagSaysAFolderCannotBeWrittenAsRunDoes) {
+  const std::string notAFolder = work_.Write("a-file", "x");  // nothing can be made below it
+  script_.ChooseNext(notAFolder);
+  Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  EXPECT_EQ(LastBox(), "The working folder " + notAFolder + " cannot be written.");
+
+  fs::create_directory(work_ / "empty");
+  script_.ChooseNext(work_.File("empty"));
+  Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  EXPECT_EQ(LastBox(),
+            "No Picture. Please check the result in ppk.txt in " + work_.File("empty/geotag"));
 }
 
 TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
@@ -476,6 +523,69 @@ TEST_F(Dialogs, TheRealPairThroughTheDialogWithABadPictureAndACancelledRun) {
   EXPECT_EQ(work_.Read("IMG_1.jpg"), picture);
 }
 
+// Real pictures of one afternoon, the middle one cut short in its header: it is listed unticked
+// with the tool's reason and takes no mark, so with its own mark unticked each good picture is
+// tagged with its own mark, not with the next picture's.
+TEST_F(Dialogs, APictureCutShortInItsHeaderTakesNoMark) {
+  const std::string tool = FindExiftool("/nonexistent");
+  const std::string picture = ReadFile(Fixture("exifpy_gps_DSCN0010.jpg"));  // 16:28:39
+  work_.Write("DSCN0010.jpg", picture);
+  work_.Write("DSCN0012.jpg", picture.substr(0, 3000));  // cut inside its Exif section
+  const std::string later =
+      work_.Write("DSCN0021.jpg", ReadFile(Fixture("exifpy_Canon_40D_nogps.jpg")));
+  ASSERT_EQ(platform::RunAndCapture(
+                {tool, "-q", "-overwrite_original", "-DateTimeOriginal=2008:10:22 16:38:20", later})
+                .exitCode,
+            0);
+  // The marks at the three capture times, 16:29:49 for the cut picture; each its own latitude.
+  std::string marks;
+  const double times[] = {16 * 3600 + 28 * 60 + 39, 16 * 3600 + 29 * 60 + 49,
+                          16 * 3600 + 38 * 60 + 20};
+  for (int k = 0; k < 3; ++k) {
+    const auto gps = CalendarToGpsTime(22, 0, 0, times[k] + 18, 2008, 10);
+    ASSERT_TRUE(gps);
+    marks += MarkRecords(gps->week, gps->seconds, "NARROW_INT", 22.0 + k);
+  }
+  fs::create_directory(work_ / "workingtemp");
+  work_.Write("workingtemp/result.ppk", marks);
+  script_.ChooseNext(work_.Path());
+  Click(CPhototaggerDlg::IDC_SELECT_WORK_DIR);
+
+  wxListCtrl* pictures = List(CPhototaggerDlg::IDC_PICTURES);
+  ASSERT_EQ(pictures->GetItemCount(), 3);
+  EXPECT_EQ(pictures->GetItemText(0, 0), "DSCN0010.jpg");
+  EXPECT_EQ(pictures->GetItemText(1, 0), "DSCN0021.jpg");
+  EXPECT_EQ(pictures->GetItemText(2, 0), "DSCN0012.jpg");
+  EXPECT_EQ(pictures->GetItemText(2, 3), "JPEG format error");
+  EXPECT_TRUE(pictures->IsItemChecked(0) && pictures->IsItemChecked(1));
+  EXPECT_FALSE(pictures->IsItemChecked(2));
+  // Ticked by a click on its box, it takes the tick back: it never pairs.
+  dialog_->Show();
+  RealInput input;
+  // A good one first, so a click is known to reach the boxes; then the cut one, then the good one
+  // again, whose tick comes after the cut one's click was handled.
+  ASSERT_TRUE(input.ClickRowCheckBox(*pictures, 1));
+  ASSERT_TRUE(Pump([&] { return !pictures->IsItemChecked(1); }));
+  ASSERT_TRUE(input.ClickRowCheckBox(*pictures, 2));
+  ASSERT_TRUE(input.ClickRowCheckBox(*pictures, 1));
+  ASSERT_TRUE(Pump([&] { return pictures->IsItemChecked(1); }));
+  EXPECT_FALSE(pictures->IsItemChecked(2));
+
+  // The cut picture's mark left out, two pictures pair with two marks.
+  List(CPhototaggerDlg::IDC_MARKS)->CheckItem(1, false);
+  Click(CPhototaggerDlg::IDC_GEOTAG);
+  ASSERT_TRUE(WaitForTagging());
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Finished!", 0) == 0; })) << LastBox();
+  wxListCtrl* results = dialog_->ResultDialog()->List();
+  ASSERT_TRUE(
+      Pump([&] { return results->GetItemCount() == 2 && results->GetItemText(1, 1) != ""; }));
+  EXPECT_EQ(results->GetItemText(0, 0), "DSCN0010.jpg");
+  EXPECT_EQ(results->GetItemText(0, 1), "N22.00000000");
+  EXPECT_EQ(results->GetItemText(1, 0), "DSCN0021.jpg");
+  EXPECT_EQ(results->GetItemText(1, 1), "N24.00000000");
+  EXPECT_FALSE(fs::exists(work_ / "geotag/DSCN0012.jpg"));
+}
+
 // A value read straight from the page, once the bridge's calls have all come back.
 std::string Evaluate(CWeb* map, const std::string& script) {
   if (!Pump([&] { return map->Idle(); })) return "<busy>";
@@ -521,28 +631,24 @@ TEST_F(Dialogs, SelectingATaggedPictureShowsItOnTheMap) {
   }));
 }
 
-TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
+// The trajectory map needs no plotter: with none on the path or beside the program it opens all
+// the same and draws the track, once the missing plotter is said; with one, the plotter gets the
+// track file and the map opens too.
+TEST_F(Dialogs, ViewPlotDrawsTheTrackWithOrWithoutThePlotter) {
   MakeWorkingFolder();
-  // Whatever plotter the machine has: this test's PATH holds none.
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", programs_.Path().c_str(), 1);
-  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
-  ::setenv("PATH", path.c_str(), 1);
-  EXPECT_EQ(LastBox(), "rtkplot not found!");
-  const std::string plotter =
-      programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
-  fs::permissions(plotter, fs::perms::owner_all);
   Click(CPhototaggerDlg::IDC_VIEW_PLOT);
   EXPECT_EQ(LastBox(),
             "Files(" + work_.File("workingtemp/result.nmea") + ") for Interpolation is not found");
+  EXPECT_EQ(script_.DialogsRun(), 0);
 
+  // The track's sentences with their checksums, as Epochfit copies them.
   std::string ppk =
-      "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n"
-      "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n" +
+      "$GPGGA,000000.00,2230.0000,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*47\r\n"
+      "$GPGGA,000001.00,2230.0100,N,11315.0000,E,4,10,1.0,50.0,M,0.0,M,1.0,0000*47\r\n" +
       work_.Read("workingtemp/result.ppk");
   work_.Write("workingtemp/result.ppk", ppk);
   work_.Write("workingtemp/result.nmea", "$GPGGA\r\n");
-  script_.FinishNextDialog(wxID_OK, [&](wxDialog& dialog) {
+  const auto drawsTheTrack = [&](wxDialog& dialog) {
     auto& trajectory = static_cast<CTrajectroyDialog&>(dialog);
     if (!trajectory.Map()->View() || !Pump([&] { return trajectory.Map()->Loaded(); })) return;
     ASSERT_TRUE(Pump([&] { return trajectory.WorkerEnded() && trajectory.CallsMade() == 9; }))
@@ -551,9 +657,25 @@ TEST_F(Dialogs, ViewPlotStartsThePlotterAndDrawsTheTrack) {
               "4");  // the first point only centres the map
     EXPECT_EQ(Evaluate(trajectory.Map(), "JSON.stringify(MapPage.state().marks.map(m => m.label))"),
               R"(["PIC1","PIC2","PIC3"])");
-  });
+  };
+
+  // Whatever plotter the machine has: this click's PATH holds none.
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", programs_.Path().c_str(), 1);
+  script_.FinishNextDialog(wxID_OK, drawsTheTrack);
   Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(LastBox(), "rtkplot not found!");
   EXPECT_EQ(script_.DialogsRun(), 1);
+
+  const std::string plotter =
+      programs_.Write("rtkplot", "#!/bin/sh\necho \"$1\" > " + programs_.File("plotted") + "\n");
+  fs::permissions(plotter, fs::perms::owner_all);
+  const size_t boxes = script_.Boxes().size();
+  script_.FinishNextDialog(wxID_OK, drawsTheTrack);
+  Click(CPhototaggerDlg::IDC_VIEW_PLOT);
+  EXPECT_EQ(script_.DialogsRun(), 2);
+  EXPECT_EQ(script_.Boxes().size(), boxes);
   EXPECT_TRUE(Pump([&] { return fs::exists(programs_ / "plotted"); }));
   EXPECT_EQ(ReadFile(programs_ / "plotted"), work_.File("workingtemp/result.nmea") + "\n");
 }

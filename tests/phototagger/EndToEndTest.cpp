@@ -7,11 +7,14 @@
 
 #include "phototagger/ExiftoolScan.h"
 #include "phototagger/GeotagRun.h"
+#include "phototagger/PhototaggerSession.h"
 #include "phototagger/PictureListing.h"
 #include "phototagger/PpkResults.h"
 #include "phototagger/ProcessChain.h"
 #include "platform/Process.h"
 #include "tests/common/TempFolder.h"
+#include "tests/epochfit/GgaFixtureWriter.h"
+#include "tests/epochfit/RinexFixtureWriter.h"
 #include "tests/phototagger/MarkedRecording.h"
 
 namespace {
@@ -99,6 +102,70 @@ TEST(EndToEnd, RealRecordingsWithMarksTagTheirPictures) {
     EXPECT_LT(std::hypot(north, east), 0.5) << k;
     EXPECT_NEAR(altitude, std::atof(rows[k].altitude.c_str()), 0.5) << k;
   }
+}
+
+// The real RINEX 3 pair under its long names, as a reference network gives it: base and rover
+// count as RINEX by their first line and go straight to the list file, never to Obsmill; the
+// rover's navigation file is found by its long name; Epochfit takes the long-named rover as its
+// RINEX file and places its mark. The engine is a stand-in that writes a track over the rover's
+// minutes: the station's few satellites give the real one no fix.
+TEST(EndToEnd, RinexThreeLongNamesGoStraightToTheEngineAndEpochfit) {
+  TempFolder work;
+  TempFolder programs;
+  std::filesystem::create_directory(work / "base");
+  std::filesystem::create_directory(work / "rover");
+  const std::string observations = ReadFile(Fixture("CEDA00USA_R_20182100000_23H_15S_MO.rnx"));
+  const std::string base = work.Write("base/CEDA00USA_R_20182100000_23H_15S_MO.rnx", observations);
+  // A mark at 00:02:37.5 GPS time, between the epochs of 00:02:30 and 00:02:45.
+  const std::size_t after = observations.find("> 2018 07 29 00 02 45");
+  ASSERT_NE(after, std::string::npos);
+  const std::string rover = work.Write("rover/CEDA00USA_R_20182100000_23H_15S_MO.rnx",
+                                       observations.substr(0, after) +
+                                           fixture::V3EventEpoch({2018, 7, 29, 0, 2, 37.5}, 1) +
+                                           observations.substr(after));
+  const std::string navigation =
+      work.Write("rover/CEDA00USA_R_20182100000_01D_MN.rnx",
+                 ReadFile(Fixture("CEDA00USA_R_20182100000_01D_MN.rnx")));
+
+  PhototaggerSession session(programs.Path());
+  session.SetWorkingFolder(work.Path());
+  ASSERT_FALSE(session.ChooseBase(base));
+  ASSERT_FALSE(session.ChooseRover(rover));
+  std::string problem;
+  const auto inputs = session.PrepareRun({}, problem);
+  ASSERT_TRUE(inputs) << problem;
+
+  std::string track;  // UTC, 18 s behind the GPS times, once a second
+  for (double t = 0; t <= 360; t += 1)
+    track += fixture::GgaSentence({t, 38.6 + 1e-6 * t, -121.5 + 2e-6 * t, 20.0});
+  programs.Write("track", track);
+  ChainPrograms chain;
+  chain.obsmill = programs.File("no-obsmill");  // never needed
+  chain.postProcessor = programs.Write(
+      "rtk", "#!/bin/sh\ncp " + programs.File("track") +
+                 " \"$(dirname \"$1\")/result.nmea\"\nprintf 'Program finished\\r'\n");
+  std::filesystem::permissions(chain.postProcessor, std::filesystem::perms::owner_all);
+  chain.epochfit = std::string(ZELMOR_BIN_DIR) + "/epochfit";
+  NoLabels labels;
+  const ChainOutcome outcome = RunProcessChain(*inputs, chain, RtkOptionTexts{}, labels);
+  ASSERT_TRUE(outcome.ok) << outcome.failure;
+  const std::string list = work.Read("workingtemp/config.ini");
+  const std::string expected =
+      "\"" + rover + "\"\r\n\"" + base + "\"\r\n\"" + navigation + "\"\r\n";
+  EXPECT_EQ(list.substr(0, expected.size()), expected);
+  std::ifstream ppk(work / "workingtemp/result.ppk");
+  const std::vector<MarkRow> marks = ReadPpkResults(ppk);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].utcTime, "2018:07:29 00:02:19.500");
+  EXPECT_TRUE(marks[0].hasPosition);
+
+  // A recording Obsmill cannot convert: its own reason is shown.
+  ChainInputs junk = *inputs;
+  junk.baseIsRinex = false;
+  junk.baseFile = work.Write("junk.dat", std::string(4000, '\x55'));
+  chain.obsmill = std::string(ZELMOR_BIN_DIR) + "/obsmill";
+  EXPECT_EQ(RunProcessChain(junk, chain, RtkOptionTexts{}, labels).failure,
+            "Failed to Rinex convert: No observation epoch with a known GPS week.");
 }
 
 }  // namespace

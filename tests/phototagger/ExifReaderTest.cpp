@@ -56,6 +56,36 @@ TEST(ExifReader, BothByteOrdersGiveTheSameTimeAndGpsBlock) {
   }
 }
 
+// A GPS angle that is none (minutes or seconds of 60, past the pole or the date line, a zero
+// denominator's 0 kept) reads as no angle, never as a place the rationals roll over into.
+TEST(ExifReader, GpsAnglesOffTheGlobeAreNoAngle) {
+  struct Case {
+    std::array<fixture::Rational, 3> latitude;
+    std::array<fixture::Rational, 3> longitude;
+    bool latitudeKept;
+    bool longitudeKept;
+  };
+  const Case cases[] = {
+      {{{{89, 1}, {99, 1}, {0, 1}}}, {{{113, 1}, {15, 1}, {0, 1}}}, false, true},
+      {{{{22, 1}, {30, 1}, {60, 1}}}, {{{179, 1}, {75, 1}, {0, 1}}}, false, false},
+      {{{{90, 1}, {0, 1}, {1, 1}}}, {{{180, 1}, {0, 1}, {0, 1}}}, false, true},
+      {{{{90, 1}, {0, 1}, {0, 1}}}, {{{180, 1}, {0, 1}, {1, 10}}}, true, false},
+  };
+  for (const Case& c : cases) {
+    fixture::JpegSpec spec;
+    spec.latitude = c.latitude;
+    spec.longitude = c.longitude;
+    const Decoded d = Decode(fixture::BuildJpeg(spec));
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.gps.latitudeRef, c.latitudeKept ? 'N' : 0);
+    EXPECT_EQ(d.gps.longitudeRef, c.longitudeKept ? 'E' : 0);
+    EXPECT_LE(d.gps.latitude, 90.0);
+    EXPECT_LE(d.gps.longitude, 180.0);
+    EXPECT_EQ(d.gps.latitude == 0.0, !c.latitudeKept);
+    EXPECT_EQ(d.gps.longitude == 0.0, !c.longitudeKept);
+  }
+}
+
 TEST(ExifReader, LayoutsOfTheFileItself) {
   fixture::JpegSpec later;
   later.app0First = true;

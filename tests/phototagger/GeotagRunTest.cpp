@@ -79,7 +79,9 @@ TEST_F(GeotagRunTest, CopiesAreTaggedAndListed) {
   job_.heightOffset = 1.5;
   job_.replaceCaptureTime = true;
   ASSERT_EQ(RunGeotag(job_, report_, abort_), GeotagEnd::Finished);
-  EXPECT_EQ(report_.messages, std::vector<std::string>{kGeotagFinished});
+  EXPECT_EQ(report_.messages, std::vector<std::string>{
+                                  "Finished! You can check the GeoTagged pictures and ppk.txt in " +
+                                  folder_.File("geotag")});
   ASSERT_EQ(report_.rows.size(), 3u);
   EXPECT_EQ(report_.rows[0].latitude, "S22.50833333");
   EXPECT_EQ(report_.rows[0].longitude, "W0.50000000");
@@ -121,14 +123,29 @@ TEST_F(GeotagRunTest, OneToolForTheRunWithItsOwnProcessForANameItCannotCarry) {
   EXPECT_EQ(report_.rows[1].latitude, "S22.50833333");
   EXPECT_EQ(report_.rows[2].latitude, "S22.50833333");
 
+  // A file of no picture format, and a real picture cut short in its header: the message names
+  // the picture and gives the tool's reason, by the run's tool and by a process of its own.
   std::string bad;
   for (int k = 1; k <= 100; ++k) bad.push_back(static_cast<char>(k));
-  folder_.Write("p2.jpg", bad);
-  report_ = RecordingReport{};
-  EXPECT_EQ(RunGeotag(job_, report_, abort_), GeotagEnd::Failed);
-  EXPECT_EQ(report_.messages, std::vector<std::string>{"Failed to tag file"});
-  EXPECT_EQ(report_.rows.size(), 2u);
-  EXPECT_FALSE(fs::exists(folder_ / "geotag/p2.jpg"));
+  const std::string cut =
+      ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/exifpy_gps_DSCN0010.jpg")
+          .substr(0, 3000);
+  struct Case {
+    std::string bytes;
+    bool ownProcess;
+    const char* message;
+  };
+  for (const Case& c : {Case{bad, false, "Failed to tag file p2.jpg: Not a valid JPG"},
+                        Case{cut, false, "Failed to tag file p2.jpg: Corrupted JPEG image"},
+                        Case{cut, true, "Failed to tag file p2.jpg: Corrupted JPEG image"}}) {
+    folder_.Write("p2.jpg", c.bytes);
+    job_.toolPerPicture = c.ownProcess;
+    report_ = RecordingReport{};
+    EXPECT_EQ(RunGeotag(job_, report_, abort_), GeotagEnd::Failed);
+    EXPECT_EQ(report_.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(report_.rows.size(), 2u);
+    EXPECT_FALSE(fs::exists(folder_ / "geotag/p2.jpg"));
+  }
 }
 
 // A real picture with a GPS fix of its own (2008, with its time stamps, satellites and datum),
@@ -205,7 +222,8 @@ TEST_F(GeotagRunTest, AFailingToolEndsTheRunWithoutSuccess) {
   job_.toolPath = folder_.Write("failing-tool", "#!/bin/sh\nexit 1\n");
   fs::permissions(job_.toolPath, fs::perms::owner_all);
   EXPECT_EQ(RunGeotag(job_, report_, abort_), GeotagEnd::Failed);
-  EXPECT_EQ(report_.messages, std::vector<std::string>{"Failed to tag file"});
+  EXPECT_EQ(report_.messages,
+            std::vector<std::string>{"Failed to tag file p0.jpg: the picture tool ended"});
   EXPECT_EQ(folder_.Read("geotag/ppk.txt"), "");  // no line for the untagged picture
   EXPECT_FALSE(fs::exists(folder_ / "geotag/p0.jpg"));
 

@@ -35,6 +35,12 @@ TEST(MarkTime, CalendarToGpsTimeRefusesImpossibleDates) {
   EXPECT_FALSE(CalendarToGpsTime(1, 0, 0, 0, 1980, 6));
   EXPECT_FALSE(CalendarToGpsTime(1, 0, 0, 0, 2020, 13));
   EXPECT_FALSE(CalendarToGpsTime(32, 0, 0, 0, 2020, 1));
+  // A picture's time that no calendar has is no time, never the next day's or month's.
+  for (const char* impossible :
+       {"2023:02:29 12:00:00", "2023:02:30 12:00:00", "2023:04:31 12:00:00", "2023:03:01 24:00:00",
+        "2023:03:01 12:60:00", "2023:03:01 12:00:61"})
+    EXPECT_FALSE(PictureTime(impossible)) << impossible;
+  EXPECT_TRUE(PictureTime("2024:02:29 12:00:00"));
   // Past week 3550 the seconds no longer fit 32 bits.
   EXPECT_GT(*PictureTime("2049:01:01 00:00:00"), 2147483647LL);
 }
@@ -83,10 +89,20 @@ TEST(PpkResults, RecordsWithNumbersOutOfRangeKeepTheirMarksWithoutThem) {
       "#MARKTIMEA,COM2,0;2000,1e300,0,0,-18,VALID*0\r\n"
       "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,nan,0.5,1.0,0*0\r\n"
       "#MARKTIMEA,COM2,0;2000,0.5,0,0,99999999999,VALID*0\r\n"
+      "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,22.5,113.25,abc,0*0\r\n"
+      "#MARKTIMEA,COM2,0;2000,0.5,0,0,-18,VALID*0\r\n"
+      "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,22.5,113.25,50 m,0*0\r\n"
+      "#MARKTIMEA,COM2,0;2000,0.5,0,0,-18,VALID*0\r\n"
       "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,-90,180,1.0,0*0\r\n"
       "#MARKTIMEA,COM2,0;2000,0.5,0,0,-18,VALID*0\r\n");
-  const auto rows = ReadPpkResults(file);
-  ASSERT_EQ(rows.size(), 4u);
+  auto rows = ReadPpkResults(file);
+  ASSERT_EQ(rows.size(), 6u);
+  // A height that is no number would be tagged as 0 plus the offset.
+  for (int i = 3; i < 5; ++i) {
+    EXPECT_FALSE(rows[i].hasPosition) << i;
+    EXPECT_EQ(rows[i].utcTime, "2018:05:05 23:59:42.500") << i;
+  }
+  rows.erase(rows.begin() + 3, rows.begin() + 5);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(rows[i].hasPosition) << i;
     EXPECT_EQ(rows[i].utcTime, "") << i;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "phototagger/RtkAdapter.h"
+#include "phototagger/RtkOptions.h"
 #include "platform/Process.h"
 #include "tests/common/TempFolder.h"
 
@@ -45,6 +46,27 @@ TEST(RtkAdapter, ListFileOptionsBecomeTheEngineOptions) {
   EXPECT_EQ(problem, "Unknown RTK option gpsmodear=7");
   bad.settings["navsys"] = "0";
   EXPECT_FALSE(BuildEngineOptions(bad, problem));
+  // An option that is not one whole number is no choice, never its leading digits.
+  bad.settings = list->settings;
+  bad.settings["navsys"] = "37x";
+  EXPECT_FALSE(BuildEngineOptions(bad, problem));
+  EXPECT_EQ(problem, "No satellite system chosen (navsys=37x)");
+  EXPECT_EQ(RtkOptionNumber("5abc"), -1);
+  EXPECT_EQ(RtkOptionNumber("5"), 5);
+}
+
+// The base line's position is three plain numbers with the angles on the globe; any other text
+// there makes the list unusable, never a run without the position it names.
+TEST(RtkAdapter, ABasePositionThatIsNoneRefusesTheList) {
+  const std::string line = "\"/w/base.13o\" 32.60548139 -85.48563167 184.27000000\r\n";
+  for (const char* position :
+       {" 37.54 -85.48 187.3 9", " 37.54 -85.48", " 97.54 -85.48 187.3", " 37.54 -185.48 187.3",
+        " nan -85.48 187.3", " 37.54 -85.48 1e3", " 37.54,-85.48,187.3"}) {
+    std::string text = kList;
+    text.replace(text.find(line), line.size(), std::string("\"/w/base.13o\"") + position + "\r\n");
+    std::istringstream input(text);
+    EXPECT_FALSE(ReadAdapterList(input)) << position;
+  }
 }
 
 TEST(RtkAdapter, TrackKeepsGgaAndRmcSentencesWithTheirTimesAsGp) {
@@ -113,7 +135,7 @@ TEST(RtkAdapter, WithoutAnEngineItSaysSoAndFails) {
   ASSERT_TRUE(result.started);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output,
-            "No RTK post-processor installed: rnx2rtkp was not found (Debian package rtklib)\r");
+            "No RTK post-processor installed: rnx2rtkp was not found (Debian package rtklib)\r\n");
 }
 
 }  // namespace

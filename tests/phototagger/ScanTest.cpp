@@ -37,14 +37,20 @@ TEST(ExiftoolScan, ToolTextsAreStoredInTheListForms) {
   EXPECT_EQ(ToolCoordinateText("-"), "");
   // No "Ninf": a value that is no angle is no tag.
   for (const char* bad :
-       {"22 deg 30' inf\" N", "22 deg 30' nan\" N", "22 deg 30' 1e400\" S", "200 deg 0' 0\" E"})
+       {"22 deg 30' inf\" N", "22 deg 30' nan\" N", "22 deg 30' 1e400\" S", "200 deg 0' 0\" E",
+        "89 deg 99' 0.00000000\" N", "22 deg 30' 60.00000000\" N", "91 deg 0' 0.00000000\" S",
+        "22 deg 30' 0.00000000\" X", "22 deg 30' 0.00000000\" N extra"})
     EXPECT_EQ(ToolCoordinateText(bad), "") << bad;
   PictureTagMap tags;
   ASSERT_TRUE(ParseScanOutput(R"([{"FileName":"a.jpg","DateTimeOriginal":"-","GPSVersionID":"-",
       "GPSLatitude":"-","GPSLongitude":"-","GPSAltitude":"-"},
-      {"FileName":"b.nef","DateTimeOriginal":"2020:01:01 00:00:00","GPSAltitude":"12.3 m Above Sea Level"}])",
+      {"FileName":"b.nef","DateTimeOriginal":"2020:01:01 00:00:00","GPSAltitude":"12.3 m Above Sea Level"},
+      {"FileName":"c.jpg","GPSAltitude":"12.3 m Below Sea Level"},
+      {"FileName":"d.jpg","GPSAltitude":"high"}])",
                               tags));
-  ASSERT_EQ(tags.size(), 2u);
+  ASSERT_EQ(tags.size(), 4u);
+  EXPECT_EQ(tags["c.jpg"].altitude, "-12.3000");  // below the sea, not above it
+  EXPECT_EQ(tags["d.jpg"].altitude, "");
   EXPECT_EQ(tags["a.jpg"].captureTime, "");
   EXPECT_EQ(tags["a.jpg"].latitude, "");
   EXPECT_EQ(tags["b.nef"].captureTime, "2020:01:01 00:00:00");
@@ -154,6 +160,9 @@ TEST(PictureListing, PicturesInCaptureOrderThenByName) {
   const auto untimed = ListPictures(folder.Path(), tags);
   EXPECT_EQ(untimed.back().FileName, "raw.nef");  // no time from either source: listed last
   EXPECT_EQ(untimed[untimed.size() - 2].FileName, "c.jpg");
+  // Without a capture time a picture has no place among the marks: it says so and is unticked.
+  EXPECT_EQ(untimed.back().problem, "No capture time");
+  EXPECT_EQ(items[1].problem, "");
   EXPECT_EQ(untimed.front().CreateTime.size(), 19u);
 }
 

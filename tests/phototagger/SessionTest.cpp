@@ -36,6 +36,60 @@ TEST(Session, ARefusedRinexRoverLeavesThePreviousChoiceWhole) {
   EXPECT_FALSE(session.BaseIsRinex());
 }
 
+constexpr const char* kObservationLine =
+    "     3.03           OBSERVATION DATA    M                   RINEX VERSION / TYPE\n";
+
+// A first line of RINEX observation data makes a recording RINEX whatever its name; the Part's
+// names stay RINEX whatever their content.
+TEST(Session, RinexByItsFirstLineOrByItsName) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    std::string content;
+    bool rinex;
+  };
+  const Case cases[] = {
+      {"ACOR00ESP_R_20213550000_01D_30S_MO.rnx", kObservationLine, true},
+      {"copy.dat", kObservationLine, true},
+      {"base.19O", "o", true},
+      {"nav.rnx",
+       "     3.03           N: GNSS NAV DATA    M: MIXED            RINEX VERSION / TYPE\n", false},
+      {"base.obs", "o", false},
+      {"short.rnx", "     3.03           OBSERVATION DATA", false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder.Write(c.name, c.content);
+    EXPECT_EQ(IsRinexBase(path), c.rinex) << c.name;
+    EXPECT_EQ(IsRinexRover(path), c.rinex) << c.name;
+  }
+}
+
+// Beside a rover of a RINEX 3 long name its navigation files are found by their long names:
+// the same first 23 characters, any duration; mixed or GPS for "n", GLONASS "g", BeiDou "c".
+TEST(Session, ARinexThreeRoverFindsItsNavigationByTheLongNames) {
+  TempFolder folder;
+  PhototaggerSession session("/programs");
+  const std::string rover =
+      folder.Write("CEDA00USA_R_20182100000_23H_15S_MO.rnx", kObservationLine);
+  EXPECT_EQ(session.ChooseRover(rover), "Can't ppk because no *.*n/.*.*g/*.*c file!");
+  folder.Write("CEDA00USA_R_20182110000_01D_MN.rnx", "another day");
+  folder.Write("CEDA00USA_R_20182100000_01D_EN.rnx", "Galileo alone");
+  folder.Write("CEDA00USA_R_20182100000_01D_GN.rnx.gz", "compressed");
+  const std::string gps = folder.Write("CEDA00USA_R_20182100000_01H_GN.rnx", "g");
+  const std::string glonass = folder.Write("CEDA00USA_R_20182100000_01D_RN.rnx", "r");
+  ASSERT_FALSE(session.ChooseRover(rover));
+  EXPECT_TRUE(session.RoverIsRinex());
+  EXPECT_EQ(session.NavigationN(), gps);
+  EXPECT_EQ(session.NavigationG(), glonass);
+  std::string problem;
+  EXPECT_EQ(session.PrepareRun({}, problem)->navigationC, "");
+  const std::string mixed = folder.Write("CEDA00USA_R_20182100000_01D_MN.rnx", "m");
+  const std::string beidou = folder.Write("CEDA00USA_R_20182100000_01D_CN.rnx", "c");
+  ASSERT_FALSE(session.ChooseRover(rover));
+  EXPECT_EQ(session.NavigationN(), mixed);
+  EXPECT_EQ(session.PrepareRun({}, problem)->navigationC, beidou);
+}
+
 TEST(Session, RunTakesTheRecordingsTheEditsShowCheckedAsAPick) {
   TempFolder folder;
   PhototaggerSession session("/programs");
@@ -85,8 +139,6 @@ TEST(Session, HemisphereTextsAndNumbersAreReadWhole) {
   EXPECT_EQ(HemisphereDegrees("E113.25", 'W'), 113.25);
   for (const char* bad : {"", "N", "Nnan", "Ninf", "N22.5x"})
     EXPECT_FALSE(HemisphereDegrees(bad, 'S')) << bad;
-  EXPECT_EQ(DecimalNumber(" 1.5 "), 1.5);
-  EXPECT_FALSE(DecimalNumber("1.5m"));
 }
 
 // The plotter the session finds is the one beside the program, else the one on the PATH: a test
@@ -108,8 +160,7 @@ TEST(Session, ThePlotterBesideTheProgramThenOnThePath) {
   ::setenv("PATH", restore.c_str(), 1);
 
   session.SetWorkingFolder(programs.Path());
-  EXPECT_EQ(session.ViewPlotProblem(""), "rtkplot not found!");
-  EXPECT_EQ(session.ViewPlotProblem(beside),
+  EXPECT_EQ(session.ViewPlotProblem(),
             "Files(" + session.TrackPath() + ") for Interpolation is not found");
 }
 

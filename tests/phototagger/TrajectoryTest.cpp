@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "phototagger/TrajectoryCalls.h"
+#include "tests/common/GgaCases.h"
 
 namespace {
 
@@ -28,9 +30,15 @@ std::vector<std::string> Calls(const std::string& ppk,
   return calls;
 }
 
+// With its checksum, as Epochfit copies the track's sentences into result.ppk.
 std::string Gga(const char* lat, char ns, const char* lon, char ew, int quality) {
-  return std::string("$GPGGA,100000.00,") + lat + "," + ns + "," + lon + "," + ew + "," +
-         std::to_string(quality) + ",10,1.0,50.0,M,0.0,M,1.0,0000*00\r\n";
+  const std::string body = std::string("GPGGA,100000.00,") + lat + "," + ns + "," + lon + "," + ew +
+                           "," + std::to_string(quality) + ",10,1.0,50.0,M,0.0,M,1.0,0000";
+  unsigned sum = 0;
+  for (char c : body) sum ^= static_cast<unsigned char>(c);
+  char checksum[8];
+  std::snprintf(checksum, sizeof checksum, "*%02X\r\n", sum);
+  return "$" + body + checksum;
 }
 
 std::string Mark(const char* status, const char* lat, const char* lon) {
@@ -81,6 +89,24 @@ TEST(Trajectory, PositionsThatAreNoPlaceOnTheEarthDrawNothing) {
                             "fitTheCurrent 113.400000000000 22.700000000000",
                             "finishDotPos",
                         }));
+}
+
+// The table every program that reads GGA runs: a sentence with an angle off the globe draws no
+// point, as it gives no position on Stationdesk's map nor in Epochfit's result.
+TEST(Trajectory, TakesTheLibraryReadersPositionOrNoPoint) {
+  for (const gga_cases::Case& c : gga_cases::Table()) {
+    SCOPED_TRACE(gga_cases::Describe(c));
+    const std::vector<std::string> calls = Calls(gga_cases::Sentence(c));
+    if (!c.northDegrees) {
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    ASSERT_EQ(calls.size(), 2u);
+    double longitude = 0, latitude = 0;
+    ASSERT_EQ(std::sscanf(calls[0].c_str(), "fitTheCurrent %lf %lf", &longitude, &latitude), 2);
+    EXPECT_NEAR(latitude, *c.northDegrees, 1e-9);
+    EXPECT_NEAR(longitude, c.eastDegrees, 1e-9);
+  }
 }
 
 }  // namespace

@@ -86,6 +86,11 @@ TEST(PickerSeam, ANameGivenWithItsFolderReachesThePickerSplit) {
   EXPECT_EQ(calls[1].fileName, "rover.dat");
   EXPECT_EQ(calls[2].folder, "/");
   EXPECT_EQ(calls[2].fileName, "top.txt");
+  // No picker opens without a title.
+  EXPECT_EQ(calls[0].title, "Open");
+  EXPECT_EQ(calls[2].title, "Save As");
+  ChooseFolder(nullptr, "", "/data");
+  EXPECT_EQ(script.Pickers().back().title, "Select Folder");
 }
 
 TEST(PickerSeam, WildcardsInTheWindowsFormAreTaken) {

@@ -1,5 +1,7 @@
 #include "stationdesk/core/AppSettings.h"
 
+#include "stationdesk/views/MapSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +20,10 @@ class AppSettingsTest : public ::testing::Test {
   AppSettings LoadWith(const std::string& text) {
     data.Write("zelmor.ini", text);
     return LoadAppSettings(data.File("zelmor.ini"));
+  }
+  MapSettings MapWith(const std::string& text) {
+    data.Write("zelmor.ini", text);
+    return ReadMapSettings(data.File("zelmor.ini"));
   }
 
   TempFolder data;
@@ -41,9 +47,10 @@ TEST_F(AppSettingsTest, WithoutASettingsFileTheDefaultsApplyAndNothingIsWritten)
   EXPECT_EQ(s.outputType, 9);
   EXPECT_EQ(s.outputFolder, data.Path() + "/");
   EXPECT_FALSE(s.downloadFolder.has_value());
-  EXPECT_EQ(s.internationalMap, 1);
-  EXPECT_FALSE(s.baiduOption);
-  EXPECT_EQ(s.gcj02Mode, 0);
+  const MapSettings map = ReadMapSettings(path);
+  EXPECT_FALSE(map.chinaDomain);
+  EXPECT_FALSE(map.disableBd09);
+  EXPECT_EQ(map.gcj02Mode, Gcj02Auto);
   EXPECT_FALSE(std::filesystem::exists(path));
 
   // Index order is what the views rely on: satellite backgrounds, labels, trajectory qualities.
@@ -79,9 +86,10 @@ TEST_F(AppSettingsTest, ReadsEveryKeyOfAWrittenFile) {
   EXPECT_EQ(s.outputLimit, 1000);
   EXPECT_EQ(s.trajectoryLimit, 2);
   EXPECT_EQ(s.fileLimit, 24);
-  EXPECT_EQ(s.internationalMap, 1);
-  EXPECT_TRUE(s.baiduOption);
-  EXPECT_EQ(s.gcj02Mode, 1);
+  const MapSettings map = ReadMapSettings(data.File("zelmor.ini"));
+  EXPECT_FALSE(map.chinaDomain);
+  EXPECT_TRUE(map.disableBd09);
+  EXPECT_EQ(map.gcj02Mode, Gcj02Never);
   ExpectColour(s.colours[0], 0x10, 0x20, 0x30, 0.8, "written background");
   ExpectColour(s.colours[14], 0x0A, 0x0B, 0x0C, 1.0, "written trajectory colour");
   ExpectColour(s.colours[1], 0x00, 0x83, 0x22, 0.8, "default beside written ones");
@@ -90,31 +98,31 @@ TEST_F(AppSettingsTest, ReadsEveryKeyOfAWrittenFile) {
 TEST_F(AppSettingsTest, MapKeysFollowTheirValues) {
   struct Case {
     const char* googleUrl;
-    int internationalMap;
+    bool chinaDomain;
   };
   const Case maps[] = {
-      {"MAPS.GOOGLE.CN", 0},
-      {"maps.google.cn", 0},
-      {"maps.googleapis.com", 1},
-      {"maps.google.cn.example", 1},
-      {"", 1},
+      {"MAPS.GOOGLE.CN", true},
+      {"maps.google.cn", true},
+      {"maps.googleapis.com", false},
+      {"maps.google.cn.example", false},
+      {"", false},
   };
   for (const Case& c : maps)
-    EXPECT_EQ(
-        LoadWith(std::string("[ENVIROMENT]\nGOOGLEURL=") + c.googleUrl + "\n").internationalMap,
-        c.internationalMap)
+    EXPECT_EQ(MapWith(std::string("[ENVIROMENT]\nGOOGLEURL=") + c.googleUrl + "\n").chinaDomain,
+              c.chinaDomain)
         << c.googleUrl;
 
-  const std::pair<const char*, int> gcj02[] = {{"0", 0},   {"1", 1},  {"2", 2},
-                                               {"abc", 2}, {"01", 2}, {"", 2}};
+  const std::pair<const char*, Gcj02Mode> gcj02[] = {{"0", Gcj02Auto},    {"1", Gcj02Never},
+                                                     {"2", Gcj02Always},  {"abc", Gcj02Always},
+                                                     {"01", Gcj02Always}, {"", Gcj02Always}};
   for (const auto& [value, mode] : gcj02)
-    EXPECT_EQ(LoadWith(std::string("[ENVIROMENT]\nGCJ02OPT=") + value + "\n").gcj02Mode, mode)
+    EXPECT_EQ(MapWith(std::string("[ENVIROMENT]\nGCJ02OPT=") + value + "\n").gcj02Mode, mode)
         << value;
 
   const std::pair<const char*, bool> baidu[] = {
       {"true", true}, {"True", true}, {"1", false}, {"yes", false}};
   for (const auto& [value, on] : baidu)
-    EXPECT_EQ(LoadWith(std::string("[ENVIROMENT]\nBAIDUOPT=") + value + "\n").baiduOption, on)
+    EXPECT_EQ(MapWith(std::string("[ENVIROMENT]\nBAIDUOPT=") + value + "\n").disableBd09, on)
         << value;
 }
 

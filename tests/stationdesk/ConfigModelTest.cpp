@@ -270,6 +270,33 @@ TEST(BaseSave, PositionAndAntennaCommands) {
   EXPECT_EQ(Joined(BuildBaseSaveCommands(posave).elements), "fix none\r\nposave on 0.0100 RTK\r\n");
 }
 
+// What the read-back wrote is the receiver's own: out of the dialog's ranges it still goes out,
+// while the same text typed is refused.
+TEST(BaseSave, TheReceiversOwnFieldsAreNotJudged) {
+  const BaseShownTexts shown{"22.5", "113.25", "50.0000", "2000", "12.0000"};
+  struct Case {
+    BasePositionSource source;
+    const char* timeout;
+    const char* antenna;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {BasePositionSource::Fixed, "2000", "12.0000",
+       "posave off\r\nfix position 22.5 113.25 62.0000\r\nTHISANTENNASET height 12.0000\r\n"},
+      {BasePositionSource::Fixed, "2000", "12", "The Antenna Height should be 0~10"},
+      {BasePositionSource::Averaging, "2000", "1",
+       "fix none\r\nposave on 2000\r\nTHISANTENNASET height 1\r\n"},
+      {BasePositionSource::Averaging, "3000", "12.0000", kPosaveRefusal},
+  };
+  for (const Case& c : cases) {
+    BaseSaveForm form{
+        PositionInputType::Degree, c.source, "22.5", "113.25", "50.0000", c.timeout, c.antenna};
+    BaseSaveCommands commands = BuildBaseSaveCommands(form, shown);
+    std::string got = commands.refusal.empty() ? Joined(commands.elements) : commands.refusal;
+    EXPECT_EQ(got, c.expected) << c.timeout << " " << c.antenna;
+  }
+}
+
 TEST(BaseSave, HeightDoesNotGrowOverSaveAndReadback) {
   // The receiver reports the fixed height it was sent; the dialog shows the marker height.
   std::string shown = "10";
@@ -307,6 +334,34 @@ TEST(BasePages, FinishStoresOnlyAWholeValidPage) {
   PortLogMap cmr;
   EXPECT_EQ(FinishBasePage(CmrMessages(), {"OFF", "", "OFF", "OFF"}, KindCmr, cmr),
             "No valid option!");
+}
+
+// A box left as the page showed it keeps the entry it was shown from, unjudged: a period no one
+// may type, a trigger the base page shows as an empty box, and an on message that makes the
+// page valid.
+TEST(BasePages, FinishKeepsWhatItShowedUnjudged) {
+  PortLogMap received;
+  Put(received, "CMRREF", "ONTIME", 0.5f);
+  Put(received, "CMROBS", "ONCHANGED", 0);
+  ShownPage shown = ShowPage(CmrMessages(), received, false);
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{"ontime 0.50", "OFF", "", "OFF"}));
+  PortLogMap edited;
+  ASSERT_EQ(FinishBasePage(CmrMessages(), shown.texts, KindCmr, edited, shown), "");
+  EXPECT_EQ(edited["CMROBS"]->trigger, "ONCHANGED");
+  EXPECT_FLOAT_EQ(edited["CMRREF"]->period, 0.5f);
+  EXPECT_EQ(edited["CMRREF"]->kind, KindCmr);
+  // The same period typed is judged.
+  std::vector<std::string> typed = shown.texts;
+  typed[0] = "ontime 0.5";
+  EXPECT_EQ(FinishBasePage(CmrMessages(), typed, KindCmr, edited, shown),
+            "CMRREF's config is not correct.");
+  // On the file-logging page a trigger only the receiver writes is kept likewise.
+  PortLogMap file;
+  Put(file, "GPSEPHEMB", "ONNEW", 0);
+  ShownPage fileShown = ShowPage(FileLogMessages(), file, true);
+  PortLogMap fileEdited;
+  ASSERT_EQ(FinishFilePage(fileShown.texts, fileEdited, fileShown), "");
+  EXPECT_EQ(fileEdited["GPSEPHEMB"]->trigger, "ONNEW");
 }
 
 TEST(BasePages, BoxTextsAndTheFilePage) {

@@ -16,6 +16,8 @@
 #include "stationdesk/config/CPageNetwork.h"
 #include "stationdesk/config/CSettingDialog.h"
 #include "stationdesk/config/ConfigPageRules.h"
+#include "stationdesk/config/RtkConfigCodec.h"
+#include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/BinaryFrame.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CPageConnect.h"
@@ -66,6 +68,24 @@ class ConfigPagesWindowTest : public ConfigWindowFixture {
   size_t Sent(uint16_t id) const {
     auto ids = receiver->ReceivedIds();
     return static_cast<size_t>(std::count(ids.begin(), ids.end(), id));
+  }
+
+  // The simulator's factory configuration as the page reads it.
+  static RtkConfig FactoryConfig() {
+    RtkConfig config;
+    config.constellationMask = 0x29;
+    config.elevationMask = 10;
+    config.position = {-2418145.1234, 5385997.5, 2405374.25};
+    config.nmeaPeriods = {1000, 0, 0, 0, 0, 0, 0};
+    return config;
+  }
+  // Another program configures the receiver, over the same link; its result reply is a box.
+  void Hold(const RtkConfig& config) {
+    const size_t saves = Sent(SetConfig), boxes = dialogs.Boxes().size();
+    ASSERT_TRUE(session->links.serial->SendBytes(
+        BuildCommandFrame(SetConfig, PackSetConfigPayload(config))));
+    ASSERT_TRUE(
+        Pump([&] { return Sent(SetConfig) == saves + 1 && dialogs.Boxes().size() > boxes; }));
   }
 
   CQZV_configDlg& Dialog() { return frame->ConfigDialog(); }
@@ -195,6 +215,9 @@ TEST_F(ConfigPagesWindowTest, RtkPageShowsWholeAndRefusesTextsThatAreNoNumbers) 
   };
   const Case cases[] = {
       {1006, "1e309", "The X value must be one number from -10000000 to 10000000."},
+      {1006, "95",
+       "The X, Y and Z values must give a height from -1000 to 10000 m above the "
+       "ellipsoid."},
       {1010, "nan", "The Delta E value must be one number from -10000 to 10000."},
       {1011, "1 2", "The Delta N value must be one number from -10000 to 10000."},
       {1026, "10abc", "The elemask must be from -90 to 90!"},
@@ -227,6 +250,57 @@ TEST_F(ConfigPagesWindowTest, RtkPageShowsWholeAndRefusesTextsThatAreNoNumbers) 
   }
   EXPECT_EQ(Sent(SetConfig), 0u);
   EXPECT_FALSE(rtk.Busy());
+}
+
+// Through clicks: what another program set and the page would not take typed (a delta of 12 km,
+// an input stream in a format the list has no entry for, to a port of 0) passes Save and OK of
+// the stream dialogs untouched, and goes back to the receiver as it holds it.
+TEST_F(ConfigPagesWindowTest, RtkSaveKeepsWhatTheReceiverHolds) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  Dialog().Show();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  RtkConfig held = FactoryConfig();
+  held.delta = {12000, 0, 0};
+  held.input = {StreamTcpClient, FormatNmea, "caster.example:0"};
+  ASSERT_NO_FATAL_FAILURE(Hold(held));
+  const size_t boxes = dialogs.Boxes().size();
+  RealInput input;
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1020)));  // Refresh
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 2 && !rtk.Busy(); }));
+  EXPECT_EQ(Value(rtk, 1010), "12000.0000");
+  ASSERT_EQ(Value(rtk, 2013), "caster.example:0");
+  auto closeWithOk = [&](wxDialog& dialog) {
+    ASSERT_TRUE(input.Click(dialog.FindWindow(wxID_OK)));
+    ASSERT_TRUE(Pump([&] { return !dialog.IsShown(); }));
+  };
+  std::string port;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& settings) {
+    settings.Show();
+    ASSERT_TRUE(input.Click(settings.FindWindow(1037)));  // "..."
+    ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 2; }));
+    closeWithOk(settings);
+  });
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& client) {
+    client.Show();
+    port = Value(client, 1040);
+    closeWithOk(client);
+  });
+  ASSERT_TRUE(input.Click(rtk.FindWindow(11017)));
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 2; }));
+  EXPECT_EQ(port, "0");
+  EXPECT_EQ(dialogs.Boxes().size(), boxes);
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));  // Save
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1 && !rtk.Busy(); }));
+  EXPECT_EQ(dialogs.Boxes().back().text, "Succeed to config, click restart to valid.");
+  EXPECT_EQ(receiver->ConfigPayload(), PackSetConfigPayload(held));
+
+  // A Save the receiver does not answer in time is confirmed by nothing, and the page says so.
+  receiver->SetMode(simulator::ConfigFrameHandler::Mode::NoReply);
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));
+  ASSERT_TRUE(Pump([&] { return BoxShown(kRtkNoAnswer) && !rtk.Busy(); }));
+  EXPECT_TRUE(Enabled(rtk, 1022));
 }
 
 // The log-file radios are one group: a click on USB leaves it the only one checked, and the
@@ -291,7 +365,7 @@ TEST_F(ConfigPagesWindowTest, RtkFactoryResetWithoutDataEndsByTheTimeOut) {
   EXPECT_FALSE(Enabled(rtk, 1022));
   ASSERT_TRUE(Pump([&] { return BoxShown("Succeed to reset factory."); }));
   EXPECT_TRUE(rtk.Busy());
-  ASSERT_TRUE(Pump([&] { return BoxShown("No response ,check connection and try again"); }));
+  ASSERT_TRUE(Pump([&] { return BoxShown(kRtkNoAnswer); }));
   EXPECT_FALSE(rtk.Busy());
   EXPECT_FALSE(rtk.ReplyTimerRunning());
   EXPECT_TRUE(Enabled(rtk, 1021));
@@ -321,7 +395,9 @@ TEST_F(ConfigPagesWindowTest, RtkSaveDuringAReplayWritesNothing) {
   CSettingDialog& rtk = Rtk();
   Control<wxChoice>(rtk, 1005)->SetSelection(0);
   Control<wxChoice>(rtk, 1009)->SetSelection(2);
-  for (int id : {1006, 1007, 1008, 1010, 1011, 1012}) Control<wxTextCtrl>(rtk, id)->SetValue("1");
+  const char* const ecef[] = {"-2418145.1234", "5385997.5000", "2405374.2500"};
+  for (int k = 0; k < 3; ++k) Control<wxTextCtrl>(rtk, 1006 + k)->SetValue(ecef[k]);
+  for (int id : {1010, 1011, 1012}) Control<wxTextCtrl>(rtk, id)->SetValue("1");
   Control<wxCheckBox>(rtk, 1001)->SetValue(true);
   Control<wxTextCtrl>(rtk, 1026)->SetValue("10");
   Control<wxTextCtrl>(rtk, 2013)->SetValue("Off");

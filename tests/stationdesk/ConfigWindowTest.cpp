@@ -10,6 +10,9 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -221,6 +224,134 @@ TEST_F(ConfigWindowTest, RoverDialogSwitchesALogsForm) {
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
+// Types over a field's whole text as a person does once the field has the keyboard (a click
+// does not reach a combo box's entry under the test display's server, so the focus is given as
+// a click gives it).
+template <class Field>
+bool TypeOver(RealInput& input, Field& field, const std::string& text) {
+  if (!RealInput::Shown(field)) return false;
+  field.SetFocus();
+  return Pump([&] { return RealInput::HasFocus(&field); }) && input.Key('a', wxMOD_CONTROL) &&
+         input.Type(text) && Pump([&] { return field.GetValue().utf8_string() == text; });
+}
+
+// The configuration lines the receiver got for these logs ("log com1 GPGSV ...", "unlog ...").
+std::vector<std::string> CommandsNaming(const std::vector<std::string>& received,
+                                        const std::vector<std::string>& names) {
+  std::vector<std::string> found;
+  for (const std::string& command : received)
+    for (const std::string& name : names)
+      if ((command.starts_with("log ") || command.starts_with("unlog ")) &&
+          command.find(" " + name) != std::string::npos)
+        found.push_back(command);
+  return found;
+}
+
+// Through clicks and keys: the receiver's own periods and triggers, which a person could not
+// type, are no reason to refuse a save. An unchanged Config&Save and one after another box was
+// changed both go out, and the logs left alone get nothing.
+TEST_F(ConfigWindowTest, RoverSaveIsNotRefusedByTheReceiversOwnLogs) {
+  receiver->SetLog("COM1", "GPGSV", "ONTIME", 0.5);
+  receiver->SetLog("COM1", "GPRMC", "ONTIME", 0.125);
+  receiver->SetLog("COM1", "GPGGA", "ONTIME", 1.5);
+  receiver->SetLog("COM1", "RANGEA", "ONTIME", 0.2);
+  receiver->SetLog("COM1", "BESTPOSA", "ONNEW", 0);
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_ROVER));
+  CRoverDlg& rover = *Page().RoverDlg();
+  ASSERT_TRUE(Pump([&] { return rover.IsShown(); }));
+  CRovelTabLog& com1 = rover.Page(0);
+  const std::pair<int, const char*> shown[] = {{5006, "ontime 0.50"},
+                                               {5014, "ontime 0.125"},
+                                               {1200, "ontime 1.50"},
+                                               {5022, "ontime 0.20"},
+                                               {5024, "ONNEW"}};
+  for (auto [box, text] : shown) EXPECT_EQ(Control<wxComboBox>(com1, box)->GetValue(), text) << box;
+  const std::vector<std::string> untouched = {"GPGSV", "GPRMC", "GPGGA", "RANGE", "BESTPOS"};
+
+  RealInput input;
+  ASSERT_TRUE(input.Click(rover.FindWindow(1157)));
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !rover.Waiting(); }));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+
+  ASSERT_TRUE(TypeOver(input, *Control<wxComboBox>(com1, 5007), "ontime 1"));  // GPVTG
+  ASSERT_TRUE(input.Click(rover.FindWindow(1157)));
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 2 && !rover.Waiting(); }));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  const std::vector<std::string> received = sim.ReceivedCommands();
+  EXPECT_EQ(CommandsNaming(received, untouched), std::vector<std::string>());
+  EXPECT_EQ(CommandsNaming(received, {"GPVTG"}),
+            std::vector<std::string>{"log com1 GPVTG ontime 1.00"});
+  auto logs = receiver->Logs("COM1");
+  EXPECT_DOUBLE_EQ(logs.at("GPRMC").period, 0.125);
+  EXPECT_EQ(logs.at("BESTPOSA").trigger, "ONNEW");
+  for (auto [box, text] : shown) EXPECT_EQ(Control<wxComboBox>(com1, box)->GetValue(), text) << box;
+}
+
+// Through clicks and keys: the RTCM 3 page of a base that sends RTCM1074 every half second takes
+// a change of RTCM1005, and the file-logging page takes Finish over a trigger only the receiver
+// writes; the save sends the change and nothing for what was left alone.
+TEST_F(ConfigWindowTest, BasePagesAreNotRefusedByTheReceiversOwnLogs) {
+  receiver->SetLog("COM1", "RTCM1005", "ONTIME", 10);
+  receiver->SetLog("COM1", "RTCM1074", "ONTIME", 0.5);
+  receiver->SetLog("FILE", "RANGEB", "ONTIME", 0.125);
+  receiver->SetLog("FILE", "GPSEPHEMB", "ONNEW", 0);
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown(); }));
+  RealInput input;
+  std::string rtcm1074;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& page) {
+    page.Show();
+    rtcm1074 = Control<wxComboBox>(page, 1167)->GetValue().utf8_string();
+    ASSERT_TRUE(TypeOver(input, *Control<wxComboBox>(page, 1161), "ontime 5"));  // RTCM1005
+    ASSERT_TRUE(input.Click(page.FindWindow(1174)));                             // Finish
+    ASSERT_TRUE(Pump([&] { return !page.IsShown(); }));
+  });
+  ASSERT_TRUE(input.Click(base.FindWindow(1159)));  // Detail of COM1: its RTCM 3 page
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 1; }));
+  EXPECT_EQ(rtcm1074, "ontime 0.50");
+  std::string rangeb;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& page) {
+    page.Show();
+    rangeb = Control<wxComboBox>(page, 5023)->GetValue().utf8_string();
+    ASSERT_TRUE(input.Click(page.FindWindow(1185)));  // Finish
+    ASSERT_TRUE(Pump([&] { return !page.IsShown(); }));
+  });
+  ASSERT_TRUE(input.Click(base.FindWindow(1160)));  // Detail of the file recording
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 2; }));
+  EXPECT_EQ(rangeb, "ontime 0.125");
+  EXPECT_TRUE(dialogs.Boxes().empty());
+
+  ASSERT_TRUE(input.Click(base.FindWindow(1157)));
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !base.Waiting(); }));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  const std::vector<std::string> received = sim.ReceivedCommands();
+  EXPECT_EQ(CommandsNaming(received, {"RTCM1074", "RANGEB", "GPSEPHEMB"}),
+            std::vector<std::string>());
+  EXPECT_EQ(CommandsNaming(received, {"RTCM1005"}),
+            std::vector<std::string>{"log com1 RTCM1005 ontime 5.00"});
+  EXPECT_DOUBLE_EQ(receiver->Logs("COM1").at("RTCM1074").period, 0.5);
+  EXPECT_EQ(receiver->Logs("FILE").at("GPSEPHEMB").trigger, "ONNEW");
+}
+
+// Through clicks: a base whose antenna height is beyond what the dialog lets a person type saves
+// unchanged, with its position where the receiver holds it.
+TEST_F(ConfigWindowTest, BaseSaveKeepsTheReceiversOwnAntennaHeight) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown(); }));
+  session->links.serial->SendText("fix position 22.5 113.25 62\r\nTHISANTENNASET height 12\r\n");
+  ASSERT_TRUE(sim.WaitForCommand("THISANTENNASET height 12", 5s));
+  RealInput input;
+  ASSERT_TRUE(input.Click(base.FindWindow(1156)));  // Read&Refresh
+  ASSERT_TRUE(Pump([&] { return Value(base, 1155) == "12" && Value(base, 5010) == "50.0000"; }));
+  ASSERT_TRUE(input.Click(base.FindWindow(1157)));
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !base.Waiting(); }));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  EXPECT_EQ(receiver->FixedPosition(), "POSITION 22.5 113.25 62.0000");
+  EXPECT_EQ(receiver->AntennaHeight(), "12");
+}
+
 TEST_F(ConfigWindowTest, AveragingShowsAndSendsTheMeanOfItsFixes) {
   ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
   CPosAve& averaging = frame->PosAve();
@@ -287,6 +418,100 @@ TEST_F(ConfigWindowTest, StoredPositionsListAddAndDelete) {
   ASSERT_TRUE(input.Click(list.FindWindow(1129)));
   ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 2; }));
   EXPECT_TRUE(addEnabled);
+}
+
+// Through clicks: a receiver averaging for longer than a person may type saves its range
+// unchanged; the same time typed is refused.
+TEST_F(ConfigWindowTest, ModifyKeepsTheReceiversOwnAveragingTime) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
+  session->links.serial->SendText("posave on 2000\r\n");
+  ASSERT_TRUE(sim.WaitForCommand("posave on 2000", 5s));
+  CBaseNetwork& list = frame->BaseNetwork();
+  wxCommandEvent show(wxEVT_MENU, WxId(ID_BASE_STATION_LIST));
+  frame->GetEventHandler()->ProcessEvent(show);
+  ASSERT_TRUE(Pump([&] { return Value(list, 1135) == "2000.0000" && Value(list, 1133) == "30"; }));
+  RealInput input;
+  ASSERT_TRUE(input.Click(list.FindWindow(1132)));  // Modify
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1; }));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  auto commands = sim.ReceivedCommands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "posave on 2000.0000"), commands.end());
+
+  ASSERT_TRUE(TypeOver(input, *Control<wxTextCtrl>(list, 1135), "2000"));
+  ASSERT_TRUE(input.Click(list.FindWindow(1132)));
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == 1; }));
+  EXPECT_EQ(dialogs.Boxes()[0].text, kPosaveRefusal);
+  EXPECT_EQ(receiver->SaveCount(), 1);
+}
+
+// Through clicks and keys: a position typed in DDmm.mm and left when its Add was refused is, at
+// the next opening in degrees, the same place written in degrees, so Add sends where it was
+// typed; a text that is no position of its form is emptied.
+TEST_F(ConfigWindowTest, AddPositionReopensWithItsTextsInDegrees) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
+  CBaseNetwork& list = frame->BaseNetwork();
+  wxCommandEvent show(wxEVT_MENU, WxId(ID_BASE_STATION_LIST));
+  frame->GetEventHandler()->ProcessEvent(show);
+  ASSERT_TRUE(sim.WaitForCommand("listfixpos", 5s));
+  RealInput input;
+  auto type = [&](wxDialog& add, int id, const std::string& text) {
+    auto* edit = Control<wxTextCtrl>(add, id);
+    ASSERT_TRUE(input.ClickIntoField(edit));
+    ASSERT_TRUE(input.Key('a', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Type(text));
+    ASSERT_TRUE(Pump([&] { return edit->GetValue() == text; }));
+  };
+  auto openAdd = [&](int run, std::function<void(wxDialog&)> act) {
+    dialogs.FinishNextDialog(wxID_CANCEL, [&, act](wxDialog& add) {
+      add.Show();
+      act(add);
+      ASSERT_TRUE(input.Click(add.FindWindow(wxID_CANCEL)));  // Save and Close
+      ASSERT_TRUE(Pump([&] { return !add.IsShown(); }));
+    });
+    ASSERT_TRUE(input.Click(list.FindWindow(1129)));
+    ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == run; }));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(openAdd(1, [&](wxDialog& add) {
+    ASSERT_TRUE(input.Click(add.FindWindow(2075)));  // DDmm.mm
+    ASSERT_TRUE(Pump([&] { return Control<wxRadioButton>(add, 2075)->GetValue(); }));
+    type(add, 1106, "0030.5");
+    type(add, 1107, "-007.668");
+    ASSERT_TRUE(input.Click(add.FindWindow(1105)));  // Add, refused: no height
+    ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == 1; }));
+  }));
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Please input the value");
+  std::string latitude, longitude;
+  ASSERT_NO_FATAL_FAILURE(openAdd(2, [&](wxDialog& add) {
+    EXPECT_TRUE(Control<wxRadioButton>(add, 2074)->GetValue());  // Degree
+    latitude = Value(add, 1106);
+    longitude = Value(add, 1107);
+    type(add, 1109, "10");
+    ASSERT_TRUE(input.Click(add.FindWindow(1105)));
+    ASSERT_TRUE(Pump([&] {
+      auto commands = sim.ReceivedCommands();
+      return std::find(commands.begin(), commands.end(), "addfixpos 0.508333333333 -0.1278 10") !=
+             commands.end();
+    }));
+  }));
+  EXPECT_EQ(latitude, "0.508333333333");
+  EXPECT_EQ(longitude, "-0.1278");
+  for (const std::string& command : sim.ReceivedCommands())
+    EXPECT_FALSE(command.starts_with("addfixpos 0030.5")) << command;
+
+  // d,m,s texts that are no position of their form are not read as degrees either.
+  ASSERT_NO_FATAL_FAILURE(openAdd(3, [&](wxDialog& add) {
+    ASSERT_TRUE(input.Click(add.FindWindow(4076)));  // DD,mm,ss
+    ASSERT_TRUE(Pump([&] { return Control<wxRadioButton>(add, 4076)->GetValue(); }));
+    type(add, 1106, "22.5");
+    type(add, 1107, "113,15,0");
+  }));
+  ASSERT_NO_FATAL_FAILURE(openAdd(4, [&](wxDialog& add) {
+    latitude = Value(add, 1106);
+    longitude = Value(add, 1107);
+  }));
+  EXPECT_EQ(latitude, "");
+  EXPECT_EQ(longitude, "113.25");
 }
 
 }  // namespace

@@ -37,13 +37,8 @@ DownloadRig::~DownloadRig() {
 }
 
 bool DownloadRig::Connect(const std::string& portPath, int baud) {
-  LinkContext link;
-  link.sink = this;
-  link.state = &receiverState;
-  link.recording = &recording_;
-  link.frameTable = &table_;
+  LinkContext link = LinkContextOn(*this, receiverState, recording_, table_, clock);
   link.codecs = &codecs_;
-  link.clock = &clock;
   link.connection = &connection_;
   link.showFrameTexts = false;
   // As the programs do when a link ends: the open download file becomes a partial file.

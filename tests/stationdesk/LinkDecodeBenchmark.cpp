@@ -125,13 +125,7 @@ double DecodeRate(const std::vector<uint8_t>& recording) {
   RecordingFlags recording_flags;
   recording_flags.enabled = false;
   CFrameDispatchTable table = MakeStationdeskFrameTable();
-  LinkContext context;
-  context.sink = &sink;
-  context.state = &state;
-  context.recording = &recording_flags;
-  context.frameTable = &table;
-  context.clock = &clock;
-  CReceiverStream stream(context);
+  CReceiverStream stream(LinkContextOn(sink, state, recording_flags, table, clock));
   CPaneRepaintRule repaints(sink, clock);
   CReplyParser parser(sink, state, clock, repaints, nullptr);
 

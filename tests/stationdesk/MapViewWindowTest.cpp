@@ -203,7 +203,9 @@ TEST_F(MapViewWindowTest, MarkInMapShowsTheTickedStoredBasesOnTheMap) {
   // Outside the China region, so the page gets the positions unchanged.
   const FixedPositionEntry entries[] = {{1, "-45.8775672", "170.5001113", "10"},
                                         {2, "51.4779", "-0.0015", "11"},
-                                        {3, "48.85", "2.35", "12"}};
+                                        {3, "48.85", "2.35", "12"},
+                                        {4, "abc", "2.35", "13"},
+                                        {5, "8999.0", "2.35", "14"}};
   for (const FixedPositionEntry& entry : entries) list.OnFixPosEntry(entry);
   auto tick = [&](std::set<std::string> ids) {
     for (long row = 0; row < list.List().GetItemCount(); ++row)
@@ -230,7 +232,8 @@ TEST_F(MapViewWindowTest, MarkInMapShowsTheTickedStoredBasesOnTheMap) {
   ASSERT_TRUE(Settled());
   markInMap();
   EXPECT_EQ(marks(), R"([["1","-45.8775672","170.5001113"],["2","51.4779000","-0.0015000"]])");
-  tick({"3"});
+  // A receiver's text that is no place marks nothing, never a base at 0 degrees.
+  tick({"3", "4", "5"});
   markInMap();
   EXPECT_EQ(marks(), R"([["3","48.8500000","2.3500000"]])");
   EXPECT_EQ(dialogs.Boxes().size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <tuple>
 
 #include "platform/Profile.h"
 #include "stationdesk/config/MarkSettingsFile.h"
@@ -43,7 +44,9 @@ TEST_F(MarkSettingsFileTest, TheStartReadsTextsFlagsAndTheCentreAsStored) {
   EXPECT_FALSE(file.Marks()[1].enabled);
   EXPECT_DOUBLE_EQ(file.Marks()[1].latitude, -0.5);
   EXPECT_EQ(form.rows[1].longitude, "");
-  EXPECT_DOUBLE_EQ(file.Marks()[3].longitude, 2.35);  // the leading number, as the library reads it
+  // A text that is not one number leaves the stored value, as an empty one does: never its
+  // leading digits.
+  EXPECT_DOUBLE_EQ(file.Marks()[3].longitude, 0);
   EXPECT_DOUBLE_EQ(file.Marks()[3].height, 0);
   EXPECT_EQ(form.centre, 4);
   EXPECT_EQ(file.CentreType(), 4);
@@ -131,6 +134,20 @@ TEST_F(MarkSettingsFileTest, ACoordinateOutOfRangeIsRefusedWhereItIsTypedOrRead)
     EXPECT_LE(std::fabs(file.Marks()[1].longitude), 180);
   }
   EXPECT_EQ(Key("MARKS2", "LAT"), "30");
+  // A text that is no number is no coordinate and no height: never 0 or its leading digits.
+  for (auto [latitude, longitude, height] :
+       {std::tuple{"abc", "114", ""}, std::tuple{"30", "114.5 E", ""},
+        std::tuple{"30,5", "114", ""}, std::tuple{"30", "114", "8 m"}}) {
+    form.rows[1] = {latitude, longitude, height, true};
+    form.centre = 2;
+    MarkSaveResult result = file.Save(form);
+    EXPECT_TRUE(result.positionMissing) << latitude << " " << longitude << " " << height;
+    EXPECT_EQ(file.CentreType(), std::string(height).empty() ? 1 : 2);
+    EXPECT_EQ(file.Marks()[1].height, 0);
+  }
+  EXPECT_EQ(Key("MARKS2", "LAT"), "30");
+  EXPECT_EQ(Key("MARKS2", "LNG"), "114");
+  EXPECT_EQ(Key("MARKS2", "HEIGHT"), "");
   form.rows[1] = {"-90", "180", "", true};
   form.rows[2] = {"", "", "", false};
   EXPECT_FALSE(file.Save(form).positionMissing);

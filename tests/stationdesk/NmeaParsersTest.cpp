@@ -8,6 +8,7 @@
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "stationdesk/core/link/NmeaParsers.h"
+#include "tests/common/GgaCases.h"
 
 namespace {
 
@@ -28,24 +29,23 @@ std::vector<int> Numbers(const SatelliteTable& table) {
 
 }  // namespace
 
-TEST(NmeaPosition, GgaHemispheresAndMissingFields) {
-  struct Case {
-    const char* sentence;
-    double latitude;
-    double longitude;
-  };
-  for (Case c : {Case{"$GNGGA,010203.00,3029.1234,S,12030.5,E,4,12,0.8,10.5,M,-3.2,M,1.7,0000",
-                      -3029.1234, 12030.5},
-                 Case{"$GNGGA,010203.00,3029.1234,,12030.5,W,1,12,0.8,10.5,M,-3.2,M,,", -3029.1234,
-                      -12030.5},
-                 Case{"$GPGGA,010203.00,3029.1234", 3029.1234, 0}}) {
+// The table every program that reads GGA runs: an angle off the globe or without its
+// hemisphere is no position (0, 0) in the record, as it is in Epochfit and Phototagger.
+TEST(NmeaPosition, GgaGivesTheLibraryReadersPositionOrNone) {
+  for (const gga_cases::Case& c : gga_cases::Table()) {
+    SCOPED_TRACE(gga_cases::Describe(c));
     NmeaSolution s;
+    s.latitude = s.longitude = 1;
     LogArrivalFlags flags;
-    EXPECT_EQ(ParseNmeaPosition(s, WithChecksum(c.sentence), &flags), NmeaGga) << c.sentence;
-    EXPECT_DOUBLE_EQ(s.latitude, c.latitude) << c.sentence;
-    EXPECT_DOUBLE_EQ(s.longitude, c.longitude) << c.sentence;
+    EXPECT_EQ(ParseNmeaPosition(s, gga_cases::Sentence(c), &flags), NmeaGga);
     EXPECT_TRUE(flags.gpgga);
+    EXPECT_NEAR(DdmmToDegrees(s.latitude), c.northDegrees.value_or(0), 1e-12);
+    EXPECT_NEAR(DdmmToDegrees(s.longitude), c.northDegrees ? c.eastDegrees : 0, 1e-12);
+    EXPECT_EQ(s.quality, 4);
   }
+}
+
+TEST(NmeaPosition, GgaFields) {
   NmeaSolution s;
   ParseNmeaPosition(s, "$GNGGA,010203.00,3029.1234,S,12030.5,E,4,12,0.8,10.5,M,-3.2,M,1.7,0000*00",
                     nullptr);
@@ -61,7 +61,8 @@ TEST(NmeaPosition, ImpossibleCoordinatesAreNoPosition) {
   for (const char* sentence : {"$GNGGA,010203.00,9000.0001,N,12030.5,E,1,12,0.8,10.5,M,-3.2,M,,",
                                "$GNGGA,010203.00,3029.1234,N,1e300,E,1,12,0.8,10.5,M,-3.2,M,,",
                                "$GNGGA,010203.00,3029.1234,N,18000.5,W,1,12,0.8,10.5,M,-3.2,M,,",
-                               "$GNRMC,123519,A,1e105,N,01131.000,W,022.4,084.4,230394,,"}) {
+                               "$GNRMC,123519,A,1e105,N,01131.000,W,022.4,084.4,230394,,",
+                               "$GNRMC,123519,A,8999.000,N,01131.000,W,022.4,084.4,230394,,"}) {
     NmeaSolution s;
     s.latitude = 1;
     ParseNmeaPosition(s, WithChecksum(sentence), nullptr);

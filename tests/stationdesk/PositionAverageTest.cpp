@@ -151,6 +151,11 @@ TEST(StoredPositions, Commands) {
             "MaxTimeOut by hour must be inputed. Try input 0.01");
   EXPECT_EQ(BuildRangeCommand(true, 30, "0.01\r\nfreset").refusal,
             "The input must not hold line breaks or control characters.");
+  // The receiver's own time-out, left as its reply showed it, goes out as it holds it.
+  EXPECT_EQ(BuildRangeCommand(true, 30, "0.0000", false).text,
+            "posave on 0.0000\r\nfixposrange 30 0\r\nsaveconfig\r\n");
+  EXPECT_EQ(BuildRangeCommand(true, 30, "0.01\r\nfreset", false).refusal,
+            "The input must not hold line breaks or control characters.");
   EXPECT_EQ(BuildRangeCommand(false, 0, "").text,
             "posave off\r\nfixposrange 0 0\r\nsaveconfig\r\n");
   EXPECT_EQ(BuildAddPositionCommand(PositionInputType::Ddmm, "-3030.5", "11315", "12").text,

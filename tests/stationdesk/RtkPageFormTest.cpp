@@ -74,6 +74,18 @@ TEST(RtkPageForm, AnUnchangedRateKeepsTheReceiversPeriod) {
   EXPECT_EQ(CheckRtkSave(e).config.nmeaPeriods[0], 500);
 }
 
+TEST(RtkPageForm, AnUnchangedDeltaKeepsTheReceiversValue) {
+  RtkPageEntry e = RoverEntry();
+  e.receivedDelta = std::array<double, 3>{12000, 0.00004, -3};
+  e.delta = {"12000.0000", "0.0000", "-3.0000"};
+  RtkSaveCheck check = CheckRtkSave(e);
+  ASSERT_EQ(check.refusal, "");
+  EXPECT_EQ(check.config.delta, *e.receivedDelta);
+  // Typed, the same delta is judged.
+  e.delta[0] = "12000";
+  EXPECT_EQ(CheckRtkSave(e).refusal, "The Delta E value must be one number from -10000 to 10000.");
+}
+
 TEST(RtkPageForm, SaveRefusesInThePagesOrder) {
   struct Case {
     const char* name;
@@ -129,6 +141,19 @@ TEST(RtkPageForm, SaveRefusesInThePagesOrder) {
        "The Delta U value must be one number from -10000 to 10000."},
       {"EcefLetters", [](RtkPageEntry& e) { e.position[0] = "abc"; },
        "The X value must be one number from -10000000 to 10000000."},
+      // Each axis in its range, the three together no place on the Earth's surface.
+      {"EcefUnderTheGround", [](RtkPageEntry& e) { e.position[0] = "95"; },
+       "The X, Y and Z values must give a height from -1000 to 10000 m above the ellipsoid."},
+      {"EcefAboveTheSky",
+       [](RtkPageEntry& e) {
+         e.position = {"9000000", "0", "0"};
+       },
+       "The X, Y and Z values must give a height from -1000 to 10000 m above the ellipsoid."},
+      {"EcefAtTheCentre",
+       [](RtkPageEntry& e) {
+         e.position = {"0", "0", "0"};
+       },
+       "The X, Y and Z values must give a height from -1000 to 10000 m above the ellipsoid."},
       {"LatitudeBeyondThePole",
        [](RtkPageEntry& e) {
          e.positionSetting = SettingDegrees;
@@ -200,6 +225,7 @@ TEST(RtkPageForm, PositionSettingsRoundTrip) {
   EXPECT_FALSE(PositionTextsFor(SettingFromRtcm, ecef));
   EXPECT_FALSE(EcefFromPositionTexts(SettingDms, {"22 30", "113 0 0", "1"}));
   EXPECT_FALSE(EcefFromPositionTexts(SettingEcef, {"1", "", "3"}));
+  EXPECT_FALSE(EcefFromPositionTexts(SettingEcef, {"1", "2", "3"}));
   EXPECT_FALSE(PositionTextsFor(SettingDegrees, {NAN, 0, 0}));
 }
 

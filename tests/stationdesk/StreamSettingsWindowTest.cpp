@@ -106,6 +106,10 @@ TEST_F(StreamSettingsTest, SerialOptionsReadTheirRate) {
   CSerialOptions unknown(nullptr, "ttyS6:1234");
   unknown.InitDialog();
   EXPECT_EQ(Control<wxChoice>(unknown, 1031)->GetSelection(), wxNOT_FOUND);
+  // Left as the receiver's own rate showed it, which the list has no entry for, it is kept.
+  unknown.OnOK();
+  EXPECT_EQ(unknown.Detail(), "ttyS6:1234");
+  Control<wxChoice>(unknown, 1030)->SetSelection(wxNOT_FOUND);
   unknown.OnOK();
   // With an empty text no port is chosen, so a rate alone is not enough.
   CSerialOptions empty(nullptr, "");

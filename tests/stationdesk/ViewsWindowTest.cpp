@@ -479,10 +479,22 @@ TEST_F(ViewsWindowTest, TheMarkToolEditsTheMarksAndRecentresTheTrack) {
   EXPECT_EQ(platform::GetPrivateProfileString("MARKS1", "LAT", "", 260, settings), "34.41");
   EXPECT_EQ(platform::GetPrivateProfileString("MARKS1", "ENABLE", "", 260, settings), "TRUE");
 
+  // A latitude that is no number is no mark at 0 degrees: told, and not stored.
+  marks.Show();
+  marks.Latitude(2).ChangeValue("abc");
+  marks.Longitude(2).ChangeValue("132.6");
+  ok();
+  ASSERT_EQ(dialogs.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs.Boxes()[1].text, "Please input lan and long!");
+  EXPECT_EQ(platform::GetPrivateProfileString("MARKS2", "LAT", "", 260, settings), "34.5");
+  EXPECT_DOUBLE_EQ(pane.Model().Origin().latitude, 34.4);
+  marks.Latitude(2).ChangeValue("");
+  marks.Longitude(2).ChangeValue("");
+
   marks.Show();
   marks.Centre(1).SetValue(true);
   ok();
-  EXPECT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes().size(), 2u);
   EXPECT_DOUBLE_EQ(pane.Model().Origin().latitude, 34.41);
   EXPECT_DOUBLE_EQ(pane.Model().Origin().height, 60);  // the mark's height less the undulation
   EXPECT_EQ(platform::GetPrivateProfileString("CENTERPOINT", "TYPE", "", 260, settings), "1");

@@ -216,4 +216,47 @@ TEST_F(WizardWindowTest, PositionDialogAveragesAFreshRun) {
   session->links.state.averagingRequested = false;
 }
 
+// Typed as a person types: a deviation that is no number of the field's range starts no
+// averaging in either dialog, and the antenna height fix opens only from a typed position.
+TEST_F(WizardWindowTest, AveragingAndTheAntennaFixTakeOnlyNumbersOfTheirFields) {
+  CPosAve& averaging = frame->PosAve();
+  CWZProperty position(frame, session->configContext, averaging, platform::SettingsFilePath());
+  position.InitDialog();
+  position.Show();
+  averaging.Show();
+  RealInput input;
+  const auto type = [&](wxWindow& dialog, int id, const std::string& text) {
+    auto* edit = Control<wxTextCtrl>(dialog, id);
+    ASSERT_TRUE(input.ClickIntoField(edit));
+    ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Key(WXK_DELETE));
+    if (!text.empty()) {
+      ASSERT_TRUE(input.Type(text));
+    }
+    ASSERT_TRUE(Pump([&] { return edit->GetValue().utf8_string() == text; }));
+  };
+  const std::string refusal = "The Max distance deviation value must be one number from 1 to 10.";
+  for (const std::string text : {"abc", "3 m", "0.5", "1e1", ""}) {
+    SCOPED_TRACE(text);
+    for (auto [dialog, button] : {std::pair<wxWindow*, int>{&position, 1090}, {&averaging, 1067}}) {
+      const size_t boxes = dialogs.Boxes().size();
+      type(*dialog, 2066, text);
+      ASSERT_TRUE(input.Click(dialog->FindWindow(button)));
+      ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1; }));
+      EXPECT_EQ(dialogs.Boxes().back().text, refusal);
+      EXPECT_FALSE(averaging.Averager().Armed());
+      EXPECT_TRUE(dialog->FindWindow(button)->IsEnabled());
+    }
+  }
+
+  type(position, 1088, "95");
+  type(position, 1089, "113.25");
+  type(position, 5010, "10");
+  const size_t boxes = dialogs.Boxes().size();
+  ASSERT_TRUE(input.Click(position.FindWindow(1095)));  // "Antennal Height fix"
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1; }));
+  EXPECT_EQ(dialogs.Boxes().back().text, "The Latitude value must be one number from -90 to 90.");
+  EXPECT_EQ(dialogs.DialogsRun(), 0);
+}
+
 }  // namespace

@@ -109,14 +109,14 @@ void BootLoaderMode::ScanHandshake(SimulatorLink& link) {
 }
 
 void BootLoaderMode::ReceiveBlocks(SimulatorLink& link) {
-  const size_t packetSize = options_.crcMode ? fl::kCrcPacketSize : fl::kChecksumPacketSize;
+  // The sender's blocks carry a CRC: the boot loader asks for them with 'C'.
+  const size_t packetSize = fl::kCrcPacketSize;
   while (!input_.empty()) {
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(input_[i]); };
     const uint8_t first = byte(0);
     if (first == fl::kCan) {
       input_.erase(0, 1);
       if (++canCount_ >= 2) {
-        cancelled_ = true;
         state_ = State::AwaitTransfer;
         blockSeen_ = false;
         expectedBlock_ = 1;
@@ -127,7 +127,6 @@ void BootLoaderMode::ReceiveBlocks(SimulatorLink& link) {
     canCount_ = 0;
     if (first == fl::kEot && blockSeen_) {
       input_.erase(0, 1);
-      complete_ = true;
       Answer(fl::kAck, link);
       StartFlashing(link);
       return;
@@ -143,13 +142,8 @@ void BootLoaderMode::ReceiveBlocks(SimulatorLink& link) {
     }
     if (input_.size() < packetSize) return;
     const auto* data = reinterpret_cast<const uint8_t*>(input_.data() + 3);
-    bool valid = false;
-    if (options_.crcMode) {
-      const uint16_t crc = fl::Crc16Xmodem(data, fl::kXmodemBlockSize);
-      valid = byte(1027) == (crc >> 8) && byte(1028) == (crc & 0xFF);
-    } else {
-      valid = byte(1027) == Checksum8(data, fl::kXmodemBlockSize);
-    }
+    const uint16_t crc = fl::Crc16Xmodem(data, fl::kXmodemBlockSize);
+    const bool valid = byte(1027) == (crc >> 8) && byte(1028) == (crc & 0xFF);
     const uint8_t block = byte(1);
     if (valid && block == expectedBlock_) {
       file_.append(reinterpret_cast<const char*>(data), fl::kXmodemBlockSize);
@@ -162,7 +156,6 @@ void BootLoaderMode::ReceiveBlocks(SimulatorLink& link) {
       input_.erase(0, packetSize);
       Answer(fl::kAck, link);
     } else {
-      ++naks_;
       input_.clear();
       Answer(fl::kNak, link);
     }
@@ -173,10 +166,8 @@ void BootLoaderMode::ReceiveBlocks(SimulatorLink& link) {
 // fraction of a millisecond, a large share of the turn-around of a real line, so the last
 // stretch is waited out awake.
 void BootLoaderMode::Answer(uint8_t byte, SimulatorLink& link) {
-  if (options_.modelLineRate) {
-    std::this_thread::sleep_until(lineFree_ - std::chrono::microseconds(300));
-    while (std::chrono::steady_clock::now() < lineFree_) std::this_thread::yield();
-  }
+  std::this_thread::sleep_until(lineFree_ - std::chrono::microseconds(300));
+  while (std::chrono::steady_clock::now() < lineFree_) std::this_thread::yield();
   link.Send(std::string(1, static_cast<char>(byte)));
 }
 
@@ -224,7 +215,7 @@ void BootLoaderMode::OnTick(std::chrono::steady_clock::time_point now, Simulator
       break;
     case State::AwaitTransfer:
       if (!blockSeen_ && now - lastRequest_ >= options_.requestInterval) {
-        link.Send(std::string(1, static_cast<char>(options_.crcMode ? fl::kCrcRequest : fl::kNak)));
+        link.Send(std::string(1, static_cast<char>(fl::kCrcRequest)));
         lastRequest_ = now;
       }
       break;
@@ -259,21 +250,6 @@ int BootLoaderMode::AnnouncedSizeKb() const {
 std::string BootLoaderMode::ReceivedFile() const {
   std::lock_guard lock(mutex_);
   return file_;
-}
-
-bool BootLoaderMode::TransferComplete() const {
-  std::lock_guard lock(mutex_);
-  return complete_;
-}
-
-bool BootLoaderMode::TransferCancelled() const {
-  std::lock_guard lock(mutex_);
-  return cancelled_;
-}
-
-int BootLoaderMode::Naks() const {
-  std::lock_guard lock(mutex_);
-  return naks_;
 }
 
 bool BootLoaderMode::WaitForState(State state, std::chrono::milliseconds timeout) const {

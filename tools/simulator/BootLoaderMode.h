@@ -25,15 +25,12 @@ class BootLoaderMode : public CommandHandler {
     int normalBaud = 230400;        // where the receiver answers "log versiona"
     std::string bootField = "3.1";  // the version record's boot-version field
     Verdict verdict = Verdict::Success;
-    bool crcMode = true;  // 'C' requests, else NAK requests (checksum mode)
     std::chrono::milliseconds requestInterval{1000};
     std::chrono::milliseconds progressStep{100};
     // When set, each flashing token after the first also waits until this holds: a test's way
     // to have every token seen by a program that looks at the latest one only. Called on the
     // simulator's thread.
     std::function<bool()> nextTokenWhen;
-    // Hold each answer until the block would have crossed a line of the current rate.
-    bool modelLineRate = true;
   };
 
   explicit BootLoaderMode(Options options);
@@ -50,9 +47,6 @@ class BootLoaderMode : public CommandHandler {
   int AnnouncedBaud() const;         // from the handshake record; 0 before it
   int AnnouncedSizeKb() const;
   std::string ReceivedFile() const;  // the data of every accepted block
-  bool TransferComplete() const;     // EOT seen
-  bool TransferCancelled() const;    // two CANs seen
-  int Naks() const;
   // Waits for a state, for tests.
   bool WaitForState(State state, std::chrono::milliseconds timeout) const;
 
@@ -76,9 +70,6 @@ class BootLoaderMode : public CommandHandler {
   std::string file_;
   uint8_t expectedBlock_ = 1;
   bool blockSeen_ = false;
-  bool complete_ = false;
-  bool cancelled_ = false;
-  int naks_ = 0;
   int canCount_ = 0;
   std::chrono::steady_clock::time_point lastRequest_{};
   std::chrono::steady_clock::time_point lineFree_{};

@@ -65,11 +65,6 @@ void DownloadProtocolHandler::SetOptions(const Options& options) {
   options_ = options;
 }
 
-uint64_t DownloadProtocolHandler::SentUpTo() const {
-  std::lock_guard lock(mutex_);
-  return sentUpTo_;
-}
-
 bool DownloadProtocolHandler::WaitForSentUpTo(uint64_t bytes,
                                               std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);

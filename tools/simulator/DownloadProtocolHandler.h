@@ -57,8 +57,7 @@ class DownloadProtocolHandler : public CommandHandler {
   bool OnCommand(const std::string& command, SimulatorLink& link) override;
   void OnTick(std::chrono::steady_clock::time_point now, SimulatorLink& link) override;
 
-  // Bytes of the current transfer's file sent so far (its offset included).
-  uint64_t SentUpTo() const;
+  // Waits until the current transfer has sent that many bytes of its file (its offset included).
   bool WaitForSentUpTo(uint64_t bytes, std::chrono::milliseconds timeout) const;
   std::vector<std::string> DownloadCommands() const;
   std::map<std::string, std::string> StationIds() const;
@@ -76,7 +75,6 @@ class DownloadProtocolHandler : public CommandHandler {
 
   void SendList(SimulatorLink& link);
   void StartTransfer(const std::string& arguments, SimulatorLink& link);
-  void StopTransfer(SimulatorLink& link);
   void Unlink(const std::string& name);
   bool SendNextBlock(SimulatorLink& link);
   void Finish(SimulatorLink& link);

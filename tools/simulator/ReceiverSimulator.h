@@ -53,8 +53,6 @@ class ReceiverSimulator : public SimulatorLink {
   // writes fail from then on. The simulator stays idle until Stop.
   void CutLink();
   bool LinkCut() const { return linkCut_; }
-  // True while a program has the slave side open.
-  bool OpenerPresent() const { return openerPresent_; }
 
   // Settings; any of them may change while the simulator runs.
   void SetRequireMatchingBaud(bool on) { requireMatchingBaud_ = on; }

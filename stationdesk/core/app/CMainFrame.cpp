@@ -28,14 +28,11 @@
 #include "stationdesk/core/app/CQZV_configDlg.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "stationdesk/core/download/CDownloadFile.h"
-#include "stationdesk/views/CDirectWatchView.h"
+#include "stationdesk/views/CDialWatchView.h"
 #include "stationdesk/views/CEnvionment.h"
 #include "stationdesk/views/CGSVView.h"
-#include "stationdesk/views/CHeightWatchView.h"
 #include "stationdesk/views/CPagePosition.h"
 #include "stationdesk/views/CSNRView.h"
-#include "stationdesk/views/CSpeedWatchView.h"
-#include "stationdesk/views/CTimeWatchView.h"
 #include "stationdesk/views/CTrajectoryView.h"
 #include "stationdesk/views/CtestView.h"
 #include "stationdesk/views/MapFolder.h"
@@ -285,10 +282,10 @@ void CMainFrame::CreateWatchPanes() {
       screenHeight > 0 ? screenHeight / 2000.0 : 0.5});
   skyPlot_ = new CGSVView(this, *paneContext_);
   signal_ = new CSNRView(this, *paneContext_);
-  heading_ = new CDirectWatchView(this, *paneContext_);
-  speed_ = new CSpeedWatchView(this, *paneContext_);
-  altitude_ = new CHeightWatchView(this, *paneContext_);
-  clock_ = new CTimeWatchView(this, *paneContext_);
+  heading_ = new CDirectWatchView(this, *paneContext_, WatchPane::Heading);
+  speed_ = new CSpeedWatchView(this, *paneContext_, WatchPane::Speed);
+  altitude_ = new CHeightWatchView(this, *paneContext_, WatchPane::Altitude);
+  clock_ = new CTimeWatchView(this, *paneContext_, WatchPane::Clock);
   trajectory_ = new CTrajectoryView(this, *paneContext_, session_.settingsFilePath);
   trajectory_->SetMapClear([this] { ClearMapTrack(); });
   trajectory_->SetShowAveraging([this] { ShowPositionAveraging(); });

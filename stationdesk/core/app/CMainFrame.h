@@ -19,18 +19,15 @@
 #include "stationdesk/views/WatchPaneContext.h"
 
 class CBaseWatchView;
+class CDialWatchView;
 class CCustomStatusBar;
 class CDataRecording;
-class CDirectWatchView;
 class CDownloadFile;
 class CGSVView;
-class CHeightWatchView;
 class COutputWnd;
 class CPagePosition;
 class CQZV_configDlg;
 class CSNRView;
-class CSpeedWatchView;
-class CTimeWatchView;
 class CTrajectoryView;
 class CtestView;
 class StationdeskSession;
@@ -143,10 +140,11 @@ class CMainFrame : public wxFrame {
   std::unique_ptr<WatchPaneContext> paneContext_;
   CGSVView* skyPlot_ = nullptr;
   CSNRView* signal_ = nullptr;
-  CDirectWatchView* heading_ = nullptr;
-  CSpeedWatchView* speed_ = nullptr;
-  CHeightWatchView* altitude_ = nullptr;
-  CTimeWatchView* clock_ = nullptr;
+  // The design's CDirectWatchView, CSpeedWatchView, CHeightWatchView and CTimeWatchView.
+  CDialWatchView* heading_ = nullptr;
+  CDialWatchView* speed_ = nullptr;
+  CDialWatchView* altitude_ = nullptr;
+  CDialWatchView* clock_ = nullptr;
   CTrajectoryView* trajectory_ = nullptr;
   CPagePosition* position_ = nullptr;
   bool positionVisible_ = false;

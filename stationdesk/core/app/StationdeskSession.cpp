@@ -7,6 +7,7 @@
 #include "stationdesk/core/app/DemoRecording.h"
 #include "stationdesk/views/ChinaRegion.h"
 #include "stationdesk/views/MapOffsets.h"
+#include "stationdesk/views/MapSettings.h"
 
 namespace {
 
@@ -34,9 +35,10 @@ StationdeskSession::StationdeskSession(std::string settingsPath, std::string pro
   download.Attach(linkObjects.frameTable, linkObjects.Serial());
   InstallConfigReplyCodecs(linkObjects.codecs, wifiReplies);
   demoFile = InstallDemoRecording(programFolder, dataFolder);
-  mapOptions.internationalMap = settings.internationalMap;
-  mapOptions.skipBd09 = settings.baiduOption;
-  SetGcj02Mode(static_cast<Gcj02Mode>(settings.gcj02Mode));
+  const MapSettings map = ReadMapSettings(settingsFilePath);
+  mapOptions.internationalMap = map.chinaDomain ? 0 : 1;
+  mapOptions.skipBd09 = map.disableBd09;
+  SetGcj02Mode(map.gcj02Mode);
   CreateChinaRegion();
   mapFolderFill = FillMapFolder(platform::JoinPath(programFolder, "map"), mapFolder);
 }

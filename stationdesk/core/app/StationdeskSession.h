@@ -48,7 +48,7 @@ class StationdeskSession {
   // theEditedLogConfig: the user's choices of logs per port, on the window thread only.
   PortLogMaps editedLogConfig;
   SerialConfigSender configSender{linkObjects.Serial()};
-  ConfigDialogContext configContext{linkObjects.state, editedLogConfig, configSender, sink};
+  ConfigDialogContext configContext{linkObjects.state, editedLogConfig, configSender, sink, clock};
   // The Config dialog's RTK and NETWORK tabs exist for this model only (tests set it).
   std::string builtInModel{kBuiltInModel};
   ReceiverPagesContext receiverPagesContext{linkObjects.Serial(), linkObjects.state, sink,

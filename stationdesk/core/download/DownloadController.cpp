@@ -289,12 +289,6 @@ DownloadRow* DownloadController::FindRow(const std::string& fileName) {
   return found == rows_.end() ? nullptr : &*found;
 }
 
-int DownloadController::RowOf(const std::string& fileName) const {
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].fileName == fileName) return static_cast<int>(i);
-  return -1;
-}
-
 std::string DownloadController::DisplayName(const std::string& receiverName) const {
   return context_.maps->AliasOf(receiverName).value_or(receiverName);
 }

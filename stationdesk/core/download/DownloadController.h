@@ -85,8 +85,6 @@ class DownloadController {
   // The writer ended run `run`: at the last queued file (Logfetcher) or with the link.
   void OnRunEnded(uint32_t run);
 
-  // The row a station-id edit is for, by its file name; -1 when it is gone.
-  int RowOf(const std::string& fileName) const;
   // Ends a station-id edit of the row with that file name; false when the row is gone (the
   // list was emptied or refilled meanwhile).
   bool EndStationIdEdit(const std::string& fileName, const std::string& editorText);

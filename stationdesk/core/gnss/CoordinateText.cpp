@@ -38,11 +38,6 @@ std::optional<double> UnsignedNumber(std::string_view text) {
   return PlainNumber(text);
 }
 
-bool StartsNegative(std::string_view text) {
-  text = TrimBlanks(text);
-  return !text.empty() && text.front() == '-';
-}
-
 // Seconds as the chosen form writes them; built without a conditional optional, which one
 // compiler's optimiser takes for a read of an empty value.
 std::optional<double> SecondsNumber(std::string_view text, DmsSeconds form) {
@@ -103,11 +98,15 @@ std::optional<double> DmsTextToDegrees(std::string_view text, DmsSeconds seconds
 }
 
 std::optional<double> DmsSpacedTextToDegrees(std::string_view text) {
-  std::string copy(text);
-  double d = 0, m = 0, s = 0;
-  if (std::sscanf(copy.c_str(), "%lf %lf %lf", &d, &m, &s) != 3) return std::nullopt;
-  double magnitude = std::fabs(d) + m / 60.0 + s / 3600.0;
-  return StartsNegative(text) || std::signbit(d) ? -magnitude : magnitude;
+  const std::vector<std::string_view> words = SplitWords(text);
+  if (words.size() != 3) return std::nullopt;
+  std::optional<double> parts[3];
+  for (size_t k = 0; k < 3; ++k) parts[k] = PlainNumber(words[k]);
+  if (!parts[0] || !parts[1] || !parts[2]) return std::nullopt;
+  for (double minutesOrSeconds : {*parts[1], *parts[2]})
+    if (std::signbit(minutesOrSeconds) || minutesOrSeconds >= 60) return std::nullopt;
+  const double magnitude = std::fabs(*parts[0]) + *parts[1] / 60 + *parts[2] / 3600;
+  return std::signbit(*parts[0]) ? -magnitude : magnitude;
 }
 
 std::string DegreesToDdmmText(double degrees, int decimals) {

@@ -31,7 +31,8 @@ enum class DmsSeconds { kWhole, kDecimal };
 std::optional<double> DmsTextToDegrees(std::string_view text,
                                        DmsSeconds seconds = DmsSeconds::kWhole);
 
-// "d m s" with three decimal numbers, the sign from a leading '-'.
+// "d m s": three plain numbers between blanks, the sign on the degrees ("-0 30 0" is -0.5),
+// minutes and seconds from 0 below 60.
 std::optional<double> DmsSpacedTextToDegrees(std::string_view text);
 
 // DDmm.mm with the minutes to the given decimals and the sign in front ("-30.00000" for -0.5 at

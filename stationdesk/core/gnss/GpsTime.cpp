@@ -26,6 +26,27 @@ double StepGpsSeconds(const LeapSecondStep& step) {
                              step.leapSeconds);
 }
 
+// GPS-UTC at a UTC time (seconds since the GPS origin on the UTC day count): a step counts
+// from 00:00 UTC of its first day.
+int LeapSecondsAtUtcSeconds(double utc) {
+  int leap = 0;
+  for (const LeapSecondStep& step : kLeapSecondSteps) {
+    if (utc < static_cast<double>(DaysSinceGpsOrigin(step.year, step.month, 1) * kSecondsPerDay))
+      break;
+    leap = step.leapSeconds;
+  }
+  return leap;
+}
+
+// Any seconds count brought into [0, 604800) of its own week.
+GpsWeekTime WeekTimeOf(int64_t week, double seconds) {
+  if (!std::isfinite(seconds)) return GpsWeekTime{static_cast<int>(week), 0.0};
+  const double weeks = std::floor(seconds / kSecondsPerWeek);
+  int wrappedWeek = static_cast<int>(week + static_cast<int64_t>(weeks));
+  const double wrapped = WrapIntoWeek(seconds - weeks * kSecondsPerWeek, &wrappedWeek);
+  return GpsWeekTime{wrappedWeek, wrapped};
+}
+
 }  // namespace
 
 CalendarTicks GpsToCalendarTicks(int64_t week, double seconds, int64_t ticksPerSecond) {
@@ -110,6 +131,11 @@ bool IsAcceptedGpsDate(int year, int month, int day) {
          day <= 31;
 }
 
+bool IsCalendarTime(int year, int month, int day, int hour, int minute, double seconds) {
+  return IsAcceptedGpsDate(year, month, day) && day <= platform::DaysInMonth(year, month) &&
+         hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && seconds >= 0.0 && seconds < 61.0;
+}
+
 std::optional<GpsWeekTime> CalendarToGps(int year, int month, int day, int hour, int minute,
                                          double seconds) {
   if (!IsAcceptedGpsDate(year, month, day)) {
@@ -159,4 +185,18 @@ int LeapSecondsAtUtc(int year, int month) {
     leap = step.leapSeconds;
   }
   return leap;
+}
+
+GpsWeekTime GpsToGlonassTime(int64_t week, double seconds) {
+  return WeekTimeOf(week, seconds - LeapSecondsAtGps(week, seconds) + kGlonassMinusUtcSeconds);
+}
+
+GpsWeekTime GlonassToGpsTime(int64_t week, double seconds) {
+  const double utc = seconds - kGlonassMinusUtcSeconds;
+  const double utcSinceOrigin = static_cast<double>(week) * kSecondsPerWeek + utc;
+  return WeekTimeOf(week, utc + LeapSecondsAtUtcSeconds(utcSinceOrigin));
+}
+
+double BdsToGpsSeconds(double bdsSeconds, int* week) {
+  return WrapIntoWeek(bdsSeconds + kGpsMinusBdsSeconds, week);
 }

@@ -58,6 +58,10 @@ inline double DayTimeDifference(double time, double reference) {
 GpsWeekTime GpsTimeOfClock(int64_t unixSeconds);
 
 bool IsAcceptedGpsDate(int year, int month, int day);
+// A date and time of day that the calendar has: an accepted year, a day within its own month,
+// hour 0-23, minute 0-59 and seconds from 0 to below 61 (second 60 being a leap second). What
+// a file dates by it is dated; anything else is no date, never rolled over into the next one.
+bool IsCalendarTime(int year, int month, int day, int hour, int minute, double seconds);
 // nullopt for a date that IsAcceptedGpsDate refuses. A day past the month's end runs on into the
 // next month, as the receivers' dates do.
 std::optional<GpsWeekTime> CalendarToGps(int year, int month, int day, int hour, int minute,
@@ -95,3 +99,17 @@ struct LeapSecondEvent {
   int day = 0;
 };
 std::optional<LeapSecondEvent> LastLeapSecondEvent(int64_t week, double seconds);
+
+// The other systems' time scales, counted in weeks and seconds as GPS time is (weeks from
+// 1980-01-06 00:00 on that scale): GLONASS time is UTC + 3 h, so it moves against GPS time by
+// the leap second of the instant itself; BDS time runs 14 s behind GPS time and counts its
+// weeks from GPS week 1356.
+inline constexpr double kGlonassMinusUtcSeconds = 10800.0;
+inline constexpr double kGpsMinusBdsSeconds = 14.0;
+inline constexpr int kBdsWeekOffset = 1356;
+GpsWeekTime GpsToGlonassTime(int64_t week, double seconds);
+// During an inserted leap second (23:59:60 UTC, which GLONASS time of day cannot tell from
+// the second after it) the later instant is taken.
+GpsWeekTime GlonassToGpsTime(int64_t week, double seconds);
+// Seconds of week: BDS time to GPS time; week (may be null) moves when the time wraps.
+double BdsToGpsSeconds(double bdsSeconds, int* week = nullptr);

@@ -8,6 +8,8 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/ReceiverText.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 
@@ -149,23 +151,22 @@ constexpr double kKmhPerKnot = 1.852;
 
 namespace {
 
-// ddmm.mmmm within 90 degrees and dddmm.mmmm within 180: anything else, however well its
-// checksum matches, is no position, and every reader of the record may rely on that.
-void RefuseImpossiblePosition(NmeaSolution& s) {
-  const bool possible = std::isfinite(s.latitude) && std::isfinite(s.longitude) &&
-                        std::fabs(s.latitude) <= 9000 && std::fabs(s.longitude) <= 18000;
-  if (!possible) s.latitude = s.longitude = 0;
+// The position through the suite's one NMEA position reader, kept as the record holds it
+// (signed ddmm.mmmm). A position it refuses (minutes of 60 or more, past 90 or 180 degrees, no
+// hemisphere letter) is none, 0 and 0, and every reader of the record relies on that.
+void StorePosition(NmeaSolution& s, std::string_view latitude, std::string_view northSouth,
+                   std::string_view longitude, std::string_view eastWest) {
+  const std::optional<NmeaPosition> position =
+      ReadNmeaPosition(latitude, northSouth, longitude, eastWest);
+  s.latitude = position ? DegreesToDdmm(position->latitude) : 0;
+  s.longitude = position ? DegreesToDdmm(position->longitude) : 0;
 }
 
 }  // namespace
 
 int ParseNmeaRmc(const std::vector<std::string_view>& f, NmeaSolution& s) {
   s.time = LeadingNumber(Field(f, 1));
-  s.latitude = LeadingNumber(Field(f, 3));
-  if (FirstChar(Field(f, 4)) == 'S') s.latitude = -s.latitude;
-  s.longitude = LeadingNumber(Field(f, 5));
-  if (FirstChar(Field(f, 6)) == 'W') s.longitude = -s.longitude;
-  RefuseImpossiblePosition(s);
+  StorePosition(s, Field(f, 3), Field(f, 4), Field(f, 5), Field(f, 6));
   // RMC gives knots; the record holds km/h as VTG gives it, so a reader never sees both units.
   s.speed = LeadingNumber(Field(f, 7)) * kKmhPerKnot;
   s.date = Integer(Field(f, 9));
@@ -174,11 +175,7 @@ int ParseNmeaRmc(const std::vector<std::string_view>& f, NmeaSolution& s) {
 
 int ParseNmeaGga(const std::vector<std::string_view>& f, NmeaSolution& s) {
   s.time = LeadingNumber(Field(f, 1));
-  s.latitude = LeadingNumber(Field(f, 2));
-  if (Present(f, 3) && FirstChar(Field(f, 3)) != 'N') s.latitude = -s.latitude;
-  s.longitude = LeadingNumber(Field(f, 4));
-  if (Present(f, 5) && FirstChar(Field(f, 5)) != 'E') s.longitude = -s.longitude;
-  RefuseImpossiblePosition(s);
+  StorePosition(s, Field(f, 2), Field(f, 3), Field(f, 4), Field(f, 5));
   s.quality = Integer(Field(f, 6));
   s.satellitesInUse = Integer(Field(f, 7));
   s.hdop = LeadingNumber(Field(f, 8));

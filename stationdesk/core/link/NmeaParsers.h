@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stationdesk/core/SatelliteTable.h"
+#include "stationdesk/core/SatelliteTables.h"
 
 struct LogArrivalFlags;
 

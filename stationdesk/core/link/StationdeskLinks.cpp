@@ -50,15 +50,10 @@ StationdeskLinks::~StationdeskLinks() {
 }
 
 LinkContext StationdeskLinks::BaseContext(IDownloadLineHandler* download) {
-  LinkContext context;
+  LinkContext context = LinkContextOn(sink_, state, recording, frameTable, clock_);
   if (download)
     context.lineCompleted = [download](std::string_view line) { download->OnLineFromLink(line); };
-  context.sink = &sink_;
-  context.state = &state;
-  context.recording = &recording;
-  context.frameTable = &frameTable;
   context.codecs = &codecs;
-  context.clock = &clock_;
   context.connection = &connection;
   context.replay = &replay;
   return context;

@@ -1,11 +1,11 @@
-#include "epochfit/GgaSentence.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <string>
 
+#include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
@@ -28,28 +28,21 @@ enum GgaField {
   kFieldCount
 };
 
-// A finite number: "nan" and "inf" are no readings.
+// A number as written in a sentence: no exponent, no "nan" or "inf".
 std::optional<double> ToDouble(std::string_view text) {
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+  if (text.empty() || text != TrimBlanks(text)) return std::nullopt;
+  return PlainNumber(text);
 }
 
 bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<int> ToInt(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
+// A whole number without sign, up to the highest value its field holds.
+std::optional<int> ToInt(std::string_view text, int64_t highest = 9999) {
+  const std::optional<int64_t> value = platform::ParseInteger(text, 0, highest);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 std::string_view TrimLineEnd(std::string_view text) {
@@ -71,22 +64,39 @@ std::array<std::string_view, kFieldCount> SplitFields(std::string_view body, siz
   return fields;
 }
 
-std::optional<double> SignedDegrees(std::string_view value, std::string_view letter, char positive,
-                                    char negative) {
-  const std::optional<double> ddmm = ToDouble(value);
-  if (!ddmm || letter.size() != 1 || (letter[0] != positive && letter[0] != negative)) {
+// One angle field: digits with at most one point, no sign or blank, minutes below 60.
+std::optional<double> UnsignedAngle(std::string_view field, double limit) {
+  if (field.empty() || !(AllDigits(field.substr(0, 1)) || field.front() == '.')) {
     return std::nullopt;
   }
-  const double degrees = DdmmToDegrees(*ddmm);
-  // The hemisphere letters say which: 90 degrees of latitude, 180 of longitude.
-  const double limit = positive == 'N' ? 90.0 : 180.0;
-  if (*ddmm < 0.0 || degrees > limit) {
+  const std::optional<double> degrees = DdmmTextToDegrees(field);
+  if (!degrees || field != TrimBlanks(field) || *degrees > limit) {
     return std::nullopt;
   }
-  return letter[0] == negative ? -degrees : degrees;
+  return degrees;
+}
+
+std::optional<double> SignedAngle(std::string_view field, std::string_view letter, double limit,
+                                  char positive, char negative) {
+  const std::optional<double> degrees = UnsignedAngle(field, limit);
+  if (!degrees || letter.size() != 1 || (letter[0] != positive && letter[0] != negative)) {
+    return std::nullopt;
+  }
+  return letter[0] == negative ? -*degrees : *degrees;
 }
 
 }  // namespace
+
+std::optional<NmeaPosition> ReadNmeaPosition(std::string_view latitude, std::string_view northSouth,
+                                             std::string_view longitude,
+                                             std::string_view eastWest) {
+  const std::optional<double> north = SignedAngle(latitude, northSouth, 90.0, 'N', 'S');
+  const std::optional<double> east = SignedAngle(longitude, eastWest, 180.0, 'E', 'W');
+  if (!north || !east) {
+    return std::nullopt;
+  }
+  return NmeaPosition{*north, *east};
+}
 
 bool IsGgaText(std::string_view line) {
   return line.find("GGA") != std::string_view::npos && line.find('$') != std::string_view::npos;
@@ -101,7 +111,7 @@ std::optional<double> NmeaTimeToDaySeconds(std::string_view field) {
   if (whole.size() < 5 || whole.size() > 6 || !AllDigits(whole) || !AllDigits(decimals)) {
     return std::nullopt;
   }
-  const std::optional<int> hhmmss = ToInt(whole);
+  const std::optional<int> hhmmss = ToInt(whole, 999999);
   double fraction = 0.0;
   if (!decimals.empty()) {
     const std::optional<double> value = ToDouble("0." + std::string(decimals));
@@ -143,20 +153,18 @@ std::optional<GgaFix> ParseGgaLine(std::string_view line) {
     return std::nullopt;
   }
   const std::optional<double> time = NmeaTimeToDaySeconds(fields[kTime]);
-  const std::optional<double> latitude =
-      SignedDegrees(fields[kLatitude], fields[kLatitudeLetter], 'N', 'S');
-  const std::optional<double> longitude =
-      SignedDegrees(fields[kLongitude], fields[kLongitudeLetter], 'E', 'W');
+  const std::optional<NmeaPosition> position = ReadNmeaPosition(
+      fields[kLatitude], fields[kLatitudeLetter], fields[kLongitude], fields[kLongitudeLetter]);
   const std::optional<int> quality = ToInt(fields[kQuality]);
   const std::optional<double> altitude = ToDouble(fields[kAltitude]);
   const std::optional<double> undulation = ToDouble(fields[kUndulation]);
-  if (!time || !latitude || !longitude || !quality || !altitude || !undulation) {
+  if (!time || !position || !quality || !altitude || !undulation) {
     return std::nullopt;
   }
   GgaFix fix;
   fix.utcDaySeconds = *time;
-  fix.latitude = *latitude;
-  fix.longitude = *longitude;
+  fix.latitude = position->latitude;
+  fix.longitude = position->longitude;
   fix.quality = *quality;
   fix.altitude = *altitude;
   fix.undulation = *undulation;

@@ -1,0 +1,12 @@
+#pragma once
+// What the receiver already holds never blocks a save: a configuration window remembers what it
+// put into each box, and its Save, Config&Save, Finish or OK judges only the boxes whose text the
+// user changed. A box left as it was filled keeps what it was filled from, so a receiver's own
+// period (GPGSV at 0.5 s) or antenna height is no reason to refuse the change of another box.
+
+#include <string_view>
+
+// True when the box no longer shows what the window put into it.
+inline bool BoxTouched(std::string_view shown, std::string_view now) {
+  return shown != now;
+}
