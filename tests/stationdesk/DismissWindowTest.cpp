@@ -25,6 +25,8 @@
 #include "stationdesk/core/app/CDataSetting.h"
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
+#include "stationdesk/core/app/ConnectionChoice.h"
+#include "stationdesk/core/app/LinkControl.h"
 #include "stationdesk/views/CPagePosition.h"
 #include "stationdesk/views/CTrajectoryView.h"
 #include "tests/common/PumpEvents.h"
@@ -282,6 +284,35 @@ TEST_F(DismissWindowTest, ModalSettingsWindowsLeftWithCancelOrEscapeWriteNothing
   });
   Command(ID_SAVE_OPTION);
   EXPECT_EQ(returnCode, wxID_CANCEL);
+}
+
+// Through clicks and keys: "Demo File" chosen with no file while the receiver is connected,
+// Apply refuses before its restart question, and the running link is left as it was.
+TEST_F(DismissWindowTest, ApplyRefusesAReplayWithoutAFileBeforeStoppingTheLink) {
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(receiver));
+  OpenFrame();
+  session->StartDataThread();
+  Play();
+  ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+  Command(ID_CONFIG);
+  ASSERT_TRUE(RealInput::Focused(Config()));
+  auto* type = Control<wxComboBox>(Page(), IDC_CONNECTION_TYPE);
+  ASSERT_TRUE(input.Click(type));
+  ASSERT_TRUE(Pump([&] { return RealInput::HasFocus(type); }));
+  ASSERT_TRUE(input.Choose("Demo File"));  // its file dialog is left without a file
+  ASSERT_TRUE(Pump([&] { return Page().Mode() == SourceMode::ReplayFile; }));
+  ASSERT_TRUE(RealInput::Focused(Config()));
+  auto* path = Page().FindWindow(IDC_REPLAY_PATH);
+  ASSERT_TRUE(input.ClickIntoField(path));
+  ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));
+  ASSERT_TRUE(input.Key(WXK_BACK));
+  ASSERT_TRUE(Pump([&] { return static_cast<wxTextCtrl*>(path)->IsEmpty(); }));
+  ASSERT_TRUE(input.Click(Page().FindWindow(IDC_APPLY)));
+  ASSERT_TRUE(Pump([&] { return !dialogs.Boxes().empty(); }));
+  EXPECT_EQ(dialogs.Boxes().back().text, std::string(kSelectDemoFileText));
+  for (const auto& box : dialogs.Boxes()) EXPECT_NE(box.text, std::string(kRestartQuestion));
+  EXPECT_TRUE(session->links.SerialLinkOpen());
+  EXPECT_TRUE(session->links.SerialRequested());
 }
 
 }  // namespace
