@@ -315,4 +315,41 @@ TEST_F(DismissWindowTest, ApplyRefusesAReplayWithoutAFileBeforeStoppingTheLink) 
   EXPECT_TRUE(session->links.SerialRequested());
 }
 
+// Through clicks and keys on the Auto Base Station List: a check that refuses comes before the
+// question whose Yes would act. Delete with no point ticked asks nothing; Modify with averaging
+// on and no time-out says so instead of asking about the range.
+TEST_F(DismissWindowTest, TheBaseStationListAsksOnlyWhenAYesCanAct) {
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(receiver));
+  OpenFrame();
+  session->StartDataThread();
+  Play();
+  ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+  CBaseNetwork& list = frame->BaseNetwork();
+  Command(ID_BASE_STATION_LIST);
+  ASSERT_TRUE(RealInput::Focused(list));
+  ASSERT_TRUE(input.Click(list.FindWindow(1130)));  // Delete
+  ASSERT_TRUE(input.Click(list.FindWindow(1136)));  // PosAve On
+  auto* range = Control<wxTextCtrl>(list, 1133);
+  auto* timeout = Control<wxTextCtrl>(list, 1135);
+  for (wxTextCtrl* field : {range, timeout}) {
+    ASSERT_TRUE(input.ClickIntoField(field));
+    ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Key(WXK_BACK));
+    ASSERT_TRUE(Pump([&] { return field->IsEmpty(); }));
+  }
+  ASSERT_TRUE(input.ClickIntoField(range));
+  ASSERT_TRUE(input.Type("0"));
+  ASSERT_TRUE(Pump([&] { return range->GetValue() == "0"; }));
+  const size_t sent = sim.ReceivedCommands().size();
+  ASSERT_TRUE(input.Click(list.FindWindow(1132)));  // Modify
+  ASSERT_TRUE(Pump([&] { return !dialogs.Boxes().empty(); }));
+  std::vector<std::string> texts;
+  for (const auto& box : dialogs.Boxes()) texts.push_back(box.text);
+  EXPECT_EQ(texts, std::vector<std::string>{"MaxTimeOut by hour must be inputed. Try input 0.01"});
+  const std::vector<std::string> received = sim.ReceivedCommands();
+  for (size_t k = sent; k < received.size(); ++k)
+    EXPECT_FALSE(received[k].starts_with("fixposrange") || received[k].starts_with("delfixpos"))
+        << received[k];
+}
+
 }  // namespace
