@@ -10,14 +10,66 @@
 #include <wx/tglbtn.h>
 #include <wx/window.h>
 
+#include <algorithm>
+#include <array>
+
 namespace platform {
 namespace {
 
-bool StillThere(wxWindow* control, const std::vector<wxWindow*>& living) {
-  for (wxWindow* window : living)
-    if (window == control) return true;
-  return false;
+using Value = OpeningState::Value;
+
+// How one kind of control gives its value and takes it back without sending its event.
+struct ControlKind {
+  bool (*is)(wxWindow& control);
+  Value (*get)(wxWindow& control);
+  void (*put)(wxWindow& control, const Value& value);
+};
+
+template <class Control>
+bool Is(wxWindow& control) {
+  return dynamic_cast<Control*>(&control) != nullptr;
 }
+
+template <class Control>
+Control& As(wxWindow& control) {
+  return static_cast<Control&>(control);
+}
+
+// An editable combo box keeps its text (its list may be filled anew meanwhile), a read-only one
+// its selection. A radio button is set only where it was checked, which clears its group's
+// others. A combo box is a choice in this library: it comes first in the table.
+const std::array<ControlKind, 8> kKinds = {{
+    {Is<wxComboBox>,
+     [](wxWindow& c) -> Value {
+       auto& combo = As<wxComboBox>(c);
+       return std::pair(combo.GetValue(), combo.GetSelection());
+     },
+     [](wxWindow& c, const Value& v) {
+       auto& combo = As<wxComboBox>(c);
+       const auto& [text, selection] = std::get<std::pair<wxString, int>>(v);
+       if (combo.HasFlag(wxCB_READONLY) && selection >= 0 &&
+           static_cast<unsigned>(selection) < combo.GetCount())
+         combo.SetSelection(selection);
+       else
+         combo.ChangeValue(text);
+     }},
+    {Is<wxChoice>, [](wxWindow& c) -> Value { return As<wxChoice>(c).GetSelection(); },
+     [](wxWindow& c, const Value& v) { As<wxChoice>(c).SetSelection(std::get<int>(v)); }},
+    {Is<wxRadioButton>, [](wxWindow& c) -> Value { return As<wxRadioButton>(c).GetValue(); },
+     [](wxWindow& c, const Value& v) {
+       if (std::get<bool>(v)) As<wxRadioButton>(c).SetValue(true);
+     }},
+    {Is<wxCheckBox>, [](wxWindow& c) -> Value { return As<wxCheckBox>(c).GetValue(); },
+     [](wxWindow& c, const Value& v) { As<wxCheckBox>(c).SetValue(std::get<bool>(v)); }},
+    {Is<wxToggleButton>, [](wxWindow& c) -> Value { return As<wxToggleButton>(c).GetValue(); },
+     [](wxWindow& c, const Value& v) { As<wxToggleButton>(c).SetValue(std::get<bool>(v)); }},
+    {Is<wxSlider>, [](wxWindow& c) -> Value { return As<wxSlider>(c).GetValue(); },
+     [](wxWindow& c, const Value& v) { As<wxSlider>(c).SetValue(std::get<int>(v)); }},
+    {Is<wxSpinCtrl>, [](wxWindow& c) -> Value { return As<wxSpinCtrl>(c).GetValue(); },
+     [](wxWindow& c, const Value& v) { As<wxSpinCtrl>(c).SetValue(std::get<int>(v)); }},
+    {Is<wxTextCtrl>, [](wxWindow& c) -> Value { return As<wxTextCtrl>(c).GetValue(); },
+     [](wxWindow& c, const Value& v) { As<wxTextCtrl>(c).ChangeValue(std::get<wxString>(v)); }},
+}};
 
 void Descendants(wxWindow& root, std::vector<wxWindow*>& out) {
   out.push_back(&root);
@@ -31,61 +83,21 @@ void OpeningState::Take(wxWindow& root) {
   controls_.clear();
   std::vector<wxWindow*> windows;
   Descendants(root, windows);
-  for (wxWindow* window : windows) Keep(*window);
-}
-
-// A combo box is a choice in this library: it is asked first. An editable one keeps its text
-// (its list may be filled anew meanwhile), a read-only one its selection.
-void OpeningState::Keep(wxWindow& control) {
-  if (auto* combo = dynamic_cast<wxComboBox*>(&control))
-    controls_.push_back({&control, combo->GetValue(), combo->GetSelection()});
-  else if (auto* choice = dynamic_cast<wxChoice*>(&control))
-    controls_.push_back({&control, choice->GetSelection()});
-  else if (auto* radio = dynamic_cast<wxRadioButton*>(&control))
-    controls_.push_back({&control, radio->GetValue()});
-  else if (auto* box = dynamic_cast<wxCheckBox*>(&control))
-    controls_.push_back({&control, box->GetValue()});
-  else if (auto* toggle = dynamic_cast<wxToggleButton*>(&control))
-    controls_.push_back({&control, toggle->GetValue()});
-  else if (auto* slider = dynamic_cast<wxSlider*>(&control))
-    controls_.push_back({&control, slider->GetValue()});
-  else if (auto* spin = dynamic_cast<wxSpinCtrl*>(&control))
-    controls_.push_back({&control, spin->GetValue()});
-  else if (auto* text = dynamic_cast<wxTextCtrl*>(&control))
-    controls_.push_back({&control, text->GetValue()});
+  for (wxWindow* window : windows)
+    for (size_t kind = 0; kind < kKinds.size(); ++kind)
+      if (kKinds[kind].is(*window)) {
+        controls_.push_back({window, kind, kKinds[kind].get(*window)});
+        break;
+      }
 }
 
 void OpeningState::Restore() const {
   if (!root_) return;
   std::vector<wxWindow*> living;
   Descendants(*root_, living);
-  for (const Kept& kept : controls_) {
-    wxWindow* control = kept.control;
-    if (!StillThere(control, living)) continue;
-    if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
-      const wxString& text = std::get<wxString>(kept.value);
-      if (combo->HasFlag(wxCB_READONLY) && kept.selection >= 0 &&
-          static_cast<unsigned>(kept.selection) < combo->GetCount())
-        combo->SetSelection(kept.selection);
-      else
-        combo->ChangeValue(text);
-    } else if (auto* choice = dynamic_cast<wxChoice*>(control)) {
-      choice->SetSelection(std::get<int>(kept.value));
-    } else if (auto* radio = dynamic_cast<wxRadioButton*>(control)) {
-      // The checked one of each group is set, which clears the others.
-      if (std::get<bool>(kept.value)) radio->SetValue(true);
-    } else if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
-      box->SetValue(std::get<bool>(kept.value));
-    } else if (auto* toggle = dynamic_cast<wxToggleButton*>(control)) {
-      toggle->SetValue(std::get<bool>(kept.value));
-    } else if (auto* slider = dynamic_cast<wxSlider*>(control)) {
-      slider->SetValue(std::get<int>(kept.value));
-    } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
-      spin->SetValue(std::get<int>(kept.value));
-    } else if (auto* text = dynamic_cast<wxTextCtrl*>(control)) {
-      text->ChangeValue(std::get<wxString>(kept.value));
-    }
-  }
+  for (const Kept& kept : controls_)
+    if (std::find(living.begin(), living.end(), kept.control) != living.end())
+      kKinds[kept.kind].put(*kept.control, kept.value);
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace platform {
 
 class OpeningState {
  public:
+  using Value = std::variant<bool, int, wxString, std::pair<wxString, int>>;
+
   // The values of every control inside root, root included.
   void Take(wxWindow& root);
   // Each control as it was at Take; a control since destroyed is not touched. root must live
@@ -24,10 +28,9 @@ class OpeningState {
  private:
   struct Kept {
     wxWindow* control;
-    std::variant<bool, int, wxString> value;
-    int selection = -1;
+    size_t kind;  // in the table of control kinds
+    Value value;
   };
-  void Keep(wxWindow& control);
 
   wxWindow* root_ = nullptr;
   std::vector<Kept> controls_;

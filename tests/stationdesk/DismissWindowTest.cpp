@@ -57,6 +57,15 @@ class DismissWindowTest : public ConfigWindowFixture {
     Command(ID_PLAY);
   }
 
+  // The program started on the simulator's port and Play pressed, as a person connects.
+  void PlayToTheReceiver() {
+    ASSERT_NO_FATAL_FAILURE(StartReceiver(receiver));
+    OpenFrame();
+    session->StartDataThread();
+    Play();
+    ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+  }
+
   // Whether the receiver got the command after its first `from` commands.
   bool Sent(const std::string& command, size_t from) const {
     std::vector<std::string> received = sim.ReceivedCommands();
@@ -289,11 +298,7 @@ TEST_F(DismissWindowTest, ModalSettingsWindowsLeftWithCancelOrEscapeWriteNothing
 // Through clicks and keys: "Demo File" chosen with no file while the receiver is connected,
 // Apply refuses before its restart question, and the running link is left as it was.
 TEST_F(DismissWindowTest, ApplyRefusesAReplayWithoutAFileBeforeStoppingTheLink) {
-  ASSERT_NO_FATAL_FAILURE(StartReceiver(receiver));
-  OpenFrame();
-  session->StartDataThread();
-  Play();
-  ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+  ASSERT_NO_FATAL_FAILURE(PlayToTheReceiver());
   Command(ID_CONFIG);
   ASSERT_TRUE(RealInput::Focused(Config()));
   auto* type = Control<wxComboBox>(Page(), IDC_CONNECTION_TYPE);
@@ -319,11 +324,7 @@ TEST_F(DismissWindowTest, ApplyRefusesAReplayWithoutAFileBeforeStoppingTheLink) 
 // question whose Yes would act. Delete with no point ticked asks nothing; Modify with averaging
 // on and no time-out says so instead of asking about the range.
 TEST_F(DismissWindowTest, TheBaseStationListAsksOnlyWhenAYesCanAct) {
-  ASSERT_NO_FATAL_FAILURE(StartReceiver(receiver));
-  OpenFrame();
-  session->StartDataThread();
-  Play();
-  ASSERT_TRUE(Pump([&] { return session->links.SerialLinkOpen(); }));
+  ASSERT_NO_FATAL_FAILURE(PlayToTheReceiver());
   CBaseNetwork& list = frame->BaseNetwork();
   Command(ID_BASE_STATION_LIST);
   ASSERT_TRUE(RealInput::Focused(list));
