@@ -52,8 +52,7 @@ bool CGgaTrack::ReadLine() {
 double CGgaTrack::Unwrap(double daySeconds) {
   const double reference = lastDaySeconds_ ? lastTrackTime_ : anchorTime_;
   const double referenceDaySeconds =
-      lastDaySeconds_ ? *lastDaySeconds_
-                      : anchorTime_ - 86400.0 * std::floor(anchorTime_ / 86400.0);
+      lastDaySeconds_ ? *lastDaySeconds_ : anchorTime_ - OnDayOf(anchorTime_, 0.0);
   lastTrackTime_ = reference + DayTimeDifference(daySeconds, referenceDaySeconds);
   lastDaySeconds_ = daySeconds;
   return lastTrackTime_;

@@ -123,7 +123,8 @@ std::vector<EpochRecord> CMarkPositioner::ReadMarks(std::istream& rinex, bool& h
     const int leapSeconds =
         dated ? LeapSecondsAt(epoch_.gpsWeek, epoch_.gpsSeconds) : kUndatedLeapSeconds;
     // Whole seconds apart from the fraction, which keeps its full precision.
-    const int64_t utcWeekStart = epoch_.gpsWeek * 7 * kSecondsPerDay - leapSeconds;
+    const int64_t utcWeekStart =
+        GpsWeekTime{epoch_.gpsWeek, 0.0}.WeekStartSinceOrigin() - leapSeconds;
     if (dated && !originUtc) {
       const double utc = static_cast<double>(utcWeekStart) + epoch_.gpsSeconds;
       originUtc = static_cast<int64_t>(std::floor(utc / kSecondsPerDay)) * kSecondsPerDay;

@@ -46,8 +46,7 @@ CPowerGpsTime CPowerGpsTime::operator-(double seconds) const {
 }
 
 double CPowerGpsTime::operator-(const CPowerGpsTime& other) const {
-  return static_cast<double>(time_.week - other.time_.week) * kSecondsPerWeek + time_.seconds -
-         other.time_.seconds;
+  return time_.SecondsAfter(other.time_);
 }
 
 int CPowerGpsTime::operator>(const CPowerGpsTime& other) const {

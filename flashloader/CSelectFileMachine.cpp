@@ -191,8 +191,12 @@ void CSelectFileMachine::OpenTransferPort() {
 
 void CSelectFileMachine::FailToConnect(int baud) {
   StopTimer();
-  m_view.ShowMessage(Format("Failed to connect %s.", m_session.portName.c_str()));
-  m_log.WriteLine(Format("[E] Failed to connect %s %d.", m_session.portName.c_str(), baud));
+  // The system's reason below the message and after the log line.
+  const std::string reason = m_engine.OpenFailure();
+  m_view.ShowMessage(Format("Failed to connect %s.", m_session.portName.c_str()) +
+                     (reason.empty() ? "" : "\n\n" + reason));
+  m_log.WriteLine(Format("[E] Failed to connect %s %d.", m_session.portName.c_str(), baud) +
+                  (reason.empty() ? "" : " " + reason));
   m_tick = 0;
   m_phase = 0;
   m_view.SetWizardButtons(kWizardNext | kWizardCancel);

@@ -88,7 +88,7 @@ bool CSerialEngine::Open() {
   const std::string name = PortName();
   const int baud = Baud();
   if (!m_port.Open(name, baud)) {
-    m_lastError = m_port.LastFailedCall() + ": " + m_port.LastError();
+    m_lastError = m_port.LastOpenFailure();
     return false;
   }
   m_port.Purge();

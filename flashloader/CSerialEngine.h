@@ -33,6 +33,7 @@ class CSerialEngine : public ISerialEngine {
 
   void SetPort(const std::string& name, int baud) override;
   bool Open() override;
+  std::string OpenFailure() const override { return m_lastError; }
   void Close() override;
   void Send(const uint8_t* data, size_t count) override;
   void ResetWriteEvent() override;

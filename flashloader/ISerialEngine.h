@@ -26,6 +26,8 @@ class ISerialEngine {
 
   virtual void SetPort(const std::string& name, int baud) = 0;
   virtual bool Open() = 0;
+  // Why the last Open failed, in the system's words (empty when it did not).
+  virtual std::string OpenFailure() const = 0;
   virtual void Close() = 0;
   // Queues the bytes; the engine's I/O thread writes them.
   virtual void Send(const uint8_t* data, size_t count) = 0;

@@ -5,11 +5,11 @@
 #include "platform/Clock.h"
 #include "stationdesk/core/CSerialConnection.h"
 #include "stationdesk/core/ILinkSink.h"
+#include "stationdesk/core/OpenFailureText.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr const char* kConnectFailed = "Connect failed, please confirm your setting!";
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void CDownloadLinkThread::CountOpenFailure() {
   if (openFailures_-- != 0) return;
   context_.connectRequest->Reset();
   openFailures_ = kOpenFailureReports;
-  context_.sink->ShowMessageBox(kConnectFailed);
+  context_.sink->ShowMessageBox(ConnectFailedMessage(context_.serial->OpenFailure()));
 }
 
 void CDownloadLinkThread::HandleLines(const std::string& text) {

@@ -282,8 +282,8 @@ void ConversionRun::WriteEvent(const PendingEvent& event) {
 // than that epoch) goes out at once.
 void ConversionRun::OnEventMark() {
   const PendingEvent event{state_->currentWeek, state_->currentSeconds};
-  if (pendingValid_ && GpsAbsoluteSeconds(event.week, event.seconds) >=
-                           GpsAbsoluteSeconds(pendingWeek_, pending_->time)) {
+  if (pendingValid_ && GpsWeekTime{event.week, event.seconds}.SinceOrigin() >=
+                           GpsWeekTime{pendingWeek_, pending_->time}.SinceOrigin()) {
     queuedEvents_.push_back(event);
     return;
   }

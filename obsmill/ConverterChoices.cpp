@@ -109,7 +109,7 @@ bool ParseApproxStartTime(const std::string& date, const std::string& time, int&
   const std::vector<std::string_view> ymd = SplitExactly(date, '/', 3);
   const std::vector<std::string_view> hms = SplitExactly(time, ':', 3);
   if (ymd.empty() || hms.empty()) return false;
-  const auto year = platform::ParseInteger(ymd[0], 1981, 2100);
+  const auto year = platform::ParseInteger(ymd[0], kFirstGpsYear, kLastObsmillYear);
   const auto month = platform::ParseInteger(ymd[1], 1, 12);
   const auto day = platform::ParseInteger(ymd[2], 1, 31);
   const auto hour = platform::ParseInteger(hms[0], 0, 23);

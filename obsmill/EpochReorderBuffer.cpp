@@ -57,7 +57,7 @@ std::map<EpochReorderBuffer::Key, EpochReorderBuffer::Held>::iterator EpochReord
 }
 
 bool EpochReorderBuffer::Add(const ObsEpoch& epoch, int week) {
-  const Key key = std::llround(GpsAbsoluteSeconds(week, epoch.time) * 1000.0);
+  const Key key = std::llround(GpsWeekTime{week, epoch.time}.SinceOrigin() * 1000.0);
   if (anyReleased_ && key <= lastReleased_ + 1) return false;
   auto it = Find(key);
   if (it == held_.end()) {

@@ -8,12 +8,7 @@
 #include <initializer_list>
 #include <optional>
 
-namespace {
-
-// Obsmill's own limit: a later date in a recording or a typed start time comes from corrupt data.
-constexpr int kLastObsmillYear = 2100;
-
-}  // namespace
+namespace {}  // namespace
 
 CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding rounding) {
   return GpsToCalendar(week, seconds, rounding == CalendarRounding::kHundredths ? 100 : 10000000);
@@ -75,7 +70,7 @@ double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week) {
 }
 
 double GloFrameTime(double tb, double frameSecondsOfDay) {
-  double frameTime = std::floor(tb / 86400.0) * 86400.0 + frameSecondsOfDay;
+  double frameTime = OnDayOf(tb, frameSecondsOfDay);
   // Only a frame later than tb is folded back: a frame is sent before its reference time.
   frameTime += std::min(HalfDayFold(frameTime, tb), 0.0);
   // A frame time beyond the week is left as the message gave it.
@@ -91,10 +86,4 @@ int ResolveGpsWeek10(int week10, int referenceWeek) {
     if (std::abs(candidate - referenceWeek) < std::abs(best - referenceWeek)) best = candidate;
   }
   return best;
-}
-
-double WrapHalfWeek(double difference) {
-  if (difference > kHalfWeek) return difference - kSecondsPerWeek;
-  if (difference < -kHalfWeek) return difference + kSecondsPerWeek;
-  return difference;
 }

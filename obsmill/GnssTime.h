@@ -9,6 +9,10 @@
 
 using platform::CalendarTime;
 
+// Obsmill's own limit below the library's: a later date in a recording or a typed start time
+// comes from corrupt data.
+inline constexpr int kLastObsmillYear = 2100;
+
 // Rounding of GpsWeekToCalendar: hundredths (positions, navigation epochs, the decimation test)
 // or the exact time to the 1e-7 s that RINEX prints.
 enum class CalendarRounding { kHundredths, kExact };
@@ -16,7 +20,7 @@ enum class CalendarRounding { kHundredths, kExact };
 CalendarTime GpsWeekToCalendar(int week, double seconds, CalendarRounding rounding);
 
 // Week and seconds of week of a calendar time, in closed form; false for a date that
-// IsAcceptedGpsDate refuses or a year after 2100, which Obsmill takes for corrupt data.
+// IsAcceptedGpsDate refuses or a year after kLastObsmillYear.
 bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, int month,
                        int& week, double& secondsOfWeek);
 
@@ -36,11 +40,3 @@ double GloFrameTime(double tb, double frameSecondsOfDay);
 
 // The week that is congruent to a 10-bit week number and lies nearest the reference week.
 int ResolveGpsWeek10(int week10, int referenceWeek);
-
-// Difference a - b wrapped into +-half a week.
-double WrapHalfWeek(double difference);
-
-// Seconds since the GPS origin, for ordering times across weeks.
-inline double GpsAbsoluteSeconds(int week, double seconds) {
-  return week * kSecondsPerWeek + seconds;
-}

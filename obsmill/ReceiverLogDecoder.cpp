@@ -318,8 +318,7 @@ DecodeResult DecodeRangeCmp(InputDecoderState& state, const LogBodyReader& body)
 DecodeResult DecodeMarkTime(InputDecoderState& state, const LogBodyReader& body) {
   if (body.U8(36) > 1) return DecodeResult::kBadMessage;
   const double seconds = body.F64(4);
-  if (!std::isfinite(seconds) || seconds < 0 || seconds >= kSecondsPerWeek)
-    return DecodeResult::kBadMessage;
+  if (!IsSecondsOfWeek(seconds)) return DecodeResult::kBadMessage;
   state.currentSeconds = seconds;
   return DecodeResult::kEventMark;
 }

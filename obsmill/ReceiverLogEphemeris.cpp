@@ -245,9 +245,7 @@ DecodeResult DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReade
   if (!body.Ok()) return DecodeResult::kBadMessage;
   // The message has no week: take the header's GPS week, moved when toe lies across a week end.
   int week = state.currentWeek;
-  const double offset = static_cast<double>(eph.toe) - state.currentSeconds;
-  if (offset > kHalfWeek) --week;
-  if (offset < -kHalfWeek) ++week;
+  week += HalfWeekFold(static_cast<double>(eph.toe), state.currentSeconds);
   eph.week = static_cast<uint16_t>(week);
   GalEphemeris& stored = state.galileo[prn];
   if (stored.satellite == eph.satellite && stored.toe == eph.toe) return DecodeResult::kNothing;

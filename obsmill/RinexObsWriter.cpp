@@ -343,9 +343,10 @@ void RinexObsWriter::AppendEpochText(std::string& text,
 
 int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week) {
   if (!main_.out) return ObsWriteResult::kDropped;
-  const double t = GpsAbsoluteSeconds(week, epoch.time);
+  const double t = GpsWeekTime{week, epoch.time}.SinceOrigin();
   const bool haveLast = options_.lastWeek >= 0;
-  const double last = haveLast ? GpsAbsoluteSeconds(options_.lastWeek, options_.lastTime) : -1.0;
+  const double last =
+      haveLast ? GpsWeekTime{options_.lastWeek, options_.lastTime}.SinceOrigin() : -1.0;
   if (haveLast && t <= last + 1e-7) return ObsWriteResult::kOlder;
   const CalendarTime rounded = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kHundredths);
   const IntervalDetector::Verdict verdict = detector_.Consider(t, last, rounded.seconds);

@@ -411,12 +411,10 @@ double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeO
   // Some receivers send day 0 whatever the day: a day that disagrees with the time already
   // known gives way to the day nearest that time.
   if (timeKnown && (!dayGiven || std::fabs(WrapHalfWeek(glo - now)) > kTrustedGloDayGap)) {
-    glo = std::floor(now / 86400.0) * 86400.0 + timeOfDay;
-    glo += HalfDayFold(glo, now);
+    glo = NearestOnDayOf(now, timeOfDay);
   } else if (timeKnown) {
     // A day on the far side of the GLONASS week's end from now belongs to that other week.
-    if (glo - now > kHalfWeek) glo -= kSecondsPerWeek;
-    if (glo - now < -kHalfWeek) glo += kSecondsPerWeek;
+    glo += HalfWeekFold(glo, now) * kSecondsPerWeek;
   } else if (!dayGiven) {
     glo = timeOfDay;
   }

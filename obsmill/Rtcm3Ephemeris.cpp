@@ -124,9 +124,7 @@ double GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex, int& w
   if (state.currentWeek == 0) return 0.0;
   int nowWeek = state.currentWeek;
   const double now = GpsTimeToGloTime(&nowWeek, state.currentSeconds, state.leapSeconds);
-  double tb = std::floor(now / 86400.0) * 86400.0 + tbIndex * 900.0;
-  tb += HalfDayFold(tb, now);
-  tb = WrapIntoWeek(tb, &nowWeek);
+  const double tb = WrapIntoWeek(NearestOnDayOf(now, tbIndex * 900.0), &nowWeek);
   week = nowWeek;
   return tb;
 }

@@ -27,10 +27,10 @@ void Rtcm3WeekKeeper::AfterEpoch(InputDecoderState& state) {
   if (state.currentWeek == 0) return;
   const double seconds = state.currentSeconds;
   if (!known_ && startWeek_ && startSeconds_)
-    known_ = GpsAbsoluteSeconds(*startWeek_, *startSeconds_);
+    known_ = GpsWeekTime{*startWeek_, *startSeconds_}.SinceOrigin();
   if (known_) {
-    const double week = std::round((*known_ - seconds) / kSecondsPerWeek);
-    if (week >= 1.0 && week <= 0xFFFF) state.currentWeek = static_cast<uint16_t>(week);
+    const int week = NearestWeek(*known_, seconds);
+    if (week >= 1 && week <= 0xFFFF) state.currentWeek = static_cast<uint16_t>(week);
   }
-  known_ = GpsAbsoluteSeconds(state.currentWeek, seconds);
+  known_ = GpsWeekTime{state.currentWeek, seconds}.SinceOrigin();
 }

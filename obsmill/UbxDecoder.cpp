@@ -18,11 +18,6 @@ constexpr size_t kRawxHeader = 16;
 constexpr uint8_t kObsCode1I = 47;
 constexpr size_t kRawxRecord = 32;
 
-// A receiver time that is no time of week would date every later record absurdly.
-bool IsTimeOfWeek(double seconds) {
-  return seconds >= 0.0 && seconds < kSecondsPerWeek;
-}
-
 LogBodyReader Payload(const InputDecoderState& state) {
   return LogBodyReader(state.frame.data() + kPayloadOffset, state.frameLength - kFrameOverhead);
 }
@@ -31,7 +26,7 @@ DecodeResult DecodeNavSol(InputDecoderState& state) {
   const LogBodyReader p = Payload(state);
   const double seconds = p.U32(0) * 0.001 + p.I32(4) * 1e-9;
   const uint8_t flags = p.U8(11);
-  if (p.Ok() && (flags & 0x0C) == 0x0C && IsTimeOfWeek(seconds)) state.currentSeconds = seconds;
+  if (p.Ok() && (flags & 0x0C) == 0x0C && IsSecondsOfWeek(seconds)) state.currentSeconds = seconds;
   return DecodeResult::kNothing;
 }
 
@@ -40,7 +35,7 @@ DecodeResult DecodeNavTimeGps(InputDecoderState& state) {
   const double seconds = p.U32(0) * 0.001 + p.I32(4) * 1e-9;
   const uint16_t week = p.U16(8);
   const uint8_t valid = p.U8(11);
-  if (p.Ok() && (valid & 3) == 3 && IsTimeOfWeek(seconds)) {
+  if (p.Ok() && (valid & 3) == 3 && IsSecondsOfWeek(seconds)) {
     state.currentSeconds = seconds;
     state.currentWeek = week;
   }
@@ -151,7 +146,7 @@ DecodeResult DecodeUbxRawx(InputDecoderState& state) {
   if (!p.Has(0, kRawxHeader + kRawxRecord * count)) return DecodeResult::kBadMessage;
   const double tow = p.F64(0);
   const uint16_t week = p.U16(8);
-  if (!IsTimeOfWeek(tow)) return DecodeResult::kBadMessage;
+  if (!IsSecondsOfWeek(tow)) return DecodeResult::kBadMessage;
   state.epoch.Clear();
   ++state.epochSerial;
   state.epoch.time = tow;

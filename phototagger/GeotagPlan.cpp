@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr long long kWholeSecondsPerWeek = 7 * kSecondsPerDay;
 constexpr double kAllowedDifference = 2.0;
 
 }  // namespace
@@ -22,7 +21,7 @@ std::optional<long long> PictureTime(const std::string& captureTime) {
   if (!IsCalendarTime(year, month, day, hour, minute, second)) return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, second, year, month);
   if (!time) return std::nullopt;
-  return time->week * kWholeSecondsPerWeek + static_cast<long long>(time->seconds);
+  return time->WeekStartSinceOrigin() + static_cast<long long>(time->seconds);
 }
 
 std::optional<double> MarkTime(const std::string& utcTime) {
@@ -34,7 +33,7 @@ std::optional<double> MarkTime(const std::string& utcTime) {
   if (!IsCalendarTime(year, month, day, hour, minute, seconds)) return std::nullopt;
   const auto time = CalendarToGpsTime(day, hour, minute, seconds, year, month);
   if (!time) return std::nullopt;
-  return static_cast<double>(time->week * kWholeSecondsPerWeek) + time->seconds;
+  return static_cast<double>(time->WeekStartSinceOrigin()) + time->seconds;
 }
 
 GeotagCheck CheckGeotag(const std::vector<PictureItem>& pictures,

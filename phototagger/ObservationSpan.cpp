@@ -27,7 +27,7 @@ std::optional<ObservationSpan> ReadObservationSpan(const std::string& path) {
   int markNumber = 0;
   while (reader.ReadEpoch(file, header, epoch, markNumber) != CPowerRinex::kEndOfFile) {
     if (epoch.gpsWeek <= 0) continue;
-    const double time = epoch.gpsWeek * kSecondsPerWeek + epoch.gpsSeconds;
+    const double time = GpsWeekTime{epoch.gpsWeek, epoch.gpsSeconds}.SinceOrigin();
     if (!span) span = ObservationSpan{time, time, EpochText(epoch), EpochText(epoch)};
     if (time < span->first) {
       span->first = time;

@@ -13,14 +13,11 @@
 
 namespace {
 
+// The record's fields without the CRC.
 std::vector<std::string> BodyFields(const std::string& line) {
-  const std::size_t semicolon = line.find(';');
-  if (semicolon == std::string::npos) return {};
-  std::string_view body = std::string_view(line).substr(semicolon + 1);
-  body = body.substr(0, body.find('*'));
-  std::vector<std::string> fields;
-  for (std::string_view field : SplitFields(body, ',')) fields.emplace_back(field);
-  return fields;
+  std::vector<std::string_view> views = AsciiLogBodyFields(line);
+  if (!views.empty()) views.back() = views.back().substr(0, views.back().find('*'));
+  return {views.begin(), views.end()};
 }
 
 // Metres from the ellipsoid beyond which no fix lies, in the air or under the ground.

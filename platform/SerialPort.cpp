@@ -1,9 +1,11 @@
 #include "platform/SerialPort.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -115,9 +117,40 @@ SerialPort::~SerialPort() {
   Close();
 }
 
+std::string SerialPort::LastOpenFailure() const {
+  return SerialFailureReason(openedPath_, lastErrorNumber_);
+}
+
+namespace {
+
+constexpr const char* kUsualSerialGroup = "dialout";
+
+// The group that owns the device, when it is one a user can be put in.
+std::string DeviceGroup(const std::string& devicePath) {
+  struct stat info {};
+  if (::stat(devicePath.c_str(), &info) != 0 || info.st_gid == 0) return kUsualSerialGroup;
+  struct group entry {};
+  struct group* found = nullptr;
+  char buffer[1024];
+  if (::getgrgid_r(info.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || !found)
+    return kUsualSerialGroup;
+  return found->gr_name;
+}
+
+}  // namespace
+
+std::string SerialFailureReason(const std::string& devicePath, int errorNumber) {
+  std::string reason = ErrorText(errorNumber);
+  if (errorNumber == EACCES || errorNumber == EPERM)
+    reason += ". A serial port needs the user in its group (" + DeviceGroup(devicePath) +
+              "): add the user to it and log in again";
+  return reason;
+}
+
 bool SerialPort::Fail(const char* call, int errorNumber) {
   lastFailedCall_ = call;
   lastError_ = ErrorText(errorNumber);
+  lastErrorNumber_ = errorNumber;
   return false;
 }
 
@@ -136,6 +169,7 @@ SerialPort::Result SerialPort::HangUp(std::size_t count) {
 
 bool SerialPort::Open(const std::string& devicePath, int baud) {
   Close();
+  openedPath_ = devicePath;
   speed_t speed;
   if (!SpeedCodeOf(baud, speed)) return Fail("cfsetspeed()", EINVAL);
   const int fd = OpenDevice(devicePath);

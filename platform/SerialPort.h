@@ -56,6 +56,9 @@ class SerialPort {
   // The last failure: which call failed ("open()", "tcsetattr()", ...) and the system's text.
   const std::string& LastFailedCall() const { return lastFailedCall_; }
   const std::string& LastError() const { return lastError_; }
+  // Why the last open failed, for the user: the system's text and, where the user may not open
+  // the device, the group that would let them (SerialFailureReason).
+  std::string LastOpenFailure() const;
 
   // The serial devices that can be opened now: /dev/serial/by-id names first, then ttyUSB*,
   // ttyACM* and ttyS* in number order (a device already named by id is not listed twice).
@@ -71,6 +74,12 @@ class SerialPort {
   bool hungUp_ = false;
   std::string lastFailedCall_;
   std::string lastError_;
+  int lastErrorNumber_ = 0;
+  std::string openedPath_;
 };
+
+// The system's text for errorNumber; for a refused permission (EACCES, EPERM) also that a
+// serial port needs the user in its group: the device's own group, else "dialout", the usual one.
+std::string SerialFailureReason(const std::string& devicePath, int errorNumber);
 
 }  // namespace platform

@@ -52,7 +52,6 @@ constexpr int kDeltaIds[3] = {IDC_DELTA_E, IDC_DELTA_N, IDC_DELTA_U};
 constexpr int kLogIds[3] = {IDC_LOG_OFF, IDC_LOG_SD, IDC_LOG_USB};
 constexpr const char* kLogLabels[3] = {"Off", "SD Card", "USB"};
 constexpr int kNmeaIds[7] = {1027, 1043, 1044, 1045, 1046, 1047, 1048};
-constexpr const char* kNmeaLabels[7] = {"GGA", "RMC", "GSV", "GSA", "VTG", "GGE", "GGV"};
 // The buttons a pending command disables; "Refresh" stays.
 constexpr int kCommandButtons[3] = {IDC_FACTORY_RESET, IDC_SAVE, IDC_RESTART};
 
@@ -159,7 +158,7 @@ void CSettingDialog::Build() {
   noLogOption_->SetValue(true);
 
   auto* rates = new wxFlexGridSizer(7, wxSize(6, 2));
-  for (const char* name : kNmeaLabels) rates->Add(new wxStaticText(this, wxID_ANY, name));
+  for (const char* name : kNmeaRateNames) rates->Add(new wxStaticText(this, wxID_ANY, name));
   const wxString choices[] = {"off", "5"};
   for (size_t i = 0; i < 7; ++i) {
     nmea_[i] = new wxComboBox(this, kNmeaIds[i], "", wxDefaultPosition, wxSize(70, -1), 2, choices);

@@ -46,8 +46,12 @@ struct RtkConfig {
   uint8_t logFileOption = 0;         // 0 Off, 1 SD Card, 2 USB
   StreamSetting input;
   StreamSetting output;
-  std::array<uint16_t, 7> nmeaPeriods{};  // ms: GGA, RMC, GSV, GSA, VTG, GGE, GGV
+  std::array<uint16_t, 7> nmeaPeriods{};  // ms, in the order of kNmeaRateNames
 };
+
+// The sentences whose rates nmeaPeriods holds, in its order.
+inline constexpr std::array<const char*, 7> kNmeaRateNames = {"GGA", "RMC", "GSV", "GSA",
+                                                              "VTG", "GGE", "GGV"};
 
 std::vector<uint8_t> PackSetConfigPayload(const RtkConfig& config);
 

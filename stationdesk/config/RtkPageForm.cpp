@@ -131,8 +131,6 @@ std::string CheckLogOption(const RtkPageEntry& e, RtkConfig& c) {
   return {};
 }
 
-constexpr const char* kNmeaRateNames[7] = {"GGA", "RMC", "GSV", "GSA", "VTG", "GGE", "GGV"};
-
 std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
   for (size_t i = 0; i < c.nmeaPeriods.size(); ++i) {
     // A rate left as shown keeps the period the receiver reported: the text rounds it.

@@ -76,13 +76,13 @@ void CFrameDecoder::FeedByte(uint8_t byte) {
   goodLineDue_ = false;
 }
 
-// The line so far holds bytes that cannot be text ahead of the good line the watch found.
-bool CFrameDecoder::BinaryBeforeGoodLine() const {
-  const std::string& good = goodLines_.Line();
-  const size_t length = buffer_.size() - frameStart_;
-  if (!lineOverflow_ && length + 1 == good.size()) return false;
-  return !std::all_of(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_), buffer_.end(),
-                      GoodLineWatch::CanBeText);
+// The line so far is the good line the watch found, byte for byte: no binary bytes before it,
+// and no head of it lost to a failed frame candidate.
+bool CFrameDecoder::LineIsGoodLine() const {
+  const std::string_view good(goodLines_.Line());
+  const std::string_view line(reinterpret_cast<const char*>(buffer_.data()) + frameStart_,
+                              buffer_.size() - frameStart_);
+  return !lineOverflow_ && line.size() + 1 == good.size() && good.starts_with(line);
 }
 
 bool CFrameDecoder::InReceiverFrame() const {
@@ -429,10 +429,11 @@ int CFrameDecoder::TextByte(uint8_t byte) {
     buffer_.push_back(byte);
     return 1;
   }
-  // A sentence right behind another protocol's binary bytes is shown without them. (Only at
+  // A good line is taken whole: a sentence right behind another protocol's bytes is shown
+  // without them, and one whose head a failed frame candidate took is shown with it. (Only at
   // the line feed just received: an earlier one may come again in a failed frame's bytes.)
   if (goodLineDue_ && pending_.empty()) {
-    if (BinaryBeforeGoodLine()) {
+    if (!LineIsGoodLine()) {
       TakeGoodLine();
       return 0;
     }

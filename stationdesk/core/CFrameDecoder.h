@@ -76,7 +76,7 @@ class CFrameDecoder {
   void CountStreamFrame(FrameKind kind);
   void TakeGoodLine();
   bool InReceiverFrame() const;
-  bool BinaryBeforeGoodLine() const;
+  bool LineIsGoodLine() const;
   void EndStreamKind();
   int FailFrame();
   int DropCandidate();

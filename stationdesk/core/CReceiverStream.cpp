@@ -212,6 +212,16 @@ std::string CReceiverStream::StatusText() const {
   return statusText_;
 }
 
+void CReceiverStream::SetOpenFailure(std::string reason) {
+  std::lock_guard lock(mutex_);
+  openFailure_ = std::move(reason);
+}
+
+std::string CReceiverStream::OpenFailure() const {
+  std::lock_guard lock(mutex_);
+  return openFailure_;
+}
+
 std::string CReceiverStream::TimeOfDay() const {
   if (!context_.clock) return "00:00:00";
   platform::SystemTime time = context_.clock->LocalTime();
@@ -256,16 +266,18 @@ bool CReceiverStream::OpenReplay() {
   // A second replay worker never runs beside the first.
   if (!WaitForWorker(kStopWaitMs)) {
     Report("Stop Connection Timeout");
+    SetOpenFailure("Stop Connection Timeout");
     return false;
   }
   std::string path = SourceName();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
-    int error = errno;
+    // The data thread reports it, once for the attempts in a row.
+    SetOpenFailure(platform::ErrorText(errno));
     SetStatusText(Format("[Demo FileName]%s Open Failed", path.c_str()));
-    Report(Format("fopen(%s)", path.c_str()), platform::ErrorText(error));
     return false;
   }
+  SetOpenFailure({});
   ResetForOpen();
   replaying_ = true;
   open_ = true;

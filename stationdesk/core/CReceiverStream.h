@@ -51,6 +51,8 @@ class CReceiverStream : protected IFrameDecoderSink {
   // Set by Stop; a link that closed without it reached its end (a replay's end of file).
   bool StopRequested() const { return stopEvent_.IsSet(); }
   std::string StatusText() const;
+  // Why the last open failed (the system's reason), empty when it did not.
+  std::string OpenFailure() const;
   bool WorkerRunning() const;
 
   CLineRing& Ring() { return ring_; }
@@ -61,6 +63,7 @@ class CReceiverStream : protected IFrameDecoderSink {
   // What every open clears: ring, configuration reply block, raw buffer and decoder state.
   void ResetForOpen();
   void SetStatusText(std::string text);
+  void SetOpenFailure(std::string reason);
   std::string TimeOfDay() const;
   // Hands the raw remainder over and runs the context's end-of-link step.
   void EndOfLink();
@@ -99,6 +102,7 @@ class CReceiverStream : protected IFrameDecoderSink {
   mutable std::mutex mutex_;
   std::string sourceName_;
   std::string statusText_;
+  std::string openFailure_;
 
   // Stop may come from the data thread and the window thread at once.
   std::mutex workerMutex_;

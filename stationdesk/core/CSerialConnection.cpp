@@ -70,6 +70,7 @@ bool CSerialConnection::Open() {
     if (!WaitForWorker(kStopWaitMs)) {
       Report("Stop Connection Timeout");
       open_ = false;
+      SetOpenFailure("Stop Connection Timeout");
       SetStatusText(Format("Port:%s Connect Failed", portName.c_str()));
       return false;
     }
@@ -84,9 +85,11 @@ bool CSerialConnection::Open() {
   }
   port_.Close();
   if (!port_.Open(portName, baud)) {
+    SetOpenFailure(port_.LastOpenFailure());
     SetStatusText(Format("Port:%s Connect Failed", portName.c_str()));
     return false;
   }
+  SetOpenFailure({});
   if (!port_.Purge()) Report("tcflush()", port_.LastError());
   open_ = true;
   int counter = openCounter_++;

@@ -93,13 +93,13 @@ struct ChartLayout {
   double labelFont = 0;
 };
 
-// The bar labels' font, made smaller where the widest label ("G32") would run into the next
-// column's.
+// The bar labels' font, made smaller where the widest label ("G32") would come nearer the next
+// column's than a quarter of a column (at least 3 pixels), so that the labels read apart.
 double LabelFontFor(cairo_t* cr, int colWidth, double barFont) {
   constexpr double kSmallest = 5;
   SelectPaneFont(cr, barFont);
   const double widest = MeasureText(cr, "G32").width;
-  const double room = colWidth - 2;
+  const double room = colWidth - std::max(3, colWidth / 4);
   if (widest <= room || widest <= 0) return barFont;
   return std::max(kSmallest, barFont * room / widest);
 }

@@ -1,6 +1,7 @@
 #include "stationdesk/views/TrajectoryModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -410,46 +411,58 @@ void TrajectoryModel::DrawPoints(cairo_t* cr, const ColourTable& colours, double
   cairo_stroke(cr);
 }
 
+// The position's three lines on the right, the statistics and the scale on the left; on a
+// pane too narrow for both side by side the left ones go below the position.
 void TrajectoryModel::DrawTexts(cairo_t* cr, double halfW, double halfH,
                                 const TrajectorySizes& sizes) {
+  constexpr double kGap = 8;
   SelectPaneFont(cr, sizes.textFont);
   const double top = -halfH + sizes.textTop;
-  if (!track_.empty()) {
-    std::string lines[3];
-    const MapTrackData& last = track_.back().data;
-    if (enuMode_ && originSet_) {
-      lines[0] = PositionDms(origin_.latitude) + SignedOffset('E', last.east);
-      lines[1] = PositionDms(origin_.longitude) + SignedOffset('N', last.north);
-      lines[2] = Printf(" %.3f(m)", origin_.height) + SignedOffset('U', last.up);
-    } else {
-      lines[0] = PositionDms(last.latitude);
-      lines[1] = PositionDms(last.longitude);
-      lines[2] = Printf(" %.3f(m)", last.height);
-    }
-    TextBox first = MeasureText(cr, lines[0]);
-    cairo_set_source_rgba(cr, 1, 0, 0, 1);
-    for (int k = 0; k < 3; ++k)
-      ShowTextAt(cr, halfW - first.width - first.xBearing, top + (k + 1) * first.height, lines[k]);
-  }
-  cairo_set_source_rgba(cr, 1, 1, 0, 1);
+  std::string left[2];
   if (showStatistics_ && total_ != 0) {
     const double t = static_cast<double>(total_);
-    const std::string stats = Printf(" SIN:%.1f%% FIX:%.1f%% FLT:%.1f%%", single_ * 100 / t,
-                                     fixed_ * 100 / t, floating_ * 100 / t);
-    ShowTextAt(cr, -halfW, top + MeasureText(cr, stats).height, stats);
+    left[0] = Printf(" SIN:%.1f%% FIX:%.1f%% FLT:%.1f%%", single_ * 100 / t, fixed_ * 100 / t,
+                     floating_ * 100 / t);
   }
-  std::string scale;
-  if (enuMode_) {
-    scale = Printf(" Scale: x(%.1fm) y(%.1fm)", metreStep_, metreStep_);
-  } else {
-    const double phi = origin_.latitude * kRad, h = origin_.height + origin_.undulation;
-    const double delta = (1.0 / unitsPerDegree_) * kRad;
-    const double w = 1 - kWgs84E2 * std::sin(phi) * std::sin(phi);
-    const double x = std::fabs((kWgs84A / std::sqrt(w) + h) * std::cos(phi) * delta);
-    const double y = std::fabs((6335439.3272928195 / std::pow(w, 1.5) + h) * delta);
-    scale = Printf(" Scale: about x(%.1fm) y(%.1fm)", x, y);
+  left[1] = ScaleText();
+  double leftEnd = -halfW;
+  for (const std::string& text : left)
+    if (!text.empty()) {
+      const TextBox box = MeasureText(cr, text);
+      leftEnd = std::max(leftEnd, -halfW + box.xBearing + box.width);
+    }
+  double leftTop = top;
+  if (!track_.empty()) {
+    const std::array<std::string, 3> lines = PositionLines();
+    const TextBox first = MeasureText(cr, lines[0]);
+    const double x = halfW - first.width - first.xBearing;
+    cairo_set_source_rgba(cr, 1, 0, 0, 1);
+    for (int k = 0; k < 3; ++k) ShowTextAt(cr, x, top + (k + 1) * first.height, lines[k]);
+    if (leftEnd + kGap > x) leftTop = top + 3 * first.height + kGap;
   }
-  ShowTextAt(cr, -halfW, top + 2 * MeasureText(cr, scale).height, scale);
+  cairo_set_source_rgba(cr, 1, 1, 0, 1);
+  for (int k = 0; k < 2; ++k)
+    if (!left[k].empty())
+      ShowTextAt(cr, -halfW, leftTop + (k + 1) * MeasureText(cr, left[k]).height, left[k]);
+}
+
+std::array<std::string, 3> TrajectoryModel::PositionLines() const {
+  const MapTrackData& last = track_.back().data;
+  if (enuMode_ && originSet_)
+    return {PositionDms(origin_.latitude) + SignedOffset('E', last.east),
+            PositionDms(origin_.longitude) + SignedOffset('N', last.north),
+            Printf(" %.3f(m)", origin_.height) + SignedOffset('U', last.up)};
+  return {PositionDms(last.latitude), PositionDms(last.longitude), Printf(" %.3f(m)", last.height)};
+}
+
+std::string TrajectoryModel::ScaleText() const {
+  if (enuMode_) return Printf(" Scale: x(%.1fm) y(%.1fm)", metreStep_, metreStep_);
+  const double phi = origin_.latitude * kRad, h = origin_.height + origin_.undulation;
+  const double delta = (1.0 / unitsPerDegree_) * kRad;
+  const double w = 1 - kWgs84E2 * std::sin(phi) * std::sin(phi);
+  const double x = std::fabs((kWgs84A / std::sqrt(w) + h) * std::cos(phi) * delta);
+  const double y = std::fabs((6335439.3272928195 / std::pow(w, 1.5) + h) * delta);
+  return Printf(" Scale: about x(%.1fm) y(%.1fm)", x, y);
 }
 
 void TrajectoryModel::DrawMarks(cairo_t* cr, double cLat, double cLon, double mx, double my) {

@@ -109,6 +109,8 @@ class TrajectoryModel {
   void DrawPoints(cairo_t* cr, const ColourTable& colours, double cLat, double cLon, double mx,
                   double my);
   void DrawTexts(cairo_t* cr, double halfW, double halfH, const TrajectorySizes& sizes);
+  std::array<std::string, 3> PositionLines() const;
+  std::string ScaleText() const;
   void DrawMarks(cairo_t* cr, double cLat, double cLon, double mx, double my);
 
   std::vector<Point> track_;

@@ -231,8 +231,9 @@ TEST_F(SelectFileTest, OpenFailureStopsAndNextContinuesWithTheNextRate) {
   machine.OnSetActive();
   ASSERT_TRUE(machine.OnWizardNext(request));
   machine.Tick();
-  EXPECT_EQ(view.messages, std::vector<std::string>{"Failed to connect /dev/ttyUSB0."});
-  EXPECT_TRUE(log.Has("[E] Failed to connect /dev/ttyUSB0 115200."));
+  EXPECT_EQ(view.messages, std::vector<std::string>{"Failed to connect /dev/ttyUSB0.\n\nNo such "
+                                                    "file or directory"});
+  EXPECT_TRUE(log.Has("[E] Failed to connect /dev/ttyUSB0 115200. No such file or directory"));
   EXPECT_FALSE(machine.TimerRunning());
   EXPECT_EQ(view.buttons, unsigned{kWizardNext | kWizardCancel});
 

@@ -76,6 +76,7 @@ class WatchedEngine : public ISerialEngine {
 
   void SetPort(const std::string& name, int baud) override { engine_.SetPort(name, baud); }
   bool Open() override { return engine_.Open(); }
+  std::string OpenFailure() const override { return engine_.OpenFailure(); }
   void Close() override { engine_.Close(); }
   void Send(const uint8_t* data, size_t count) override {
     sent_ += count;

@@ -30,6 +30,7 @@ class FakeSerialEngine : public ISerialEngine {
                      FakeSerialEngine& self)>
       sendFile = [](const std::string&, const ProgressCallback&, FakeSerialEngine&) {};
 
+  std::string openFailure = "No such file or directory";
   std::vector<Opening> opens;
   std::vector<std::string> sent;
   int closes = 0;
@@ -47,6 +48,7 @@ class FakeSerialEngine : public ISerialEngine {
     open = openResult(port_, baud_);
     return open;
   }
+  std::string OpenFailure() const override { return open ? "" : openFailure; }
   void Close() override {
     ++closes;
     open = false;

@@ -19,6 +19,13 @@ TEST(GnssHelpers, BitFields) {
   EXPECT_EQ(header.UAt(17, 8), 0u);
   EXPECT_FALSE(header.Ok());
 
+  // Signed fields: the top bit of the field is its sign.
+  const uint8_t ones[] = {0xF0};
+  const uint8_t seven[] = {0x70};
+  EXPECT_EQ(BitCursor(ones, 1).SAt(0, 4), -1);
+  EXPECT_EQ(BitCursor(seven, 1).SAt(0, 4), 7);
+  EXPECT_EQ(BitCursor(ones, 1).UAt(0, 4), 15u);
+
   uint8_t buffer[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   SetBits(buffer, 3, 33, 0);
   for (uint8_t b : buffer) EXPECT_EQ(b, 0xFF);

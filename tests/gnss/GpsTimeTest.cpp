@@ -205,6 +205,50 @@ TEST(GpsTime, HalfDayFold) {
   EXPECT_NEAR(DayTimeDifference(0.0, 86399.6), 0.4, 1e-9);
 }
 
+// The callers' cases: a GLONASS day's time placed near "now" (RTCM 3 ephemeris and epochs), a
+// frame on tb's day, a GGA anchor's time of day; a toe across a week's end (receiver-log
+// Galileo), a stream's time next to its start week (RTCM 3).
+TEST(GpsTime, TimesPlacedNearAReference) {
+  EXPECT_EQ(OnDayOf(3 * 86400.0 + 500.0, 900.0), 3 * 86400.0 + 900.0);
+  EXPECT_EQ(OnDayOf(86399.9, 0.0), 0.0);
+  const struct {
+    double reference, secondsOfDay, placed;
+  } days[] = {
+      {86400.0 + 100.0, 86000.0, 86000.0},              // late evening of the day before
+      {86400.0 + 86000.0, 100.0, 2 * 86400.0 + 100.0},  // just after midnight
+      {86400.0 + 43200.0, 0.0, 86400.0},                // half a day away stays on the day
+      {500.0, 400.0, 400.0},
+  };
+  for (const auto& c : days)
+    EXPECT_EQ(NearestOnDayOf(c.reference, c.secondsOfDay), c.placed) << c.reference;
+
+  const struct {
+    double time, reference;
+    int fold;
+  } weeks[] = {
+      {604000.0, 100.0, -1}, {100.0, 604000.0, 1}, {302400.0, 0.0, 0},
+      {302400.5, 0.0, -1},   {5000.0, 4000.0, 0},
+  };
+  for (const auto& c : weeks) EXPECT_EQ(HalfWeekFold(c.time, c.reference), c.fold) << c.time;
+  EXPECT_EQ(WrapHalfWeek(604000.0 - 100.0), 604000.0 - 100.0 - kSecondsPerWeek);
+  EXPECT_EQ(WrapHalfWeek(-302400.0), -302400.0);
+
+  const double endOfWeek1929 = GpsWeekTime{1929, 604799.0}.SinceOrigin();
+  EXPECT_EQ(NearestWeek(endOfWeek1929, 1.0), 1930);
+  EXPECT_EQ(NearestWeek(endOfWeek1929, 604000.0), 1929);
+  EXPECT_EQ(NearestWeek(GpsWeekTime{1930, 3.0}.SinceOrigin(), 604790.0), 1929);
+}
+
+TEST(GpsTime, WeekTimeArithmetic) {
+  EXPECT_EQ(GpsWeekTime({2, 10.5}).SinceOrigin(), 2 * 604800.0 + 10.5);
+  EXPECT_EQ(GpsWeekTime({2, 0.0}).WeekStartSinceOrigin(), 2 * 604800);
+  // The weeks apart are counted before the seconds, so a fraction keeps its digits.
+  EXPECT_EQ(GpsWeekTime({2300, 0.1234567}).SecondsAfter({2299, 604799.1234567}), 1.0);
+  for (double seconds : {0.0, 604799.999}) EXPECT_TRUE(IsSecondsOfWeek(seconds)) << seconds;
+  for (double seconds : {-0.001, 604800.0, std::nan(""), double{INFINITY}})
+    EXPECT_FALSE(IsSecondsOfWeek(seconds)) << seconds;
+}
+
 // As GPS navigation messages give the last step: the week and day (1 = Sunday) at whose end
 // it took effect.
 TEST(GpsTime, LastLeapSecondEvent) {

@@ -27,4 +27,14 @@ TEST(TextFields, TrimAndSplit) {
   EXPECT_FALSE(HasControlCharacter("caf\xC3\xA9 x"));
 }
 
+// As Stationdesk's reply parser and Phototagger's results reader take a log's body.
+TEST(TextFields, AsciiLogBody) {
+  using Fields = std::vector<std::string_view>;
+  EXPECT_EQ(AsciiLogBodyFields("#FIXA,COM1,0;POSITION,22.5,113.25,11.5*1a2b3c4d"),
+            (Fields{"POSITION", "22.5", "113.25", "11.5*1a2b3c4d"}));
+  EXPECT_EQ(AsciiLogBodyFields("#LOGFILEA,COM1;open mode:AUTO*00"), (Fields{"open mode:AUTO*00"}));
+  EXPECT_EQ(AsciiLogBodyFields("#X;"), (Fields{""}));
+  EXPECT_TRUE(AsciiLogBodyFields("#FIXA,COM1,0 POSITION").empty());
+}
+
 }  // namespace

@@ -136,7 +136,8 @@ TEST_F(DialogTest, ConnectFailureIsShownByTheDialog) {
   dialog->Links().SetPortName("/dev/no-such-receiver");
   dialog->Links().RequestConnect();
   ASSERT_TRUE(Pump([&] { return !script.Boxes().empty(); }, 10s));
-  EXPECT_EQ(script.Boxes()[0].text, "Connect failed, please confirm your setting!");
+  EXPECT_EQ(script.Boxes()[0].text,
+            "Connect failed, please confirm your setting!\n\nNo such file or directory");
 }
 
 namespace {

@@ -170,7 +170,7 @@ TEST(LinkOpenTest, ElevenFailedOpensAreReported) {
   links.Start();
   links.RequestConnect();
   ASSERT_TRUE(sink.WaitFor([](const RecordingLinkSink& s) { return !s.Boxes().empty(); }, 5s));
-  EXPECT_EQ(sink.Boxes(),
-            (std::vector<std::string>{"Connect failed, please confirm your setting!"}));
+  EXPECT_EQ(sink.Boxes(), (std::vector<std::string>{"Connect failed, please confirm your "
+                                                    "setting!\n\nNo such file or directory"}));
   EXPECT_FALSE(links.connectRequest.IsSet());
 }

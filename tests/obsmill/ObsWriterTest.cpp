@@ -94,6 +94,8 @@ void ExpectGolden(const std::string& name, const std::string& text) {
 
 struct GoldenCase {
   const char* name;
+  // The expected file; cases that must write the same file share one.
+  const char* golden;
   double version;
   SourceFormat format;
   bool bds;
@@ -124,22 +126,22 @@ TEST_P(ObsGolden, HeaderAndEpochsColumnByColumn) {
   for (const std::string& problem : lint.problems) ADD_FAILURE() << problem;
   EXPECT_EQ(lint.epochs, 2);
   EXPECT_EQ(lint.events, 1);
-  ExpectGolden(c.name, text);
+  ExpectGolden(c.golden, text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, ObsGolden,
-    ::testing::Values(GoldenCase{"v302_format3.rnx", 3.02, SourceFormat::kKr260, true, 2},
-                      GoldenCase{"v302_format5.rnx", 3.02, SourceFormat::kKl490, true, 2},
-                      GoldenCase{"v302_format6.rnx", 3.02, SourceFormat::kMirel, true, 3},
-                      GoldenCase{"v210_format3_bds.rnx", 2.10, SourceFormat::kKr260, true, 2},
-                      GoldenCase{"v210_format3_nobds.rnx", 2.10, SourceFormat::kKr260, false, 2},
-                      GoldenCase{"v210_format6_nobds.rnx", 2.10, SourceFormat::kMirel, false, 3},
-                      GoldenCase{"v210_format6_bds.rnx", 2.10, SourceFormat::kMirel, true, 3}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      return name.substr(0, name.find('.'));
-    });
+    // The two receiver-log numberings differ in the decoder only: the same epochs make the same
+    // file. RINEX 2 holds no BDS, so the BDS choice leaves its files as they are.
+    ::testing::Values(
+        GoldenCase{"v302_format3", "v302_format3.rnx", 3.02, SourceFormat::kKr260, true, 2},
+        GoldenCase{"v302_format5", "v302_format3.rnx", 3.02, SourceFormat::kKl490, true, 2},
+        GoldenCase{"v302_format6", "v302_format6.rnx", 3.02, SourceFormat::kMirel, true, 3},
+        GoldenCase{"v210_format3_bds", "v210_format3.rnx", 2.10, SourceFormat::kKr260, true, 2},
+        GoldenCase{"v210_format3_nobds", "v210_format3.rnx", 2.10, SourceFormat::kKr260, false, 2},
+        GoldenCase{"v210_format6_nobds", "v210_format6.rnx", 2.10, SourceFormat::kMirel, false, 3},
+        GoldenCase{"v210_format6_bds", "v210_format6.rnx", 2.10, SourceFormat::kMirel, true, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ObsWriter, IntervalFoundAlsoWhereTheDetectorCannotDecide) {
   struct Case {
@@ -473,8 +475,8 @@ TEST(ObsWriter, AntennaTypeInItsIgsColumns) {
 }
 
 TEST(RinexLintSelfCheck, CatchesASatelliteShortOfItsDeclaredFields) {
-  std::vector<std::string> lines = SplitLines(ReadFile(GoldenPath("v210_format6_bds.rnx")));
-  ASSERT_TRUE(LintObservationFile(ReadFile(GoldenPath("v210_format6_bds.rnx"))).problems.empty());
+  std::vector<std::string> lines = SplitLines(ReadFile(GoldenPath("v210_format6.rnx")));
+  ASSERT_TRUE(LintObservationFile(ReadFile(GoldenPath("v210_format6.rnx"))).problems.empty());
   // Drop the third line of the first satellite: 8 fields where the header declares 12.
   size_t end = 0;
   while (lines[end].find("END OF HEADER") == std::string::npos) ++end;

@@ -305,6 +305,23 @@ TEST_F(ConfigPagesWindowTest, RtkSaveKeepsWhatTheReceiverHolds) {
 
 // The log-file radios are one group: a click on USB leaves it the only one checked, and the
 // saved configuration carries it.
+// A receiver slow to answer, but within the page's wait, has its Save confirmed.
+TEST_F(ConfigPagesWindowTest, RtkSaveTakesALateAnswerWithinItsWait) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  // A third of the wait: late for a receiver, and still inside the wait on a busy machine.
+  receiver->SetReplyDelay(std::chrono::milliseconds(kRtkReplyTicks * 200 / 3));
+  RealInput input;
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));  // Save
+  constexpr const char* kSucceeded = "Succeed to config, click restart to valid.";
+  ASSERT_TRUE(Pump([&] { return BoxShown(kSucceeded) || BoxShown(kRtkNoAnswer); }));
+  EXPECT_TRUE(BoxShown(kSucceeded));
+  EXPECT_FALSE(BoxShown(kRtkNoAnswer));
+  EXPECT_FALSE(rtk.Busy());
+}
+
 TEST_F(ConfigPagesWindowTest, RtkLogFileIsOneChoiceOfThree) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   CSettingDialog& rtk = Rtk();

@@ -22,6 +22,7 @@
 #include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CRoverDlg.h"
+#include "stationdesk/config/ConfigSave.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
@@ -250,6 +251,33 @@ std::vector<std::string> CommandsNaming(const std::vector<std::string>& received
 // Through clicks and keys: the receiver's own periods and triggers, which a person could not
 // type, are no reason to refuse a save. An unchanged Config&Save and one after another box was
 // changed both go out, and the logs left alone get nothing.
+// The receiver's recording mode, as its LOGFILEA reports it, is the one the dialog shows.
+TEST_F(ConfigWindowTest, RoverDialogShowsTheReceiversRecordingMode) {
+  receiver->SetRecordingMode("AUTO");
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_ROVER));
+  CRoverDlg& rover = *Page().RoverDlg();
+  ASSERT_TRUE(Pump([&] { return rover.IsShown() && !rover.Waiting(); }));
+  EXPECT_TRUE(Control<wxRadioButton>(rover, 1153)->GetValue());   // AUTO
+  EXPECT_FALSE(Control<wxRadioButton>(rover, 1154)->GetValue());  // MANUAL
+}
+
+// A save whose read-back the receiver never finishes (no LOGFILEA) ends with the dialog's
+// message, and Config&Save can be pressed again.
+TEST_F(ConfigWindowTest, ARoverReadBackThatNeverEndsSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_ROVER));
+  CRoverDlg& rover = *Page().RoverDlg();
+  ASSERT_TRUE(Pump([&] { return rover.IsShown() && !rover.Waiting(); }));
+  receiver->SetAnswerLogFile(false);
+  RealInput input;
+  ASSERT_TRUE(input.Click(rover.FindWindow(1157)));  // Config&Save
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1; }));
+  EXPECT_TRUE(rover.Waiting());
+  ASSERT_TRUE(Pump([&] { return !rover.Waiting(); }));
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, kNoAnswer);
+  EXPECT_TRUE(rover.FindWindow(1157)->IsEnabled());
+}
+
 TEST_F(ConfigWindowTest, RoverSaveIsNotRefusedByTheReceiversOwnLogs) {
   receiver->SetLog("COM1", "GPGSV", "ONTIME", 0.5);
   receiver->SetLog("COM1", "GPRMC", "ONTIME", 0.125);

@@ -131,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Concat({Text("\xB5\x62\x01\x07\x05\x00\x7F"), Text(kGga)}),
                   {kGga},
                   {}},
+        // A chance CMR start in the UBX bytes whose length reaches into the sentence.
+        FrameCase{"SentenceWhoseHeadAFailedCandidateTookArrivesWhole",
+                  Concat({Bytes{0xB5, 0x62, 0x02, 0x00, 0x55, 0x05}, Text(kGga)}),
+                  {kGga},
+                  {}},
         FrameCase{"ReplyInsideAChanceFrameStartIsKept",
                   Concat({Text("x\x02\x15\xFF\x10\n"), Text("<OK\r\n")}),
                   {"<OK\r\n"},

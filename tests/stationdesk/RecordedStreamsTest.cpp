@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 using fixtures::Bytes;
 using fixtures::ReadFixture;
 using fixtures::ScanBinaryFrames;
+using testing::IsEmpty;
 
 namespace {
 
@@ -24,11 +27,12 @@ struct Decoded : IFrameDecoderSink {
   }
 };
 
-Decoded Decode(const Bytes& bytes) {
+// Fed in reads of `chunk` bytes, as a link hands them on.
+Decoded Decode(const Bytes& bytes, size_t chunk = 4096) {
   Decoded d;
   CFrameDecoder decoder(d);
-  for (size_t at = 0; at < bytes.size(); at += 4096)
-    decoder.FeedBytes(std::span(bytes).subspan(at, std::min<size_t>(4096, bytes.size() - at)));
+  for (size_t at = 0; at < bytes.size(); at += chunk)
+    decoder.FeedBytes(std::span(bytes).subspan(at, std::min(chunk, bytes.size() - at)));
   return d;
 }
 
@@ -145,4 +149,80 @@ TEST(RecordedStreams, UbxWithNmeaKeepsEverySentencePastAChanceCmrFrame) {
   Decoded d = Decode(file);
   // Each as a line of its own, without the binary bytes before it.
   EXPECT_EQ(NmeaSentences(d.lines), expected);
+}
+
+namespace {
+
+// The expected sentences that did not arrive or arrived more than once, and the lines that were
+// not expected, each once; empty when both lists hold the same sentences.
+std::vector<std::string> SentenceDifferences(const std::vector<std::string>& expected,
+                                             const std::vector<std::string>& got) {
+  std::map<std::string, int> count;
+  for (const std::string& s : expected) ++count[s];
+  for (const std::string& s : got) --count[s];
+  std::vector<std::string> differences;
+  for (const auto& [sentence, left] : count)
+    if (left != 0) differences.push_back((left > 0 ? "missing " : "extra ") + sentence);
+  return differences;
+}
+
+std::vector<Bytes> BinaryFramesOf(const Decoded& d) {
+  std::vector<Bytes> frames;
+  for (const Bytes& frame : d.frames)
+    if (frame.size() > 3 && frame[0] == 0xAA && frame[1] == 0x44 && frame[2] == 0x12)
+      frames.push_back(frame);
+  return frames;
+}
+
+// The recording with one receiver binary frame after each line that UBX bytes follow.
+Bytes WithBinaryFramesBeforeUbx(const Bytes& recording, const std::vector<Bytes>& frames,
+                                size_t* inserted) {
+  Bytes out;
+  *inserted = 0;
+  for (size_t at = 0; at < recording.size(); ++at) {
+    out.push_back(recording[at]);
+    bool ubxNext = recording[at] == '\n' && at + 1 < recording.size() && recording[at + 1] == 0xB5;
+    if (ubxNext && *inserted < frames.size()) {
+      const Bytes& frame = frames[(*inserted)++];
+      out.insert(out.end(), frame.begin(), frame.end());
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Whole recordings of receivers that send UBX with NMEA: UBX bytes (0x02 or 0xD3 among them)
+// right before a sentence start chance frames that reach into it; every sentence whose checksum
+// matches still arrives whole and once, and receiver binary frames between the UBX blocks too.
+TEST(RecordedStreams, UbxWithNmeaRecordingsKeepEverySentenceWhole) {
+  const Bytes binary = ReadFixture("qzsl6tool_20230819-061342qlnav.nov");
+  const std::vector<Bytes> frames = ScanBinaryFrames(binary);
+  ASSERT_EQ(frames.size(), 117u);
+  struct Case {
+    const char* name;
+    size_t sentences;
+  };
+  for (Case c : {Case{"../obsmill/ubx/qzsl6tool_20230919-114418_zedf9p.ubx", 1296},
+                 Case{"../obsmill/ubx/pygnssutils_testobsnavdata.ubx", 0}}) {
+    const Bytes file = ReadFixture(c.name);
+    ASSERT_FALSE(file.empty()) << c.name;
+    const std::vector<std::string> expected = SentencesAnywhere(file);
+    EXPECT_EQ(expected.size(), c.sentences) << c.name;
+    for (size_t chunk : {size_t{1}, size_t{61}, size_t{4096}}) {
+      const std::vector<std::string> got = NmeaSentences(Decode(file, chunk).lines);
+      EXPECT_THAT(SentenceDifferences(expected, got), IsEmpty()) << c.name << " in " << chunk;
+      EXPECT_TRUE(got == expected) << c.name << " in " << chunk << ": the order differs";
+    }
+
+    size_t inserted = 0;
+    const Bytes mixed = WithBinaryFramesBeforeUbx(file, frames, &inserted);
+    const Decoded d = Decode(mixed);
+    EXPECT_THAT(SentenceDifferences(expected, NmeaSentences(d.lines)), IsEmpty())
+        << c.name << " with binary frames";
+    const std::vector<Bytes> sent(frames.begin(),
+                                  frames.begin() + static_cast<ptrdiff_t>(inserted));
+    EXPECT_TRUE(BinaryFramesOf(d) == sent)
+        << c.name << ": " << BinaryFramesOf(d).size() << " of " << inserted << " binary frames";
+  }
 }

@@ -157,8 +157,11 @@ TEST(ReplayLink, MissingFileIsAFailedOpen) {
   std::vector<std::string> reports;
   for (auto& m : r.sink.Messages(WM_OUTPUT_TEXT))
     if (m.sent && m.wParam == static_cast<int>(OutputKind::LogKept)) reports.push_back(m.text);
-  ASSERT_EQ(reports.size(), 10u);
-  EXPECT_EQ(reports[0], "[Demo FileName]/nonexistent/zelmor-replay.qzv Open Failed");
+  EXPECT_EQ(reports, std::vector<std::string>{"[Demo FileName]/nonexistent/zelmor-replay.qzv Open "
+                                              "Failed: No such file or directory (11 attempts)"});
+  EXPECT_EQ(r.sink.Texts(OutputKind::Log), std::vector<std::string>{});
+  EXPECT_EQ(r.sink.Boxes(), std::vector<std::string>{"Connect failed, please confirm your "
+                                                     "setting!\n\nNo such file or directory"});
   EXPECT_FALSE(r.links.requests.replayConnectRequest.IsSet());
   EXPECT_FALSE(Closed(r.sink));
 }

@@ -1,13 +1,19 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "platform/RealClock.h"
+#include "platform/SerialPort.h"
 #include "stationdesk/core/BinaryFrame.h"
 #include "stationdesk/core/download/IDownloadLineHandler.h"
 #include "stationdesk/core/link/StationdeskLinks.h"
+#include "tests/common/TempFolder.h"
 #include "tests/stationdesk/FrameFixtures.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 #include "tools/simulator/ReceiverSimulator.h"
@@ -147,7 +153,9 @@ TEST_F(SerialLinkTest, UnpluggedDeviceEndsTheLinkThroughTheStopPath) {
   }));
 }
 
-TEST(SerialLinkFailure, TenReportsThenTheBox) {
+// The eleven attempts in a row are one line in the Log tab with their count; it and the box
+// say why the port did not open.
+TEST(SerialLinkFailure, OneReportWithTheReasonAndTheCountThenTheBox) {
   platform::RealClock clock;
   RecordingLinkSink sink;
   StationdeskLinks links(sink, clock);
@@ -158,9 +166,11 @@ TEST(SerialLinkFailure, TenReportsThenTheBox) {
   links.Shutdown();
   std::vector<std::string> reports;
   for (auto& m : sink.Messages(WM_OUTPUT_TEXT))
-    if (m.wParam == static_cast<int>(OutputKind::LogKept)) reports.push_back("sent");
-  EXPECT_EQ(reports.size(), 10u);
-  EXPECT_EQ(sink.Boxes(), std::vector<std::string>{"Connect failed, please confirm your setting!"});
+    if (m.wParam == static_cast<int>(OutputKind::LogKept)) reports.push_back(m.text);
+  EXPECT_EQ(reports, std::vector<std::string>{"Port:/dev/zelmor-no-such-port Connect Failed: No "
+                                              "such file or directory (11 attempts)"});
+  EXPECT_EQ(sink.Boxes(), std::vector<std::string>{"Connect failed, please confirm your "
+                                                   "setting!\n\nNo such file or directory"});
   EXPECT_FALSE(links.requests.serialConnectRequest.IsSet());
   EXPECT_EQ(links.Serial().StatusText(), "Port:/dev/zelmor-no-such-port Connect Failed");
 }
@@ -261,4 +271,22 @@ TEST_F(SerialLinkTest, AveragingWatchdogAsksForGgaOnceAfter300QuietCycles) {
   // Disarmed by the ask itself, so no second ask can follow until the window arms it again.
   EXPECT_FALSE(links->state.averagingRequested);
   EXPECT_EQ(links->state.averagingIdleCycles.load(), 0);
+}
+
+// A port the user may not open says which group would let them (the device's own group, else
+// the usual one); other reasons are the system's text alone.
+TEST(SerialLinkFailure, APortTheUserMayNotOpenNamesTheGroupItNeeds) {
+  TempFolder folder;
+  const std::string device = folder.File("ttyUSB7");
+  std::ofstream(device).put('\n');
+  ASSERT_EQ(::chown(device.c_str(), static_cast<uid_t>(-1), 10), 0);
+  struct group* owner = ::getgrgid(10);
+  ASSERT_NE(owner, nullptr);
+  const std::string hint = ". A serial port needs the user in its group (";
+  const std::string tail = "): add the user to it and log in again";
+  EXPECT_EQ(platform::SerialFailureReason(device, EACCES),
+            "Permission denied" + hint + owner->gr_name + tail);
+  EXPECT_EQ(platform::SerialFailureReason("/dev/zelmor-no-such-port", EPERM),
+            "Operation not permitted" + hint + "dialout" + tail);
+  EXPECT_EQ(platform::SerialFailureReason(device, EBUSY), "Device or resource busy");
 }

@@ -177,30 +177,36 @@ TEST(SignalStrengthPicture, OnlyTheSystemsWithSatellitesGetRowsInSystemOrder) {
   EXPECT_FALSE(IsBlue(picture.At(g.Left(2) + 2, g.Baseline(2) - halfBar)));
 }
 
-// Twenty satellites in a narrow pane: each label keeps to its own column.
+// Twenty satellites in a narrow pane, and eighteen in the pane of a 1280-wide main window: each
+// label keeps to its own column, with a gap of a quarter column (at least 3 pixels) before the
+// next one.
 TEST(SignalStrengthPicture, LabelsOfAFullRowDoNotRunIntoEachOther) {
-  constexpr int kNarrow = 300, kSatellites = 20;
-  std::vector<SatelliteEntry> entries;
-  for (int n = 1; n <= kSatellites; ++n) entries.push_back(Entry(n + 12, 0, 0, {40}));
-  SignalStrengthRows rows;
-  rows.CopyGsvRow(SystemGps, Table(entries), 5000);
-  ViewPicture picture(kNarrow, kChart, [&](cairo_t* cr) {
-    DrawSignalStrength(cr, kNarrow, kChart, rows, PureTestColours(), kSnr);
-  });
-  picture.Save("snr_narrow_labels");
-  const int colWidth =
-      static_cast<int>((kNarrow - kSnr.rightMargin - kSnr.leftMargin) / (kSatellites + 0.5));
-  const int baseline = kChart - kSnr.bottomMargin;
-  auto left = [&](int column) { return colWidth * column + kSnr.leftMargin - colWidth / 4; };
-  int labelPixels = 0;
-  for (int column = 1; column <= kSatellites; ++column) {
-    for (int y = baseline + 1; y < kChart; ++y) {
-      for (int x = left(column); x < left(column + 1) - 1; ++x)
-        labelPixels += IsBlue(picture.At(x, y));
-      EXPECT_FALSE(IsBlue(picture.At(left(column + 1) - 1, y))) << column << " " << y;
+  for (auto [kNarrow, kSatellites] : {std::pair{300, 20}, std::pair{373, 18}}) {
+    std::vector<SatelliteEntry> entries;
+    for (int n = 1; n <= kSatellites; ++n) entries.push_back(Entry(n + 12, 0, 0, {40}));
+    SignalStrengthRows rows;
+    rows.CopyGsvRow(SystemGps, Table(entries), 5000);
+    ViewPicture picture(kNarrow, kChart, [&](cairo_t* cr) {
+      DrawSignalStrength(cr, kNarrow, kChart, rows, PureTestColours(), kSnr);
+    });
+    picture.Save("snr_narrow_labels_" + std::to_string(kNarrow));
+    const int colWidth =
+        static_cast<int>((kNarrow - kSnr.rightMargin - kSnr.leftMargin) / (kSatellites + 0.5));
+    const int baseline = kChart - kSnr.bottomMargin;
+    auto left = [&](int column) { return colWidth * column + kSnr.leftMargin - colWidth / 4; };
+    const int gap = std::max(3, colWidth / 4);
+    int labelPixels = 0;
+    for (int column = 1; column <= kSatellites; ++column) {
+      for (int y = baseline + 1; y < kChart; ++y) {
+        for (int x = left(column); x < left(column + 1) - gap; ++x)
+          labelPixels += IsBlue(picture.At(x, y));
+        for (int x = left(column + 1) - gap; x < left(column + 1); ++x)
+          EXPECT_FALSE(IsBlue(picture.At(x, y)))
+              << kNarrow << ": " << column << " " << x << "," << y;
+      }
     }
+    EXPECT_GT(labelPixels, kSatellites * 10) << kNarrow;
   }
-  EXPECT_GT(labelPixels, kSatellites * 10);
 }
 
 TEST(SignalStrengthPicture, RangeSlotsSplitTheirBarPosition) {

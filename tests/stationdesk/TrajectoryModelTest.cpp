@@ -304,3 +304,49 @@ TEST(TrajectoryGrid, FormatDmsLabelsAndMajorLines) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Box {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  void Add(int x, int y) {
+    left = std::min(left, x), top = std::min(top, y);
+    right = std::max(right, x), bottom = std::max(bottom, y);
+  }
+  bool Meets(const Box& o) const {
+    return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+  }
+};
+
+}  // namespace
+
+// The statistics and the scale (yellow, left) and the position (red, right) on panes of the
+// widths a 1280- and a 1920-wide main window give: side by side where they fit, else the left
+// ones below the position; never over each other. (Metre mode: only the texts are red or yellow
+// in the upper part.)
+TEST(TrajectoryPicture, TheLeftTextsGoBelowThePositionWhenTheyWouldMeetIt) {
+  const TrajectorySizes sizes = TrajectorySizes::ForScale(0.4);
+  for (int width : {280, 420, 900}) {
+    const int height = 380;
+    TrajectoryModel model;
+    model.ToggleMetreMode();
+    model.AddPoint(Fix(34.440108, 132.414782, 4, 203.7), 0, 8);
+    model.AddPoint(Fix(34.440109, 132.414781, 5, 203.6), 0, 8);
+    ViewPicture picture(width, height, [&](cairo_t* cr) {
+      model.Draw(cr, width, height, PureTestColours(), sizes);
+    });
+    picture.Save("trajectory_texts_" + std::to_string(width));
+    Box red, yellow;
+    for (int y = 0; y < height / 2 - 20; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Rgb c = picture.At(x, y);
+        if (c.r > 200 && c.g < 60 && c.b < 60) red.Add(x, y);
+        if (c.r > 200 && c.g > 200 && c.b < 60) yellow.Add(x, y);
+      }
+    ASSERT_GE(red.right, 0) << width;
+    ASSERT_GE(yellow.right, 0) << width;
+    EXPECT_FALSE(red.Meets(yellow)) << width;
+    const bool sideBySide = yellow.top < red.bottom;
+    EXPECT_EQ(sideBySide, width > 280) << width;
+  }
+}

@@ -235,11 +235,6 @@ std::map<int, ConfigCommandHandler::StoredPosition> ConfigCommandHandler::Stored
   return stored_;
 }
 
-void ConfigCommandHandler::SetGga(GgaSettings settings) {
-  std::lock_guard lock(mutex_);
-  gga_ = settings;
-}
-
 void ConfigCommandHandler::ResetToFactory() {
   std::lock_guard lock(mutex_);
   for (auto& [port, logs] : logs_) logs.clear();

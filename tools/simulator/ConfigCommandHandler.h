@@ -49,7 +49,6 @@ class ConfigCommandHandler : public CommandHandler {
   int SaveCount() const;
   void SetRecordingMode(std::string mode);
   std::map<int, StoredPosition> StoredPositions() const;
-  void SetGga(GgaSettings settings);
   // The link now goes to another receiver, fresh from the factory: no logs, no fixed position,
   // no averaging, antenna height 0.
   void ResetToFactory();

@@ -26,6 +26,7 @@
 #include "stationdesk/core/app/CPageAbout.h"
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
+#include "stationdesk/core/app/ScreenFit.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "stationdesk/core/download/CDownloadFile.h"
 #include "stationdesk/views/CDialWatchView.h"
@@ -53,17 +54,19 @@ struct MenuRow {
   bool available;
 };
 
+// Each mnemonic once in the menu: Preferences, the position summary and the skins take a letter
+// of their own words, since Play, Stop and the averaging hold P, S and A.
 constexpr std::array<MenuRow, 18> kToolsMenu = {{
     {ID_PLAY, "Play(&P)\tCtrl+R", true},
     {ID_STOP, "Stop(&S)", true},
     {ID_CONFIG, "Config(&C)", true},
-    {ID_POSITION_SUMMARY, "Show Positon Summary(&S)", true},
+    {ID_POSITION_SUMMARY, "Show Positon Summary(&O)", true},
     {ID_PIN_OUTPUT, "Pin output(&I)", true},
     {ID_ERASE_TRAJECTORY, "Erase Trajectory(&E)", true},
     {ID_SAVE_OUTPUT, "Save Output Lists", true},
     {ID_SAVE_OPTION, "Save Option...", true},
     {ID_RINEX_CONVERTER, "RINEX Converter(&V)", true},
-    {ID_PREFERENCES, "Preferences(&P)", true},
+    {ID_PREFERENCES, "Preferences(&F)", true},
     {ID_POS_AVERAGING, "Pos averaging(&A)", true},
     {ID_COMMAND_WIZARD, "Command Wizard", true},
     {ID_DOWNLOAD_FILE, "DownloadFile(&D)", true},
@@ -139,6 +142,23 @@ std::string TextOf(const LinkMessage& message) {
 namespace {
 
 constexpr long kUiUpdateIntervalMs = 100;
+// The size the main window wishes for; a smaller screen gets all of its work area.
+constexpr int kFrameWidth = 1280;
+constexpr int kFrameHeight = 860;
+// What a stored layout must leave the map in the middle, in each direction.
+constexpr int kKeepMiddle = 200;
+
+ScreenRect ToScreenRect(const wxRect& rect) {
+  return {rect.x, rect.y, rect.width, rect.height};
+}
+
+// The screen's part that the desktop's panels leave to windows, of the screen the window is on
+// (the first one before the window exists).
+ScreenRect WorkAreaOf(const wxWindow* window) {
+  const int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+  return ToScreenRect(
+      wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea());
+}
 
 }  // namespace
 
@@ -156,7 +176,9 @@ CMainFrame::CMainFrame(StationdeskSession& session)
   // streaming receiver and the map page make it do hundreds of times a second; ten times a second
   // is as prompt to the eye.
   wxUpdateUIEvent::SetUpdateInterval(kUiUpdateIntervalMs);
-  Create(nullptr, wxID_ANY, kFrameTitle, wxDefaultPosition, wxSize(1280, 860));
+  const ScreenRect first = CentredIn(kFrameWidth, kFrameHeight, WorkAreaOf(nullptr));
+  Create(nullptr, wxID_ANY, kFrameTitle, wxPoint(first.x, first.y),
+         wxSize(first.width, first.height));
   OnCreate();
 }
 
@@ -178,6 +200,8 @@ void CMainFrame::OnCreate() {
   CreateToolBarButtons();
   statusBar_ = new CCustomStatusBar(this);
   SetStatusBar(statusBar_);
+  // Every pane shows the link: the menus' and tools' help texts would blank "Comm ".
+  SetStatusBarPane(-1);
   paneColours_.fill(PaneColour::Red);
   CreateDockingWindows();
   RegisterMessages();
@@ -199,7 +223,7 @@ void CMainFrame::CreateMenuBar() {
   }
   auto* skins = new wxMenu;
   for (const SkinRow& skin : kSkins) skins->AppendRadioItem(skin.id, skin.text);
-  tools->AppendSubMenu(skins, "Skin(&A)");
+  tools->AppendSubMenu(skins, "Skin(&K)");
   auto* map = new wxMenu;
   map->AppendCheckItem(WxId(ID_GOOGLE_MAP), "Google Map(&G)");
   map->AppendCheckItem(WxId(ID_BAIDU_MAP), "Baidu Map(&B)");
@@ -260,7 +284,13 @@ void CMainFrame::CreateDockingWindows() {
   CreateWatchPanes();
   wxString perspective;
   bool stored = LayoutConfig()->Read(kLayoutKey, &perspective) && !perspective.empty();
-  if (stored) aui_.LoadPerspective(perspective);
+  // A layout stored on a bigger screen is made to fit this one.
+  if (stored) {
+    const wxSize client = GetClientSize();
+    aui_.LoadPerspective(
+        wxString::FromUTF8(FittedLayout(perspective.utf8_string(), client.GetWidth(),
+                                        client.GetHeight(), kKeepMiddle, WorkAreaOf(this))));
+  }
   aui_.Update();
   // The default layout opens the console at its full height; afterwards it may be made smaller.
   aui_.GetPane(kOutputPaneName).MinSize(200, 120);
@@ -329,8 +359,13 @@ std::vector<CBaseWatchView*> CMainFrame::WatchPanes() const {
   return {trajectory_, skyPlot_, signal_, heading_, speed_, altitude_, clock_};
 }
 
+void CMainFrame::ShowConfigDialog() {
+  ShowOverMap(*config_);
+  config_->Raise();
+}
+
 void CMainFrame::ShowPositionAveraging() {
-  posAve_->Show();
+  ShowOverMap(*posAve_);
   posAve_->Raise();
 }
 
@@ -351,9 +386,30 @@ void CMainFrame::TogglePositionSummary() {
     return;
   }
   positionVisible_ = true;
-  position_->Move(GetClientAreaOrigin() + GetPosition());
-  position_->Show();
+  ShowOverMap(*position_);
   position_->SetFocus();
+}
+
+// A window of the frame opens where the map is, never over the menu bar or the
+// toolbar, and wholly on the screen. (Moved once shown: the toolkit centres a dialog on its parent
+// when it first maps it.)
+void CMainFrame::ShowOverMap(wxTopLevelWindow& window) {
+  if (window.IsShown()) return;
+  const wxPoint map = view_->GetScreenPosition();
+  const wxSize size = window.GetSize();
+  const ScreenRect place =
+      KeptInside({map.x, map.y, size.GetWidth(), size.GetHeight()}, WorkAreaOf(this));
+  window.Show();
+  window.Move(place.x, place.y);
+}
+
+// The frame and each pane or map the window covered draw that part again.
+void CMainFrame::RepaintUnder(const wxRect& screen) {
+  if (closing_ || !IsShown()) return;
+  RefreshRect(wxRect(ScreenToClient(screen.GetTopLeft()), screen.GetSize()));
+  for (wxWindow* child : GetChildren())
+    if (!child->IsTopLevel() && child->IsShown() && child->GetScreenRect().Intersects(screen))
+      child->Refresh();
 }
 
 void CMainFrame::OnPreferences() {
@@ -443,13 +499,10 @@ void CMainFrame::BindCommands() {
   LinkControl& links = session_.links;
   on(ID_PLAY, [this] { config_->PageConnect().OnApply(); });
   on(ID_STOP, [&links] { links.OnStop(); });
-  on(ID_CONFIG, [this] {
-    config_->Show();
-    config_->Raise();
-  });
+  on(ID_CONFIG, [this] { ShowConfigDialog(); });
   on(ID_POS_AVERAGING, [this] { ShowPositionAveraging(); });
   on(ID_COMMAND_WIZARD, [this] {
-    commandWizard_->Show();
+    ShowOverMap(*commandWizard_);
     commandWizard_->Raise();
   });
   on(ID_BASE_STATION_LIST, [this] {
@@ -457,7 +510,7 @@ void CMainFrame::BindCommands() {
       baseNetwork_->Hide();
       return;
     }
-    baseNetwork_->Show();
+    ShowOverMap(*baseNetwork_);
     baseNetwork_->OnBnClickedRefresh();
   });
   on(ID_PIN_OUTPUT, [this] { output_->ToggleAutoScroll(); });
@@ -469,7 +522,7 @@ void CMainFrame::BindCommands() {
   on(ID_DATA_RECORDING, [this] { ToggleDataRecording(); });
   on(ID_RESTORE_LAYOUT, [this] { OnRestoreLayout(); });
   on(ID_DOWNLOAD_FILE, [this] {
-    download_->Show();
+    ShowOverMap(*download_);
     download_->Raise();
     download_->Controller().Refresh();
   });
@@ -616,9 +669,7 @@ void CMainFrame::ToggleDataRecording() {
     return;
   }
   dataRecordingVisible_ = true;
-  wxPoint origin = GetClientAreaOrigin() + GetPosition();
-  dataRecording_->Move(origin);
-  dataRecording_->Show();
+  ShowOverMap(*dataRecording_);
   dataRecording_->SetFocus();
   dataRecording_->SetStatusPolling(true);
 }

@@ -14,6 +14,7 @@
 #include "platform/ThreadQueue.h"
 #include "stationdesk/core/app/CFileWriter.h"
 #include "stationdesk/core/app/CommandLineRunner.h"
+#include "stationdesk/core/app/CoverRepaint.h"
 #include "stationdesk/core/app/DockPaintFilter.h"
 #include "stationdesk/core/app/StatusTexts.h"
 #include "stationdesk/views/WatchPaneContext.h"
@@ -50,6 +51,8 @@ class CMainFrame : public wxFrame {
   // WM_LINK_STATUS.
   void OnLinkStatus(int field, int64_t value, const std::string& text);
   void OnApplicationLook(int id);
+  // "Config(&C)", and the start-up's showing of the configuration dialog: over the map.
+  void ShowConfigDialog();
   // WM_ASK_ENABLE_GGA: no GGA came for the position averaging.
   void OnAskEnableGga();
   // WM_DATALOG_STATE: the receiver answered "showconfig datalog".
@@ -112,6 +115,8 @@ class CMainFrame : public wxFrame {
   void ToggleDataRecording();
   void CreateWatchPanes();
   void TogglePositionSummary();
+  void ShowOverMap(wxTopLevelWindow& window);
+  void RepaintUnder(const wxRect& screen);
   void OnEraseTrajectory();
   void OnPreferences();
   void ClearMapTrack();
@@ -126,6 +131,7 @@ class CMainFrame : public wxFrame {
   CommandLinePort commandPort_;
   wxAuiManager aui_;
   DockPaintFilter dockPaintFilter_{aui_};
+  CoverRepaint coverRepaint_{*this, [this](const wxRect& screen) { RepaintUnder(screen); }};
   std::unique_ptr<platform::MessageBridge> bridge_;
   wxTimer outputPace_;
   COutputWnd* output_ = nullptr;

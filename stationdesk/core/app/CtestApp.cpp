@@ -18,7 +18,7 @@ bool CtestApp::InitInstance() {
   SetTopWindow(frame);
   session_->StartDataThread();
   frame->Show();
-  frame->ConfigDialog().Show();
+  frame->ShowConfigDialog();
   return true;
 }
 

@@ -81,7 +81,11 @@ bool ReadParts(std::string_view word, char separator, const int64_t (&ranges)[N]
   return true;
 }
 
-constexpr int64_t kDateRanges[3][2] = {{1980, 2100}, {1, 12}, {1, 31}};
+// A receiver's file date is its file system's own, which counts years from 1980 (a file written
+// before its clock was set), not a GPS date; later than 2100 is a corrupt listing.
+constexpr int64_t kFirstFileYear = 1980;
+constexpr int64_t kLastFileYear = 2100;
+constexpr int64_t kDateRanges[3][2] = {{kFirstFileYear, kLastFileYear}, {1, 12}, {1, 31}};
 constexpr int64_t kTimeRanges[2][2] = {{0, 23}, {0, 59}};
 
 }  // namespace

@@ -110,6 +110,28 @@ double WrapIntoWeek(double seconds, int* week) {
   return seconds;
 }
 
+double OnDayOf(double reference, double secondsOfDay) {
+  return std::floor(reference / 86400.0) * 86400.0 + secondsOfDay;
+}
+
+double NearestOnDayOf(double reference, double secondsOfDay) {
+  const double time = OnDayOf(reference, secondsOfDay);
+  return time + HalfDayFold(time, reference);
+}
+
+int HalfWeekFold(double time, double reference) {
+  const double difference = time - reference;
+  if (difference > kHalfWeek) return -1;
+  if (difference < -kHalfWeek) return 1;
+  return 0;
+}
+
+int NearestWeek(double referenceSinceOrigin, double secondsOfWeek) {
+  const int referenceWeek = static_cast<int>(std::floor(referenceSinceOrigin / kSecondsPerWeek));
+  const double referenceSeconds = referenceSinceOrigin - referenceWeek * kSecondsPerWeek;
+  return referenceWeek + HalfWeekFold(secondsOfWeek, referenceSeconds);
+}
+
 double HalfDayFold(double time, double reference) {
   const double difference = time - reference;
   if (difference > 43200.0) return -86400.0;

@@ -21,7 +21,22 @@ inline constexpr int kLastGpsYear = 2200;
 struct GpsWeekTime {
   int week = 0;
   double seconds = 0.0;
+
+  // Seconds since the GPS origin, for ordering times across weeks.
+  double SinceOrigin() const { return week * kSecondsPerWeek + seconds; }
+  // The whole seconds from the GPS origin to the week's start, for callers that keep the
+  // fraction apart.
+  int64_t WeekStartSinceOrigin() const { return week * 7 * kSecondsPerDay; }
+  // this - earlier in seconds, the weeks counted apart so that no precision is lost to them.
+  double SecondsAfter(const GpsWeekTime& earlier) const {
+    return static_cast<double>(week - earlier.week) * kSecondsPerWeek + seconds - earlier.seconds;
+  }
 };
+
+// A finite time of week in [0, 604800).
+inline bool IsSecondsOfWeek(double seconds) {
+  return seconds >= 0.0 && seconds < kSecondsPerWeek;
+}
 
 // A calendar time whose seconds are whole ticks into the minute, so that a caller can print or
 // round them without a second rounding.
@@ -52,6 +67,20 @@ double HalfDayFold(double time, double reference);
 inline double DayTimeDifference(double time, double reference) {
   return (time - reference) + HalfDayFold(time, reference);
 }
+// A time of day placed on the day of reference (both in seconds of one count, days starting at
+// its multiples of 86400), then on the neighbouring day when that is nearer reference.
+double OnDayOf(double reference, double secondsOfDay);
+double NearestOnDayOf(double reference, double secondsOfDay);
+
+// The weeks (-1, 0 or +1) that, added to time, bring it within half a week of reference: a time
+// that far from it lies across a week's end.
+int HalfWeekFold(double time, double reference);
+// A difference of two times of week wrapped into +-half a week.
+inline double WrapHalfWeek(double difference) {
+  return difference + HalfWeekFold(difference, 0.0) * kSecondsPerWeek;
+}
+// The week in which secondsOfWeek lies nearest the reference (seconds since the GPS origin).
+int NearestWeek(double referenceSinceOrigin, double secondsOfWeek);
 
 // Week and seconds of a clock time in seconds since 1970 (UTC, leap seconds not counted): the
 // time of a PC clock for data that gives none.

@@ -23,6 +23,12 @@ std::string_view TrimBlanks(std::string_view text) {
   return TrimAny(text, kBlanks);
 }
 
+std::vector<std::string_view> AsciiLogBodyFields(std::string_view line) {
+  const size_t semicolon = line.find(';');
+  if (semicolon == std::string_view::npos) return {};
+  return SplitFields(line.substr(semicolon + 1), ',');
+}
+
 std::vector<std::string_view> SplitFields(std::string_view text, char separator) {
   std::vector<std::string_view> fields;
   size_t start = 0;

@@ -18,6 +18,10 @@ std::string_view TrimEndAny(std::string_view text, std::string_view set);
 // The fields between the separators, empty ones kept: "a,,b" gives "a", "" and "b"; an empty
 // text gives one empty field.
 std::vector<std::string_view> SplitFields(std::string_view text, char separator);
+// The body fields of a receiver ASCII log ("#NAMEA,header;body*crc"): after the first ';', split
+// at ','; the last keeps the '*' and CRC that end the log, which tells a reader it is the last.
+// None for a line without a ';'.
+std::vector<std::string_view> AsciiLogBodyFields(std::string_view line);
 // The runs of characters between runs of blanks and tabs; no empty fields.
 std::vector<std::string_view> SplitWords(std::string_view text);
 

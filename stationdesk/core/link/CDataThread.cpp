@@ -10,6 +10,7 @@
 #include "stationdesk/core/CSerialConnection.h"
 #include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/ILinkSink.h"
+#include "stationdesk/core/OpenFailureText.h"
 #include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/ReceiverText.h"
@@ -18,8 +19,6 @@
 #include "stationdesk/core/link/LinkRequests.h"
 
 namespace {
-
-constexpr const char* kConnectFailedText = "Connect failed, please confirm your setting!";
 
 void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -102,6 +101,7 @@ void CDataThread::ServeReplay() {
     CountFailure(replay, context_.requests->replayConnectRequest);
     return;
   }
+  openFailures_ = kOpenFailureReports;
   replies_.StartNewSource();
   HandleCollected(replay.CollectLines(), replay, true);
   ReportOpened(replay);
@@ -121,6 +121,7 @@ void CDataThread::ServeSerial() {
     CountFailure(serial, context_.requests->serialConnectRequest);
     return;
   }
+  openFailures_ = kOpenFailureReports;
   replies_.StartNewSource();
   serial.SendBytes(identityRequest_);
   HandleCollected(serial.CollectLines(), serial, false);
@@ -145,15 +146,17 @@ void CDataThread::SendText(int kind, const std::string& text) {
   context_.sink->Send(std::move(message));
 }
 
-// Ten reports of the failing link's status text, then the box, which withdraws the request.
+// Ten more attempts, then the box, which withdraws the request. The attempts come within
+// milliseconds of each other and fail alike: one line in the Log tab tells their count, and it
+// and the box tell the system's reason.
 void CDataThread::CountFailure(CReceiverStream& link, platform::ManualResetEvent& request) {
-  if (openFailures_-- <= 0) {
-    context_.sink->ShowMessageBox(kConnectFailedText);
-    request.Reset();
-    openFailures_ = kOpenFailureReports;
-    return;
-  }
-  SendText(static_cast<int>(OutputKind::LogKept), Latin1ToUtf8(link.StatusText()));
+  if (openFailures_-- > 0) return;
+  const std::string reason = Latin1ToUtf8(link.OpenFailure());
+  SendText(static_cast<int>(OutputKind::LogKept),
+           ConnectFailedLogLine(Latin1ToUtf8(link.StatusText()), reason, kOpenFailureReports + 1));
+  context_.sink->ShowMessageBox(ConnectFailedMessage(reason));
+  request.Reset();
+  openFailures_ = kOpenFailureReports;
 }
 
 void CDataThread::AveragingWatchdog() {

@@ -31,13 +31,6 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The body fields of an ASCII log: after the first ';', split at ','.
-std::vector<std::string_view> BodyFields(std::string_view line) {
-  size_t semicolon = line.find(';');
-  if (semicolon == std::string_view::npos) return {};
-  return SplitFields(line.substr(semicolon + 1), ',');
-}
-
 std::string_view Body(const std::vector<std::string_view>& fields, size_t i) {
   return i < fields.size() ? fields[i] : std::string_view{};
 }
@@ -314,12 +307,12 @@ void CReplyParser::HandleAsciiLog(std::string_view line) {
 void CReplyParser::HandleHeadingLog(std::string_view line) {
   state_.arrivals.headinga = true;
   if (line.find(';') == std::string_view::npos) return;
-  state_.panes.heading = LeadingNumber(CutAtStar(Body(BodyFields(line), 3)));
+  state_.panes.heading = LeadingNumber(CutAtStar(Body(AsciiLogBodyFields(line), 3)));
   repaints_.Request(WatchPane::Heading, serialSource_);
 }
 
 void CReplyParser::HandlePosave(std::string_view line) {
-  std::vector<std::string_view> f = BodyFields(line);
+  std::vector<std::string_view> f = AsciiLogBodyFields(line);
   PosaveRecord record;
   record.on = Body(f, 0) == "ON" ? 1 : 0;
   record.averagingTime = static_cast<float>(LeadingNumber(Body(f, 1)));
@@ -344,7 +337,7 @@ void CReplyParser::HandlePosave(std::string_view line) {
 }
 
 void CReplyParser::HandleFix(std::string_view line) {
-  std::vector<std::string_view> f = BodyFields(line);
+  std::vector<std::string_view> f = AsciiLogBodyFields(line);
   LogConfigBlock& block = state_.receivedLogConfig;
   if (Body(f, 0) != "POSITION") {
     block.fixedLatitude.clear();
@@ -360,7 +353,7 @@ void CReplyParser::HandleFix(std::string_view line) {
 }
 
 void CReplyParser::HandleAntenna(std::string_view line) {
-  std::string_view antenna = Body(BodyFields(line), 2);
+  std::string_view antenna = Body(AsciiLogBodyFields(line), 2);
   if (antenna.find('*') != std::string_view::npos)
     state_.receivedLogConfig.antenna = std::string(CutAtStar(antenna));
 }
@@ -372,7 +365,7 @@ void CReplyParser::HandleLogFile(std::string_view line) {
     return;
   {
     platform::ReaderWriterLock::Exclusive lock(state_.receiverStateLock);
-    std::string_view field = CutAtStar(Body(BodyFields(line), 0));
+    std::string_view field = CutAtStar(Body(AsciiLogBodyFields(line), 0));
     if (platform::StartsWithNoCase(field, "open") || platform::StartsWithNoCase(field, "clos")) {
       size_t at = field.find("mode:");
       block.logFileMode = at == std::string_view::npos ? "" : std::string(field.substr(at + 5));
@@ -384,7 +377,8 @@ void CReplyParser::HandleLogFile(std::string_view line) {
 }
 
 void CReplyParser::HandleNmea(std::string_view line) {
-  int kind = ParseNmeaPosition(state_.solution, line, &state_.arrivals);
+  const NmeaFields fields = SplitNmeaFields(line);
+  int kind = ParseNmeaPosition(state_.solution, fields, &state_.arrivals);
   if (kind == NmeaGga || kind == NmeaVtg || kind == NmeaVtgRejected) {
     int completed = CloseGsvEpochs(state_.satellites);
     if (completed != 0) ApplyGsv(completed);
@@ -394,7 +388,7 @@ void CReplyParser::HandleNmea(std::string_view line) {
   } else if (kind == NmeaVtg) {
     ApplyVtg();
   } else if (kind == NmeaOther || kind == NmeaRmc) {
-    int completed = HandleGsvSentence(state_.satellites, line, &state_.arrivals,
+    int completed = HandleGsvSentence(state_.satellites, fields, &state_.arrivals,
                                       static_cast<int64_t>(clock_.SteadyMilliseconds()));
     if (completed != GsvNotGsv && completed != 0) ApplyGsv(completed);
   }

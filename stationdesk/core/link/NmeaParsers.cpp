@@ -31,11 +31,11 @@ std::optional<double> OptionalNumber(std::string_view field) {
   return LeadingNumber(field);
 }
 
-std::string_view Field(const std::vector<std::string_view>& fields, size_t number) {
+std::string_view Field(NmeaFieldsFrom1 fields, size_t number) {
   return number >= 1 && number <= fields.size() ? fields[number - 1] : std::string_view{};
 }
 
-bool Present(const std::vector<std::string_view>& fields, size_t number) {
+bool Present(NmeaFieldsFrom1 fields, size_t number) {
   return number >= 1 && number <= fields.size();
 }
 
@@ -77,8 +77,8 @@ bool SameGroupLetter(char group, char satellite) {
   return group == satellite || (gpsLike(group) && gpsLike(satellite));
 }
 
-void FillPage(SatellitePage& page, const std::vector<std::string_view>& fields,
-              std::string_view talker, char groupLetter, int capacity) {
+void FillPage(SatellitePage& page, NmeaFieldsFrom1 fields, std::string_view talker,
+              char groupLetter, int capacity) {
   page.messages = Integer(Field(fields, 1));
   page.messageNumber = Integer(Field(fields, 2));
   page.inView = Integer(Field(fields, 3));
@@ -100,11 +100,11 @@ void FillPage(SatellitePage& page, const std::vector<std::string_view>& fields,
 
 }  // namespace
 
-std::vector<std::string_view> SplitNmeaFields(std::string_view sentence) {
+NmeaFields SplitNmeaFields(std::string_view sentence) {
   sentence = sentence.substr(0, std::min(sentence.size(), kMaxSentence));
   while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n'))
     sentence.remove_suffix(1);
-  std::vector<std::string_view> fields;
+  NmeaFields fields;
   while (fields.size() < kMaxFields) {
     size_t comma = sentence.find(',');
     if (comma == std::string_view::npos) {
@@ -164,7 +164,7 @@ void StorePosition(NmeaSolution& s, std::string_view latitude, std::string_view 
 
 }  // namespace
 
-int ParseNmeaRmc(const std::vector<std::string_view>& f, NmeaSolution& s) {
+int ParseNmeaRmc(NmeaFieldsFrom1 f, NmeaSolution& s) {
   s.time = LeadingNumber(Field(f, 1));
   StorePosition(s, Field(f, 3), Field(f, 4), Field(f, 5), Field(f, 6));
   // RMC gives knots; the record holds km/h as VTG gives it, so a reader never sees both units.
@@ -173,7 +173,7 @@ int ParseNmeaRmc(const std::vector<std::string_view>& f, NmeaSolution& s) {
   return 0;
 }
 
-int ParseNmeaGga(const std::vector<std::string_view>& f, NmeaSolution& s) {
+int ParseNmeaGga(NmeaFieldsFrom1 f, NmeaSolution& s) {
   s.time = LeadingNumber(Field(f, 1));
   StorePosition(s, Field(f, 2), Field(f, 3), Field(f, 4), Field(f, 5));
   s.quality = Integer(Field(f, 6));
@@ -185,7 +185,7 @@ int ParseNmeaGga(const std::vector<std::string_view>& f, NmeaSolution& s) {
   return 0;
 }
 
-int ParseNmeaVtg(const std::vector<std::string_view>& f, NmeaSolution& s) {
+int ParseNmeaVtg(NmeaFieldsFrom1 f, NmeaSolution& s) {
   if (f.empty()) return -1;
   bool trueOrMagnetic = FirstChar(Field(f, 2)) == 'T' || FirstChar(Field(f, 4)) == 'M';
   bool knotsOrKm = FirstChar(Field(f, 6)) == 'N' || FirstChar(Field(f, 8)) == 'K';
@@ -196,9 +196,12 @@ int ParseNmeaVtg(const std::vector<std::string_view>& f, NmeaSolution& s) {
 }
 
 int ParseNmeaPosition(NmeaSolution& solution, std::string_view sentence, LogArrivalFlags* flags) {
-  std::vector<std::string_view> fields = SplitNmeaFields(sentence);
+  return ParseNmeaPosition(solution, SplitNmeaFields(sentence), flags);
+}
+
+int ParseNmeaPosition(NmeaSolution& solution, const NmeaFields& fields, LogArrivalFlags* flags) {
   std::string_view field0 = fields.front();
-  std::vector<std::string_view> rest(fields.begin() + 1, fields.end());
+  const NmeaFieldsFrom1 rest = NmeaFieldsFrom1(fields).subspan(1);
   if (IsSentenceOf(field0, "RMC")) {
     ParseNmeaRmc(rest, solution);
     return NmeaRmc;
@@ -219,7 +222,7 @@ namespace {
 
 // What a GSV sentence says before its satellites are read.
 struct GsvHeader {
-  std::vector<std::string_view> fields;  // from field 1 on
+  NmeaFieldsFrom1 fields;
   std::string_view talker;
   char groupLetter = 0;
   int system = -1;  // no system: the sentence is ignored
@@ -251,11 +254,10 @@ char FirstSatelliteLetter(const GsvHeader& h) {
   return 0;
 }
 
-GsvHeader ReadGsvHeader(const SatelliteTables& tables, std::string_view sentence) {
+GsvHeader ReadGsvHeader(const SatelliteTables& tables, const NmeaFields& all) {
   GsvHeader h;
-  std::vector<std::string_view> all = SplitNmeaFields(sentence);
   h.talker = all.front();
-  h.fields.assign(all.begin() + 1, all.end());
+  h.fields = NmeaFieldsFrom1(all).subspan(1);
   // The group's satellites come in fours after the three counts; one more field is the signal id.
   h.hasSignalId = h.fields.size() >= 4 && (h.fields.size() - 3) % 4 == 1;
   if (h.hasSignalId) h.signalId = h.fields.back();
@@ -338,11 +340,15 @@ int ParseGsv(SatelliteTables& tables, const GsvHeader& h) {
 
 int ParseNmeaGsv(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
                  int64_t nowMs) {
-  if (!IsSentenceOf(SplitNmeaFields(sentence).front(), "GSV"))
-    return CloseEpochs(tables, nullptr) | GsvNotGsv;
+  return ParseNmeaGsv(tables, SplitNmeaFields(sentence), flags, nowMs);
+}
+
+int ParseNmeaGsv(SatelliteTables& tables, const NmeaFields& fields, LogArrivalFlags* flags,
+                 int64_t nowMs) {
+  if (!IsSentenceOf(fields.front(), "GSV")) return CloseEpochs(tables, nullptr) | GsvNotGsv;
   if (flags) flags->gpgsv = true;
   tables.lastGsvMs = nowMs;
-  GsvHeader header = ReadGsvHeader(tables, sentence);
+  GsvHeader header = ReadGsvHeader(tables, fields);
   return CloseEpochs(tables, &header) | ParseGsv(tables, header);
 }
 
@@ -383,9 +389,14 @@ int BuildQzssTable(SatelliteTables& tables, bool qzssCompletedToo) {
 
 int HandleGsvSentence(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
                       int64_t nowMs) {
+  return HandleGsvSentence(tables, SplitNmeaFields(sentence), flags, nowMs);
+}
+
+int HandleGsvSentence(SatelliteTables& tables, const NmeaFields& fields, LogArrivalFlags* flags,
+                      int64_t nowMs) {
   // The views copied the completed tables when they were announced.
   for (SatelliteTable& table : tables.tables) ClearSatelliteTable(table);
-  int result = ParseNmeaGsv(tables, sentence, flags, nowMs);
+  int result = ParseNmeaGsv(tables, fields, flags, nowMs);
   if (result & GsvCompletedGps) result |= BuildQzssTable(tables, result & GsvCompletedQzss);
   return result;
 }

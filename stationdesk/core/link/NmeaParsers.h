@@ -2,6 +2,7 @@
 // NMEA sentences into the solution record and the satellite tables.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,23 +28,32 @@ enum GsvResult : int {
   GsvCompletedQzss = 32,
 };
 
+// A sentence's fields, the talker and type first; cut once, every parser reads views into them.
+using NmeaFields = std::vector<std::string_view>;
+// The fields from field 1 on.
+using NmeaFieldsFrom1 = std::span<const std::string_view>;
+
 // The sentence cut at its commas and, after the last comma, at its '*' (at most 24 fields).
-std::vector<std::string_view> SplitNmeaFields(std::string_view sentence);
+NmeaFields SplitNmeaFields(std::string_view sentence);
 
 // 1 RMC, 2 GGA, 3 VTG, 0 any other sentence, -1 a VTG that fails its unit check.
 int ParseNmeaPosition(NmeaSolution& solution, std::string_view sentence, LogArrivalFlags* flags);
-// fields: the sentence's fields from field 1 on.
-int ParseNmeaRmc(const std::vector<std::string_view>& fields, NmeaSolution& solution);
-int ParseNmeaGga(const std::vector<std::string_view>& fields, NmeaSolution& solution);
-int ParseNmeaVtg(const std::vector<std::string_view>& fields, NmeaSolution& solution);
+int ParseNmeaPosition(NmeaSolution& solution, const NmeaFields& fields, LogArrivalFlags* flags);
+int ParseNmeaRmc(NmeaFieldsFrom1 fields, NmeaSolution& solution);
+int ParseNmeaGga(NmeaFieldsFrom1 fields, NmeaSolution& solution);
+int ParseNmeaVtg(NmeaFieldsFrom1 fields, NmeaSolution& solution);
 
 // One GSV sentence into its system's table (a GsvResult set). nowMs: the time of the sentence.
 int ParseNmeaGsv(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
+                 int64_t nowMs);
+int ParseNmeaGsv(SatelliteTables& tables, const NmeaFields& fields, LogArrivalFlags* flags,
                  int64_t nowMs);
 // The GSV handling of one sentence that is neither GGA nor VTG: clears the tables of systems
 // without a group in progress, parses, and after a GPS group moves its QZSS satellites into the
 // QZSS table.
 int HandleGsvSentence(SatelliteTables& tables, std::string_view sentence, LogArrivalFlags* flags,
+                      int64_t nowMs);
+int HandleGsvSentence(SatelliteTables& tables, const NmeaFields& fields, LogArrivalFlags* flags,
                       int64_t nowMs);
 // After a completed GPS group: its QZSS satellites move into the QZSS table (GsvCompletedQzss
 // when there were any; they join a QZSS table completed by its own talker in the same step).

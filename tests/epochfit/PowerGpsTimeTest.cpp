@@ -23,7 +23,7 @@ const CalendarCase kCalendarCases[] = {
     {2200, 12, 31, 12, 0, 0.0, 11530, 302400.0},
 };
 
-TEST(GpsTime, CalendarToGpsTimeAndBack) {
+TEST(PowerGpsTime, CalendarToGpsTimeAndBack) {
   for (const CalendarCase& c : kCalendarCases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
     CPowerGpsTime time;
@@ -49,7 +49,7 @@ TEST(GpsTime, CalendarToGpsTimeAndBack) {
   }
 }
 
-TEST(GpsTime, RefusedDatesLeaveTheValue) {
+TEST(PowerGpsTime, RefusedDatesLeaveTheValue) {
   const int refused[][3] = {{1980, 12, 31}, {2201, 1, 1}, {23619095, 1, 1}, {2017, 0, 1},
                             {2017, 13, 1},  {2017, 1, 0}, {2017, 1, 32}};
   for (const auto& date : refused) {
@@ -62,7 +62,7 @@ TEST(GpsTime, RefusedDatesLeaveTheValue) {
   }
 }
 
-TEST(GpsTime, DayThirtyOneRunsIntoTheNextMonth) {
+TEST(PowerGpsTime, DayThirtyOneRunsIntoTheNextMonth) {
   CPowerGpsTime time;
   ASSERT_EQ(time.InitgGpsTime(2017, 2, 31, 0, 0, 0.0), 1);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
@@ -76,7 +76,7 @@ TEST(GpsTime, DayThirtyOneRunsIntoTheNextMonth) {
   EXPECT_EQ(time.GetDayOfYear(2100, 12, 31), 365);
 }
 
-TEST(GpsTime, ShiftsRollOnceAndCompare) {
+TEST(PowerGpsTime, ShiftsRollOnceAndCompare) {
   CPowerGpsTime start;
   start.InitgGpsTime(10, 0.0);
   const struct {
@@ -110,7 +110,7 @@ TEST(GpsTime, ShiftsRollOnceAndCompare) {
   EXPECT_DOUBLE_EQ(d - a, 604800.0 - 100.00000005);
 }
 
-TEST(GpsTime, WholeHoursNeverComeOutAsTheHourBefore) {
+TEST(PowerGpsTime, WholeHoursNeverComeOutAsTheHourBefore) {
   int failures = 0;
   for (int week = 1900; week < 2300; week += 7) {
     for (int hour = 0; hour < 168; ++hour) {
@@ -127,7 +127,7 @@ TEST(GpsTime, WholeHoursNeverComeOutAsTheHourBefore) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST(GpsTime, MillisecondsRoundUpThroughTheFileTime) {
+TEST(PowerGpsTime, MillisecondsRoundUpThroughTheFileTime) {
   CPowerGpsTime time;
   SYSTEMTIME st;
   time.InitgGpsTime(1930, 59.0006);
@@ -153,7 +153,7 @@ TEST(GpsTime, MillisecondsRoundUpThroughTheFileTime) {
   EXPECT_EQ(st.wMilliseconds, 0);
 }
 
-TEST(GpsTime, FileTimesWithAndWithoutLeapSeconds) {
+TEST(PowerGpsTime, FileTimesWithAndWithoutLeapSeconds) {
   CPowerGpsTime time;
   time.InitgGpsTime(2017, 1, 1, 0, 0, 18.0);
   FILETIME fileTime;
@@ -186,7 +186,7 @@ TEST(GpsTime, FileTimesWithAndWithoutLeapSeconds) {
   EXPECT_DOUBLE_EQ(back.GetWeekSecond(), 5.0);
 }
 
-TEST(GpsTime, CopiesKeepBothFields) {
+TEST(PowerGpsTime, CopiesKeepBothFields) {
   CPowerGpsTime a;
   a.InitgGpsTime(2000, 12.5);
   const CPowerGpsTime b(a);
