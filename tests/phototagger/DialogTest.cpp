@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "phototagger/CGEOTaggedList.h"
@@ -776,6 +777,32 @@ TEST_F(Dialogs, PpkTxtSaysSoWhenTheDesktopCannotOpenTheTable) {
   ASSERT_TRUE(said);
   EXPECT_EQ(LastBox(), "The desktop cannot open " + work_.File("geotag/ppk.txt") +
                            ": no program for it was found.");
+}
+
+// Through clicks and keys: RTK options changed and left with Cancel or Escape store nothing.
+TEST_F(Dialogs, RtkOptionsLeftWithCancelOrEscapeStoreNothing) {
+  const std::string winIni = platform::WinIniPath();
+  const std::string before = fs::exists(winIni) ? ReadFile(winIni) : std::string();
+  RealInput input;
+  const std::function<void(wxDialog&)> leaves[] = {
+      [&](wxDialog& options) { ASSERT_TRUE(input.Click(options.FindWindow(wxID_CANCEL))); },
+      [&](wxDialog&) { ASSERT_TRUE(input.Key(WXK_ESCAPE)); },
+  };
+  for (const auto& leave : leaves) {
+    script_.FinishNextDialog(wxID_CANCEL, [&](wxDialog& options) {
+      options.Show();
+      ASSERT_TRUE(RealInput::Focused(options));
+      auto* gps = static_cast<wxCheckBox*>(options.FindWindow(CRTKOption::IDC_GPS));
+      const bool ticked = gps->GetValue();
+      ASSERT_TRUE(input.Click(gps));
+      ASSERT_TRUE(Pump([&] { return gps->GetValue() != ticked; }));
+      leave(options);
+      ASSERT_TRUE(Pump([&] { return !options.IsShown(); }));
+    });
+    Click(CPhototaggerDlg::IDC_RTK_OPTION);
+    EXPECT_EQ(fs::exists(winIni) ? ReadFile(winIni) : std::string(), before);
+  }
+  EXPECT_EQ(script_.DialogsRun(), 2);
 }
 
 TEST_F(Dialogs, RtkOptionsShowTheDefaultsAndStoreOnlyOnOk) {

@@ -353,4 +353,33 @@ TEST_F(DismissWindowTest, TheBaseStationListAsksOnlyWhenAYesCanAct) {
         << received[k];
 }
 
+// Through clicks and keys: a base's message page opened from its kind radio and left with
+// Escape takes the radio back, so a save then changes none of the base's logs.
+TEST_F(DismissWindowTest, AMessagePageLeftWithEscapeTakesItsRadioBack) {
+  for (const char* name : {"RTCM1005", "RTCM1074"}) receiver->SetLog("COM1", name, "ONTIME", 1);
+  ASSERT_NO_FATAL_FAILURE(StartReceiver(receiver));
+  OpenFrame();
+  session->StartDataThread();
+  Control<wxRadioButton>(Page(), IDC_MODE_BASE)->SetValue(true);
+  Play();
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown(); }));
+  ASSERT_TRUE(RealInput::Focused(base));
+  auto* rtcm3 = Control<wxRadioButton>(base, 1142);
+  ASSERT_TRUE(rtcm3->GetValue());
+  dialogs.FinishNextDialog(wxID_CANCEL, [&](wxDialog& page) {
+    page.Show();
+    ASSERT_TRUE(RealInput::Focused(page));
+    ASSERT_TRUE(input.Key(WXK_ESCAPE));
+    ASSERT_TRUE(Pump([&] { return !page.IsShown(); }));
+    EXPECT_EQ(page.GetReturnCode(), wxID_CANCEL);
+  });
+  ASSERT_TRUE(input.Click(base.FindWindow(1143)));  // CMR of COM1
+  ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == 1 && rtcm3->GetValue(); }));
+  ASSERT_TRUE(input.Click(base.FindWindow(1157)));  // Config&Save
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && !base.Waiting(); }));
+  for (const std::string& command : sim.ReceivedCommands())
+    EXPECT_FALSE(command.starts_with("unlog") || command.starts_with("log com1")) << command;
+}
+
 }  // namespace
