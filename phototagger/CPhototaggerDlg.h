@@ -80,7 +80,6 @@ class CPhototaggerDlg : public wxDialog {
   const std::string& WorkingFolder() const { return session_.WorkingFolder(); }
   const PhototaggerSession& Session() const { return session_; }
   CWeb* Map() const { return map_; }
-  CStaticPicture* Preview() const { return preview_; }
 
  private:
   void OnSelectWorkDir(wxCommandEvent& event);

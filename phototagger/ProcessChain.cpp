@@ -64,19 +64,8 @@ ChildEnd RunChild(const std::vector<std::string>& arguments, ChainStop* stop,
   return end;
 }
 
-// Obsmill's own reason: its last line of output, without the "obsmill: " it begins with.
-std::string ObsmillReason(const std::string& output) {
-  std::string_view text(output);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  const std::size_t start = text.find_last_of("\r\n");
-  std::string_view line = start == std::string_view::npos ? text : text.substr(start + 1);
-  constexpr std::string_view kPrefix = "obsmill: ";
-  if (line.substr(0, kPrefix.size()) == kPrefix) line.remove_prefix(kPrefix.size());
-  return std::string(line);
-}
-
 // Obsmill's output read as it comes (a child writing more than a pipe holds would block), of
-// which only the end is kept: its reason is its last line.
+// which only the end is kept: its reason comes last, before its notes.
 constexpr std::size_t kKeptObsmillOutput = 4096;
 
 // nullopt when it ran and exited with 0; the failure text otherwise, with Obsmill's reason.
@@ -94,7 +83,7 @@ std::optional<std::string> RunObsmill(const std::vector<std::string>& arguments,
                                 });
   if (!end.started) return "Failed to start Obsmill";
   if (end.exitCode == 0) return std::nullopt;
-  const std::string reason = ObsmillReason(output);
+  const std::string reason = platform::ChildFailureReason(output, "obsmill");
   return reason.empty() ? "Failed to Rinex convert" : "Failed to Rinex convert: " + reason;
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/ErrorText.h"
+#include "platform/TextFormat.h"
 
 namespace platform {
 namespace {
@@ -246,7 +247,8 @@ ProcessResult Run(const std::vector<std::string>& arguments, const Environment& 
     result.error = process.Error();
     return result;
   }
-  if (output == Process::Output::Pipe) result.output = process.ReadAllOutput();
+  if (output == Process::Output::Pipe || output == Process::Output::PipeWithErrors)
+    result.output = process.ReadAllOutput();
   result.exitCode = process.Wait();
   return result;
 }
@@ -261,6 +263,30 @@ ProcessResult RunAndWait(const std::vector<std::string>& arguments,
 ProcessResult RunAndCapture(const std::vector<std::string>& arguments,
                             const Environment& environment) {
   return Run(arguments, environment, Process::Output::Pipe);
+}
+
+ProcessResult RunAndCaptureAll(const std::vector<std::string>& arguments,
+                               const Environment& environment) {
+  return Run(arguments, environment, Process::Output::PipeWithErrors);
+}
+
+std::string ChildFailureReason(std::string_view output, std::string_view program) {
+  constexpr std::string_view kBlanks = " \t\r";
+  constexpr size_t kReasonLimit = 300;
+  const std::string prefix = std::string(program) + ": ";
+  std::string_view last;
+  while (!output.empty()) {
+    size_t end = output.find('\n');
+    std::string_view line = output.substr(0, end);
+    output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
+    size_t first = line.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) continue;
+    line = line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+    bool ownMessage = line.size() > prefix.size() && line.substr(0, prefix.size()) == prefix;
+    last = ownMessage ? line.substr(prefix.size()) : line;
+    if (ownMessage) break;
+  }
+  return std::string(last.substr(0, Utf8Boundary(last, kReasonLimit)));
 }
 
 bool StartDetached(const std::vector<std::string>& arguments, std::string* error,

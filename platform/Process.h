@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Environment.h"
@@ -96,6 +97,13 @@ ProcessResult RunAndWait(const std::vector<std::string>& arguments,
 // The same, collecting its standard output.
 ProcessResult RunAndCapture(const std::vector<std::string>& arguments,
                             const Environment& environment = Environment::Current());
+// The same, collecting its standard output and standard error together.
+ProcessResult RunAndCaptureAll(const std::vector<std::string>& arguments,
+                               const Environment& environment = Environment::Current());
+// What a child that failed said about it: its first message ("<program>: <reason>", given without
+// the prefix), else the last line of its output that holds text; empty when it said nothing.
+std::string ChildFailureReason(std::string_view output, std::string_view program);
+
 // Starts the program and does not wait for it.
 bool StartDetached(const std::vector<std::string>& arguments, std::string* error = nullptr,
                    const Environment& environment = Environment::Current());

@@ -72,4 +72,10 @@ std::string ToLower(std::string_view text) {
   return lower;
 }
 
+size_t Utf8Boundary(std::string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
 }  // namespace platform

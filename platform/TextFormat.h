@@ -28,4 +28,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 std::string ToLower(std::string_view text);
 
+// The place at or before `at` where UTF-8 text may be cut: never before a continuation byte.
+size_t Utf8Boundary(std::string_view text, size_t at);
+
 }  // namespace platform

@@ -53,7 +53,6 @@ class CSettingDialog : public wxPanel {
 
   bool Busy() const { return wait_.Busy(); }
   bool ReplyTimerRunning() const { return replyTimer_.IsRunning(); }
-  void StopReplyTimer() { replyTimer_.Stop(); }
   const StreamSetting& InputStream() const { return input_; }
 
  private:

@@ -25,7 +25,7 @@ class PaintWatch : public wxEventFilter {
 
   int FilterEvent(wxEvent& event) override {
     if (event.GetEventType() == wxEVT_PAINT) {
-      auto* painted = wxDynamicCast(event.GetEventObject(), wxWindow);
+      auto* painted = dynamic_cast<wxWindow*>(event.GetEventObject());
       if (painted && (painted == &window_ || window_.IsDescendant(painted))) seen_ = true;
     }
     return Event_Skip;

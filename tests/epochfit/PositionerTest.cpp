@@ -256,7 +256,7 @@ TEST(Positioner, MarkOnAnEpochIsNeverNan) {
 
 // A real southern track with empty age fields; one mark in its last interval.
 TEST(Positioner, RealSouthernTrack) {
-  std::ifstream in(std::string(ZELMOR_FIXTURES) + "/epochfit/gpsd_ublox-zed-f9p-nmea.log",
+  std::ifstream in(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log",
                    std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();

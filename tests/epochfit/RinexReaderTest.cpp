@@ -212,7 +212,7 @@ TEST(RinexReader, NotRinexAndOtherVersionsGiveNoEpochs) {
 }
 
 TEST(RinexReader, RealVersion2FileWithStartMovingAndNewSiteEvents) {
-  std::ifstream in(std::string(ZELMOR_FIXTURES) + "/epochfit/georinex_14601736.18o");
+  std::ifstream in(std::string(ZELMOR_FIXTURES) + "/phototagger/georinex_14601736.18o");
   ASSERT_TRUE(in.is_open());
   CPowerRinex reader;
   RinexObsHeader header;

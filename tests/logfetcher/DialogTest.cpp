@@ -19,6 +19,7 @@
 #include "platform/DialogScript.h"
 #include "platform/Profile.h"
 #include "stationdesk/core/download/CDownloadFile.h"
+#include "tests/common/PartialFiles.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/TempFolder.h"
 #include "tests/logfetcher/BaudSwitchingReceiver.h"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/logfetcher/gavlab_test1_rcvr1.dat";
+const std::string kRecording = std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat";
 constexpr const char* kReceiverName = "0115rcv1.dat";
 constexpr int kDownloadButton = 1122;
 
@@ -230,22 +231,14 @@ TEST_F(DownloadPageTest, CutLinkLeavesAPartialFileThatIsResumed) {
   Click(*dialog->DownloadWindow(), kDownloadButton);
   ASSERT_TRUE(files->WaitForSentUpTo(300000, 20s));
   // Some of it stored before the cut, so that there is a partial file to continue.
-  ASSERT_TRUE(Pump([&] {
-    std::error_code missing;
-    const auto stored = fs::file_size(Local(), missing);
-    return !missing && stored > 0;
-  }));
+  ASSERT_TRUE(Pump([&] { return BytesHeldFor(Local()) > 0; }));
   sim.CutLink();
-  std::string partial;
-  ASSERT_TRUE(Pump(
-      [&] {
-        for (const auto& entry : fs::directory_iterator(DownloadFolder()))
-          if (entry.path().filename().string().rfind(std::string(kReceiverName) + ".", 0) == 0)
-            partial = entry.path().filename().string();
-        return !partial.empty();
-      },
-      10s));
-  EXPECT_FALSE(dialog->Links().LinkUp());
+  // The writer kept what it held when the link ended, and the row says the file failed.
+  ASSERT_TRUE(Pump([&] { return !dialog->Links().LinkUp() && Row()->status == "FAILED"; }, 10s))
+      << Row()->status;
+  ASSERT_EQ(PartialFilesOf(Local()).size(), 1u);
+  std::string partial = fs::path(PartialFilesOf(Local())[0]).filename().string();
+  EXPECT_FALSE(fs::exists(Local()));
   uint64_t held = std::stoull(partial.substr(std::string(kReceiverName).size() + 1));
   EXPECT_EQ(held, fs::file_size(DownloadFolder() + "/" + partial));
   EXPECT_GT(held, 0u);

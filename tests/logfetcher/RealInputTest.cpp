@@ -11,6 +11,8 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "stationdesk/core/download/CEditListCtrl.h"
 #include "stationdesk/core/download/CListEdit.h"
 #include "stationdesk/core/download/CViewDownload.h"
+#include "tests/common/PartialFiles.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
@@ -39,13 +42,14 @@ constexpr uint64_t kStopAt = 49152;
 constexpr int kDownloadButton = 1122;
 constexpr int kStopButton = 1127;
 constexpr int kViewButton = 1132;
+constexpr int kRefreshButton = 1123;
 
 class RealInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(folder.File("receiver"));
     std::string recording =
-        ReadFile(std::string(ZELMOR_FIXTURES) + "/logfetcher/gavlab_test1_rcvr1.dat");
+        ReadFile(std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat");
     original = recording.substr(0, kFileSize);
     folder.Write("receiver/" + std::string(kReceiverName), original);
     StartBaudSwitchingReceiver(sim, 115200, "COM1", receiver);
@@ -102,10 +106,55 @@ class RealInputTest : public ::testing::Test {
   bool StatusIs(const std::string& status) {
     return Pump([&] { return Row() && Row()->status == status; });
   }
-  uint64_t LocalSize(const std::string& path) {
+  // The start of a real NMEA log served as a receiver file of that name; its bytes.
+  std::string ServeNmea(const std::string& name) {
+    const std::string nmea =
+        ReadFile(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log")
+            .substr(0, 2048);
+    folder.Write("receiver/" + name, nmea);
+    return nmea;
+  }
+  CEditListCtrl& List() { return *Window().List(); }
+  bool Editing() {
+    CEditListCtrl& list = List();
+    return list.Editor() && list.Editor()->IsShown() && RealInput::HasFocus(list.Editor());
+  }
+  // The Station ID cell clicked and the text typed into its editor, as a person does; the key
+  // that ends the edit is the caller's.
+  void TypeIntoStationId(const std::string& text, const std::string& name = kReceiverName) {
+    ASSERT_TRUE(input.ClickCell(List(), RowIndex(name), 5));
+    ASSERT_TRUE(Pump([&] { return Editing(); }));
+    wxTheApp->ProcessIdle();
+    ASSERT_TRUE(input.Type(text));
+    ASSERT_TRUE(Pump([&] {
+      return List().Editor()->GetValue().length() >= text.size() ||
+             List().Editor()->GetValue().length() == kStationIdLimit;
+    })) << List().Editor()->GetValue();
+  }
+  std::vector<std::string> SentStationIds() {
+    std::vector<std::string> sent;
+    for (const std::string& command : sim.ReceivedCommands())
+      if (command.starts_with("filestxid ")) sent.push_back(command);
+    return sent;
+  }
+  // The file ticked and downloaded whole, then converted; true when its row ended.
+  bool DownloadWhole(const std::string& name = kReceiverName) {
+    files->SetOptions(simulator::DownloadProtocolHandler::Options());
+    if (!input.ClickRowCheckBox(List(), RowIndex(name)) ||
+        !Pump([&] { return Row(name)->checked; }))
+      return false;
+    if (!input.Click(In(Window(), kDownloadButton))) return false;
+    return Pump([&] {
+      return Row(name)->status == "OK" || Row(name)->status.starts_with(kConvertFailedStatus);
+    });
+  }
+  std::vector<std::string> RinexNames() {
+    std::vector<std::string> names;
     std::error_code missing;
-    uint64_t size = fs::file_size(path, missing);
-    return missing ? 0 : size;
+    for (const auto& entry : fs::directory_iterator(Downloads() + "/RINEX/0115rcv1", missing))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   TempFolder folder;
@@ -137,7 +186,7 @@ TEST_F(RealInputTest, DownloadsStopsContinuesAndConvertsThroughClicksAlone) {
   ASSERT_TRUE(input.ClickRowCheckBox(*Window().List(), RowIndex()));
   ASSERT_TRUE(Pump([&] { return Row()->checked; }));
   ASSERT_TRUE(input.Click(In(Window(), kDownloadButton)));
-  ASSERT_TRUE(Pump([&] { return LocalSize(Local()) == kStopAt; }));
+  ASSERT_TRUE(Pump([&] { return BytesHeldFor(Local()) == kStopAt; }));
 
   // Stop: the bytes so far are kept under the name that says how many they are.
   ASSERT_TRUE(input.Click(In(Window(), kStopButton)));
@@ -169,8 +218,9 @@ TEST_F(RealInputTest, DownloadsStopsContinuesAndConvertsThroughClicksAlone) {
             std::string("downloadfile ") + kReceiverName + " " + std::to_string(kStopAt));
 
   // The finished file is the receiver's, and Obsmill converts it.
-  ASSERT_TRUE(Pump([&] { return Row()->status == "OK" || Row()->status == "RINEX Convert NG"; }))
-      << Row()->status;
+  ASSERT_TRUE(Pump([&] {
+    return Row()->status == "OK" || Row()->status.starts_with(kConvertFailedStatus);
+  })) << Row()->status;
   EXPECT_EQ(Row()->status, "OK");
   EXPECT_EQ(ReadFile(Local()), original);
   EXPECT_FALSE(fs::exists(partial));
@@ -191,10 +241,7 @@ TEST_F(RealInputTest, StationIdsTypedCellAfterCellAndAFileWithoutRinexEndFree) {
   constexpr const char* kSecond = "0116rcv2.dat";
   constexpr const char* kNmea = "demo.log";
   folder.Write(std::string("receiver/") + kSecond, original.substr(0, 4096));
-  const std::string nmea =
-      ReadFile(std::string(ZELMOR_FIXTURES) + "/stationdesk/gpsd_ublox-zed-f9p-nmea.log")
-          .substr(0, 2048);
-  folder.Write(std::string("receiver/") + kNmea, nmea);
+  const std::string nmea = ServeNmea(kNmea);
   BringUp();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(Pump([&] { return Row(kSecond) && Row(kNmea); }));
@@ -234,4 +281,104 @@ TEST_F(RealInputTest, StationIdsTypedCellAfterCellAndAFileWithoutRinexEndFree) {
   EXPECT_TRUE(In(Window(), kDownloadButton)->IsEnabled());
   EXPECT_FALSE(fs::exists(Downloads() + "/RINEX"));
   EXPECT_TRUE(script.Boxes().empty()) << script.Boxes().front().text;
+}
+
+// A receiver that lists the file without an id (another receiver on the port, or the id cleared
+// elsewhere): the id of the earlier listing is gone, so the conversion marks the file with none,
+// and typing the old id again sends it to this receiver. The listing's minutes have two digits.
+TEST_F(RealInputTest, EachListingsStationIdsReplaceTheKeptOnes) {
+  files->SetStationId(kReceiverName, "old1");
+  // 2013-01-18 23:01 UTC.
+  fs::last_write_time(folder.File("receiver/" + std::string(kReceiverName)),
+                      std::chrono::file_clock::from_sys(
+                          std::chrono::sys_seconds{std::chrono::seconds{1358550060}}));
+  BringUp();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Pump([&] { return Row()->stationId == "old1"; })) << Row()->stationId;
+  EXPECT_EQ(Row()->utcTime, "20130118 23:01");
+  EXPECT_EQ(List().Text(RowIndex(), 1), "20130118 23:01");
+
+  files->SetStationId(kReceiverName, "");
+  const size_t listingsBefore = sim.ReceivedCommands().size();
+  ASSERT_TRUE(input.Click(In(Window(), kRefreshButton)));
+  ASSERT_TRUE(Pump([&] {
+    std::vector<std::string> commands = sim.ReceivedCommands();
+    return commands.size() > listingsBefore && commands.back() == "readfilelist" && Row();
+  }));
+  EXPECT_EQ(Row()->stationId, kClickToEdit);
+
+  ASSERT_TRUE(DownloadWhole());
+  EXPECT_EQ(Row()->status, "OK");
+  std::vector<std::string> names = RinexNames();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) EXPECT_EQ(name.find("old1"), std::string::npos) << name;
+
+  TypeIntoStationId("old1");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(input.Key(WXK_RETURN));
+  ASSERT_TRUE(Pump([&] { return files->StationIds()[kReceiverName] == "old1"; }));
+  EXPECT_EQ(SentStationIds(), (std::vector<std::string>{"filestxid 0115rcv1.dat old1"}));
+  EXPECT_EQ(Row()->stationId, "old1");
+}
+
+// Escape abandons the edit: nothing goes to the receiver, the cell keeps its text and the window
+// stays. A long id stops at what the output names carry.
+TEST_F(RealInputTest, EscapeDropsAStationIdEditAndTheEditorTakesNoMoreThanItsLimit) {
+  BringUp();
+  ASSERT_FALSE(HasFatalFailure());
+  TypeIntoStationId("esc1");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
+  ASSERT_TRUE(Pump([&] { return !List().Editor()->IsShown(); }));
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(List().Text(RowIndex(), 5), kClickToEdit);
+  EXPECT_TRUE(Window().IsShown());
+
+  // The next edit, ended with Tab, is the only one sent.
+  TypeIntoStationId(std::string(150, 'a'));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(input.Key(WXK_TAB));
+  ASSERT_TRUE(Pump([&] { return !SentStationIds().empty(); }));
+  // Every key typed came before the Tab: the editor took the first 100.
+  EXPECT_EQ(List().Editor()->GetValue().length(), kStationIdLimit);
+  EXPECT_EQ(SentStationIds(), (std::vector<std::string>{"filestxid 0115rcv1.dat " +
+                                                        std::string(kStationIdLimit, 'a')}));
+  EXPECT_EQ(Row()->stationId, std::string(kStationIdLimit, 'a'));
+  EXPECT_TRUE(script.Boxes().empty());
+}
+
+// A recording Obsmill cannot convert: the row says why in Obsmill's words, whole in its column.
+TEST_F(RealInputTest, AFailedConversionShowsObsmillsReasonInTheRow) {
+  constexpr const char* kText = "0117text.dat";
+  const std::string text = ServeNmea(kText);
+  BringUp();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Pump([&] { return Row(kText); }));
+  ASSERT_TRUE(DownloadWhole(kText));
+  EXPECT_EQ(ReadFile(Downloads() + "/" + kText), text);
+  const std::string& status = Row(kText)->status;
+  EXPECT_EQ(status,
+            std::string(kConvertFailedStatus) + ": No observation epoch with a known GPS week.");
+  EXPECT_EQ(List().Text(RowIndex(kText), 4), status);
+  EXPECT_GE(List().GetColumnWidth(4), List().GetTextExtent(wxString::FromUTF8(status)).GetWidth());
+  EXPECT_TRUE(script.Boxes().empty());
+}
+
+// A file already whole on the PC, downloaded again and stopped: the whole copy stays as it was,
+// and the bytes of the new download are kept beside it as its partial file.
+TEST_F(RealInputTest, StoppingADownloadAgainKeepsTheCompleteCopy) {
+  fs::create_directories(Downloads());
+  folder.Write("download/" + std::string(kReceiverName), original);
+  BringUp();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(input.ClickRowCheckBox(List(), RowIndex()));
+  ASSERT_TRUE(Pump([&] { return Row()->checked; }));
+  ASSERT_TRUE(input.Click(In(Window(), kDownloadButton)));
+  ASSERT_TRUE(Pump([&] { return BytesHeldFor(Local()) == kStopAt; }));
+  EXPECT_EQ(ReadFile(Local()), original);
+  ASSERT_TRUE(input.Click(In(Window(), kStopButton)));
+  ASSERT_TRUE(Pump([&] { return Row()->status == "FAILED"; })) << Row()->status;
+  EXPECT_EQ(ReadFile(Local()), original);
+  EXPECT_EQ(ReadFile(Local() + "." + std::to_string(kStopAt)), original.substr(0, kStopAt));
+  EXPECT_EQ(PartialFilesOf(Local()).size(), 1u);
 }

@@ -97,6 +97,25 @@ TEST(Process, ExitCodes) {
   EXPECT_EQ(killed.Wait(), 128 + SIGTERM) << "a second wait gives the same code";
 }
 
+// A failed child's reason: its own message wherever it comes, else its last line of text.
+TEST(Process, AFailedChildsReasonIsItsOwnMessage) {
+  const platform::ProcessResult result = platform::RunAndCaptureAll(
+      ShellPrinting("echo working; echo 'obsmill: Invalid EPH Save File Path.' >&2; "
+                    "echo 'obsmill: 3 frames skipped' >&2; exit 1"));
+  ASSERT_TRUE(result.started);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(platform::ChildFailureReason(result.output, "obsmill"), "Invalid EPH Save File Path.");
+  struct Case {
+    const char* output;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"\n \r\n", ""}, Case{"one\r\n  two  \r\n\n", "two"},
+                        Case{"obsmill: \n", "obsmill:"}, Case{"epochfit: x\n", "epochfit: x"}})
+    EXPECT_EQ(platform::ChildFailureReason(c.output, "obsmill"), c.reason) << c.output;
+  EXPECT_EQ(platform::ChildFailureReason("obsmill: " + std::string(400, 'r'), "obsmill").size(),
+            300u);
+}
+
 TEST(Process, AMissingProgramIsAnErrorNotExitZero) {
   TempFolder folder;
   folder.Write("not-executable", "#!/bin/sh\nexit 0\n");

@@ -21,7 +21,7 @@ namespace {
 constexpr auto kWait = 20000ms;
 constexpr int kBaud = 921600;
 const std::string kRecording =
-    std::string(ZELMOR_FIXTURES) + "/stationdesk/qzsl6tool_20230819-061342qlnav.nov";
+    std::string(ZELMOR_FIXTURES) + "/obsmill/multi_gnss_2023.bin";
 
 class DownloadLinkTest : public ::testing::Test {
  protected:

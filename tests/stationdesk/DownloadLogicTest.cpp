@@ -114,7 +114,7 @@ TEST(DownloadReplies, FileListLinesNeedAllEightFields) {
   ASSERT_TRUE(entry);
   EXPECT_EQ(index, 3);
   EXPECT_EQ(entry->name, "0115abc.dat");
-  EXPECT_EQ(entry->dateTime, "20240115 8:5");
+  EXPECT_EQ(entry->dateTime, "20240115 8:05");
   EXPECT_EQ(entry->size, 1048576u);
   EXPECT_FALSE(ParseFileListLine("<3 0115abc.dat 2024/1/15 8:5"));
   EXPECT_FALSE(ParseFileListLine("<x 0115abc.dat 2024/1/15 8:5 10"));
@@ -189,6 +189,10 @@ TEST(DownloadReplies, ReceiverNamesAndStationIdsStayInsideTheirFolder) {
   EXPECT_EQ(SanitiseStationId("base 01"), "base-01");
   EXPECT_EQ(SanitiseStationId("../a:b\r\nreset"), "..-a-b--reset");
   EXPECT_EQ(SanitiseStationId(".."), "-");
+  // A typed id stops at what the output names carry, between two characters.
+  EXPECT_EQ(TypedStationId("base 01"), "base-01");
+  EXPECT_EQ(TypedStationId(std::string(150, 'a')), std::string(kStationIdLimit, 'a'));
+  EXPECT_EQ(TypedStationId(std::string(99, 'a') + "\xc3\xa9"), std::string(99, 'a'));
 }
 
 TEST(DownloadReplies, ListOrderIsATotalOrderKeepingNumbersFirst) {
@@ -224,12 +228,16 @@ TEST_F(DownloadWriterTest, ResumeTakesThePartialOfAnySpellingAndNeverFillsIn) {
   platform::Message begin = Begin("<BEGINTRANSFER 0115abc.dat 4 0");
   writer.Handle(begin);
   EXPECT_TRUE(writer.FileOpen());
-  EXPECT_FALSE(fs::exists(Path("0115ABC.DAT.4")));
   platform::Message block = Block(4, "efgh");
   writer.Handle(block);
+  // While it runs the download is the partial file, named by the bytes it holds.
+  EXPECT_FALSE(fs::exists(Path("0115ABC.DAT.4")));
+  EXPECT_EQ(ReadFile(Path("0115abc.dat.8")), "abcdefgh");
+  EXPECT_FALSE(fs::exists(Path("0115abc.dat")));
   platform::Message end = Msg(WM_DOWNLOAD_END, 8);
   writer.Handle(end);
   EXPECT_EQ(ReadFile(Path("0115abc.dat")), "abcdefgh");
+  EXPECT_FALSE(fs::exists(Path("0115abc.dat.8")));
 
   // No partial and no long-enough local file: nothing is made up, the whole file is asked for.
   platform::Message late = Begin("<BEGINTRANSFER 0116def.dat 1048576 0");
@@ -246,7 +254,9 @@ TEST_F(DownloadWriterTest, AnotherBeginForTheOpenFileAndAnOldLocalFileContinueFr
   platform::Message begin = Begin("<BEGINTRANSFER a.dat 6 0");
   writer.Handle(begin);
   ASSERT_TRUE(writer.FileOpen());
-  EXPECT_EQ(fs::file_size(Path("a.dat")), 6u);
+  // The local file's first bytes are copied: the file itself stays whole until the new one is.
+  EXPECT_EQ(ReadFile(Path("a.dat.6")), "012345");
+  EXPECT_EQ(ReadFile(Path("a.dat")), "0123456789");
   platform::Message again = Begin("<BEGINTRANSFER a.dat 3 0");
   writer.Handle(again);
   platform::Message block = Block(3, "xyz");
@@ -255,6 +265,8 @@ TEST_F(DownloadWriterTest, AnotherBeginForTheOpenFileAndAnOldLocalFileContinueFr
   writer.Handle(end);
   // Bytes beyond the announced size are cut off.
   EXPECT_EQ(ReadFile(Path("a.dat")), "012xy");
+  EXPECT_FALSE(fs::exists(Path("a.dat.6")));
+  EXPECT_FALSE(fs::exists(Path("a.dat.5")));
   auto statuses = sink.Messages(WM_DOWNLOAD_STATUS);
   ASSERT_FALSE(statuses.empty());
   EXPECT_EQ(statuses.back().wParam, static_cast<int>(DownloadStatus::Ok));

@@ -59,7 +59,8 @@ TEST(RinexConversion, StartsObsmillWithTheFilesStationIdInItsOwnEnvironment) {
   Converted converted;
   {
     RinexConverter converter(
-        tmp / "bin", maps, [&](const std::string& base, bool ok) { converted.Done(base, ok); },
+        tmp / "bin", maps,
+        [&](const std::string& base, bool ok, const std::string&) { converted.Done(base, ok); },
         [&](const std::string& text) { converted.Failed(text); });
     converter.Convert(tmp / "0115abc(base01).dat");
     converter.Convert(tmp / "0116fail.dat");
@@ -85,7 +86,8 @@ TEST(RinexConversion, AConversionThatCannotStartMarksItsFileAndTheNextOneStillRu
   Converted converted;
   {
     RinexConverter converter(
-        tmp / "nowhere", maps, [&](const std::string& base, bool ok) { converted.Done(base, ok); },
+        tmp / "nowhere", maps,
+        [&](const std::string& base, bool ok, const std::string&) { converted.Done(base, ok); },
         [&](const std::string& text) { converted.Failed(text); });
     converter.Convert(tmp / "a.dat");
     converter.Convert(tmp / ".dat");

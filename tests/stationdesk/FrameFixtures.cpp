@@ -41,7 +41,7 @@ Bytes Text(std::string_view text) {
 }
 
 std::string FixturePath(std::string_view name) {
-  return std::string(ZELMOR_FIXTURES "/stationdesk/").append(name);
+  return std::string(ZELMOR_FIXTURES "/").append(name);
 }
 
 Bytes ReadFixture(std::string_view name) {

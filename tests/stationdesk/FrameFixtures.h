@@ -37,7 +37,8 @@ inline Bytes Rtcm2Frame(unsigned type, unsigned dataWords) {
 
 uint32_t BitwiseCrc24q(const uint8_t* data, size_t count);
 
-// A recording in tests/fixtures/stationdesk: its path, and its bytes (empty when it is missing).
+// A recording under tests/fixtures, named from there (one copy serves every program's tests):
+// its path, and its bytes (empty when it is missing).
 std::string FixturePath(std::string_view name);
 Bytes ReadFixture(std::string_view name);
 

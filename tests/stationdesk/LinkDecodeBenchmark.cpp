@@ -47,7 +47,7 @@ class CountingSink : public ILinkSink {
 };
 
 std::vector<uint8_t> Read(const char* name) {
-  std::ifstream in(std::string(ZELMOR_FIXTURES "/stationdesk/") + name, std::ios::binary);
+  std::ifstream in(std::string(ZELMOR_FIXTURES "/") + name, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -186,8 +186,8 @@ double MeasuredLinkCpuShare(const std::vector<uint8_t>& recording) {
 
 int main() {
   std::vector<uint8_t> recording;
-  for (const char* name : {"gavlab_test1_rcvr1.dat", "qzsl6tool_20230819-061342qlnav.nov",
-                           "gpsd_rtcm3-2.log", "gpsd_ublox-zed-f9p-nmea.log"}) {
+  for (const char* name : {"obsmill/rcvr1_session.dat", "obsmill/multi_gnss_2023.bin",
+                           "obsmill/rtcm3/gpsd_rtcm3-2.log", "stationdesk/gpsd_ublox-zed-f9p-nmea.log"}) {
     std::vector<uint8_t> part = Read(name);
     if (part.empty()) {
       std::fprintf(stderr, "missing fixture %s\n", name);

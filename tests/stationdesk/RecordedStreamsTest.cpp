@@ -78,7 +78,7 @@ std::vector<std::string> FileLines(const Bytes& b) {
 }  // namespace
 
 TEST(RecordedStreams, EveryNmeaSentenceArrivesAndNoneIsInvented) {
-  for (const char* name : {"gpsd_ublox-zed-f9p-nmea.log", "gpsd_beidou-gb.log"}) {
+  for (const char* name : {"stationdesk/gpsd_ublox-zed-f9p-nmea.log", "stationdesk/gpsd_beidou-gb.log"}) {
     Bytes file = ReadFixture(name);
     ASSERT_FALSE(file.empty()) << name;
     Decoded d = Decode(file);
@@ -86,7 +86,7 @@ TEST(RecordedStreams, EveryNmeaSentenceArrivesAndNoneIsInvented) {
     EXPECT_EQ(NmeaSentences(d.lines), expected) << name;
     EXPECT_TRUE(d.frames.empty()) << name;
   }
-  EXPECT_EQ(NmeaSentences(Decode(ReadFixture("gpsd_ublox-zed-f9p-nmea.log")).lines).size(), 1015u);
+  EXPECT_EQ(NmeaSentences(Decode(ReadFixture("stationdesk/gpsd_ublox-zed-f9p-nmea.log")).lines).size(), 1015u);
 }
 
 TEST(RecordedStreams, EveryVerifiedFrameArrivesAndNoneIsInvented) {
@@ -95,9 +95,9 @@ TEST(RecordedStreams, EveryVerifiedFrameArrivesAndNoneIsInvented) {
     std::vector<Bytes> (*scan)(const Bytes&);
     size_t count;
   };
-  for (Case c : {Case{"gpsd_rtcm3-2.log", ScanRtcm3Frames, 199},
-                 Case{"gavlab_test1_rcvr1.dat", ScanBinaryFrames, 1115},
-                 Case{"qzsl6tool_20230819-061342qlnav.nov", ScanBinaryFrames, 117}}) {
+  for (Case c : {Case{"obsmill/rtcm3/gpsd_rtcm3-2.log", ScanRtcm3Frames, 199},
+                 Case{"obsmill/rcvr1_session.dat", ScanBinaryFrames, 1115},
+                 Case{"obsmill/multi_gnss_2023.bin", ScanBinaryFrames, 117}}) {
     Bytes file = ReadFixture(c.name);
     ASSERT_FALSE(file.empty()) << c.name;
     std::vector<Bytes> expected = c.scan(file);
@@ -109,7 +109,7 @@ TEST(RecordedStreams, EveryVerifiedFrameArrivesAndNoneIsInvented) {
 }
 
 TEST(RecordedStreams, TextHeaderBeforeRtcm3StaysText) {
-  Decoded d = Decode(ReadFixture("gpsd_rtcm3-2.log"));
+  Decoded d = Decode(ReadFixture("obsmill/rtcm3/gpsd_rtcm3-2.log"));
   ASSERT_FALSE(d.lines.empty());
   EXPECT_EQ(d.lines.front().front(), '#');
 }
@@ -136,7 +136,7 @@ std::vector<std::string> SentencesAnywhere(const Bytes& b) {
 // bytes forms a well-formed CMR frame. It must not silence the sentences after it, nor may the
 // UBX bytes right before a sentence cost that sentence.
 TEST(RecordedStreams, UbxWithNmeaKeepsEverySentencePastAChanceCmrFrame) {
-  Bytes file = ReadFixture("qzsl6tool_zedf9p_chance_cmr.ubx");
+  Bytes file = ReadFixture("stationdesk/qzsl6tool_zedf9p_chance_cmr.ubx");
   ASSERT_EQ(file.size(), 5888u);
   constexpr size_t kChance = 2184;
   const size_t length = size_t{file[kChance + 3]} + 4;
@@ -196,15 +196,15 @@ Bytes WithBinaryFramesBeforeUbx(const Bytes& recording, const std::vector<Bytes>
 // right before a sentence start chance frames that reach into it; every sentence whose checksum
 // matches still arrives whole and once, and receiver binary frames between the UBX blocks too.
 TEST(RecordedStreams, UbxWithNmeaRecordingsKeepEverySentenceWhole) {
-  const Bytes binary = ReadFixture("qzsl6tool_20230819-061342qlnav.nov");
+  const Bytes binary = ReadFixture("obsmill/multi_gnss_2023.bin");
   const std::vector<Bytes> frames = ScanBinaryFrames(binary);
   ASSERT_EQ(frames.size(), 117u);
   struct Case {
     const char* name;
     size_t sentences;
   };
-  for (Case c : {Case{"../obsmill/ubx/qzsl6tool_20230919-114418_zedf9p.ubx", 1296},
-                 Case{"../obsmill/ubx/pygnssutils_testobsnavdata.ubx", 0}}) {
+  for (Case c : {Case{"obsmill/ubx/qzsl6tool_20230919-114418_zedf9p.ubx", 1296},
+                 Case{"obsmill/ubx/pygnssutils_testobsnavdata.ubx", 0}}) {
     const Bytes file = ReadFixture(c.name);
     ASSERT_FALSE(file.empty()) << c.name;
     const std::vector<std::string> expected = SentencesAnywhere(file);

@@ -64,7 +64,7 @@ struct Replay {
 
 TEST(ReplayLink, TopSpeedDeliversEveryFrameAndEnds) {
   Replay r;
-  std::string path = FixturePath("gavlab_test1_rcvr1.dat");
+  std::string path = FixturePath("obsmill/rcvr1_session.dat");
   r.Play(path, 14400, false);
   ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, kWait));
   EXPECT_FALSE(r.links.requests.replayConnectRequest.IsSet());
@@ -73,7 +73,7 @@ TEST(ReplayLink, TopSpeedDeliversEveryFrameAndEnds) {
   Bytes recorded;
   for (auto& m : r.sink.Messages(WM_WRITER_DATA))
     recorded.insert(recorded.end(), m.bytes.begin(), m.bytes.end());
-  EXPECT_TRUE(recorded == ScannedFrames(ReadFixture("gavlab_test1_rcvr1.dat")));
+  EXPECT_TRUE(recorded == ScannedFrames(ReadFixture("obsmill/rcvr1_session.dat")));
   EXPECT_EQ(r.sink.Messages(WM_SNR_RESET).size(), 545u);
   EXPECT_EQ(r.links.connection.Get().first, "DEMO");
   EXPECT_EQ(StatusTexts(r.sink).at(0).rfind("[Demo FileName]" + path + ", [Time]", 0), 0u);
@@ -81,12 +81,12 @@ TEST(ReplayLink, TopSpeedDeliversEveryFrameAndEnds) {
 
 TEST(ReplayLink, PauseRuleSlowsTheReplayAndEveryLineIsEchoed) {
   Replay r;
-  std::string path = FixturePath("gpsd_beidou-gb.log");
+  std::string path = FixturePath("stationdesk/gpsd_beidou-gb.log");
   auto start = std::chrono::steady_clock::now();
   r.Play(path, 4000, false);
   ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return Closed(s); }, kWait));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
-  Bytes file = ReadFixture("gpsd_beidou-gb.log");
+  Bytes file = ReadFixture("stationdesk/gpsd_beidou-gb.log");
   std::vector<std::string> lines;
   std::string line;
   for (uint8_t c : file) {
@@ -116,7 +116,7 @@ TEST(ReplayLink, ADataThreadHeldUpStillGetsTheWholeFile) {
         !heldAfterCollecting.exchange(true))
       WaitUntil([&] { return !replay.IsOpen(); });
   });
-  r.Play(FixturePath("gpsd_ublox-zed-f9p-nmea.log"), 14400, false);
+  r.Play(FixturePath("stationdesk/gpsd_ublox-zed-f9p-nmea.log"), 14400, false);
   // The replay ends once every line is collected; the fixes follow as the lines are handled.
   EXPECT_TRUE(
       r.sink.WaitFor([](auto& s) { return s.Messages(WM_POSITION_UPDATE).size() == 29; }, 60s))
@@ -126,7 +126,7 @@ TEST(ReplayLink, ADataThreadHeldUpStillGetsTheWholeFile) {
 
 TEST(ReplayLink, LoopOpensTheFileAgainWithTheNextNumber) {
   Replay r;
-  r.Play(FixturePath("gpsd_beidou-gb.log"), 14400, true);
+  r.Play(FixturePath("stationdesk/gpsd_beidou-gb.log"), 14400, true);
   ASSERT_TRUE(r.sink.WaitFor([](auto& s) { return StatusTexts(s).size() >= 2; }, kWait));
   r.links.Shutdown();
   auto texts = StatusTexts(r.sink);
@@ -137,7 +137,7 @@ TEST(ReplayLink, LoopOpensTheFileAgainWithTheNextNumber) {
 
 TEST(ReplayLink, StopInTheMiddleOfASlowReplayIsPrompt) {
   Replay r;
-  r.Play(FixturePath("gavlab_test1_rcvr1.dat"), 64, false);
+  r.Play(FixturePath("obsmill/rcvr1_session.dat"), 64, false);
   // Frames on their way: the replay is in the middle of the file (it paces it over minutes).
   ASSERT_TRUE(
       r.sink.WaitFor([](auto& s) { return s.Messages(WM_WRITER_DATA).size() >= 3; }, kWait));

@@ -177,7 +177,7 @@ TEST(SerialLinkFailure, OneReportWithTheReasonAndTheCountThenTheBox) {
 
 TEST_F(SerialLinkTest, ChoosingTheSerialSourceStopsARunningReplayFirst) {
   links->replay.speed = 64;
-  links->requests.SetReplayPath(ZELMOR_FIXTURES "/stationdesk/gavlab_test1_rcvr1.dat");
+  links->requests.SetReplayPath(ZELMOR_FIXTURES "/obsmill/rcvr1_session.dat");
   links->requests.replayConnectRequest.Set();
   links->Start();
   ASSERT_TRUE(sink.WaitFor([&](auto&) { return links->Replay().IsOpen(); }, kWait));

@@ -192,7 +192,7 @@ TEST_F(StationdeskWindowTest, TheReplaySpeedChangesOnlyWhenTheSliderIsReleased) 
 
 TEST_F(StationdeskWindowTest, ApplyWithSerialStopsARunningReplayAfterYes) {
   Start();
-  OpenReplay(kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat", 64);
+  OpenReplay(kFixtures + "/obsmill/rcvr1_session.dat", 64);
   CPageConnect& page = frame->ConfigDialog().PageConnect();
   auto* port = static_cast<wxComboBox*>(page.FindWindow(IDC_PORT));
   port->SetValue("/dev/null-port");
@@ -281,7 +281,7 @@ TEST_F(StationdeskWindowTest, WithoutALinkTheCommandLineSaysSo) {
 TEST_F(StationdeskWindowTest, AReplayOfARealRecordingFillsTheTextConsole) {
   Start();
   // At this speed every frame's text is shown.
-  OpenReplay(kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat", 4000);
+  OpenReplay(kFixtures + "/obsmill/rcvr1_session.dat", 4000);
   EXPECT_TRUE(Pump([&] {
     return Lines(*frame, TabTextConsole).size() >= 20 &&
            AnyLineStartsWith(*frame, TabTextConsole, "[BinaryData] MSGID:43, LENGTH:");
@@ -312,7 +312,7 @@ TEST_F(StationdeskWindowTest, RecordedFilesHoldExactlyTheBytesReceived) {
   Start();
   session->links.recording.enabled = true;
   session->links.recording.outputType = RecordRaw | RecordBinaryFrame;
-  const std::string recording = kFixtures + "/stationdesk/gavlab_test1_rcvr1.dat";
+  const std::string recording = kFixtures + "/obsmill/rcvr1_session.dat";
   OpenReplay(recording, 14400);
   // The end of the replay closes the recorded files; the replay ends once its lines are taken,
   // which the test does in the data thread's place. A slow machine takes its time over the

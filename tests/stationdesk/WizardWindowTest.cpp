@@ -260,3 +260,25 @@ TEST_F(WizardWindowTest, AveragingAndTheAntennaFixTakeOnlyNumbersOfTheirFields) 
 }
 
 }  // namespace
+
+// Escape in a list's in-place editor drops that edit only: the new row goes, and the wizard
+// stays open.
+TEST_F(WizardWindowTest, EscapeInANewSetsNameDropsItAndTheWizardStays) {
+  Wizard().Show();
+  RealInput input;
+  ASSERT_TRUE(RealInput::Shown(Wizard()));
+  CMyListBox& sets = Wizard().Sets();
+  const long before = sets.Count();
+  ASSERT_TRUE(input.Click(&sets.NewButton()));
+  ASSERT_TRUE(Pump([&] { return sets.Count() == before + 1; }));
+  wxTheApp->ProcessIdle();
+  ASSERT_TRUE(Pump([&] {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && dynamic_cast<wxTextCtrl*>(focus);
+  }));
+  ASSERT_TRUE(input.Type("tmp"));
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
+  ASSERT_TRUE(Pump([&] { return sets.Count() == before; }));
+  EXPECT_TRUE(Wizard().IsShown());
+  for (long row = 0; row < sets.Count(); ++row) EXPECT_NE(sets.Text(row), "tmp");
+}

@@ -52,7 +52,11 @@ void DownloadProtocolHandler::SetAlias(const std::string& name, const std::strin
 
 void DownloadProtocolHandler::SetStationId(const std::string& name, const std::string& id) {
   std::lock_guard lock(mutex_);
-  stationIds_[name] = id;
+  // An empty id: the file has none, and no "<attr s" line lists it.
+  if (id.empty())
+    stationIds_.erase(name);
+  else
+    stationIds_[name] = id;
 }
 
 void DownloadProtocolHandler::AddListedName(const std::string& name, uint32_t size) {

@@ -47,7 +47,8 @@ class DownloadProtocolHandler : public CommandHandler {
 
   DownloadProtocolHandler(std::string folder, Options options);
 
-  // Listed with the files of the folder: "<attr d" and "<attr s" lines after the list.
+  // Listed with the files of the folder: "<attr d" and "<attr s" lines after the list (an
+  // empty station id removes the file's id).
   void SetAlias(const std::string& name, const std::string& alias);
   void SetStationId(const std::string& name, const std::string& id);
   // A list entry without a file behind it (a name the program must refuse).

@@ -14,7 +14,8 @@ CoverRepaint::~CoverRepaint() {
 int CoverRepaint::FilterEvent(wxEvent& event) {
   if (event.GetEventType() != wxEVT_SHOW || static_cast<wxShowEvent&>(event).IsShown())
     return Event_Skip;
-  auto* gone = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow);
+  // dynamic_cast, not wxDynamicCast: the macro casts down before it checks the class.
+  auto* gone = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
   if (gone && gone != &main_) repaint_(gone->GetScreenRect());
   return Event_Skip;
 }

@@ -7,6 +7,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
@@ -31,6 +33,13 @@ constexpr ColumnSpec kColumns[] = {
     {"Size(Byte)", 8, wxLIST_FORMAT_LEFT}, {"index", 0, wxLIST_FORMAT_LEFT},
     {"status", 6, wxLIST_FORMAT_LEFT},     {"Station ID", 7, wxLIST_FORMAT_LEFT},
 };
+
+constexpr int kStatusColumn = 4;
+// The status texts the column shows whole from the start; a longer one (a conversion's reason)
+// widens it when it comes.
+constexpr std::string_view kWidestStatuses[] = {kNotConvertedStatus, "Skip Opened/NotExsist File",
+                                                kConvertFailedStatus};
+constexpr int kCellMargin = 16;
 
 wxTextCtrl* ReadOnlyField(wxWindow* parent, int id, int width) {
   return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(width, -1), wxTE_READONLY);
@@ -152,14 +161,16 @@ void CDownloadFile::OnInitDialog() {
     const ColumnSpec& c = kColumns[i];
     list_->InsertColumn(static_cast<long>(i), c.title, c.format, c.divisor ? width / c.divisor : 0);
   }
+  FitStatusTexts(width);
   if (context_.clock)
     folderEdit_->ChangeValue(
         wxString::FromUTF8(DownloadFolderFromSettings(settingsFile_, *context_.clock)));
   autoRinex_->SetValue(true);
   converter_ = std::make_unique<RinexConverter>(
       programFolder_, *context_.maps,
-      [this](const std::string& baseName, bool ok) {
-        CallAfter([this, baseName, ok] { controller_->OnConversionDone(baseName, ok); });
+      [this](const std::string& baseName, bool ok, const std::string& reason) {
+        CallAfter(
+            [this, baseName, ok, reason] { controller_->OnConversionDone(baseName, ok, reason); });
       },
       // Shown from the window thread: the conversion thread never waits on a box, so the window
       // can always end it.
@@ -185,12 +196,30 @@ void CDownloadFile::RowsChanged() {
     auto item = static_cast<long>(i);
     const std::string* texts[] = {&row.fileName, &row.utcTime, &row.size,
                                   &row.index,    &row.status,  &row.stationId};
-    for (int column = 0; column < 6; ++column)
-      if (list_->Text(item, column) != *texts[column])
-        list_->SetItem(item, column, wxString::FromUTF8(*texts[column]));
+    for (int column = 0; column < 6; ++column) {
+      if (list_->Text(item, column) == *texts[column]) continue;
+      list_->SetItem(item, column, wxString::FromUTF8(*texts[column]));
+      if (column == kStatusColumn) FitStatusColumn(row.status);
+    }
     if (list_->IsItemChecked(item) != row.checked) list_->CheckItem(item, row.checked);
   }
   filling_ = false;
+}
+
+// The status column shows its known texts whole; the room comes from the file names' column, so
+// the columns still fit the list and the check boxes stay in view.
+void CDownloadFile::FitStatusTexts(int listWidth) {
+  int before = list_->GetColumnWidth(kStatusColumn);
+  for (std::string_view text : kWidestStatuses) FitStatusColumn(std::string(text));
+  int grown = list_->GetColumnWidth(kStatusColumn) - before;
+  int nameWidth = list_->GetColumnWidth(0);
+  int shortest = listWidth / 5;
+  if (grown > 0) list_->SetColumnWidth(0, std::max(shortest, nameWidth - grown));
+}
+
+void CDownloadFile::FitStatusColumn(const std::string& status) {
+  int wanted = list_->GetTextExtent(wxString::FromUTF8(status)).GetWidth() + kCellMargin;
+  if (wanted > list_->GetColumnWidth(kStatusColumn)) list_->SetColumnWidth(kStatusColumn, wanted);
 }
 
 int CDownloadFile::DownloadByName(const std::string& rest) {

@@ -88,6 +88,9 @@ class CDownloadFile : public wxDialog, public IDownloadView {
   void OnAutoRinex();
   void OnCharHook(wxKeyEvent& event);
   void OnItemChecked(long row, bool checked);
+  // The status column grows to show a status text whole.
+  void FitStatusTexts(int listWidth);
+  void FitStatusColumn(const std::string& status);
 
   Ids ids_;
   std::string settingsFile_;

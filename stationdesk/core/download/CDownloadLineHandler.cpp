@@ -84,6 +84,8 @@ void CDownloadLineHandler::OnFileListLine(std::string_view line) {
   std::optional<ReceiverFileEntry> entry = ParseFileListLine(line, &index);
   // A name that could not be a local file name is never listed.
   if (!entry || !IsSafeReceiverName(entry->name)) return;
+  // The listing's "<attr " lines follow its file lines on this same thread.
+  context_.maps->ForgetAttributes(entry->name);
   LinkMessage message = MakeLinkMessage(context_.options.frameTarget, WM_FILE_LIST_ENTRY, index);
   message.payload = MakePayload(std::move(*entry));
   context_.sink->Post(std::move(message));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -54,6 +55,40 @@ std::optional<std::string> FindPartial(const std::string& path, uint32_t bytesHe
       return platform::JoinPath(folder, name);
   }
   return std::nullopt;
+}
+
+// The first bytes of a file copied into a new one; false (and no new file) when the source is
+// shorter or a read or write fails.
+bool CopyPrefix(const std::string& from, const std::string& to, uint64_t bytes) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  std::vector<char> buffer(64 * 1024);
+  uint64_t copied = 0;
+  while (copied < bytes) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), bytes - copied));
+    ssize_t got = ::read(in, buffer.data(), want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size_t written = 0;
+    while (written < static_cast<size_t>(got)) {
+      ssize_t n = ::write(out, buffer.data() + written, static_cast<size_t>(got) - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += static_cast<size_t>(n);
+    }
+    if (written < static_cast<size_t>(got)) break;
+    copied += written;
+  }
+  ::close(in);
+  bool closed = ::close(out) == 0;
+  bool whole = copied == bytes && closed;
+  if (!whole) ::unlink(to.c_str());
+  return whole;
 }
 
 // A partial that cannot be measured holds nothing to continue from.
@@ -230,7 +265,9 @@ void CDownloadWriter::OnBegin(const std::string& line) {
   std::optional<std::string> partial = start == 0 ? std::nullopt : FindPartial(path, start);
   ResumePlan plan = PlanResume(start == 0 ? LocalFiles{} : DiskFiles(path, partial), start);
   if (plan.action != ResumeAction::Fresh) Status(DownloadStatus::TryAgain, receiverName);
-  if (plan.action == ResumeAction::Refuse || !ApplyResume(plan, path, partial, start)) {
+  std::optional<std::string> running;
+  if (plan.action != ResumeAction::Refuse) running = PrepareRunningFile(plan, path, partial, start);
+  if (!running) {
     // Nothing on the disk holds the bytes before the offset: never fill them in, ask for the
     // whole file again.
     Log("DOWNLOAD FAILED: " + path + "\r\n");
@@ -241,8 +278,10 @@ void CDownloadWriter::OnBegin(const std::string& line) {
     }
     return;
   }
-  if (!OpenFile(path, plan.action == ResumeAction::Fresh)) {
-    RefuseBegin(receiverName, path);
+  // The final name must be one a whole file can take at the end.
+  bool finalNameFree = !fs::exists(path, ignored) || fs::is_regular_file(path, ignored);
+  if (!finalNameFree || !OpenFile(path, *running, plan.action == ResumeAction::Fresh)) {
+    ReportFailure(path);
     return;
   }
   Log("DOWNLOAD Begin: " + path + "\r\n");
@@ -253,21 +292,34 @@ void CDownloadWriter::OnBegin(const std::string& line) {
 bool CDownloadWriter::ContinueOpenFile(uint32_t startOffset) {
   if (::ftruncate(fd_, startOffset) != 0) return false;
   length_ = startOffset;
+  NameRunningFile();
   return ::lseek(fd_, 0, SEEK_END) >= 0;
 }
 
-// The local file is made to hold exactly the bytes before the offset: from the partial file
-// (renamed, so the good data is never copied over or lost), or from the local file itself.
-bool CDownloadWriter::ApplyResume(const ResumePlan& plan, const std::string& path,
-                                  const std::optional<std::string>& partial, uint32_t startOffset) {
-  if (plan.source == ResumeSource::Partial && ::rename(partial->c_str(), path.c_str()) != 0)
-    return false;
-  return plan.action != ResumeAction::Truncate || ::truncate(path.c_str(), startOffset) == 0;
+// The file a download writes is always a partial file, named by the bytes it holds, so a
+// complete copy under the final name stays whole until the new one is (OnEnd). Its bytes before
+// the offset come from the partial file (renamed, so the good data is never copied over or
+// lost), or are copied from the local file itself, which is left as it is.
+std::optional<std::string> CDownloadWriter::PrepareRunningFile(
+    const ResumePlan& plan, const std::string& path, const std::optional<std::string>& partial,
+    uint32_t startOffset) {
+  std::string running = PartialFilePath(path, startOffset);
+  switch (plan.source) {
+    case ResumeSource::Partial:
+      if (plan.action == ResumeAction::Truncate && ::truncate(partial->c_str(), startOffset) != 0)
+        return std::nullopt;
+      return partial;
+    case ResumeSource::LocalFile:
+      if (!CopyPrefix(path, running, startOffset)) return std::nullopt;
+      return running;
+    default:
+      return running;
+  }
 }
 
-bool CDownloadWriter::OpenFile(const std::string& path, bool truncate) {
+bool CDownloadWriter::OpenFile(const std::string& path, const std::string& running, bool truncate) {
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-  int fd = ::open(path.c_str(), flags, 0644);
+  int fd = ::open(running.c_str(), flags, 0644);
   if (fd < 0) return false;
   off_t end = ::lseek(fd, 0, SEEK_END);
   if (end < 0) {
@@ -276,7 +328,18 @@ bool CDownloadWriter::OpenFile(const std::string& path, bool truncate) {
   }
   fd_ = fd;
   path_ = path;
+  runningPath_ = running;
   length_ = static_cast<uint64_t>(end);
+  return true;
+}
+
+// After each block the file's name says again how many bytes it holds, so whatever ends the
+// download (a stop, a cut link, the program itself) leaves a partial that continues rightly.
+bool CDownloadWriter::NameRunningFile() {
+  std::string wanted = PartialFilePath(path_, static_cast<uint32_t>(length_));
+  if (wanted == runningPath_) return true;
+  if (::rename(runningPath_.c_str(), wanted.c_str()) != 0) return false;
+  runningPath_ = wanted;
   return true;
 }
 
@@ -285,11 +348,11 @@ void CDownloadWriter::CloseFile() {
   ::close(fd_);
   fd_ = -1;
   path_.clear();
+  runningPath_.clear();
   length_ = 0;
 }
 
-void CDownloadWriter::RefuseBegin(const std::string& receiverName, const std::string& path) {
-  (void)receiverName;
+void CDownloadWriter::ReportFailure(const std::string& path) {
   std::string text = "DOWNLOAD FAILED: " + path + "\r\n";
   Log(text);
   if (context_.options.failureBox) context_.sink->ShowMessageBox(text);
@@ -317,6 +380,7 @@ void CDownloadWriter::OnBlock(const platform::Message& message) {
     written += static_cast<size_t>(n);
   }
   length_ += written;
+  NameRunningFile();
   if (written < size) {
     Log("DOWNLOAD FAILED: " + path_ + "\r\n");
     PostRetryToSelf();
@@ -338,10 +402,21 @@ void CDownloadWriter::OnEnd(uint32_t announced) {
     return;
   }
   // Bytes beyond the announced size are not part of the file.
-  if (length_ > announced && ::ftruncate(fd_, announced) == 0) length_ = announced;
+  if (length_ > announced && ::ftruncate(fd_, announced) == 0) {
+    length_ = announced;
+    NameRunningFile();
+  }
   std::string path = path_;
+  std::string running = runningPath_;
   uint64_t length = length_;
+  Flush();
   CloseFile();
+  // Only a whole file takes the final name, replacing an earlier copy in one step.
+  if (::rename(running.c_str(), path.c_str()) != 0) {
+    ReportFailure(path);
+    Status(DownloadStatus::Failed, BaseName(path));
+    return;
+  }
   Log(platform::Format("DOWNLOAD End: %llu\r\n", static_cast<unsigned long long>(length)));
   Status(DownloadStatus::Ok, path);
 }
@@ -401,20 +476,23 @@ void CDownloadWriter::Flush() {
 
 void CDownloadWriter::SaveAsPartial() {
   if (fd_ < 0) return;
-  std::string path = path_;
   uint64_t held = length_;
   Flush();
+  // The rename replaces an older partial of the same length.
+  bool named = NameRunningFile();
+  int renameError = errno;
+  std::string path = path_;
+  std::string running = runningPath_;
   CloseFile();
-  // An empty file holds nothing to continue from.
+  // An empty file holds nothing to continue from; a complete copy beside it is never touched.
   if (held == 0) {
-    ::unlink(path.c_str());
+    ::unlink(running.c_str());
     return;
   }
-  // The rename replaces an older partial of the same length.
-  std::string partial = PartialFilePath(path, static_cast<uint32_t>(held));
-  if (::rename(path.c_str(), partial.c_str()) != 0) {
-    std::string reason = platform::ErrorText(errno);
-    Log("DOWNLOAD FAILED: " + path + " could not be kept as " + partial + ": " + reason + "\r\n");
+  if (!named) {
+    std::string reason = platform::ErrorText(renameError);
+    Log("DOWNLOAD FAILED: " + running + " could not be kept as " +
+        PartialFilePath(path, static_cast<uint32_t>(held)) + ": " + reason + "\r\n");
   }
 }
 

@@ -31,7 +31,9 @@ class CDownloadWriter : public IWriterDownload {
   void LinkEnded() override;
 
   bool FileOpen() const { return fd_ >= 0; }
+  // The local file the download is for, and the partial file it writes until it is whole.
   const std::string& OpenPath() const { return path_; }
+  const std::string& RunningPath() const { return runningPath_; }
   // The third value the next resume command carries.
   uint32_t ResumeThirdArgument() const { return resumeThirdArgument_; }
   // On the writer thread only, as everything of the run.
@@ -54,11 +56,15 @@ class CDownloadWriter : public IWriterDownload {
   void EndRun();
 
   bool ContinueOpenFile(uint32_t startOffset);
-  bool ApplyResume(const ResumePlan& plan, const std::string& path,
-                   const std::optional<std::string>& partial, uint32_t startOffset);
-  bool OpenFile(const std::string& path, bool truncate);
+  // The partial file the download writes from the offset on; none when its bytes cannot be had.
+  std::optional<std::string> PrepareRunningFile(const ResumePlan& plan, const std::string& path,
+                                                const std::optional<std::string>& partial,
+                                                uint32_t startOffset);
+  bool OpenFile(const std::string& path, const std::string& running, bool truncate);
+  bool NameRunningFile();
   void CloseFile();
-  void RefuseBegin(const std::string& receiverName, const std::string& path);
+  // "DOWNLOAD FAILED: <path>" in the log, and in a box where the program shows one.
+  void ReportFailure(const std::string& path);
   void QueueResume(const std::string& fileName, uint32_t bytesHeld);
   void SendStops(int count);
 
@@ -71,6 +77,7 @@ class CDownloadWriter : public IWriterDownload {
   DownloadState run_;
   int fd_ = -1;
   std::string path_;
+  std::string runningPath_;
   uint64_t length_ = 0;
   // The writer thread's own part of the run: nothing else reads them.
   uint32_t resumeThirdArgument_ = 0;

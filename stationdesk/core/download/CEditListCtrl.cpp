@@ -7,6 +7,9 @@ CEditListCtrl::CEditListCtrl(wxWindow* parent, int id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxSize(720, 300), wxLC_REPORT | wxBORDER_SUNKEN) {
   EnableCheckBoxes(true);
   Bind(wxEVT_LEFT_DOWN, &CEditListCtrl::OnNMClick, this);
+  // A click soon after the last one on the same spot comes as a double click only: it opens the
+  // cell as well (clicking a cell again right after ending its edit).
+  Bind(wxEVT_LEFT_DCLICK, &CEditListCtrl::OnNMClick, this);
 }
 
 std::string CEditListCtrl::Text(long row, int column) const {

@@ -31,7 +31,7 @@ class CEditListCtrl : public wxListCtrl {
   unsigned OpenEdit() const { return edit_; }
   // Enter in the editor: it hides and the edit ends after the focus has moved.
   void FinishEdit();
-  // A new listing empties the list: an open edit is dropped unsent.
+  // Escape, or a new listing that empties the list: an open edit is dropped unsent.
   void CancelEdit();
 
   CListEdit* Editor() const { return editor_; }

@@ -1,6 +1,6 @@
 #pragma once
 // The in-place editor of the download list's "Station ID" cell: when it loses the focus it
-// hides itself and tells its list that the edit is done.
+// hides itself and tells its list that the edit is done; Escape abandons the edit.
 
 #include <wx/textctrl.h>
 
@@ -16,6 +16,7 @@ class CListEdit : public wxTextCtrl {
 
  private:
   void OnKillFocus(wxFocusEvent& event);
+  void OnCharHook(wxKeyEvent& event);
 
   CEditListCtrl& list_;
 };

@@ -365,10 +365,13 @@ void DownloadController::OnDeleteFilesDone() {
   SetRunButtons(true);
 }
 
-void DownloadController::OnConversionDone(const std::string& baseName, bool ok) {
+void DownloadController::OnConversionDone(const std::string& baseName, bool ok,
+                                          const std::string& reason) {
   std::string fileName = baseName + ".dat";
+  std::string failed(kConvertFailedStatus);
+  if (!reason.empty()) failed += ": " + reason;
   for (DownloadRow& row : rows_)
-    if (EqualsNoCase(row.fileName, fileName)) row.status = ok ? "OK" : "RINEX Convert NG";
+    if (EqualsNoCase(row.fileName, fileName)) row.status = ok ? "OK" : failed;
   view_.SetConversionText(ok ? "->OK " + baseName : "Interrupt Converting " + fileName);
   view_.RowsChanged();
 }
@@ -377,7 +380,7 @@ bool DownloadController::EndStationIdEdit(const std::string& fileName,
                                           const std::string& editorText) {
   DownloadRow* row = FindRow(fileName);
   if (!row) return false;
-  std::string id = SanitiseStationId(editorText);
+  std::string id = TypedStationId(editorText);
   row->stationId = id.empty() ? std::string(kClickToEdit) : id;
   bool linkUp = context_.link->LinkUp();
   std::string command = context_.maps->EditStationId(fileName, id, linkUp);

@@ -17,6 +17,7 @@ inline constexpr std::string_view kSelectItemText = "Please select item!";
 inline constexpr std::string_view kWaitDeleteText = "Please wait for finish delete. ";
 // A downloaded file of a kind that Obsmill does not convert.
 inline constexpr std::string_view kNotConvertedStatus = "OK (no RINEX for this kind)";
+inline constexpr std::string_view kConvertFailedStatus = "RINEX Convert NG";
 
 struct DownloadRow {
   std::string fileName;
@@ -80,8 +81,8 @@ class DownloadController {
   void OnDownloadProgress(int64_t total, int64_t done);
   void OnDatalogState(int medium, int64_t freeSpace);
   void OnDeleteFilesDone();
-  // The conversion of base name B ended.
-  void OnConversionDone(const std::string& baseName, bool ok);
+  // The conversion of base name B ended; a failed one's row says why when the reason is known.
+  void OnConversionDone(const std::string& baseName, bool ok, const std::string& reason = {});
   // The writer ended run `run`: at the last queued file (Logfetcher) or with the link.
   void OnRunEnded(uint32_t run);
 

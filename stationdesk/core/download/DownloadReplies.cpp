@@ -63,6 +63,12 @@ std::string SanitiseStationId(std::string_view id) {
   return clean;
 }
 
+std::string TypedStationId(std::string_view text) {
+  std::string id = SanitiseStationId(text);
+  id.resize(platform::Utf8Boundary(id, kStationIdLimit));
+  return id;
+}
+
 namespace {
 
 // Numbers of one word split at a separator ("2024/1/15", "8:5"), each checked against its
@@ -107,7 +113,7 @@ std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* i
   ReceiverFileEntry entry;
   entry.name = std::string(words[1]);
   entry.dateTime =
-      platform::Format("%d %d:%d", static_cast<int>(date[0] * 10000 + date[1] * 100 + date[2]),
+      platform::Format("%d %d:%02d", static_cast<int>(date[0] * 10000 + date[1] * 100 + date[2]),
                        static_cast<int>(hourMinute[0]), static_cast<int>(hourMinute[1]));
   entry.size = static_cast<uint32_t>(*size);
   if (index) *index = static_cast<int>(*number);

@@ -22,6 +22,12 @@ bool IsSafeReceiverName(std::string_view name);
 // A station id for a command, an environment value and output names: blanks become "-", and
 // so does every path separator, ':' and control character (a pasted line end included).
 std::string SanitiseStationId(std::string_view id);
+// The longest station id typed: Obsmill's output names ("<name>_<id>.<yy>o" in the RINEX
+// folder) stay inside a file name's 255 bytes.
+inline constexpr size_t kStationIdLimit = 100;
+// A typed id as it is sent and stored: sanitised, at most kStationIdLimit bytes, cut between
+// two characters.
+std::string TypedStationId(std::string_view text);
 
 // "<" and "index name year/month/day hour:minute size"; the index comes back through *index.
 // Every number is checked: a year outside 1980-2100, a day the month does not have, a time

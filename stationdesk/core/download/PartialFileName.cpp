@@ -14,12 +14,6 @@ std::string ExtensionOf(const std::string& name) {
   return name.substr(point);
 }
 
-// A cut between two characters of UTF-8 text: never before a continuation byte.
-size_t CharacterBoundary(const std::string& text, size_t at) {
-  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-  return at;
-}
-
 }  // namespace
 
 std::string PartialFileName(const std::string& localName, uint32_t bytesHeld) {
@@ -29,5 +23,5 @@ std::string PartialFileName(const std::string& localName, uint32_t bytesHeld) {
   const std::string mark = platform::Format("~%08X", Crc32(localName));
   const std::string stem = localName.substr(0, localName.size() - extension.size());
   size_t room = kFileNameLimit - mark.size() - extension.size() - count.size();
-  return stem.substr(0, CharacterBoundary(stem, room)) + mark + extension + count;
+  return stem.substr(0, platform::Utf8Boundary(stem, room)) + mark + extension + count;
 }

@@ -8,7 +8,7 @@ struct ReceiverFileEntry {
   static constexpr size_t kMaxNameLength = 254;
 
   std::string name;
-  // "%d %d:%d": year x 10000 + month x 100 + day, hour, minute.
+  // "%d %d:%02d": year x 10000 + month x 100 + day, hour, minute.
   std::string dateTime;
   uint32_t size = 0;
 };

@@ -51,6 +51,18 @@ void ReceiverFileMaps::SetStationId(const std::string& receiverName, const std::
   stationIdByReceiverName_[receiverName] = stationId;
 }
 
+void ReceiverFileMaps::ForgetAttributes(const std::string& receiverName) {
+  platform::ReaderWriterLock::Exclusive exclusive(lock_);
+  auto alias = aliasByReceiverName_.find(receiverName);
+  if (alias != aliasByReceiverName_.end()) {
+    auto back = receiverNameByAlias_.find(alias->second);
+    if (back != receiverNameByAlias_.end() && back->second == receiverName)
+      receiverNameByAlias_.erase(back);
+    aliasByReceiverName_.erase(alias);
+  }
+  stationIdByReceiverName_.erase(receiverName);
+}
+
 std::string ReceiverFileMaps::EditStationId(const std::string& fileName, std::string newId,
                                             bool store) {
   platform::ReaderWriterLock::Exclusive exclusive(lock_);

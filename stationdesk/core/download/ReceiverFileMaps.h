@@ -26,6 +26,9 @@ class ReceiverFileMaps {
 
   void SetAlias(const std::string& receiverName, const std::string& localName);
   void SetStationId(const std::string& receiverName, const std::string& stationId);
+  // A file the receiver lists again: its alias and station id are only what this listing's
+  // "<attr " lines say, so nothing kept from an earlier listing (or receiver) names or marks it.
+  void ForgetAttributes(const std::string& receiverName);
 
   // The station-id editor's change: under the exclusive side, the receiver name of the row's
   // file and its old id are found; a changed id is stored when store is set. Returns the

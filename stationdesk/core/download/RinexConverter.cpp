@@ -70,7 +70,14 @@ void RinexConverter::ConvertOne(const std::string& path) {
   if (!plan) return;
   std::error_code error;
   std::filesystem::create_directories(plan->outputFolder, error);
-  platform::ProcessResult result = platform::RunAndWait(plan->arguments, plan->environment);
+  // Obsmill says on its error output why a conversion failed; the row shows it.
+  platform::ProcessResult result = platform::RunAndCaptureAll(plan->arguments, plan->environment);
   if (!result.started && failure_) failure_("Failed to start Obsmill");
-  if (done_) done_(plan->baseName, result.started && result.exitCode == 0);
+  bool ok = result.started && result.exitCode == 0;
+  std::string reason;
+  if (!result.started)
+    reason = result.error;
+  else if (!ok)
+    reason = platform::ChildFailureReason(result.output, "obsmill");
+  if (done_) done_(plan->baseName, ok, reason);
 }

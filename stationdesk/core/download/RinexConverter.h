@@ -35,8 +35,9 @@ std::optional<ConversionPlan> PlanConversion(const std::string& path,
 
 class RinexConverter {
  public:
-  // baseName, and whether Obsmill ended with 0; a failure text for a box when it could not run.
-  using Done = std::function<void(const std::string& baseName, bool ok)>;
+  // baseName, whether Obsmill ended with 0 and, when not, why (what Obsmill said, or why it
+  // could not run); a failure text for a box when it could not run.
+  using Done = std::function<void(const std::string& baseName, bool ok, const std::string& reason)>;
   using Failure = std::function<void(const std::string& text)>;
 
   RinexConverter(std::string programFolder, const ReceiverFileMaps& maps, Done done,
