@@ -1,6 +1,7 @@
 #include "flashloader/CAdvanceSetting.h"
 
 #include "platform/ModalDialog.h"
+#include "platform/WindowDismiss.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -25,6 +26,8 @@ CAdvanceSetting::CAdvanceSetting(wxWindow* parent)
   top->Add(ok, 0, wxALIGN_RIGHT | wxALL, 8);
   SetSizerAndFit(top);
   ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { platform::EndDialog(*this, wxID_OK); });
+  // Only OK hands the choice on.
+  platform::DismissRuns(*this, [this] { platform::EndDialog(*this, wxID_CANCEL); });
 }
 
 bool CAdvanceSetting::ManualReset() const {

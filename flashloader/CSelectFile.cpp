@@ -105,10 +105,12 @@ void CSelectFile::OnBrowseFile(wxCommandEvent&) {
   if (!path.empty()) m_file->SetValue(wxString::FromUTF8(path));
 }
 
+// The click has already turned the box over: left without OK, it shows what it showed before.
 void CSelectFile::OnAdvanceSetting(wxCommandEvent&) {
+  const bool before = !m_advance->GetValue();
   CAdvanceSetting dialog(this);
-  platform::RunModal(dialog);
-  m_advance->SetValue(dialog.ManualReset());
+  const bool ok = platform::RunModal(dialog) == wxID_OK;
+  m_advance->SetValue(ok ? dialog.ManualReset() : before);
 }
 
 void CSelectFile::OnWizardNext() {

@@ -3,6 +3,7 @@
 #include "flashloader/CSelectFile.h"
 #include "flashloader/CSendUpdate.h"
 #include "platform/ModalDialog.h"
+#include "platform/WindowDismiss.h"
 
 #include <wx/button.h>
 #include <wx/simplebook.h>
@@ -40,7 +41,11 @@ CWizardPages::CWizardPages(wxWindow* parent, WizardContext& context)
   m_finish->Bind(wxEVT_BUTTON, &CWizardPages::OnFinish, this);
   m_cancel->Bind(wxEVT_BUTTON, &CWizardPages::OnCancel, this);
   Bind(wxEVT_CLOSE_WINDOW, &CWizardPages::OnClose, this);
+  // Escape, wherever the focus is, does what Cancel does: it asks first while an update runs.
   SetEscapeId(wxID_NONE);
+  platform::EscapeRuns(*this, [this] {
+    if (m_cancel->IsEnabled() && QueryCancel()) EndCancelled();
+  });
   ShowPage(0);
 }
 

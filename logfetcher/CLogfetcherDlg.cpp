@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/core/PumpingWait.h"
 #include "stationdesk/core/download/CDownloadFile.h"
 
@@ -147,17 +148,9 @@ void CLogfetcherDlg::CreateControls() {
   port_->Bind(wxEVT_COMBOBOX_DROPDOWN, &CLogfetcherDlg::OnPortDropDown, this);
   Bind(wxEVT_TIMER, &CLogfetcherDlg::OnTimer, this, kTimerId);
   Bind(wxEVT_CLOSE_WINDOW, &CLogfetcherDlg::OnClose, this);
-  Bind(wxEVT_CHAR_HOOK, &CLogfetcherDlg::OnCharHook, this);
-}
-
-// Escape leaves the program as closing the window does; the dialog has no cancel button that
-// the window library could press for it.
-void CLogfetcherDlg::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) {
-    OnCancel();
-    return;
-  }
-  event.Skip();
+  // Escape leaves the program as closing the window does; the dialog has no cancel button that
+  // the window library could press for it.
+  platform::EscapeRuns(*this, [this] { OnCancel(); });
 }
 
 void CLogfetcherDlg::BindMessages() {

@@ -72,7 +72,6 @@ class CLogfetcherDlg : public wxDialog, private IBringUpView {
   void OnTimer(wxTimerEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnCancelButton(wxCommandEvent& event);
-  void OnCharHook(wxKeyEvent& event);
   void OnCancel();
   void WaitForWriter();
   void EndLinks();

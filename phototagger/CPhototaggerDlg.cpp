@@ -542,6 +542,12 @@ void CPhototaggerDlg::OnRun(wxCommandEvent&) {
        {session_.WorkingFolder(), session_.BaseFile(), session_.RoverFile()}) {
     if (auto problem = ListFilePathProblem(path)) return Say(*problem);
   }
+  // Every check that can refuse comes before the question: a refused RUN empties nothing.
+  std::string problem;
+  const std::optional<ChainInputs> inputs = session_.PrepareRun(TypedPosition(), problem);
+  if (!inputs) return Say(problem);
+  if (auto unwritable = ProcessingFoldersWriteProblem(session_.WorkingFolder()))
+    return Say(*unwritable);
   // RUN ends in Geotag: an offset it could not use stops it before the post-processing.
   if (!HeightOffset()) return;
   const std::string ppk = session_.ResultsPath();
@@ -552,9 +558,6 @@ void CPhototaggerDlg::OnRun(wxCommandEvent&) {
     return;
   markList_->DeleteAllItems();
   marks_.clear();
-  std::string problem;
-  const std::optional<ChainInputs> inputs = session_.PrepareRun(TypedPosition(), problem);
-  if (!inputs) return Say(problem);
   CProDlg progress(this, *inputs, ChainPrograms::InFolder(session_.ProgramFolder()),
                    ReadRtkOptions(platform::WinIniPath()));
   if (platform::RunModal(progress) != wxID_OK) return;
@@ -578,49 +581,59 @@ std::vector<MarkRow> CPhototaggerDlg::TickedMarks() const {
   return ticked;
 }
 
-int CPhototaggerDlg::PrepareGeotag(double heightOffset) {
-  if (pictures_.empty()) {
-    if (!session_.WriteMarksOnlyTable(marks_, heightOffset)) {
-      Say(PpkTableFailureText(session_.WorkingFolder()));
-      return -1;
-    }
-    Say("No Picture. Please check the result in ppk.txt in " + session_.GeotagFolder());
-    return -1;
-  }
+// The pairing's count check and its interval warning, and the tool: each can refuse the run.
+bool CPhototaggerDlg::GeotagAccepted() {
   lastCheck_ = CheckGeotag(TickedPictures(), TickedMarks());
-  if (lastCheck_.result == -1) Say(lastCheck_.message);
-  return lastCheck_.result;
+  if (lastCheck_.result == -1) {
+    Say(lastCheck_.message);
+    return false;
+  }
+  if (lastCheck_.result == -2) {
+    CWarningDiff warning(this, lastCheck_.warnings);
+    if (platform::RunModal(warning) != wxID_OK) return false;
+  }
+  if (toolPath_.empty() || !IsReadableFile(toolPath_)) {
+    Say("Exiftool not found!");
+    return false;
+  }
+  return true;
+}
+
+// Yes empties the geotag folder of an earlier run; false when the user stops.
+bool CPhototaggerDlg::GeotagFolderReady(const std::string& geotag) {
+  std::error_code error;
+  if (fs::exists(geotag, error)) {
+    if (platform::MessageBox(
+            this, "Click (Y) to overwrite the results in the geotag directory, (N) to exit exif.",
+            "Geotag Dir Create", platform::MB_YESNO) != platform::IDYES)
+      return false;
+    PurgeDirectory(geotag, false);
+  }
+  fs::create_directories(geotag, error);
+  return true;
 }
 
 void CPhototaggerDlg::OnGeotag(wxCommandEvent&) {
   Geotag();
 }
 
+// Every check that can refuse comes before the question: a refused run deletes nothing.
 void CPhototaggerDlg::Geotag() {
   if (GeotagRunning()) return;
   if (session_.WorkingFolder().empty()) return Say("Please select working path.");
   // Read before the geotag folder is emptied: a text that is no offset changes nothing.
   const std::optional<double> heightOffset = HeightOffset();
   if (!heightOffset) return;
-  const std::string geotag = session_.GeotagFolder();
-  std::error_code error;
-  if (fs::exists(geotag, error)) {
-    if (platform::MessageBox(
-            this, "Click (Y) to overwrite the results in the geotag directory, (N) to exit exif.",
-            "Geotag Dir Create", platform::MB_YESNO) != platform::IDYES)
-      return;
-    PurgeDirectory(geotag, false);
-  }
-  fs::create_directories(geotag, error);
   const std::string& working = session_.WorkingFolder();
   if (auto problem = WorkingFolderWriteProblem(working, working)) return Say(*problem);
-  const int check = PrepareGeotag(*heightOffset);
-  if (check == -1) return;
-  if (check == -2) {
-    CWarningDiff warning(this, lastCheck_.warnings);
-    if (platform::RunModal(warning) != wxID_OK) return;
+  if (!pictures_.empty() && !GeotagAccepted()) return;
+  const std::string geotag = session_.GeotagFolder();
+  if (!GeotagFolderReady(geotag)) return;
+  if (pictures_.empty()) {
+    if (!session_.WriteMarksOnlyTable(marks_, *heightOffset))
+      return Say(PpkTableFailureText(working));
+    return Say("No Picture. Please check the result in ppk.txt in " + geotag);
   }
-  if (toolPath_.empty() || !IsReadableFile(toolPath_)) return Say("Exiftool not found!");
 
   // The pairs are fixed here: ticks changed during the run cannot move a position to another
   // picture.

@@ -107,7 +107,8 @@ class CPhototaggerDlg : public wxDialog {
   std::optional<double> HeightOffset();
   void ShowValue(wxStaticText* value, const std::string& text);
   void ClearPictureTags();
-  int PrepareGeotag(double heightOffset);
+  bool GeotagAccepted();
+  bool GeotagFolderReady(const std::string& geotag);
   void Geotag();
   void ViewPlot();
   void ShowPictureTags(int row);

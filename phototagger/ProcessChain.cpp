@@ -204,6 +204,14 @@ std::string WorkingTempFolder(const std::string& workingFolder) {
   return platform::JoinPath(workingFolder, "workingtemp");
 }
 
+std::optional<std::string> ProcessingFoldersWriteProblem(const std::string& workingFolder) {
+  if (auto problem = WorkingFolderWriteProblem(workingFolder, workingFolder)) return problem;
+  const std::string working = WorkingTempFolder(workingFolder);
+  std::error_code ignored;
+  if (!fs::is_directory(working, ignored)) return std::nullopt;
+  return WorkingFolderWriteProblem(workingFolder, working);
+}
+
 ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& programs,
                              const RtkOptionTexts& options, IChainReport& report, ChainStop* stop) {
   const std::string working = WorkingTempFolder(inputs.workingFolder);

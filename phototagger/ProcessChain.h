@@ -58,3 +58,7 @@ std::optional<std::string> WorkingFolderWriteProblem(const std::string& workingF
 
 // The processing folder of a working folder.
 std::string WorkingTempFolder(const std::string& workingFolder);
+
+// Whether the working folder, and its processing folder when there is one, can be written; the
+// refusal to show when not. RUN asks it before it empties or overwrites anything.
+std::optional<std::string> ProcessingFoldersWriteProblem(const std::string& workingFolder);

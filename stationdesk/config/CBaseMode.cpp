@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/config/CBaseCMR.h"
 #include "stationdesk/config/CBaseRTCM2.h"
 #include "stationdesk/config/CBaseRTCM3.h"
@@ -67,7 +68,8 @@ CBaseMode::CBaseMode(wxWindow* parent, ConfigDialogContext& context)
   context_.sink.SetTarget(LinkTarget::BaseMode, bridge_->GetTarget());
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnReadbackTimeout(); }, readbackTimer_.GetId());
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  // Nothing reaches the receiver but by Config&Save, and the next showing follows a read-back.
+  platform::DismissRuns(*this, [this] { Hide(); });
 }
 
 CBaseMode::~CBaseMode() {

@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/config/CPosAdd.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/config/StoredPositionCommands.h"
@@ -133,7 +134,7 @@ CBaseNetwork::CBaseNetwork(wxWindow* parent, ConfigDialogContext& context)
       wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(true); }, IDC_POSAVE_ON);
   Bind(
       wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPosaveSwitch(false); }, IDC_POSAVE_OFF);
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  platform::DismissRuns(*this, [this] { Hide(); });
 }
 
 CBaseNetwork::~CBaseNetwork() {
@@ -194,14 +195,15 @@ void CBaseNetwork::OnBnClickedSelectAll() {
     list_->CheckItem(row, selectAll_->GetValue());
 }
 
+// The question comes only when a Yes can delete: a ticked point, the link up, no deletion running.
 void CBaseNetwork::OnBnClickedDelete() {
-  int answer = platform::MessageBox(this, "Are you confirm to delete selected point?",
-                                    "Warning to delete point", platform::MB_YESNO);
-  if (answer != platform::IDYES || !context_.sender.LinkOpen()) return;
   std::vector<std::string> ids;
   for (long row = 0; row < list_->GetItemCount(); ++row)
     if (list_->IsItemChecked(row)) ids.push_back(Cell(*list_, row, 3));
-  if (ids.empty() || deleter_.Running()) return;
+  if (ids.empty() || deleter_.Running() || !context_.sender.LinkOpen()) return;
+  int answer = platform::MessageBox(this, "Are you confirm to delete selected point?",
+                                    "Warning to delete point", platform::MB_YESNO);
+  if (answer != platform::IDYES || !context_.sender.LinkOpen()) return;
   FindWindow(IDC_DELETE)->SetLabel(wxString::Format("%d rest", static_cast<int>(ids.size())));
   OnDeleteDone(false);
   deleter_.Start(
@@ -239,6 +241,13 @@ void CBaseNetwork::OnBnClickedApplyRange() {
   }
   int range = *metres;
   bool on = posaveOn_->GetValue();
+  // A time-out that refuses the command is said before a question whose Yes would send it.
+  const std::string timeout = timeout_->GetValue().utf8_string();
+  RangeCommand command = BuildRangeCommand(on, range, timeout, BoxTouched(shownTimeout_, timeout));
+  if (!command.refusal.empty()) {
+    platform::MessageBox(this, command.refusal, "", platform::MB_OK);
+    return;
+  }
   if (!on && range > 0 &&
       platform::MessageBox(this, "Posave off will make this function invalid, Are you continue?",
                            "Warning", platform::MB_YESNO) != platform::IDYES)
@@ -247,12 +256,6 @@ void CBaseNetwork::OnBnClickedApplyRange() {
       platform::MessageBox(this, "Posrange is disable, Are you continue?", "Warning",
                            platform::MB_YESNO) != platform::IDYES)
     return;
-  const std::string timeout = timeout_->GetValue().utf8_string();
-  RangeCommand command = BuildRangeCommand(on, range, timeout, BoxTouched(shownTimeout_, timeout));
-  if (!command.refusal.empty()) {
-    platform::MessageBox(this, command.refusal, "", platform::MB_OK);
-    return;
-  }
   context_.sender.SendText(command.text);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/config/CWZProperty.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/config/WizardCommands.h"
@@ -45,7 +46,7 @@ CCmdWizard::CCmdWizard(wxWindow* parent, ConfigDialogContext& context, CPosAve& 
   // Escape and the close box only hide it.
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  platform::DismissRuns(*this, [this] { Hide(); });
 }
 
 void CCmdWizard::OnSetSelected(long set) {

@@ -6,6 +6,7 @@
 
 #include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowDismiss.h"
 
 namespace {
 
@@ -71,8 +72,12 @@ CMarkSetting::CMarkSetting(wxWindow* parent, const std::string& settingsFilePath
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveMarks(); }, IDC_SAVE);
   Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, wxID_CANCEL);
+  platform::DismissRuns(*this, [this] { Cancel(); });
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    if (event.IsShown()) opening_.Take(*this);
+    event.Skip();
+  });
   OnInitDialog();
 }
 
@@ -90,6 +95,12 @@ void CMarkSetting::OnInitDialog() {
   for (wxRadioButton* radio : centres_) radio->SetValue(false);
   if (form.centre >= 0) centres_[static_cast<size_t>(form.centre)]->SetValue(true);
   if (onChange_) onChange_(file_, false);
+}
+
+// The marks as the file has them: an edit left with CANCEL is not saved by a later OK.
+void CMarkSetting::Cancel() {
+  opening_.Restore();
+  Hide();
 }
 
 MarkForm CMarkSetting::ReadForm() const {

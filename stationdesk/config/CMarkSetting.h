@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/OpeningState.h"
 #include "stationdesk/config/MarkSettingsFile.h"
 
 class CMarkSetting : public wxDialog {
@@ -39,10 +40,12 @@ class CMarkSetting : public wxDialog {
   };
 
   void OnInitDialog();
+  void Cancel();
   MarkForm ReadForm() const;
 
   MarkSettingsFile file_;
   MarksChanged onChange_;
   std::array<Row, 4> rows_{};
   std::array<wxRadioButton*, 5> centres_{};
+  platform::OpeningState opening_;
 };

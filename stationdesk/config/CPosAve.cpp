@@ -7,6 +7,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/ReceiverState.h"
@@ -89,7 +90,8 @@ CPosAve::CPosAve(wxWindow* parent, ConfigDialogContext& context)
       wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnFormat(1); }, IDC_DDMM);
   Bind(
       wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnFormat(2); }, IDC_DMS);
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  // A running average goes on while the window is hidden.
+  platform::DismissRuns(*this, [this] { Hide(); });
 }
 
 CPosAve::~CPosAve() {

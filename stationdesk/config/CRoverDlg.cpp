@@ -6,6 +6,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/config/ConfigSave.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/LinkMessages.h"
@@ -65,7 +66,8 @@ CRoverDlg::CRoverDlg(wxWindow* parent, ConfigDialogContext& context)
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDefault(); }, IDC_DEFAULT);
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnReadbackTimeout(); }, readbackTimer_.GetId());
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  // Nothing reaches the receiver but by its buttons, and the next showing follows a read-back.
+  platform::DismissRuns(*this, [this] { Hide(); });
 }
 
 CRoverDlg::~CRoverDlg() {

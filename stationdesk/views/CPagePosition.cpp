@@ -2,6 +2,7 @@
 
 #include <wx/sizer.h>
 
+#include "platform/WindowDismiss.h"
 #include "stationdesk/core/WxLinkSink.h"
 #include "stationdesk/views/PositionSummaryText.h"
 
@@ -36,6 +37,7 @@ CPagePosition::CPagePosition(wxWindow* parent, WxLinkSink& sink)
         return 0;
       });
   sink_.SetPositionSummaryTarget(&bridge_.GetTarget());
+  platform::DismissRuns(*this, [this] { Hide(); });
 }
 
 CPagePosition::~CPagePosition() {

@@ -24,6 +24,16 @@ class RealInput {
     return Pump([&] { return window.IsShownOnScreen(); });
   }
 
+  // The window is shown and its top-level window has the keyboard, so that keys reach it. With
+  // no window manager the server gives the keyboard only to a window already mapped: the raise
+  // is asked again once the window is on the screen.
+  static bool Focused(wxWindow& window) {
+    wxTopLevelWindow* top = TopOf(window);
+    if (!top || !Pump([&] { return window.IsShownOnScreen(); })) return false;
+    top->Raise();
+    return Pump([&] { return top->IsActive(); });
+  }
+
   // The pointer at a point of the screen, as the server sees it.
   bool MoveTo(const wxPoint& screen) {
     sim_.MouseMove(screen);

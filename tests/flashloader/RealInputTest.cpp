@@ -4,6 +4,7 @@
 #include "BootLoaderRig.h"
 #include "FakeSerialEngine.h"
 
+#include "flashloader/CAdvanceSetting.h"
 #include "flashloader/CReplyMatcher.h"
 #include "flashloader/CSelectFile.h"
 #include "flashloader/CSendUpdate.h"
@@ -19,11 +20,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace flashloader;
 using namespace flashloader::testing;
@@ -72,4 +75,55 @@ TEST(FlashloaderRealInput, UpdatePagesAnswerClicksAndKeys) {
   wizard->Destroy();
   wxTheApp->ProcessPendingEvents();
   sim.Stop();
+}
+
+// "Advance Setting" left with Escape or the close box changes nothing; OK hands its choice on.
+// Escape closes the wizard as Cancel does, wherever its focus is.
+TEST(FlashloaderRealInput, OnlyOkTakesTheAdvanceSettingAndEscapeCancels) {
+  platform::DialogScript script;
+  CReplyMatcher matcher;
+  RecordingLog log;
+  UpdateSession session;
+  FakeSerialEngine engine;
+  WizardContext context{engine, matcher, log, session, ParseCommandLine({})};
+  auto* wizard = new CWizardPages(nullptr, context);
+  wizard->Show();
+  ASSERT_TRUE(RealInput::Focused(*wizard));
+  auto* advance = dynamic_cast<wxCheckBox*>(wizard->PageOne().FindWindow(CSelectFile::IDC_ADVANCE));
+  ASSERT_NE(advance, nullptr);
+  RealInput input;
+  // The manual reset ticked in the dialog, which is then left as given.
+  const auto tickAndLeave = [&](const std::function<void(wxDialog&)>& leave) {
+    return [&, leave](wxDialog& dialog) {
+      dialog.Show();
+      ASSERT_TRUE(RealInput::Focused(dialog));
+      auto* manual = dialog.FindWindow(CAdvanceSetting::IDC_MANUAL_RESET);
+      ASSERT_TRUE(input.Click(manual));
+      ASSERT_TRUE(Pump([&] { return static_cast<wxCheckBox*>(manual)->GetValue(); }));
+      leave(dialog);
+      ASSERT_TRUE(Pump([&] { return !dialog.IsShown(); }));
+    };
+  };
+  script.FinishNextDialog(wxID_CANCEL,
+                          tickAndLeave([&](wxDialog&) { ASSERT_TRUE(input.Key(WXK_ESCAPE)); }));
+  ASSERT_TRUE(input.Click(advance));
+  ASSERT_TRUE(Pump([&] { return script.DialogsRun() == 1; }));
+  EXPECT_FALSE(advance->GetValue());
+  script.FinishNextDialog(wxID_CANCEL, tickAndLeave([](wxDialog& dialog) { dialog.Close(); }));
+  ASSERT_TRUE(input.Click(advance));
+  ASSERT_TRUE(Pump([&] { return script.DialogsRun() == 2; }));
+  EXPECT_FALSE(advance->GetValue());
+  script.FinishNextDialog(wxID_OK, tickAndLeave([&](wxDialog& dialog) {
+                            ASSERT_TRUE(input.Click(dialog.FindWindow(CAdvanceSetting::IDC_OK)));
+                          }));
+  ASSERT_TRUE(input.Click(advance));
+  ASSERT_TRUE(Pump([&] { return script.DialogsRun() == 3; }));
+  EXPECT_TRUE(advance->GetValue());
+
+  ASSERT_TRUE(RealInput::Focused(*wizard));
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
+  EXPECT_TRUE(Pump([&] { return !wizard->IsShown(); }));
+  EXPECT_EQ(wizard->GetReturnCode(), wxID_CANCEL);
+  wizard->Destroy();
+  wxTheApp->ProcessPendingEvents();
 }

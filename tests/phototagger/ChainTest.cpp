@@ -202,6 +202,9 @@ std::string RinexWithEpochs(const std::vector<std::string>& epochs) {
 TEST_F(ChainStubs, AnUnwritableFolderAndRecordingsOfDifferentTimesAreSaidBeforeTheyFail) {
   inputs_.workingFolder = work_.Write("a-file", "x");  // nothing can be made below it
   EXPECT_EQ(Run().failure, "The working folder " + inputs_.workingFolder + " cannot be written.");
+  EXPECT_EQ(ProcessingFoldersWriteProblem(inputs_.workingFolder),
+            "The working folder " + inputs_.workingFolder + " cannot be written.");
+  EXPECT_EQ(ProcessingFoldersWriteProblem(work_.Path()), std::nullopt);
   EXPECT_EQ(Calls(), "");  // nothing was started
 
   SetUp();

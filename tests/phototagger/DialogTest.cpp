@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "phototagger/CGEOTaggedList.h"
@@ -351,11 +352,9 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   Type(CPhototaggerDlg::IDC_BASE_LAT, "22,30");
   Type(CPhototaggerDlg::IDC_BASE_LON, "113,15,0");
   Type(CPhototaggerDlg::IDC_BASE_HEIGHT, "");
-  script_.AnswerNextBox(platform::IDYES);  // overwrite the earlier results
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(LastBox(), "Please input the lat/lon/height value");
   Type(CPhototaggerDlg::IDC_BASE_HEIGHT, "50");
-  script_.AnswerNextBox(platform::IDYES);
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(LastBox(), "The lat value must be XXX,XX,XX");
   EXPECT_EQ(script_.DialogsRun(), 0);
@@ -372,6 +371,49 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   work_.Write("typed.dat", "b");
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(dialog_->Session().BaseFile(), work_.File("typed.dat"));
+}
+
+// Through clicks: a RUN or a Geotag that a check refuses asks nothing and leaves the listed
+// marks and the earlier geotag copies as they were.
+TEST_F(Dialogs, ARefusedRunOrGeotagEmptiesAndDeletesNothing) {
+  MakeWorkingFolder();
+  script_.ChooseNext(work_.Write("base.dat", "b"));
+  Click(CPhototaggerDlg::IDC_SELECT_BASE);
+  script_.ChooseNext(work_.Write("rover.dat", "r"));
+  Click(CPhototaggerDlg::IDC_SELECT_ROVER);
+  fs::create_directory(work_ / "geotag");
+  work_.Write("geotag/IMG_0.jpg", "earlier");
+  dialog_->Show();
+  RealInput input;
+  ASSERT_TRUE(input.Click(dialog_->FindWindow(CPhototaggerDlg::IDC_USE_BASE_POSITION)));
+  ASSERT_TRUE(input.Click(dialog_->FindWindow(CPhototaggerDlg::IDC_FORM_DMS)));
+  ASSERT_TRUE(Pump([&] {
+    return static_cast<wxCheckBox*>(dialog_->FindWindow(CPhototaggerDlg::IDC_USE_BASE_POSITION))
+        ->GetValue();
+  }));
+  Type(CPhototaggerDlg::IDC_BASE_LAT, "22,30");
+  Type(CPhototaggerDlg::IDC_BASE_LON, "113,15,0");
+  Type(CPhototaggerDlg::IDC_BASE_HEIGHT, "50");
+  const auto asked = [&](const std::string& start) {
+    for (const auto& box : script_.Boxes())
+      if (box.text.rfind(start, 0) == 0) return true;
+    return false;
+  };
+
+  ASSERT_TRUE(input.Click(dialog_->FindWindow(CPhototaggerDlg::IDC_RUN)));
+  ASSERT_TRUE(Pump([&] { return LastBox() == "The lat value must be XXX,XX,XX"; })) << LastBox();
+  EXPECT_FALSE(asked("The ppk results exist."));
+  EXPECT_EQ(List(CPhototaggerDlg::IDC_MARKS)->GetItemCount(), 3);
+
+  // Two pictures ticked for three marks.
+  ASSERT_TRUE(input.ClickRowCheckBox(*List(CPhototaggerDlg::IDC_PICTURES), 0));
+  ASSERT_TRUE(Pump([&] { return !List(CPhototaggerDlg::IDC_PICTURES)->IsItemChecked(0); }));
+  ASSERT_TRUE(input.Click(dialog_->FindWindow(CPhototaggerDlg::IDC_GEOTAG)));
+  ASSERT_TRUE(Pump([&] { return LastBox().rfind("Picture quantity does not match", 0) == 0; }))
+      << LastBox();
+  EXPECT_FALSE(asked("Click (Y) to overwrite"));
+  EXPECT_EQ(work_.Read("geotag/IMG_0.jpg"), "earlier");
+  EXPECT_FALSE(dialog_->GeotagRunning());
 }
 
 // RUN through the progress dialog with stand-in programs of the suite's folder: the chain's
@@ -735,6 +777,32 @@ TEST_F(Dialogs, PpkTxtSaysSoWhenTheDesktopCannotOpenTheTable) {
   ASSERT_TRUE(said);
   EXPECT_EQ(LastBox(), "The desktop cannot open " + work_.File("geotag/ppk.txt") +
                            ": no program for it was found.");
+}
+
+// Through clicks and keys: RTK options changed and left with Cancel or Escape store nothing.
+TEST_F(Dialogs, RtkOptionsLeftWithCancelOrEscapeStoreNothing) {
+  const std::string winIni = platform::WinIniPath();
+  const std::string before = fs::exists(winIni) ? ReadFile(winIni) : std::string();
+  RealInput input;
+  const std::function<void(wxDialog&)> leaves[] = {
+      [&](wxDialog& options) { ASSERT_TRUE(input.Click(options.FindWindow(wxID_CANCEL))); },
+      [&](wxDialog&) { ASSERT_TRUE(input.Key(WXK_ESCAPE)); },
+  };
+  for (const auto& leave : leaves) {
+    script_.FinishNextDialog(wxID_CANCEL, [&](wxDialog& options) {
+      options.Show();
+      ASSERT_TRUE(RealInput::Focused(options));
+      auto* gps = static_cast<wxCheckBox*>(options.FindWindow(CRTKOption::IDC_GPS));
+      const bool ticked = gps->GetValue();
+      ASSERT_TRUE(input.Click(gps));
+      ASSERT_TRUE(Pump([&] { return gps->GetValue() != ticked; }));
+      leave(options);
+      ASSERT_TRUE(Pump([&] { return !options.IsShown(); }));
+    });
+    Click(CPhototaggerDlg::IDC_RTK_OPTION);
+    EXPECT_EQ(fs::exists(winIni) ? ReadFile(winIni) : std::string(), before);
+  }
+  EXPECT_EQ(script_.DialogsRun(), 2);
 }
 
 TEST_F(Dialogs, RtkOptionsShowTheDefaultsAndStoreOnlyOnOk) {

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "platform/ControlIds.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/LinkControl.h"
@@ -42,7 +43,7 @@ CDataRecording::CDataRecording(wxWindow* parent, LinkControl& links)
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedClose(); }, IDC_DATALOG_END);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  platform::DismissRuns(*this, [this] { Hide(); });
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kTimerId);
   OnInitDialog();

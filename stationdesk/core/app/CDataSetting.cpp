@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/Profile.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/core/AppSettings.h"
 #include "stationdesk/core/app/RecordedFileNames.h"
 #include "stationdesk/core/app/RecordingMask.h"
@@ -25,13 +26,11 @@ std::string WithoutFinalSlash(std::string folder) {
 }  // namespace
 
 CDataSetting::CDataSetting(wxWindow* parent, RecordingFlags& recording,
-                           const platform::Clock& clock, std::string settingsFilePath,
-                           std::function<void()> hidePage)
+                           const platform::Clock& clock, std::string settingsFilePath)
     : wxPanel(parent, 333),
       recording_(recording),
       clock_(clock),
-      settingsFilePath_(std::move(settingsFilePath)),
-      hidePage_(std::move(hidePage)) {
+      settingsFilePath_(std::move(settingsFilePath)) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   folder_ = new wxTextCtrl(this, IDC_OUTPUT_DIRECTORY, "", wxDefaultPosition, wxDefaultSize,
                            wxTE_READONLY);
@@ -92,10 +91,6 @@ void CDataSetting::OnBnClickedBrowse() {
 }
 
 void CDataSetting::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) {
-    hidePage_();
-    return;
-  }
   if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) return;
   event.Skip();
 }
@@ -103,13 +98,13 @@ void CDataSetting::OnCharHook(wxKeyEvent& event) {
 CDataSettingDialog::CDataSettingDialog(wxWindow* parent, RecordingFlags& recording,
                                        const platform::Clock& clock, std::string settingsFilePath)
     : wxDialog(parent, wxID_ANY, "Save Option") {
-  page_ = new CDataSetting(this, recording, clock, std::move(settingsFilePath),
-                           [this] { platform::EndDialog(*this, wxID_CANCEL); });
+  page_ = new CDataSetting(this, recording, clock, std::move(settingsFilePath));
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(page_, 1, wxEXPAND);
   auto* close = new wxButton(this, wxID_CLOSE, "Close");
   column->Add(close, 0, wxALIGN_RIGHT | wxALL, 8);
   close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { platform::EndDialog(*this, wxID_CLOSE); });
-  SetEscapeId(wxID_CLOSE);
+  // The page's choices are kept as they are made: Escape and the close box close as Close does.
+  platform::DismissRuns(*this, [this] { platform::EndDialog(*this, wxID_CANCEL); });
   SetSizerAndFit(column);
 }

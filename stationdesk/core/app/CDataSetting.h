@@ -7,7 +7,6 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include <functional>
 #include <string>
 
 #include "platform/Clock.h"
@@ -17,9 +16,9 @@ inline constexpr const char* kFolderUnusableText = "Failed to use this folder, T
 
 class CDataSetting : public wxPanel {
  public:
-  // hidePage runs on Escape.
+  // Escape goes on to the window that holds the page.
   CDataSetting(wxWindow* parent, RecordingFlags& recording, const platform::Clock& clock,
-               std::string settingsFilePath, std::function<void()> hidePage);
+               std::string settingsFilePath);
 
   void OnInitDialog();
   void OnBnClickedOutputType();
@@ -31,7 +30,6 @@ class CDataSetting : public wxPanel {
   RecordingFlags& recording_;
   const platform::Clock& clock_;
   std::string settingsFilePath_;
-  std::function<void()> hidePage_;
   wxTextCtrl* folder_ = nullptr;
 };
 

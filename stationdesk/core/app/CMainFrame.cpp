@@ -13,6 +13,7 @@
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CCmdWizard.h"
 #include "stationdesk/config/CPosAve.h"
@@ -543,8 +544,11 @@ void CMainFrame::BindCommands() {
       wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(!output_->AutoScroll()); },
       WxId(ID_PIN_OUTPUT));
   Bind(
-      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(dataRecordingVisible_); },
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(dataRecording_->IsShown()); },
       WxId(ID_DATA_RECORDING));
+  Bind(
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(baseNetwork_->IsShown()); },
+      WxId(ID_BASE_STATION_LIST));
   Bind(
       wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(position_->IsShown()); },
       WxId(ID_POSITION_SUMMARY));

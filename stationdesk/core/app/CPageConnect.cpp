@@ -24,10 +24,11 @@ constexpr const char* kDemoFileText = "Demo File";
 }  // namespace
 
 CPageConnect::CPageConnect(wxWindow* parent, LinkControl& links, std::function<void()> hideDialog,
-                           std::string demoFile)
+                           std::function<void()> cancelDialog, std::string demoFile)
     : wxPanel(parent, platform::WindowId(5014)),
       links_(links),
       hideDialog_(std::move(hideDialog)),
+      cancelDialog_(std::move(cancelDialog)),
       demoFile_(std::move(demoFile)),
       choice_(links, {[this](std::string_view question) {
                         return platform::MessageBox(this, std::string(question), "",
@@ -130,7 +131,7 @@ void CPageConnect::Build() {
       },
       IDC_OK);
   Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { hideDialog_(); }, IDC_CANCEL);
+      wxEVT_BUTTON, [this](wxCommandEvent&) { cancelDialog_(); }, IDC_CANCEL);
 }
 
 void CPageConnect::OnInitDialog() {
@@ -170,12 +171,16 @@ void CPageConnect::ProbeComPorts() {
   }
 }
 
-void CPageConnect::OnConnectionTypeChanged() {
-  bool serial = type_->GetSelection() == 0;
+void CPageConnect::EnableSourceControls(bool serial) {
   path_->Enable(!serial);
   browse_->Enable(!serial);
   port_->Enable(serial);
   baud_->Enable(serial);
+}
+
+void CPageConnect::OnConnectionTypeChanged() {
+  bool serial = type_->GetSelection() == 0;
+  EnableSourceControls(serial);
   choice_.ChooseSource(serial ? SourceMode::Serial : SourceMode::ReplayFile);
   recordOn_->SetValue(serial);
   recordOff_->SetValue(!serial);
@@ -200,13 +205,37 @@ void CPageConnect::OnReplaySpeedChanged() {
   links_.replay.speed = speed_->GetValue();
 }
 
+// A link requested is what a later Cancel keeps.
 ApplyOutcome CPageConnect::OnApply() {
   ApplyRequest request;
   request.mode = choice_.Mode();
   request.portText = port_->GetValue().utf8_string();
   request.baudText = baud_->GetValue().utf8_string();
   request.replayPath = path_->GetValue().utf8_string();
-  return choice_.Apply(request);
+  ApplyOutcome outcome = choice_.Apply(request);
+  if (outcome == ApplyOutcome::SerialRequested || outcome == ApplyOutcome::ReplayRequested)
+    TakeOpeningState();
+  return outcome;
+}
+
+void CPageConnect::TakeOpeningState() {
+  opening_.Take(*this);
+  openingMode_ = choice_.Mode();
+  openingReplayPath_ = links_.ChosenReplayPath();
+}
+
+// The controls first, then what the page had already handed on from them: the source, the
+// recording switch, the replay's speed, loop and file.
+void CPageConnect::GiveBackOpeningState() {
+  opening_.Restore();
+  const bool serial = type_->GetSelection() == 0;
+  EnableSourceControls(serial);
+  ShowReplayControls(!serial);
+  choice_.SetMode(openingMode_);
+  links_.recording.enabled = recordOn_->GetValue();
+  links_.replay.speed = speed_->GetValue();
+  links_.replay.loop = loop_->GetValue();
+  links_.SetChosenReplayPath(openingReplayPath_);
 }
 
 void CPageConnect::OnRecordingSwitch(bool on) {
@@ -236,11 +265,8 @@ void CPageConnect::OnLinkConnected() {
   }
 }
 
+// Escape goes on to the dialog, which leaves as Cancel does; Enter never reaches its buttons.
 void CPageConnect::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) {
-    hideDialog_();
-    return;
-  }
   if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) return;
   event.Skip();
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/OpeningState.h"
 #include "stationdesk/core/app/ConnectionChoice.h"
 
 class CBaseMode;
@@ -27,10 +28,10 @@ class CPageConnect : public wxPanel {
  public:
   static constexpr int kDefaultBaudIndex = 4;
 
-  // hideDialog hides the configuration dialog (Ok, Cancel, Escape); demoFile is the bundled
-  // recording offered first when a file is chosen.
+  // hideDialog hides the configuration dialog after Ok, cancelDialog leaves it with Cancel;
+  // demoFile is the bundled recording offered first when a file is chosen.
   CPageConnect(wxWindow* parent, LinkControl& links, std::function<void()> hideDialog,
-               std::string demoFile);
+               std::function<void()> cancelDialog, std::string demoFile);
 
   void OnInitDialog();
   void OnConnectionTypeChanged();
@@ -46,18 +47,28 @@ class CPageConnect : public wxPanel {
 
   SourceMode Mode() const { return choice_.Mode(); }
 
+  // The choices as the dialog opens (and as a link was last requested with them); Cancel,
+  // Escape and the close box give them back, the link's settings included.
+  void TakeOpeningState();
+  void GiveBackOpeningState();
+
  private:
   void Build();
   void ChooseReplayFile();
   void ShowReplayControls(bool replay);
+  void EnableSourceControls(bool serial);
   void OnRecordingSwitch(bool on);
   void OnLoop();
   void OnCharHook(wxKeyEvent& event);
 
   LinkControl& links_;
   std::function<void()> hideDialog_;
+  std::function<void()> cancelDialog_;
   std::string demoFile_;
   ConnectionChoice choice_;
+  platform::OpeningState opening_;
+  SourceMode openingMode_ = SourceMode::None;
+  std::string openingReplayPath_;
 
   CBaseMode* baseMode_ = nullptr;
   CRoverDlg* roverDlg_ = nullptr;

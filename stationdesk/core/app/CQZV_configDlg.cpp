@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "platform/MessageBox.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/config/CPageNetwork.h"
 #include "stationdesk/config/CSettingDialog.h"
 #include "stationdesk/config/ConfigPageRules.h"
@@ -21,14 +22,13 @@ CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links, const platf
       links_(links),
       wifiStatusTimer_(this) {
   tabs_ = new wxNotebook(this, IDW_CONFIG_TABS);
-  auto hide = [this] { Hide(); };
-  pageConnect_ = new CPageConnect(tabs_, links, hide, std::move(demoFile));
-  pageSaveOption_ =
-      new CDataSetting(tabs_, links.recording, clock, std::move(settingsFilePath), hide);
+  pageConnect_ = new CPageConnect(
+      tabs_, links, [this] { Hide(); }, [this] { Cancel(); }, std::move(demoFile));
+  pageSaveOption_ = new CDataSetting(tabs_, links.recording, clock, std::move(settingsFilePath));
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(tabs_, 1, wxEXPAND | wxALL, 4);
   SetSizer(column);
-  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  platform::DismissRuns(*this, [this] { Cancel(); });
   tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
     if (event.GetEventObject() == tabs_) OnTcnSelchangeTab();
   });
@@ -38,6 +38,7 @@ CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links, const platf
       StopWifiStatusTimer();
     else if (currentTab_ == 3 && pageNetwork_)
       StartWifiStatusTimer();
+    if (event.IsShown()) pageConnect_->TakeOpeningState();
     event.Skip();
   });
   Bind(
@@ -103,6 +104,13 @@ void CQZV_configDlg::OnTcnSelchangeTab() {
     currentTab_ = 0;
     tabs_->ChangeSelection(0);
   }
+}
+
+// The Save Option page keeps its choices as they are made (they are written at once); the
+// Connection page's go back to what they were at opening.
+void CQZV_configDlg::Cancel() {
+  pageConnect_->GiveBackOpeningState();
+  Hide();
 }
 
 void CQZV_configDlg::StartWifiStatusTimer() {

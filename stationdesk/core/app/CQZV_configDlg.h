@@ -1,6 +1,7 @@
 #pragma once
 // The "Config" dialog: a tab control with the Connection and Save Option pages; the RTK and
-// NETWORK pages belong to one receiver model only. Closing only hides it.
+// NETWORK pages belong to one receiver model only. Cancel, Escape and the close box hide it with
+// the Connection page's choices as they were at opening.
 
 #include <wx/dialog.h>
 #include <wx/notebook.h>
@@ -41,6 +42,7 @@ class CQZV_configDlg : public wxDialog {
   CPageNetwork* PageNetwork() { return pageNetwork_; }
   bool WifiStatusTimerRunning() const { return wifiStatusTimer_.IsRunning(); }
   int CurrentTab() const { return currentTab_; }
+  void Cancel();
 
  private:
   void StartWifiStatusTimer();

@@ -7,7 +7,16 @@
 ConnectionChoice::ConnectionChoice(LinkControl& links, ConnectionDialogs dialogs)
     : links_(links), dialogs_(std::move(dialogs)) {}
 
+// What refuses the new link is said before the running one is stopped for it.
 ApplyOutcome ConnectionChoice::Apply(const ApplyRequest& request) {
+  if (request.mode == SourceMode::ReplayFile && request.replayPath.empty()) {
+    dialogs_.message(kSelectDemoFileText);
+    return ApplyOutcome::NoDemoFile;
+  }
+  if (request.mode != SourceMode::Serial && request.mode != SourceMode::ReplayFile) {
+    dialogs_.message(kConfigFirstText);
+    return ApplyOutcome::NoSource;
+  }
   if (links_.AnyRequest()) {
     if (!dialogs_.askYesNo(kRestartQuestion)) return ApplyOutcome::Declined;
     if (links_.ReplayRequested()) links_.StopReplay();
@@ -18,17 +27,10 @@ ApplyOutcome ConnectionChoice::Apply(const ApplyRequest& request) {
     links_.serial->SetPort(request.portText, std::atoi(request.baudText.c_str()));
     links_.serialConnectRequest.Set();
     outcome = ApplyOutcome::SerialRequested;
-  } else if (request.mode == SourceMode::ReplayFile) {
+  } else {
     links_.SetChosenReplayPath(request.replayPath);
-    if (request.replayPath.empty()) {
-      dialogs_.message(kSelectDemoFileText);
-      return ApplyOutcome::NoDemoFile;
-    }
     links_.replayConnectRequest.Set();
     outcome = ApplyOutcome::ReplayRequested;
-  } else {
-    dialogs_.message(kConfigFirstText);
-    return ApplyOutcome::NoSource;
   }
   links_.runRequested = true;
   return outcome;
