@@ -1,11 +1,18 @@
 #include "phototagger/ListFile.h"
 
+#include <cmath>
+
 #include "platform/TextFormat.h"
 
 namespace {
 
 // Longer than the longest folder the chain adds to a path and the longest file name.
 constexpr std::size_t kLineAllowance = 512;
+
+bool IsOnTheGlobe(const BasePosition& position) {
+  return std::isfinite(position.height) && std::fabs(position.latitude) <= 90 &&
+         std::fabs(position.longitude) <= 180;
+}
 
 std::string QuotedLine(const std::string& path) {
   return "\"" + path + "\"\r\n";
@@ -31,6 +38,8 @@ std::optional<std::string> FormatListFile(const ListFileContents& contents) {
         path->size() > kMaxListedPathLength + kLineAllowance)
       return std::nullopt;
   }
+  // A position off the globe or not finite would make a list the engine refuses.
+  if (contents.basePosition && !IsOnTheGlobe(*contents.basePosition)) return std::nullopt;
   std::string text = QuotedLine(contents.roverObservation);
   text += "\"" + contents.baseObservation + "\"";
   if (contents.basePosition) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "phototagger/BasePositionText.h"
@@ -52,9 +53,11 @@ bool ReadListedBasePosition(std::string_view rest, std::optional<BasePosition>& 
   const std::vector<std::string_view> words = SplitWords(TrimAny(rest, kBlanksAndLineEnds));
   if (words.empty()) return true;
   if (words.size() != 3) return false;
-  const std::optional<double> latitude = PlainNumber(words[0]);
-  const std::optional<double> longitude = PlainNumber(words[1]);
-  const std::optional<double> height = PlainNumber(words[2]);
+  // The list writes eight decimals of whatever height was taken, however many digits it has.
+  constexpr size_t kAnyLength = std::numeric_limits<size_t>::max();
+  const std::optional<double> latitude = PlainNumber(words[0], kAnyLength);
+  const std::optional<double> longitude = PlainNumber(words[1], kAnyLength);
+  const std::optional<double> height = PlainNumber(words[2], kAnyLength);
   if (!latitude || !longitude || !height || std::fabs(*latitude) > 90 ||
       std::fabs(*longitude) > 180)
     return false;

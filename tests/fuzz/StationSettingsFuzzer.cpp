@@ -1,11 +1,13 @@
 // The trajectory marks and the position history as the settings file keeps them. The input is
 // the whole settings file. What is read and saved again unchanged reads back the same: the mark
-// texts, their switches, the centre and the marks taken in, and the history's entries. The marks
-// read are then drawn by the trajectory pane around one fix, in degrees and in metres.
+// texts (a height that is no number stored empty), their switches, the centre and the marks taken
+// in, and the history's entries. The marks read are then drawn by the trajectory pane around one
+// fix, in degrees and in metres.
 
 #include "platform/TextFormat.h"
 #include "stationdesk/config/MarkSettingsFile.h"
 #include "stationdesk/config/PositionHistory.h"
+#include "stationdesk/core/gnss/CoordinateText.h"
 #include "stationdesk/views/TrajectoryModel.h"
 #include "tests/common/TempFolder.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -59,8 +61,12 @@ void CheckMarks(const std::string& path) {
   const std::array<TrajectoryMark, 4> marks = file.Marks();
   const int centre = file.CentreType();
   fuzz::Check(file.Save(form).written, "the marks read are saved");
+  // A height that is no number is not taken: the save stores it empty.
+  MarkForm saved = form;
+  for (MarkForm::Row& row : saved.rows)
+    if (!PlainNumber(row.height)) row.height.clear();
   MarkSettingsFile again(path);
-  fuzz::Check(SameForm(again.Load(), form), "saved unchanged, the mark texts read back the same");
+  fuzz::Check(SameForm(again.Load(), saved), "saved unchanged, the mark texts read back the same");
   fuzz::Check(SameMarks(again.Marks(), marks) && again.CentreType() == centre,
               "saved unchanged, the marks and the centre read back the same");
 

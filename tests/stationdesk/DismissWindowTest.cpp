@@ -328,10 +328,14 @@ TEST_F(DismissWindowTest, TheBaseStationListAsksOnlyWhenAYesCanAct) {
   CBaseNetwork& list = frame->BaseNetwork();
   Command(ID_BASE_STATION_LIST);
   ASSERT_TRUE(RealInput::Focused(list));
-  ASSERT_TRUE(input.Click(list.FindWindow(1130)));  // Delete
-  ASSERT_TRUE(input.Click(list.FindWindow(1136)));  // PosAve On
   auto* range = Control<wxTextCtrl>(list, 1133);
   auto* timeout = Control<wxTextCtrl>(list, 1135);
+  // The opening's refresh is answered first (averaging, then the points with the receiver's
+  // 30 m range): a late answer would set the switch and the range back under the typing.
+  ASSERT_TRUE(Pump([&] { return range->GetValue() == "30"; }));
+  ASSERT_TRUE(input.Click(list.FindWindow(1130)));  // Delete
+  ASSERT_TRUE(input.Click(list.FindWindow(1136)));  // PosAve On
+  ASSERT_TRUE(Pump([&] { return timeout->IsShown(); }));
   for (wxTextCtrl* field : {range, timeout}) {
     ASSERT_TRUE(input.ClickIntoField(field));
     ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));

@@ -54,7 +54,7 @@ double LeadingDouble(std::string_view text) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
-std::optional<double> PlainNumber(std::string_view text) {
+std::optional<double> PlainNumber(std::string_view text, size_t longest) {
   text = TrimBlanks(text);
   std::string_view body = text;
   if (!body.empty() && (body.front() == '-' || body.front() == '+')) body.remove_prefix(1);
@@ -67,8 +67,7 @@ std::optional<double> PlainNumber(std::string_view text) {
     else
       return std::nullopt;
   }
-  // Long enough for any value typed, short enough for every command buffer.
-  if (digits == 0 || points > 1 || body.size() > 40) return std::nullopt;
+  if (digits == 0 || points > 1 || body.size() > longest) return std::nullopt;
   std::string copy(text);
   return std::strtod(copy.c_str(), nullptr);
 }

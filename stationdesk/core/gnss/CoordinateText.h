@@ -17,8 +17,10 @@ double LeadingDouble(std::string_view text);
 // around it allowed) is one value of its form, so no typed text turns into a number it does not
 // say (no exponent, no "inf" or "nan", nothing after the number).
 
-// One plain decimal number: an optional sign, digits with at most one point.
-std::optional<double> PlainNumber(std::string_view text);
+// One plain decimal number: an optional sign, digits with at most one point. A typed value is
+// at most 40 characters (the command buffers' room); a file this suite wrote sets its own limit.
+inline constexpr size_t kTypedNumberLength = 40;
+std::optional<double> PlainNumber(std::string_view text, size_t longest = kTypedNumberLength);
 
 // DDmm.mm as one plain number with its minutes below 60: 2230.5 gives 22.508333..., -30.5 gives
 // -0.508333...
