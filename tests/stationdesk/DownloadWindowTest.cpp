@@ -219,6 +219,28 @@ TEST_F(DownloadWindowTest, DeleteAsksFirstThenDeletesTheTickedFilesAndRefreshes)
   EXPECT_EQ(window->List()->GetItemCount(), 0);
 }
 
+// Delete asks only when a Yes can act: with no file ticked, or the link down, nothing is asked,
+// in the receiver's list and in the partial view alike.
+TEST_F(DownloadWindowTest, DeleteAsksNothingWhenAYesCouldNotDelete) {
+  ListEntry(1, "a.dat", 5);
+  Click(window->ControlIds().deleteFile);
+  Tick("a.dat");
+  link.up = false;
+  Click(window->ControlIds().deleteFile);
+  EXPECT_TRUE(script.Boxes().empty());
+  EXPECT_TRUE(link.Sent().empty());
+  link.up = true;
+
+  std::ofstream(downloadFolder + "/a.dat.3") << "par";
+  script.FinishNextDialog(wxID_OK, [&](wxDialog& dialog) {
+    wxCommandEvent click(wxEVT_BUTTON, CViewDownload::IDC_DELETE_LOCAL);
+    dialog.GetEventHandler()->ProcessEvent(click);
+  });
+  Click(window->ControlIds().view);
+  EXPECT_TRUE(script.Boxes().empty());
+  EXPECT_TRUE(std::filesystem::exists(downloadFolder + "/a.dat.3"));
+}
+
 TEST_F(DownloadWindowTest, TheStationIdEditorSendsAChangedIdOnlyForAStationIdCell) {
   ListEntry(1, "0115abc.dat", 5);
   CEditListCtrl* list = window->List();

@@ -56,6 +56,11 @@ void CViewDownload::OnInitDialog() {
 }
 
 void CViewDownload::OnDeleteLocal() {
+  // The question comes only when a Yes can delete: a ticked file.
+  bool ticked = false;
+  for (long item = 0; item < list_->GetItemCount() && !ticked; ++item)
+    ticked = list_->IsItemChecked(item);
+  if (!ticked) return;
   int answer = platform::MessageBox(this, "Are you confirm to delete local file?",
                                     "Warning to delte local file", platform::MB_YESNO);
   if (answer != platform::IDYES) return;

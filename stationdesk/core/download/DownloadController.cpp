@@ -202,12 +202,13 @@ void DownloadController::OnDeleteClicked() {
     view_.ShowMessage(std::string(kWaitDeleteText));
     return;
   }
-  if (!view_.AskYesNo("Are you confirm to delete file?", context_.options.deleteCaption)) return;
-  if (!context_.link->LinkUp()) return;
+  // The question comes only when a Yes can delete: a ticked file and the link up.
   std::vector<std::string> names;
   for (const DownloadRow& row : rows_)
     if (row.checked) names.push_back(context_.maps->ReceiverNameOf(row.fileName));
-  if (names.empty()) return;
+  if (names.empty() || !context_.link->LinkUp()) return;
+  if (!view_.AskYesNo("Are you confirm to delete file?", context_.options.deleteCaption)) return;
+  if (!context_.link->LinkUp()) return;
   deleteIdle_ = false;
   SetRunButtons(false);
   view_.StartDeletion(std::move(names));
