@@ -382,10 +382,8 @@ void CMainFrame::OnEraseTrajectory() {
 void CMainFrame::TogglePositionSummary() {
   if (position_->IsShown()) {
     position_->Hide();
-    positionVisible_ = false;
     return;
   }
-  positionVisible_ = true;
   ShowOverMap(*position_);
   position_->SetFocus();
 }
@@ -665,10 +663,8 @@ void CMainFrame::OnRestoreLayout() {
 void CMainFrame::ToggleDataRecording() {
   if (dataRecording_->IsShown()) {
     dataRecording_->Hide();
-    dataRecordingVisible_ = false;
     return;
   }
-  dataRecordingVisible_ = true;
   ShowOverMap(*dataRecording_);
   dataRecording_->SetFocus();
   dataRecording_->SetStatusPolling(true);

@@ -153,10 +153,8 @@ class CMainFrame : public wxFrame {
   CDialWatchView* clock_ = nullptr;
   CTrajectoryView* trajectory_ = nullptr;
   CPagePosition* position_ = nullptr;
-  bool positionVisible_ = false;
   CtestView* view_ = nullptr;
   LinkPaneColours paneColours_{};
-  bool dataRecordingVisible_ = false;
   int applicationLook_ = kDefaultApplicationLook;
   bool closing_ = false;
 };
