@@ -141,6 +141,10 @@ size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
   size_t count = buffer_.size() - frameStart_;
   if (first == kCmrStx || count + 1 >= frameSize) return 0;
   size_t take = std::min(bytes.size(), frameSize - count - 1);
+  // The run stops after an echo, before the line watch sees a byte: bytes left for the
+  // byte-wise path must reach the watch once, as they do fed one by one.
+  const size_t echoEnd = StopDownloadEchoEnd(bytes.first(take));
+  take = std::min(take, echoEnd);
   // A good line's end inside an RTCM 3 candidate goes the byte-wise way, which ends the
   // candidate.
   for (size_t i = 0; i < take; ++i) {
@@ -151,20 +155,27 @@ size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
     goodLines_.Feed(bytes[i]);
   }
   if (take == 0) return 0;
-  size_t searchFrom =
-      std::max(frameStart_ + 1, buffer_.size() >= kStopDownloadEchoLine.size()
-                                    ? buffer_.size() - kStopDownloadEchoLine.size() + 1
-                                    : size_t{0});
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
-  std::string_view appended(reinterpret_cast<const char*>(buffer_.data()) + searchFrom,
-                            buffer_.size() - searchFrom);
-  size_t echo = appended.find(kStopDownloadEchoLine);
-  if (echo == std::string_view::npos) return take;
-  size_t echoEnd = searchFrom + echo + kStopDownloadEchoLine.size();
-  size_t extra = buffer_.size() - echoEnd;
-  buffer_.resize(echoEnd);
-  BreakOutStopDownload();
-  return take - extra;
+  if (take == echoEnd) BreakOutStopDownload();
+  return take;
+}
+
+// Where the first "stopdownload" echo in the frame so far and then these bytes ends, counted in
+// these bytes; past their end when there is none.
+size_t CFrameDecoder::StopDownloadEchoEnd(std::span<const uint8_t> bytes) const {
+  const size_t echoSize = kStopDownloadEchoLine.size();
+  const size_t body = buffer_.size() - (frameStart_ + 1);
+  const size_t tailSize = std::min(body, echoSize - 1);
+  // The echo may begin in the frame's last bytes: those and the first new bytes, searched
+  // together.
+  std::string seam(reinterpret_cast<const char*>(buffer_.data()) + buffer_.size() - tailSize,
+                   tailSize);
+  seam.append(reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), echoSize - 1));
+  const size_t inSeam = seam.find(kStopDownloadEchoLine);
+  if (inSeam != std::string::npos) return inSeam + echoSize - tailSize;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const size_t inBytes = text.find(kStopDownloadEchoLine);
+  return inBytes == std::string_view::npos ? bytes.size() + 1 : inBytes + echoSize;
 }
 
 bool CFrameDecoder::StartsRtcm2(uint8_t byte) const {

@@ -72,6 +72,7 @@ class CFrameDecoder {
   bool EndsWithStopDownloadEcho() const;
   int BreakOutStopDownload();
   size_t TakeFrameBody(std::span<const uint8_t> bytes);
+  size_t StopDownloadEchoEnd(std::span<const uint8_t> bytes) const;
   int Complete(FrameKind kind);
   void CountStreamFrame(FrameKind kind);
   void TakeGoodLine();
