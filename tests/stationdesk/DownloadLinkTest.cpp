@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "tests/common/PartialFiles.h"
 #include "tests/common/TempFolder.h"
 #include "tests/stationdesk/DownloadRig.h"
 #include "tools/simulator/DownloadProtocolHandler.h"
@@ -141,16 +142,12 @@ TEST_F(DownloadLinkTest, ALinkCutMidFileLeavesAPartialThatContinuesToTheSameByte
   rig->OnWindow([](DownloadController& c) { c.OnDownloadClicked(); });
   ASSERT_TRUE(receiver->WaitForSentUpTo(60000, kWait));
   sim->CutLink();
-  // The worker sees the device gone; the writer keeps what it holds as name.N.
-  std::string partial;
-  ASSERT_TRUE(rig->WaitFor(
-      [&] {
-        for (const auto& entry : fs::directory_iterator(downloadFolder))
-          if (entry.path().filename().string().rfind("0115abc.dat.", 0) == 0)
-            partial = entry.path().filename();
-        return !partial.empty();
-      },
-      kWait));
+  // The worker sees the device gone; the writer keeps what it holds as name.N and ends the run.
+  // The partial is there from the first block on, so only the run's end says its name is final.
+  ASSERT_TRUE(rig->WaitFor([&] { return !rig->RunActive(); }, kWait));
+  const std::vector<std::string> partials = PartialFilesOf(downloadFolder + "/0115abc.dat");
+  ASSERT_EQ(partials.size(), 1u);
+  const std::string partial = fs::path(partials[0]).filename();
   EXPECT_FALSE(fs::exists(downloadFolder + "/0115abc.dat"));
   uint64_t held = std::stoull(partial.substr(12));
   EXPECT_EQ(fs::file_size(downloadFolder + "/" + partial), held);
