@@ -278,9 +278,11 @@ void CExifReader::ReadGpsEntry(const Segment& segment, unsigned tag, unsigned fo
           GpsAngle(segment.Number(valueAt, format), segment.Number(valueAt + size, format),
                    segment.Number(valueAt + 2 * size, format), tag == 2 ? 90.0 : 180.0);
       // An angle that is none (minutes of 60, past the pole) is not shown as some other place:
-      // the angle stays 0 and loses its hemisphere, which comes before it in the directory.
+      // the angle stays 0, loses its hemisphere (which comes before it in the directory) and is
+      // marked unreadable, so whoever shows it names the tag instead.
       (tag == 2 ? gps_.latitude : gps_.longitude) = degrees.value_or(0.0);
       if (!degrees) (tag == 2 ? gps_.latitudeRef : gps_.longitudeRef) = 0;
+      (tag == 2 ? gps_.latitudeUnreadable : gps_.longitudeUnreadable) = !degrees;
       break;
     }
     case 5:

@@ -17,6 +17,9 @@ struct ExifGpsBlock {
   double latitude = 0;    // degrees; 0 and no reference when the tags hold no angle
   char longitudeRef = 0;  // 'E' or 'W'
   double longitude = 0;
+  // The tag is there but holds no angle (minutes of 60, past the pole): said, never a place.
+  bool latitudeUnreadable = false;
+  bool longitudeUnreadable = false;
   uint8_t altitudeRef = 0;  // 0 above sea level, 1 below
   float altitude = 0;       // metres
 };

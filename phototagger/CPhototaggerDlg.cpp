@@ -691,12 +691,24 @@ void CPhototaggerDlg::ShowTaggedPosition(const GeotagResultRow* tagged) {
     map_->Page().CallScriptFunction("clearDot");
     return;
   }
-  // A copy whose angles read back as none is not shown at 0 degrees.
+  // A copy whose values read back as none is not shown at 0 degrees: the value is named.
   const std::optional<double> latitude = HemisphereDegrees(tagged->latitude, 'S');
   const std::optional<double> longitude = HemisphereDegrees(tagged->longitude, 'W');
   const std::optional<double> altitude = PlainNumber(tagged->altitude);
-  if (!latitude || !longitude || (*latitude == 0 && *longitude == 0 && altitude.value_or(0) == 0))
-    return Say("No GPS INFO");
+  const struct {
+    bool read;
+    const char* name;
+    const std::string& text;
+  } values[] = {{latitude.has_value(), "latitude", tagged->latitude},
+                {longitude.has_value(), "longitude", tagged->longitude},
+                {altitude.has_value(), "altitude", tagged->altitude}};
+  for (const auto& value : values)
+    if (!value.read) {
+      map_->Page().CallScriptFunction("clearDot");
+      return Say(platform::Format("The tagged picture's %s cannot be read: %s", value.name,
+                                  value.text.c_str()));
+    }
+  if (*latitude == 0 && *longitude == 0 && *altitude == 0) return Say("No GPS INFO");
   double mapLatitude = 0, mapLongitude = 0;
   WgsToGcj02(*latitude, *longitude, mapLatitude, mapLongitude);
   map_->Page().CallScriptFunction(

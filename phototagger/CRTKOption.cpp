@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "platform/DialogLayout.h"
+#include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 
 CRTKOption::CRTKOption(wxWindow* parent, std::string winIniPath)
@@ -57,7 +58,8 @@ CRTKOption::CRTKOption(wxWindow* parent, std::string winIniPath)
 }
 
 void CRTKOption::OnInitDialog(wxInitDialogEvent&) {
-  const RtkOptionChoices choices = ChoicesFromTexts(ReadRtkOptions(winIniPath_));
+  const RtkOptionTexts stored = ReadRtkOptions(winIniPath_);
+  const RtkOptionChoices choices = ChoicesFromTexts(stored);
   gps_->SetValue(choices.gps);
   glonass_->SetValue(choices.glonass);
   bds_->SetValue(choices.bds);
@@ -66,6 +68,12 @@ void CRTKOption::OnInitDialog(wxInitDialogEvent&) {
   gpsAr_->SetSelection(choices.gpsArIndex);
   gloAr_->SetSelection(choices.gloArIndex);
   bdsAr_->SetSelection(choices.bdsArIndex);
+  std::string unreadable;
+  for (const std::string& entry : UnreadableRtkOptions(stored)) unreadable += "\n" + entry;
+  if (!unreadable.empty())
+    platform::MessageBox(this,
+                         "These stored RTK options are no number and show no choice:" + unreadable,
+                         "", platform::MB_OK);
 }
 
 void CRTKOption::OnOK(wxCommandEvent&) {

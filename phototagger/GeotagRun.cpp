@@ -93,9 +93,12 @@ bool ReadBackTags(const std::string& path, GeotagResultRow& row) {
   CExifReader reader(&info);
   if (!reader.DecodeExifFile(path)) return false;
   const ExifGpsBlock& gps = reader.Gps();
-  row.latitude = platform::Format("%c%.8lf", gps.latitudeRef ? gps.latitudeRef : ' ', gps.latitude);
-  row.longitude =
-      platform::Format("%c%.8lf", gps.longitudeRef ? gps.longitudeRef : ' ', gps.longitude);
+  const auto angle = [](bool unreadable, char ref, double degrees, const char* tag) {
+    return unreadable ? std::string(tag) + kUnreadableTagSuffix
+                      : platform::Format("%c%.8lf", ref ? ref : ' ', degrees);
+  };
+  row.latitude = angle(gps.latitudeUnreadable, gps.latitudeRef, gps.latitude, "GPSLatitude");
+  row.longitude = angle(gps.longitudeUnreadable, gps.longitudeRef, gps.longitude, "GPSLongitude");
   row.altitude =
       platform::Format("%s%f", gps.altitudeRef == 1 ? "-" : "", static_cast<double>(gps.altitude));
   row.captureTime = info.dateTime;

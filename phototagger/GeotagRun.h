@@ -52,4 +52,6 @@ std::string GeotagFinishedText(const std::string& geotagFolder);
 GeotagEnd RunGeotag(const GeotagJob& job, IGeotagReport& report, std::atomic<int>& abort);
 
 // The result row's GPS values and capture time, read back from a tagged copy.
+// An angle tag that holds no angle is shown as its tag's name and this.
+inline constexpr const char* kUnreadableTagSuffix = " unreadable";
 bool ReadBackTags(const std::string& path, GeotagResultRow& row);

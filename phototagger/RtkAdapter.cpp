@@ -152,12 +152,12 @@ std::optional<std::string> BuildEngineOptions(const AdapterList& list, std::stri
     return found->second;
   };
   const std::string navsys = setting("navsys").value_or("37");
-  const int systems = RtkOptionNumber(navsys);
-  if (systems <= 0 || systems > 63) {
+  const std::optional<int> systems = RtkOptionNumber(navsys);
+  if (!systems || *systems <= 0 || *systems > 63) {
     problem = "No satellite system chosen (navsys=" + navsys + ")";
     return std::nullopt;
   }
-  text += platform::Format("pos1-navsys        =%d\n", systems);
+  text += platform::Format("pos1-navsys        =%d\n", *systems);
   for (const Choice& choice : kChoices) {
     const auto value = setting(choice.key);
     if (!value) continue;

@@ -38,22 +38,37 @@ RtkOptionTexts ReadRtkOptions(const std::string& winIniPath) {
   return texts;
 }
 
-int RtkOptionNumber(const std::string& text) {
-  return static_cast<int>(platform::ParseInteger(text, 0, 9999).value_or(-1));
+std::optional<int> RtkOptionNumber(const std::string& text) {
+  const std::optional<int64_t> number = platform::ParseInteger(text, -1, 9999);
+  if (!number) return std::nullopt;
+  return static_cast<int>(*number);
+}
+
+std::vector<std::string> UnreadableRtkOptions(const RtkOptionTexts& texts) {
+  std::vector<std::string> unreadable;
+  for (const auto& [key, text] :
+       {std::pair{"NAVSYS", &texts.navsys}, std::pair{"NF", &texts.nf},
+        std::pair{"MODEAR", &texts.modear}, std::pair{"GLOMODEAR", &texts.glomodear},
+        std::pair{"BDSDEAR", &texts.bdsdear}})
+    if (!text->empty() && !RtkOptionNumber(*text))
+      unreadable.push_back(std::string(key) + "=" + *text);
+  return unreadable;
 }
 
 RtkOptionChoices ChoicesFromTexts(const RtkOptionTexts& texts) {
+  // A text that is no number shows no choice (the dialog names it).
+  const auto number = [](const std::string& text) { return RtkOptionNumber(text).value_or(-1); };
   RtkOptionChoices choices;
-  const int systems = std::max(RtkOptionNumber(texts.navsys), 0);
+  const int systems = std::max(number(texts.navsys), 0);
   choices.gps = systems & kGps;
   choices.glonass = systems & kGlonass;
   choices.bds = systems & kBds;
-  const int nf = RtkOptionNumber(texts.nf);
+  const int nf = number(texts.nf);
   choices.frequencies = nf == 1 || nf == 2 ? nf : 0;
-  const int modear = RtkOptionNumber(texts.modear);
+  const int modear = number(texts.modear);
   choices.gpsArIndex = modear < 0 ? -1 : IndexIn(modear - 1, 3);
-  choices.gloArIndex = IndexIn(RtkOptionNumber(texts.glomodear), 2);
-  choices.bdsArIndex = IndexIn(RtkOptionNumber(texts.bdsdear), 2);
+  choices.gloArIndex = IndexIn(number(texts.glomodear), 2);
+  choices.bdsArIndex = IndexIn(number(texts.bdsdear), 2);
   return choices;
 }
 

@@ -2,7 +2,9 @@
 // The five options of the RTK post-processor, kept in the section RTKOPT of win.ini, and their
 // meaning for the options dialog: satellite systems, frequencies, ambiguity resolution modes.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 struct RtkOptionTexts {
   std::string navsys = "37";
@@ -26,9 +28,11 @@ struct RtkOptionChoices {
   int bdsArIndex = -1;
 };
 
-// An option text as the decimal integer the whole of it is; -1 (no choice) for anything else,
-// so "5abc" is no GPS and GLONASS.
-int RtkOptionNumber(const std::string& text);
+// An option text as the decimal integer the whole of it is (-1, as the dialog stores it, is no
+// choice); none for anything else, so "5abc" is no GPS and GLONASS.
+std::optional<int> RtkOptionNumber(const std::string& text);
+// The stored options that are no number, as "NAVSYS=5abc": the dialog names them.
+std::vector<std::string> UnreadableRtkOptions(const RtkOptionTexts& texts);
 
 RtkOptionChoices ChoicesFromTexts(const RtkOptionTexts& texts);
 RtkOptionTexts TextsFromChoices(const RtkOptionChoices& choices);

@@ -95,6 +95,8 @@ void CMarkSetting::OnInitDialog() {
   for (wxRadioButton* radio : centres_) radio->SetValue(false);
   if (form.centre >= 0) centres_[static_cast<size_t>(form.centre)]->SetValue(true);
   if (onChange_) onChange_(file_, false);
+  if (!form.unreadable.empty())
+    platform::MessageBox(this, UnreadableMarksText(form.unreadable), "", platform::MB_OK);
 }
 
 // The marks as the file has them: an edit left with CANCEL is not saved by a later OK.

@@ -6,6 +6,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/config/StoredPositionCommands.h"
 
@@ -83,13 +84,21 @@ void CPosAdd::OnTypeChosen() {
 void CPosAdd::ShowInDegrees() {
   if (shownType_ != PositionInputType::Degree) {
     // Texts left from an opening in another form would be read as degrees: they are written in
-    // degrees, the same place, and what is no position of its form is emptied.
+    // degrees, the same place, and what is no position of its form is emptied and named.
+    std::string cleared;
     for (auto [edit, field] :
          {std::pair{latitude_, &kLatitudeField}, {longitude_, &kLongitudeField}}) {
-      auto converted = ConvertAngleText(shownType_, PositionInputType::Degree,
-                                        edit->GetValue().utf8_string(), *field);
+      const std::string text = edit->GetValue().utf8_string();
+      auto converted = ConvertAngleText(shownType_, PositionInputType::Degree, text, *field);
+      if (!converted && !TrimBlanks(text).empty())
+        cleared += platform::Format("\n%s: %s", field->name, text.c_str());
       edit->ChangeValue(wxString::FromUTF8(converted.value_or("")));
     }
+    if (!cleared.empty())
+      platform::MessageBox(
+          this,
+          "These values were no position of the form they were typed in and are cleared:" + cleared,
+          "", platform::MB_OK);
   }
   shownType_ = PositionInputType::Degree;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
@@ -27,6 +28,13 @@ constexpr double kLatitudeLimit = 90, kLongitudeLimit = 180;
 
 }  // namespace
 
+std::string UnreadableMarksText(const std::vector<std::string>& unreadable) {
+  std::string text =
+      "These stored mark values are no number in their range, so their marks are not drawn:";
+  for (const std::string& entry : unreadable) text += "\n" + entry;
+  return text;
+}
+
 MarkSettingsFile::MarkSettingsFile(std::string settingsFilePath)
     : path_(std::move(settingsFilePath)) {}
 
@@ -40,12 +48,24 @@ MarkForm MarkSettingsFile::Load() {
     row.latitude = platform::GetPrivateProfileString(section, "LAT", "", kBuffer, path_);
     row.longitude = platform::GetPrivateProfileString(section, "LNG", "", kBuffer, path_);
     row.height = platform::GetPrivateProfileString(section, "HEIGHT", "", kBuffer, path_);
-    if (auto latitude = Coordinate(row.latitude, kLatitudeLimit)) mark.latitude = *latitude;
-    if (auto longitude = Coordinate(row.longitude, kLongitudeLimit)) mark.longitude = *longitude;
-    mark.height = PlainNumber(row.height).value_or(0);  // none given (or none readable): 0
+    const std::optional<double> latitude = Coordinate(row.latitude, kLatitudeLimit);
+    const std::optional<double> longitude = Coordinate(row.longitude, kLongitudeLimit);
+    const std::optional<double> height = PlainNumber(row.height);
+    if (latitude) mark.latitude = *latitude;
+    if (longitude) mark.longitude = *longitude;
+    mark.height = height.value_or(0);  // none given: 0
+    // A stored text that is no value is named, and its mark not drawn at a place it never said.
+    bool readable = true;
+    for (const auto& [key, text, read] : {std::tuple{"LAT", &row.latitude, latitude.has_value()},
+                                          std::tuple{"LNG", &row.longitude, longitude.has_value()},
+                                          std::tuple{"HEIGHT", &row.height, height.has_value()}}) {
+      if (read || TrimBlanks(*text).empty()) continue;
+      form.unreadable.push_back(section + " " + key + "=" + *text);
+      readable = false;
+    }
     row.enabled =
         platform::GetPrivateProfileString(section, "ENABLE", "FALSE", kBuffer, path_) == "TRUE";
-    mark.enabled = row.enabled;
+    mark.enabled = row.enabled && readable;
   }
   const std::string type =
       platform::GetPrivateProfileString(kCentreSection, "TYPE", "0", kBuffer, path_);
@@ -68,6 +88,7 @@ MarkSaveResult MarkSettingsFile::Save(const MarkForm& form) {
     centreType_ = 0;
     write(kCentreSection, "TYPE", "0");
   }
+  std::array<bool, 4> readable{};
   for (std::size_t i = 0; i < marks_.size(); ++i) {
     const MarkForm::Row& row = form.rows[i];
     TrajectoryMark& mark = marks_[i];
@@ -77,9 +98,11 @@ MarkSaveResult MarkSettingsFile::Save(const MarkForm& form) {
     const bool hasLatitude = latitude.has_value();
     const bool hasLongitude = longitude.has_value();
     // Typed but out of range: said like a missing one, and not taken.
-    if ((!hasLatitude && !TrimBlanks(row.latitude).empty()) ||
-        (!hasLongitude && !TrimBlanks(row.longitude).empty()))
-      result.positionMissing = true;
+    // The height that is no number is stored empty below; a coordinate is not stored, so its
+    // mark stays undrawn as at the start.
+    readable[i] = (hasLatitude || TrimBlanks(row.latitude).empty()) &&
+                  (hasLongitude || TrimBlanks(row.longitude).empty());
+    if (!readable[i]) result.positionMissing = true;
     if (form.centre == number) {
       if (hasLatitude && hasLongitude) {
         centreType_ = number;
@@ -107,7 +130,7 @@ MarkSaveResult MarkSettingsFile::Save(const MarkForm& form) {
     if (height) mark.height = *height;
   }
   for (std::size_t i = 0; i < marks_.size(); ++i) {
-    marks_[i].enabled = form.rows[i].enabled;
+    marks_[i].enabled = form.rows[i].enabled && readable[i];
     write(Section(i), "ENABLE", form.rows[i].enabled ? "TRUE" : "FALSE");
   }
   result.centreChanged = centreType_ != before;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "stationdesk/core/TrajectoryMark.h"
 
@@ -16,6 +17,9 @@ struct MarkForm {
   std::array<Row, 4> rows;
   // The checked centre radio: 0 "First Point", 1 to 4 "Mark1" to "Mark4", -1 none.
   int centre = -1;
+  // Stored texts that are no value of their field ("MARKS2 HEIGHT=17a"): their marks are not
+  // drawn until a good value is saved.
+  std::vector<std::string> unreadable;
 };
 
 struct MarkSaveResult {
@@ -25,6 +29,9 @@ struct MarkSaveResult {
   // False when a key did not reach the settings file.
   bool written = true;
 };
+
+// What the dialog says of the stored texts that are no value.
+std::string UnreadableMarksText(const std::vector<std::string>& unreadable);
 
 class MarkSettingsFile {
  public:

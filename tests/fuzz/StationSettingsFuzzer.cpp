@@ -58,9 +58,10 @@ void CheckMarks(const std::string& path) {
   const MarkForm form = file.Load();
   for (const MarkForm::Row& row : form.rows)
     if (Unwritable(row.latitude) || Unwritable(row.longitude) || Unwritable(row.height)) return;
+  fuzz::Check(file.Save(form).written, "the marks read are saved");
+  // What the save took: a stored text that was no value is now empty or still undrawn.
   const std::array<TrajectoryMark, 4> marks = file.Marks();
   const int centre = file.CentreType();
-  fuzz::Check(file.Save(form).written, "the marks read are saved");
   // A height that is no number is not taken: the save stores it empty.
   MarkForm saved = form;
   for (MarkForm::Row& row : saved.rows)

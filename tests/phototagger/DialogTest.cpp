@@ -630,6 +630,21 @@ TEST_F(Dialogs, SelectingATaggedPictureShowsItOnTheMap) {
   EXPECT_TRUE(Pump([&] {
     return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") == "null";
   }));
+
+  // A copy whose latitude tag holds no angle (30 minutes 60 seconds) names it, on the label and
+  // in a message, and is not shown on the equator.
+  fixture::JpegSpec broken;
+  broken.latitude = {{{22, 1}, {30, 1}, {60, 1}}};
+  fixture::WriteFile(work_ / "geotag/IMG_2.jpg", fixture::BuildJpeg(broken));
+  List(CPhototaggerDlg::IDC_PICTURES)
+      ->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(
+      static_cast<wxStaticText*>(dialog_->FindWindow(CPhototaggerDlg::IDC_TAGGED_LAT))->GetLabel(),
+      "GPSLatitude unreadable");
+  EXPECT_EQ(LastBox(), "The tagged picture's latitude cannot be read: GPSLatitude unreadable");
+  EXPECT_TRUE(Pump([&] {
+    return Evaluate(dialog_->Map(), "JSON.stringify(MapPage.state().picture)") == "null";
+  }));
 }
 
 // The trajectory map needs no plotter: with none on the path or beside the program it opens all
@@ -803,6 +818,16 @@ TEST_F(Dialogs, RtkOptionsLeftWithCancelOrEscapeStoreNothing) {
     EXPECT_EQ(fs::exists(winIni) ? ReadFile(winIni) : std::string(), before);
   }
   EXPECT_EQ(script_.DialogsRun(), 2);
+}
+
+// A stored option that is no number is named when the dialog opens and shows no choice.
+TEST_F(Dialogs, RtkOptionsNameAStoredOptionThatIsNoNumber) {
+  platform::WritePrivateProfileString("RTKOPT", "NAVSYS", "5abc", platform::WinIniPath());
+  script_.FinishNextDialog(wxID_CANCEL, [](wxDialog& options) {
+    EXPECT_FALSE(static_cast<wxCheckBox*>(options.FindWindow(CRTKOption::IDC_GPS))->GetValue());
+  });
+  Click(CPhototaggerDlg::IDC_RTK_OPTION);
+  EXPECT_EQ(LastBox(), "These stored RTK options are no number and show no choice:\nNAVSYS=5abc");
 }
 
 TEST_F(Dialogs, RtkOptionsShowTheDefaultsAndStoreOnlyOnOk) {

@@ -83,6 +83,8 @@ TEST(ExifReader, GpsAnglesOffTheGlobeAreNoAngle) {
     EXPECT_LE(d.gps.longitude, 180.0);
     EXPECT_EQ(d.gps.latitude == 0.0, !c.latitudeKept);
     EXPECT_EQ(d.gps.longitude == 0.0, !c.longitudeKept);
+    EXPECT_EQ(d.gps.latitudeUnreadable, !c.latitudeKept);
+    EXPECT_EQ(d.gps.longitudeUnreadable, !c.longitudeKept);
   }
 }
 

@@ -51,7 +51,10 @@ TEST(RtkAdapter, ListFileOptionsBecomeTheEngineOptions) {
   bad.settings["navsys"] = "37x";
   EXPECT_FALSE(BuildEngineOptions(bad, problem));
   EXPECT_EQ(problem, "No satellite system chosen (navsys=37x)");
-  EXPECT_EQ(RtkOptionNumber("5abc"), -1);
+  EXPECT_EQ(RtkOptionNumber("5abc"), std::nullopt);
+  EXPECT_EQ(RtkOptionNumber("-1"), -1);  // the dialog's own "no choice"
+  EXPECT_EQ(UnreadableRtkOptions({"5abc", "2", "-1", "", "x"}),
+            (std::vector<std::string>{"NAVSYS=5abc", "BDSDEAR=x"}));
   EXPECT_EQ(RtkOptionNumber("5"), 5);
 }
 

@@ -540,6 +540,9 @@ TEST_F(ConfigWindowTest, AddPositionReopensWithItsTextsInDegrees) {
   }));
   EXPECT_EQ(latitude, "");
   EXPECT_EQ(longitude, "113.25");
+  EXPECT_EQ(dialogs.Boxes().back().text,
+            "These values were no position of the form they were typed in and are cleared:\nLat: "
+            "22.5");
 }
 
 }  // namespace

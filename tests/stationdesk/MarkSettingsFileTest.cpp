@@ -48,6 +48,7 @@ TEST_F(MarkSettingsFileTest, TheStartReadsTextsFlagsAndTheCentreAsStored) {
   // leading digits.
   EXPECT_DOUBLE_EQ(file.Marks()[3].longitude, 0);
   EXPECT_DOUBLE_EQ(file.Marks()[3].height, 0);
+  EXPECT_EQ(form.unreadable, std::vector<std::string>{"MARKS4 LNG=2.35abc"});
   EXPECT_EQ(form.centre, 4);
   EXPECT_EQ(file.CentreType(), 4);
 }
@@ -123,6 +124,7 @@ TEST_F(MarkSettingsFileTest, ACoordinateOutOfRangeIsRefusedWhereItIsTypedOrRead)
   MarkForm form = file.Load();
   EXPECT_DOUBLE_EQ(file.Marks()[2].latitude, 0);
   EXPECT_DOUBLE_EQ(file.Marks()[2].longitude, 0);
+  EXPECT_EQ(form.unreadable, (std::vector<std::string>{"MARKS3 LAT=1e300", "MARKS3 LNG=nan"}));
   for (auto [latitude, longitude] :
        {std::pair{"30", "1e105"}, std::pair{"-90.5", "114"}, std::pair{"inf", "114"}}) {
     form.rows[1] = {latitude, longitude, "", true};

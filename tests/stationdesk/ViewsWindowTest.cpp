@@ -514,6 +514,26 @@ TEST_F(ViewsWindowTest, TheMarkToolEditsTheMarksAndRecentresTheTrack) {
   EXPECT_DOUBLE_EQ(frame->Trajectory().Model().Origin().longitude, 132.51);
 }
 
+// A stored mark value that is no number is named when the pane starts, and that mark is not
+// drawn at a height the file never said; the dialog still shows the text to be mended.
+TEST_F(ViewsWindowTest, AStoredMarkThatIsNoNumberIsNamedAtTheStartAndNotDrawn) {
+  const std::string settings = platform::SettingsFilePath();
+  for (auto [key, value] : {std::pair{"LAT", "30.5"}, std::pair{"LNG", "114"},
+                            std::pair{"HEIGHT", "17story]"}, std::pair{"ENABLE", "TRUE"}})
+    platform::WritePrivateProfileString("MARKS2", key, value, settings);
+  frame->Close();
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();  // the old frame goes before its session
+  session = std::make_unique<StationdeskSession>(settings, kBinDir, platform::DataFolder());
+  frame = new CMainFrame(*session);
+  ASSERT_FALSE(dialogs.Boxes().empty());
+  EXPECT_EQ(dialogs.Boxes().back().text, UnreadableMarksText({"MARKS2 HEIGHT=17story]"}));
+  CMarkSetting& marks = frame->Trajectory().MarkSetting();
+  EXPECT_EQ(marks.Height(2).GetValue(), "17story]");
+  EXPECT_TRUE(marks.MarkBox(2).GetValue());
+  EXPECT_FALSE(marks.Marks().Marks()[1].enabled);
+}
+
 TEST_F(ViewsWindowTest, AStartMakesTheMarkerImagesInTheMapFolder) {
   for (int q = 0; q <= 9; ++q)
     EXPECT_TRUE(fs::is_regular_file(
