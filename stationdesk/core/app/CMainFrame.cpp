@@ -264,7 +264,7 @@ void CMainFrame::CreateDockingWindows() {
   baseNetwork_ = new CBaseNetwork(this, session_.configContext);
   commandWizard_ =
       new CCmdWizard(this, session_.configContext, *posAve_, session_.settingsFilePath);
-  view_ = new CtestView(this, session_.sink, session_.mapOptions, session_.mapFolder);
+  view_ = new CtestView(this, session_.sink, session_.mapSettings, session_.mapFolder);
   view_->SetPositionFixHandler([this](const MapTrackData& fix) {
     posAve_->OnPositionFix(fix.latitude, fix.longitude, fix.height, fix.undulation);
   });
@@ -412,7 +412,8 @@ void CMainFrame::RepaintUnder(const wxRect& screen) {
 
 void CMainFrame::OnPreferences() {
   const ColourTable before = liveSettings_.colours;
-  CEnvionment dialog(this, liveSettings_, session_.settingsFilePath, MapFolder());
+  CEnvionment dialog(this, liveSettings_, session_.mapSettings, session_.settingsFilePath,
+                     MapFolder());
   platform::RunModal(dialog);
   if (liveSettings_.colours != before) view_->ReloadMarkerImages();
   writer_.SetFileLimitHours(liveSettings_.fileLimit);
