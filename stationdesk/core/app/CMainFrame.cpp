@@ -38,6 +38,7 @@
 #include "stationdesk/views/CtestView.h"
 #include "stationdesk/views/MapFolder.h"
 #include "stationdesk/views/MarkerImages.h"
+#include "stationdesk/views/PaneDrawing.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ void CMainFrame::CreateWatchPanes() {
       links.state, session_.clock, session_.sink, liveSettings_,
       [&links] { return links.SerialLinkOpen(); },
       [&links](const std::string& command) { links.serial->SendText(command); },
-      screenHeight > 0 ? screenHeight / 2000.0 : 0.5});
+      pane_drawing::ScreenScale(screenHeight)});
   skyPlot_ = new CGSVView(this, *paneContext_);
   signal_ = new CSNRView(this, *paneContext_);
   heading_ = new CDirectWatchView(this, *paneContext_, WatchPane::Heading);
