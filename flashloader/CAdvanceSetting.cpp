@@ -34,8 +34,4 @@ bool CAdvanceSetting::ManualReset() const {
   return m_manual->GetValue();
 }
 
-void CAdvanceSetting::SetManualReset(bool on) {
-  m_manual->SetValue(on);
-}
-
 }  // namespace flashloader

@@ -13,7 +13,6 @@ class CAdvanceSetting : public wxDialog {
 
   explicit CAdvanceSetting(wxWindow* parent);
   bool ManualReset() const;
-  void SetManualReset(bool on);
 
  private:
   wxCheckBox* m_manual = nullptr;

@@ -174,10 +174,6 @@ bool CSerialEngine::WriteDone() const {
   return m_writeDone.IsSet();
 }
 
-bool CSerialEngine::WaitWriteDone() {
-  return m_writeDone.Wait(5000);
-}
-
 void CSerialEngine::Purge(bool wait) {
   if (!m_running) {
     m_txWritten = m_txQueued.load();

@@ -38,8 +38,6 @@ class CSerialEngine : public ISerialEngine {
   void Send(const uint8_t* data, size_t count) override;
   void ResetWriteEvent() override;
   bool WriteDone() const override;
-  // Up to 5000 ms for the write-done event.
-  bool WaitWriteDone();
   void Purge(bool wait) override;
   void SetRxCallback(void* context, RxCallback function) override;
   void SendFile(const std::string& path, const ProgressCallback& progress) override;

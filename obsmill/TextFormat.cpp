@@ -37,8 +37,6 @@ inline long long RoundedTicks(double value, double scale) {
   return static_cast<long long>(error > 0 ? scaled + 0.5 : scaled - 0.5);
 }
 
-constexpr int kWidestIntegerRoute = 40;
-
 // Writes the two digits of a value below 100 before p.
 inline char* PutTwoDigits(char* p, uint32_t value) {
   const char* pair = kDigitPairs + 2 * value;
@@ -129,20 +127,6 @@ constexpr FixedWriter kFixedWriters[8] = {nullptr,         PutFixedWith<1>, PutF
 char* PutFixedBefore(char* end, double value, int decimals) {
   if (decimals < 1 || decimals > 7) return nullptr;
   return kFixedWriters[decimals](end, value);
-}
-
-void AppendFixed(std::string& out, double value, int width, int decimals) {
-  char text[64];
-  char* end = text + sizeof text;
-  char* p = width <= kWidestIntegerRoute ? PutFixedBefore(end, value, decimals) : nullptr;
-  if (!p) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
-    out += buffer;
-    return;
-  }
-  while (end - p < width) *--p = ' ';
-  out.append(p, static_cast<size_t>(end - p));
 }
 
 std::string PrintableAscii(const std::string& text) {

@@ -12,12 +12,9 @@ using platform::Format;
 // width, so a patched line never grows into the next one.
 double ClampToFixed14(double value);
 
-// Appends value as printf's "%<width>.<decimals>f" would (decimals up to 7), without going
-// through printf for the common case: observation records print millions of these.
-void AppendFixed(std::string& out, double value, int width, int decimals);
-
 // The digits of value as printf's "%.<decimals>f" prints them, written so that they end just
-// before end, for writers that build fields in place; the first character, or null when only
+// before end, for writers that build fields in place (observation records print millions of
+// these, and printf would be the slow part); the first character, or null when only
 // printf can print the value (decimals outside 1-7, values of 1e15 ticks or more, non-finite
 // values). It writes within the kFixedRoom characters before end: any there before the first
 // one that it changes become blanks.

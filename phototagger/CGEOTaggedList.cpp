@@ -186,13 +186,13 @@ void CGEOTaggedList::OnCloseWindow(wxCloseEvent& event) {
   event.Skip();
 }
 
-// The desktop's opener says only by its exit code whether it found a program for the file, and
-// it may run as long as that program does: it is waited for on a thread of its own.
+// The desktop's opener is waited for on a thread of its own: it may run as long as the program
+// it found does.
 void CGEOTaggedList::OnPpkTxt(wxCommandEvent&) {
   const std::string table =
       platform::JoinPath(platform::JoinPath(workingFolder_, "geotag"), "ppk.txt");
   std::thread([table, target = bridge_.GetTarget()] {
-    const platform::ProcessResult opened = platform::RunAndWait({"xdg-open", table});
+    const platform::ProcessResult opened = platform::OpenWithDesktop(table);
     if (opened.started && opened.exitCode == 0) return;
     target.Post(kMessage, 0,
                 platform::MakePayload<std::string>(platform::Format(

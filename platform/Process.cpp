@@ -298,8 +298,8 @@ bool StartDetached(const std::vector<std::string>& arguments, std::string* error
   return false;
 }
 
-bool OpenWithDesktop(const std::string& path, std::string* error) {
-  return StartDetached({"xdg-open", path}, error);
+ProcessResult OpenWithDesktop(const std::string& path) {
+  return RunAndWait({"xdg-open", path});
 }
 
 }  // namespace platform

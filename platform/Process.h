@@ -107,7 +107,8 @@ std::string ChildFailureReason(std::string_view output, std::string_view program
 // Starts the program and does not wait for it.
 bool StartDetached(const std::vector<std::string>& arguments, std::string* error = nullptr,
                    const Environment& environment = Environment::Current());
-// Opens a document or folder with the desktop's handler (xdg-open), without waiting.
-bool OpenWithDesktop(const std::string& path, std::string* error = nullptr);
+// Opens a document or folder with the desktop's handler (xdg-open) and waits for the handler: it
+// says only by its exit code (0) whether it found a program, and may run as long as that does.
+ProcessResult OpenWithDesktop(const std::string& path);
 
 }  // namespace platform

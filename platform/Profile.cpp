@@ -152,14 +152,7 @@ std::optional<std::string> LookUp(std::string_view section, std::string_view key
 // make the whole text unreadable to the windows.
 std::string CutToBuffer(std::string_view text, std::size_t bufferLength) {
   if (bufferLength == 0) return std::string();
-  std::size_t length = std::min(text.size(), bufferLength - 1);
-  const auto isContinuation = [&](std::size_t i) {
-    return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-  };
-  if (length < text.size()) {
-    while (length > 0 && isContinuation(length)) --length;
-  }
-  return std::string(text.substr(0, length));
+  return std::string(text.substr(0, Utf8Boundary(text, std::min(text.size(), bufferLength - 1))));
 }
 
 std::string LineEndingOf(std::string_view text) {

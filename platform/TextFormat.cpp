@@ -78,4 +78,28 @@ size_t Utf8Boundary(std::string_view text, size_t at) {
   return at;
 }
 
+char32_t TakeCodePoint(std::string_view& text) {
+  auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(0);
+  const std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
+  char32_t value = length == 1   ? lead
+                   : length == 2 ? lead & 0x1F
+                   : length == 3 ? lead & 0x0F
+                                 : lead & 0x07;
+  bool valid = length != 0 && length <= text.size();
+  for (std::size_t i = 1; valid && i < length; ++i) {
+    valid = (byte(i) & 0xC0) == 0x80;
+    value = (value << 6) | (byte(i) & 0x3F);
+  }
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  valid = valid && value >= kShortest[length] && value <= 0x10FFFF &&
+          !(value >= 0xD800 && value <= 0xDFFF);
+  text.remove_prefix(valid ? length : 1);
+  return valid ? value : kReplacementCharacter;
+}
+
 }  // namespace platform

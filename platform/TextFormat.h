@@ -31,4 +31,10 @@ std::string ToLower(std::string_view text);
 // The place at or before `at` where UTF-8 text may be cut: never before a continuation byte.
 size_t Utf8Boundary(std::string_view text, size_t at);
 
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+// The code point at the front of UTF-8 text, taken off it. A byte that starts no well-formed
+// sequence (a stray continuation byte, a sequence cut short, overlong, encoding a surrogate or
+// beyond U+10FFFF) gives kReplacementCharacter and takes only that byte. Text must not be empty.
+char32_t TakeCodePoint(std::string_view& text);
+
 }  // namespace platform

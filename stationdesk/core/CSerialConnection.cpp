@@ -90,6 +90,8 @@ bool CSerialConnection::Open() {
     return false;
   }
   SetOpenFailure({});
+  // RTS on, as the port's configuration has it; a failure is reported and the link stays open.
+  if (!port_.SetRts(true)) Report("ioctl()", port_.LastError());
   if (!port_.Purge()) Report("tcflush()", port_.LastError());
   open_ = true;
   int counter = openCounter_++;

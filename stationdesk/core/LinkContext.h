@@ -133,3 +133,16 @@ inline LinkContext LinkContextOn(ILinkSink& sink, ReceiverState& state, Recordin
   context.clock = &clock;
   return context;
 }
+
+// Stationdesk's link: the parts above with its reply codecs, its connection and the replay
+// settings; what is left are the options and hooks.
+inline LinkContext LinkContextOn(ILinkSink& sink, ReceiverState& state, RecordingFlags& recording,
+                                 const CFrameDispatchTable& frameTable, const ReplyCodecs& codecs,
+                                 const platform::Clock& clock, ConnectionIdentity& connection,
+                                 ReplaySettings& replay) {
+  LinkContext context = LinkContextOn(sink, state, recording, frameTable, clock);
+  context.codecs = &codecs;
+  context.connection = &connection;
+  context.replay = &replay;
+  return context;
+}

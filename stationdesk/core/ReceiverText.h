@@ -6,7 +6,7 @@
 #include <string_view>
 
 std::string Latin1ToUtf8(std::string_view bytes);
-// Characters outside Latin-1 become '?'.
+// Characters outside Latin-1, and bytes that start no well-formed UTF-8 sequence, become '?'.
 std::string Utf8ToLatin1(std::string_view text);
 
 // The leading number of a reply or sentence field, as atof reads it (blanks and a '+' skipped);

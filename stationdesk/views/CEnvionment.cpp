@@ -10,7 +10,6 @@
 #include <wx/textctrl.h>
 
 #include "platform/MessageBox.h"
-#include "stationdesk/views/MapSettings.h"
 #include "stationdesk/views/MarkerImages.h"
 
 namespace {
@@ -28,10 +27,11 @@ ColourBytes FromWx(const wxColour& c) {
 
 }  // namespace
 
-CEnvionment::CEnvionment(wxWindow* parent, AppSettings& live, std::string settingsFile,
-                         std::string mapFolder)
+CEnvionment::CEnvionment(wxWindow* parent, AppSettings& live, MapSettings& liveMap,
+                         std::string settingsFile, std::string mapFolder)
     : wxDialog(parent, wxID_ANY, "Preferences"),
       live_(live),
+      liveMap_(liveMap),
       settingsFile_(std::move(settingsFile)),
       mapFolder_(std::move(mapFolder)),
       values_(ReadPreferences(settingsFile_)) {
@@ -129,10 +129,10 @@ void CEnvionment::CreateControls() {
 }
 
 void CEnvionment::ShowValues() {
-  chinaDomain_->SetValue(values_.chinaDomain);
-  internationalDomain_->SetValue(!values_.chinaDomain);
-  disableBd09_->SetValue(values_.disableBd09);
-  gcj02_[static_cast<size_t>(std::clamp(values_.gcj02Mode, 0, 2))]->SetValue(true);
+  chinaDomain_->SetValue(values_.map.chinaDomain);
+  internationalDomain_->SetValue(!values_.map.chinaDomain);
+  disableBd09_->SetValue(values_.map.disableBd09);
+  gcj02_[static_cast<size_t>(values_.map.gcj02Mode)]->SetValue(true);
   for (size_t i = 0; i < colourButtons_.size(); ++i)
     colourButtons_[i]->SetColour(ToWx(values_.colours[i]));
   trackLimit_->ChangeValue(wxString::FromUTF8(values_.trackLimit));
@@ -142,9 +142,11 @@ void CEnvionment::ShowValues() {
 
 PreferenceValues CEnvionment::TakeValues() const {
   PreferenceValues v;
-  v.chinaDomain = chinaDomain_->GetValue();
-  v.disableBd09 = disableBd09_->GetValue();
-  v.gcj02Mode = gcj02_[0]->GetValue() ? 0 : gcj02_[1]->GetValue() ? 1 : 2;
+  v.map.chinaDomain = chinaDomain_->GetValue();
+  v.map.disableBd09 = disableBd09_->GetValue();
+  v.map.gcj02Mode = gcj02_[0]->GetValue()   ? Gcj02Auto
+                    : gcj02_[1]->GetValue() ? Gcj02Never
+                                            : Gcj02Always;
   for (size_t i = 0; i < colourButtons_.size(); ++i)
     v.colours[i] = FromWx(colourButtons_[i]->GetColour());
   v.trackLimit = trackLimit_->GetValue().ToStdString(wxConvUTF8);
@@ -159,7 +161,7 @@ bool CEnvionment::OnApply() {
   for (const std::string& message : limits.messages)
     platform::MessageBox(this, message, "", platform::MB_OK);
   if (limits.refused) return false;
-  if (StorePreferences(values_, limits, live_, settingsFile_)) WriteMarkerImages();
+  if (StorePreferences(values_, limits, live_, liveMap_, settingsFile_)) WriteMarkerImages();
   return true;
 }
 

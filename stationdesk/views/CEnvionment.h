@@ -16,7 +16,8 @@ class wxTextCtrl;
 
 class CEnvionment : public wxDialog {
  public:
-  CEnvionment(wxWindow* parent, AppSettings& live, std::string settingsFile, std::string mapFolder);
+  CEnvionment(wxWindow* parent, AppSettings& live, MapSettings& liveMap, std::string settingsFile,
+              std::string mapFolder);
 
   // Button 1065. False when a limit was refused (nothing stored).
   bool OnApply();
@@ -35,6 +36,7 @@ class CEnvionment : public wxDialog {
   void WriteMarkerImages();
 
   AppSettings& live_;
+  MapSettings& liveMap_;
   const std::string settingsFile_;
   const std::string mapFolder_;
   PreferenceValues values_;

@@ -2,7 +2,7 @@
 
 #include "platform/TextFormat.h"
 #include "stationdesk/views/MapOffsets.h"
-#include "stationdesk/views/MapOptions.h"
+#include "stationdesk/views/MapSettings.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void CtestDoc::ForPage(double latitude, double longitude, double& pageLongitude,
       WgsToGcj02(latitude, longitude, pageLatitude, pageLongitude);
       return;
     case MapBaidu:
-      Gcj02ToBd09(options_.skipBd09.load(), latitude, longitude, pageLongitude, pageLatitude);
+      Gcj02ToBd09(map_.disableBd09, latitude, longitude, pageLongitude, pageLatitude);
       return;
     case MapNone:
       break;

@@ -7,7 +7,7 @@
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/views/CWebPage.h"
 
-struct MapOptions;
+struct MapSettings;
 
 // MapKind.
 enum MapKind : int {
@@ -18,7 +18,7 @@ enum MapKind : int {
 
 class CtestDoc {
  public:
-  explicit CtestDoc(const MapOptions& options) : options_(options) {}
+  explicit CtestDoc(const MapSettings& map) : map_(map) {}
 
   // Always 0. The first point (and the first after a page change) centres the map; later ones
   // add a dot, except a repeat of the point before.
@@ -41,5 +41,5 @@ class CtestDoc {
   void ForPage(double latitude, double longitude, double& pageLongitude,
                double& pageLatitude) const;
 
-  const MapOptions& options_;
+  const MapSettings& map_;
 };

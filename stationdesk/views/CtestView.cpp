@@ -10,7 +10,7 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/core/MapMarkRecord.h"
 #include "stationdesk/core/WxLinkSink.h"
-#include "stationdesk/views/MapOptions.h"
+#include "stationdesk/views/MapSettings.h"
 #include "stationdesk/views/WebViewErrorPages.h"
 #include "stationdesk/views/WebViewScriptHost.h"
 
@@ -35,13 +35,13 @@ wxString Comparable(const wxString& url) {
 
 }  // namespace
 
-CtestView::CtestView(wxWindow* parent, WxLinkSink& sink, const MapOptions& options,
+CtestView::CtestView(wxWindow* parent, WxLinkSink& sink, const MapSettings& map,
                      std::string mapFolder)
     : wxPanel(parent, wxID_ANY),
       sink_(sink),
-      options_(options),
+      map_(map),
       mapFolder_(std::move(mapFolder)),
-      doc_(options) {
+      doc_(map) {
   web_ = wxWebView::New(this, wxID_ANY);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   if (web_) {
@@ -125,8 +125,7 @@ void CtestView::CallDotImages() {
 }
 
 void CtestView::OnGoogleMap() {
-  ChooseMap(MapGoogle,
-            options_.internationalMap.load() == 1 ? kGooglePageInternational : kGooglePageChina);
+  ChooseMap(MapGoogle, map_.chinaDomain ? kGooglePageChina : kGooglePageInternational);
 }
 
 void CtestView::OnBaiduMap() {

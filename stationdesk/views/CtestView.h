@@ -20,7 +20,7 @@ struct MapTrackData;
 
 class CtestView : public wxPanel {
  public:
-  CtestView(wxWindow* parent, WxLinkSink& sink, const MapOptions& options, std::string mapFolder);
+  CtestView(wxWindow* parent, WxLinkSink& sink, const MapSettings& map, std::string mapFolder);
   ~CtestView() override;
 
   // Shows the start page.
@@ -61,7 +61,7 @@ class CtestView : public wxPanel {
   bool IsCurrentPage(const wxString& url) const;
 
   WxLinkSink& sink_;
-  const MapOptions& options_;
+  const MapSettings& map_;
   const std::string mapFolder_;
   CtestDoc doc_;
   wxWebView* web_ = nullptr;

@@ -33,3 +33,8 @@ void WriteMapSettings(const MapSettings& settings, const std::string& settingsFi
   WritePrivateProfileString(kEnvironmentSection, "GCJ02OPT",
                             std::to_string(static_cast<int>(settings.gcj02Mode)), settingsFile);
 }
+
+void UseMapSettings(const MapSettings& settings, MapSettings& live) {
+  live = settings;
+  SetGcj02Mode(settings.gcj02Mode);
+}

@@ -18,8 +18,13 @@ struct MapSettings {
   bool chinaDomain = false;         // GOOGLEURL is the China domain (any letter case)
   bool disableBd09 = false;         // BAIDUOPT "true" (any letter case)
   Gcj02Mode gcj02Mode = Gcj02Auto;  // GCJ02OPT, read by Gcj02ModeFromText
+  bool operator==(const MapSettings&) const = default;
 };
 
 // A missing file or key gives the defaults; reading never writes.
 MapSettings ReadMapSettings(const std::string& settingsFile);
 void WriteMapSettings(const MapSettings& settings, const std::string& settingsFile);
+
+// The running program takes these settings (start-up, the preferences' Apply): the page choices
+// into live, the GCJ-02 mode into the offsets' process-wide mode, which every conversion reads.
+void UseMapSettings(const MapSettings& settings, MapSettings& live);

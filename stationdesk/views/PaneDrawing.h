@@ -10,9 +10,9 @@
 
 namespace pane_drawing {
 
-// s = primary screen height / 2000.
+// s = primary screen height / 2000; a screen whose height is not known draws as one 1000 high.
 inline double ScreenScale(int screenHeight) {
-  return screenHeight / 2000.0;
+  return screenHeight > 0 ? screenHeight / 2000.0 : 0.5;
 }
 // trunc(s * constant), and with a lower bound applied before the truncation.
 int Scaled(double s, double constant);

@@ -7,7 +7,6 @@
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/TrackLimits.h"
-#include "stationdesk/views/MapSettings.h"
 
 namespace {
 
@@ -81,10 +80,7 @@ LimitCheck CheckLimits(const PreferenceValues& values) {
 PreferenceValues ReadPreferences(const std::string& file) {
   using platform::GetPrivateProfileString;
   PreferenceValues v;
-  const MapSettings map = ReadMapSettings(file);
-  v.chinaDomain = map.chinaDomain;
-  v.disableBd09 = map.disableBd09;
-  v.gcj02Mode = map.gcj02Mode;
+  v.map = ReadMapSettings(file);
   for (size_t i = 0; i < kColourKeys.size(); ++i)
     v.colours[i] = ColourBytesOf(GetPrivateProfileString(
         kEnvironmentSection, kColourKeys[i].key, kColourKeys[i].defaultText, kColourBuffer, file));
@@ -96,7 +92,7 @@ PreferenceValues ReadPreferences(const std::string& file) {
 }
 
 bool StorePreferences(const PreferenceValues& v, const LimitCheck& limits, AppSettings& live,
-                      const std::string& file) {
+                      MapSettings& liveMap, const std::string& file) {
   using platform::WritePrivateProfileString;
   live.trajectoryLimit = limits.track;
   live.outputLimit = limits.output;
@@ -104,8 +100,8 @@ bool StorePreferences(const PreferenceValues& v, const LimitCheck& limits, AppSe
   WritePrivateProfileString(kOptionsSection, "TRACLIMIT", std::to_string(limits.track), file);
   WritePrivateProfileString(kOptionsSection, "FILELIMIT", std::to_string(limits.file), file);
   WritePrivateProfileString(kOptionsSection, "OUTPUTLIMIT", std::to_string(limits.output), file);
-  WriteMapSettings(
-      {v.chinaDomain, v.disableBd09, static_cast<Gcj02Mode>(std::clamp(v.gcj02Mode, 0, 2))}, file);
+  WriteMapSettings(v.map, file);
+  UseMapSettings(v.map, liveMap);
   bool trackColourChanged = false;
   for (size_t i = 0; i < kColourKeys.size(); ++i) {
     if (i >= 10 && !SameBytes(ToBytes(live.colours[i]), v.colours[i])) trackColourChanged = true;

@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "stationdesk/core/AppSettings.h"
+#include "stationdesk/views/MapSettings.h"
 
 struct ColourBytes {
   uint8_t red = 0, green = 0, blue = 0;
 };
 
 struct PreferenceValues {
-  bool chinaDomain = false;  // GOOGLEURL
-  bool disableBd09 = false;  // BAIDUOPT
-  int gcj02Mode = 0;         // GCJ02OPT
+  MapSettings map;
   std::array<ColourBytes, kColourCount> colours{};
   std::string trackLimit;   // TRACLIMIT, as typed
   std::string fileLimit;    // FILELIMIT
@@ -41,7 +40,7 @@ ColourBytes ToBytes(const ColourRgba& colour);
 // Apply after accepted limits: the settings file and the live settings. True when a trajectory
 // colour changed, so the marker images must be rewritten.
 bool StorePreferences(const PreferenceValues& values, const LimitCheck& limits, AppSettings& live,
-                      const std::string& settingsFile);
+                      MapSettings& liveMap, const std::string& settingsFile);
 // A reset button: the default colours of indices first..last into values, live and the file.
 // True when one of them changed.
 bool ResetColours(PreferenceValues& values, int first, int last, AppSettings& live,

@@ -6,41 +6,9 @@
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 bool IsNameChar(char c, bool first) {
   bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
   return letter || (!first && c >= '0' && c <= '9');
-}
-
-// One code point from the front of text; invalid or overlong sequences give U+FFFD for their
-// first byte.
-char32_t NextCodePoint(std::string_view& text) {
-  auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
-  uint8_t lead = byte(0);
-  std::size_t length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 0;
-  char32_t value = length == 1   ? lead
-                   : length == 2 ? lead & 0x1F
-                   : length == 3 ? lead & 0x0F
-                                 : lead & 0x07;
-  bool valid = length != 0 && length <= text.size();
-  for (std::size_t i = 1; valid && i < length; ++i) {
-    valid = (byte(i) & 0xC0) == 0x80;
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  valid = valid && value >= kMinimum[length] && value <= 0x10FFFF &&
-          !(value >= 0xD800 && value <= 0xDFFF);
-  if (!valid) {
-    text.remove_prefix(1);
-    return kReplacement;
-  }
-  text.remove_prefix(length);
-  return value;
 }
 
 void AppendEscaped(std::string& out, char32_t c) {
@@ -86,7 +54,7 @@ bool IsScriptName(std::string_view name) {
 
 std::string ScriptStringLiteral(std::string_view text) {
   std::string out = "\"";
-  while (!text.empty()) AppendEscaped(out, NextCodePoint(text));
+  while (!text.empty()) AppendEscaped(out, platform::TakeCodePoint(text));
   out += '"';
   return out;
 }

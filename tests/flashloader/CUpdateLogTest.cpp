@@ -111,5 +111,5 @@ TEST(Utf8ToUtf16Le, EncodesSurrogatesAndReplacesMalformedBytes) {
   EXPECT_EQ(Utf8ToUtf16Le("A"), std::string("A\0", 2));
   EXPECT_EQ(Utf8ToUtf16Le("\xF0\x9F\x98\x80"), std::string("\x3D\xD8\x00\xDE", 4));
   EXPECT_EQ(Utf8ToUtf16Le("\xC3"), "\xFD\xFF");
-  EXPECT_EQ(Utf8ToUtf16Le("\xC0\x80"), "\xFD\xFF");
+  EXPECT_EQ(Utf8ToUtf16Le("\xC0\x80"), "\xFD\xFF\xFD\xFF");
 }

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PreferenceValues values = ReadPreferences(path);
   const LimitCheck limits = CheckLimits(values);
   if (limits.refused) return 0;
-  StorePreferences(values, limits, live, path);
+  MapSettings liveMap;
+  StorePreferences(values, limits, live, liveMap, path);
   const AppSettings again = LoadAppSettings(path);
   CheckInRange(again);
   fuzz::Check(again.trajectoryLimit == live.trajectoryLimit && again.fileLimit == live.fileLimit &&
@@ -54,9 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "stored limits read back as stored");
   const MapSettings map = ReadMapSettings(path);
   CheckInRange(map);
-  fuzz::Check(map.chinaDomain == values.chinaDomain && map.disableBd09 == values.disableBd09 &&
-                  map.gcj02Mode == values.gcj02Mode,
-              "stored map options read back as stored");
+  fuzz::Check(map == values.map && liveMap == values.map,
+              "stored map options read back as stored and are the live ones");
   for (size_t i = 0; i < live.colours.size(); ++i)
     fuzz::Check(again.colours[i] == live.colours[i], "a stored colour reads back as stored");
   return 0;

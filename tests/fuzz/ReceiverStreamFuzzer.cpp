@@ -66,11 +66,7 @@ struct Link {
   ReopenedStream stream{Context()};
 
   LinkContext Context() {
-    LinkContext context = LinkContextOn(sink, state, recording, table, clock);
-    context.codecs = &codecs;
-    context.connection = &connection;
-    context.replay = &replay;
-    return context;
+    return LinkContextOn(sink, state, recording, table, codecs, clock, connection, replay);
   }
 };
 

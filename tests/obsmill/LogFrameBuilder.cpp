@@ -68,10 +68,6 @@ LogFrameBuilder& LogFrameBuilder::Text(const std::string& text, size_t width) {
     body_.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
   return *this;
 }
-LogFrameBuilder& LogFrameBuilder::TimeStatus(uint8_t status) {
-  timeStatus_ = status;
-  return *this;
-}
 LogFrameBuilder& LogFrameBuilder::MessageType(uint8_t type) {
   messageType_ = type;
   return *this;

@@ -32,7 +32,6 @@ class LogFrameBuilder {
   LogFrameBuilder& F64(double v);
   LogFrameBuilder& Zeros(size_t count);
   LogFrameBuilder& Text(const std::string& text, size_t width);
-  LogFrameBuilder& TimeStatus(uint8_t status);
   LogFrameBuilder& MessageType(uint8_t type);
 
   std::vector<uint8_t> Build() const;

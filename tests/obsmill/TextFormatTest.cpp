@@ -60,15 +60,21 @@ TEST(TextFormat, FixedFormatterAgreesWithPrintf) {
     values.push_back(std::nextafter(tie, 1e300));
     values.push_back(std::nextafter(tie, -1e300));
   }
+  char field[kFixedRoom + 8];
+  char* const end = field + sizeof field;
   for (double v : values) {
-    for (int decimals : {0, 3, 4, 7, 9}) {
+    for (int decimals : {1, 3, 4, 7}) {
+      char* first = PutFixedBefore(end, v, decimals);
+      if (!first) {
+        EXPECT_GE(std::fabs(v) * std::pow(10.0, decimals), 1e15) << v << " is left to printf";
+        continue;
+      }
       char expected[64];
-      std::snprintf(expected, sizeof expected, "%14.*f", decimals, v);
-      std::string actual;
-      AppendFixed(actual, v, 14, decimals);
-      ASSERT_EQ(actual, expected) << v;
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
+      ASSERT_EQ(std::string(first, end), expected) << v;
     }
   }
+  for (int decimals : {0, 8}) EXPECT_EQ(PutFixedBefore(end, 1.5, decimals), nullptr) << decimals;
 }
 
 }  // namespace

@@ -211,16 +211,20 @@ TEST(Process, DetachedChildRunsOnAndIsReaped) {
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(entry); })) << "no zombie is left";
 }
 
-TEST(Process, OpenWithDesktopStartsXdgOpenWithThePath) {
+TEST(Process, OpenWithDesktopRunsXdgOpenWithThePathAndGivesItsExitCode) {
   TempFolder folder;
   folder.Write("xdg-open",
                "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened.tmp\"\n"
                "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
   chmod(folder.File("xdg-open").c_str(), 0755);
   setenv("PATH", (folder.Path() + ":/usr/bin:/bin").c_str(), 1);
-  ASSERT_TRUE(platform::OpenWithDesktop("/data/folder with blanks/a;b.html"));
-  ASSERT_TRUE(WaitForFile(folder.File("opened")));
+  const platform::ProcessResult opened =
+      platform::OpenWithDesktop("/data/folder with blanks/a;b.html");
+  ASSERT_TRUE(opened.started);
+  EXPECT_EQ(opened.exitCode, 0);
   EXPECT_EQ(folder.Read("opened"), "/data/folder with blanks/a;b.html");
+  folder.Write("xdg-open", "#!/bin/sh\nexit 3\n");
+  EXPECT_EQ(platform::OpenWithDesktop("a.html").exitCode, 3) << "no program for it";
 }
 
 }  // namespace

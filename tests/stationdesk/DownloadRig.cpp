@@ -177,11 +177,6 @@ bool DownloadRig::WaitFor(std::function<bool()> condition, std::chrono::millisec
   return true;
 }
 
-std::vector<DownloadRig::Status> DownloadRig::Statuses() const {
-  std::lock_guard lock(mutex_);
-  return statuses_;
-}
-
 bool DownloadRig::HasStatus(DownloadStatus status, const std::string& text) const {
   std::lock_guard lock(mutex_);
   for (const Status& s : statuses_)

@@ -87,7 +87,6 @@ class DownloadRig : public ILinkSink, public IDownloadLink {
   // Waits until the condition holds on the window thread's records.
   bool WaitFor(std::function<bool()> condition, std::chrono::milliseconds timeout);
 
-  std::vector<Status> Statuses() const;
   bool HasStatus(DownloadStatus status, const std::string& text) const;
   std::vector<std::string> LogLines() const;
   size_t RowCount();

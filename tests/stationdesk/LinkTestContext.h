@@ -20,10 +20,6 @@ struct LinkTestContext {
   ReplaySettings replay;
 
   LinkContext Context() {
-    LinkContext context = LinkContextOn(sink, state, recording, table, clock);
-    context.codecs = &codecs;
-    context.connection = &connection;
-    context.replay = &replay;
-    return context;
+    return LinkContextOn(sink, state, recording, table, codecs, clock, connection, replay);
   }
 };

@@ -9,7 +9,7 @@
 #include "stationdesk/views/ChinaRegion.h"
 #include "stationdesk/views/CtestDoc.h"
 #include "stationdesk/views/MapOffsets.h"
-#include "stationdesk/views/MapOptions.h"
+#include "stationdesk/views/MapSettings.h"
 #include "tests/stationdesk/FakeScriptHost.h"
 
 namespace {
@@ -39,7 +39,7 @@ class MapDocumentTest : public ::testing::Test {
     doc.pageLoaded = true;
   }
 
-  MapOptions options;
+  MapSettings options;
   CtestDoc doc{options};
   FakeScriptHost host;
 };
@@ -81,7 +81,7 @@ TEST_F(MapDocumentTest, EachPageKindGetsItsDatum) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind * 10 + c.skipBd09);
     host.scripts.clear();
-    options.skipBd09 = c.skipBd09;
+    options.disableBd09 = c.skipBd09;
     Loaded(c.kind);
     doc.AddDot(lon, lat, 4);
     doc.MarkSelectPoint(lat, lon, 7);

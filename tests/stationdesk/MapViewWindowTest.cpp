@@ -128,7 +128,7 @@ TEST_F(MapViewWindowTest, AChoiceWhileAMapLoadsIsRefusedAndTheMenuFollowsTheChoi
   EXPECT_TRUE(view->GoogleChecked());
   EXPECT_FALSE(view->BaiduChecked());
 
-  session->mapOptions.internationalMap = 0;
+  session->mapSettings.chinaDomain = true;
   Command(ID_GOOGLE_MAP);
   ASSERT_TRUE(Settled());
   EXPECT_TRUE(view->PageUrl().Contains("/anothergoogle.html")) << view->PageUrl();

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/aui/aui.h>
+#include <wx/checkbox.h>
 #include <wx/clrpicker.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/image.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
@@ -43,7 +45,10 @@
 #include "stationdesk/views/CPagePosition.h"
 #include "stationdesk/views/CSNRView.h"
 #include "stationdesk/views/CTrajectoryView.h"
+#include "stationdesk/views/MapOffsets.h"
+#include "stationdesk/views/MapSettings.h"
 #include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
 #include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
 
@@ -580,6 +585,33 @@ TEST_F(ViewsWindowTest, PreferencesRefuseAZeroTrackLimitAndStoreAGoodOne) {
   std::memcpy(&pixel, cairo_image_surface_get_data(dot), 4);
   EXPECT_EQ(pixel, 0xFF010203u);
   cairo_surface_destroy(dot);
+}
+
+// Through clicks: Apply makes the map choices the running program's, not only the file's.
+TEST_F(ViewsWindowTest, PreferencesApplyMakesTheMapChoicesLive) {
+  RealInput input;
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& dialog) {
+    dialog.Show();
+    ASSERT_TRUE(RealInput::Focused(dialog));
+    auto ticked = [&](int id) {
+      wxWindow* control = dialog.FindWindow(id);
+      if (auto* radio = dynamic_cast<wxRadioButton*>(control)) return radio->GetValue();
+      return static_cast<wxCheckBox*>(control)->GetValue();
+    };
+    for (int id : {1061, 1120, 1138}) {
+      ASSERT_TRUE(input.Click(dialog.FindWindow(id))) << id;
+      ASSERT_TRUE(Pump([&] { return ticked(id); })) << id;
+    }
+    ASSERT_TRUE(input.Click(dialog.FindWindow(1065)));
+    ASSERT_TRUE(Pump([&] { return session->mapSettings.gcj02Mode == Gcj02Always; }));
+    dialog.Hide();
+  });
+  Command(*frame, ID_PREFERENCES);
+  const MapSettings chosen{true, true, Gcj02Always};
+  EXPECT_EQ(session->mapSettings, chosen);
+  EXPECT_EQ(CurrentGcj02Mode(), Gcj02Always);
+  EXPECT_EQ(ReadMapSettings(session->settingsFilePath), chosen);
+  SetGcj02Mode(Gcj02Auto);
 }
 
 }  // namespace

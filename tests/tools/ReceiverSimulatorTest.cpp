@@ -26,7 +26,6 @@ class CycleWatch : public CommandHandler {
     last_ = now.time_since_epoch().count();
     ++cycles_;
   }
-  int Cycles() const { return cycles_; }
   // Waits until a whole cycle ran after the one that began at or after `time`.
   bool WaitForCycleAfter(std::chrono::steady_clock::time_point time) const {
     if (!WaitUntil([&] { return last_.load() >= time.time_since_epoch().count(); })) return false;

@@ -38,6 +38,7 @@
 #include "stationdesk/views/CtestView.h"
 #include "stationdesk/views/MapFolder.h"
 #include "stationdesk/views/MarkerImages.h"
+#include "stationdesk/views/PaneDrawing.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ void CMainFrame::CreateDockingWindows() {
   baseNetwork_ = new CBaseNetwork(this, session_.configContext);
   commandWizard_ =
       new CCmdWizard(this, session_.configContext, *posAve_, session_.settingsFilePath);
-  view_ = new CtestView(this, session_.sink, session_.mapOptions, session_.mapFolder);
+  view_ = new CtestView(this, session_.sink, session_.mapSettings, session_.mapFolder);
   view_->SetPositionFixHandler([this](const MapTrackData& fix) {
     posAve_->OnPositionFix(fix.latitude, fix.longitude, fix.height, fix.undulation);
   });
@@ -309,7 +310,7 @@ void CMainFrame::CreateWatchPanes() {
       links.state, session_.clock, session_.sink, liveSettings_,
       [&links] { return links.SerialLinkOpen(); },
       [&links](const std::string& command) { links.serial->SendText(command); },
-      screenHeight > 0 ? screenHeight / 2000.0 : 0.5});
+      pane_drawing::ScreenScale(screenHeight)});
   skyPlot_ = new CGSVView(this, *paneContext_);
   signal_ = new CSNRView(this, *paneContext_);
   heading_ = new CDirectWatchView(this, *paneContext_, WatchPane::Heading);
@@ -412,7 +413,8 @@ void CMainFrame::RepaintUnder(const wxRect& screen) {
 
 void CMainFrame::OnPreferences() {
   const ColourTable before = liveSettings_.colours;
-  CEnvionment dialog(this, liveSettings_, session_.settingsFilePath, MapFolder());
+  CEnvionment dialog(this, liveSettings_, session_.mapSettings, session_.settingsFilePath,
+                     MapFolder());
   platform::RunModal(dialog);
   if (liveSettings_.colours != before) view_->ReloadMarkerImages();
   writer_.SetFileLimitHours(liveSettings_.fileLimit);

@@ -6,7 +6,6 @@
 #include "stationdesk/config/ConfigReplyCodecs.h"
 #include "stationdesk/core/app/DemoRecording.h"
 #include "stationdesk/views/ChinaRegion.h"
-#include "stationdesk/views/MapOffsets.h"
 #include "stationdesk/views/MapSettings.h"
 
 namespace {
@@ -35,10 +34,7 @@ StationdeskSession::StationdeskSession(std::string settingsPath, std::string pro
   download.Attach(linkObjects.frameTable, linkObjects.Serial());
   InstallConfigReplyCodecs(linkObjects.codecs, wifiReplies);
   demoFile = InstallDemoRecording(programFolder, dataFolder);
-  const MapSettings map = ReadMapSettings(settingsFilePath);
-  mapOptions.internationalMap = map.chinaDomain ? 0 : 1;
-  mapOptions.skipBd09 = map.disableBd09;
-  SetGcj02Mode(map.gcj02Mode);
+  UseMapSettings(ReadMapSettings(settingsFilePath), mapSettings);
   CreateChinaRegion();
   mapFolderFill = FillMapFolder(platform::JoinPath(programFolder, "map"), mapFolder);
 }

@@ -18,7 +18,7 @@
 #include "stationdesk/core/app/LinkControl.h"
 #include "stationdesk/core/link/StationdeskDownload.h"
 #include "stationdesk/views/MapFolder.h"
-#include "stationdesk/views/MapOptions.h"
+#include "stationdesk/views/MapSettings.h"
 
 class StationdeskSession {
  public:
@@ -55,8 +55,9 @@ class StationdeskSession {
                                             wifiReplies, settingsFilePath};
   // The installed demo recording, or empty.
   std::string demoFile;
-  // The live map settings, and the map folder the pages are shown from, filled at start-up.
-  MapOptions mapOptions;
+  // The live map settings (window thread only), and the map folder the pages are shown from,
+  // filled at start-up; the preferences' Apply changes the settings.
+  MapSettings mapSettings;
   const std::string mapFolder;
   MapFolderFill mapFolderFill;
   // "Restore Layout": the stored layout is dropped when the program ends.

@@ -31,9 +31,8 @@ class CDownloadWriter : public IWriterDownload {
   void LinkEnded() override;
 
   bool FileOpen() const { return fd_ >= 0; }
-  // The local file the download is for, and the partial file it writes until it is whole.
+  // The local file the download is for.
   const std::string& OpenPath() const { return path_; }
-  const std::string& RunningPath() const { return runningPath_; }
   // The third value the next resume command carries.
   uint32_t ResumeThirdArgument() const { return resumeThirdArgument_; }
   // On the writer thread only, as everything of the run.
@@ -77,6 +76,7 @@ class CDownloadWriter : public IWriterDownload {
   DownloadState run_;
   int fd_ = -1;
   std::string path_;
+  // The partial file the download writes until it is whole.
   std::string runningPath_;
   uint64_t length_ = 0;
   // The writer thread's own part of the run: nothing else reads them.

@@ -50,12 +50,10 @@ StationdeskLinks::~StationdeskLinks() {
 }
 
 LinkContext StationdeskLinks::BaseContext(IDownloadLineHandler* download) {
-  LinkContext context = LinkContextOn(sink_, state, recording, frameTable, clock_);
+  LinkContext context =
+      LinkContextOn(sink_, state, recording, frameTable, codecs, clock_, connection, replay);
   if (download)
     context.lineCompleted = [download](std::string_view line) { download->OnLineFromLink(line); };
-  context.codecs = &codecs;
-  context.connection = &connection;
-  context.replay = &replay;
   return context;
 }
 
