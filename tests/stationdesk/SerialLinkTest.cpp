@@ -15,6 +15,7 @@
 #include "stationdesk/core/link/StationdeskLinks.h"
 #include "tests/common/TempFolder.h"
 #include "tests/stationdesk/FrameFixtures.h"
+#include "tests/stationdesk/ReceiverLineStreams.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -289,4 +290,37 @@ TEST(SerialLinkFailure, APortTheUserMayNotOpenNamesTheGroupItNeeds) {
   EXPECT_EQ(platform::SerialFailureReason("/dev/zelmor-no-such-port", EPERM),
             "Operation not permitted" + hint + "dialout" + tail);
   EXPECT_EQ(platform::SerialFailureReason(device, EBUSY), "Device or resource busy");
+}
+
+// Through the port: the receiver's logs right behind UBX bytes and a chance frame start, and an
+// epoch of sentences behind a cut receiver binary frame, each reach their parser whole.
+TEST_F(SerialLinkTest, LogsAndSentencesBehindBinaryBytesReachTheirParsers) {
+  using namespace fixtures;
+  auto asText = [](const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  sim.AddRule(
+      {"log headinga",
+       {},
+       asText(Concat({RealUbxFrame(), Bytes{0x02, 0x00, 0x00, 0x30}, Text(HeadingLog() + "\r\n")})),
+       {}});
+  sim.AddRule(
+      {"log epoch",
+       {},
+       asText(Concat({CutReceiverFrame(), Text(EpochText()), RealUbxFrame(), Text("<OK\r\n")})),
+       {}});
+  Connect();
+  ASSERT_TRUE(links->Serial().SendText("log headinga\r\n"));
+  ASSERT_TRUE(sink.WaitFor([&](auto&) { return links->state.arrivals.headinga.load(); }, kWait));
+  EXPECT_NEAR(links->state.panes.heading.load(), 75.566444397, 1e-9);
+
+  ASSERT_TRUE(links->Serial().SendText("log epoch\r\n"));
+  auto console = [&] { return sink.Texts(OutputKind::Console); };
+  ASSERT_TRUE(sink.WaitFor(
+      [&](auto&) {
+        auto c = console();
+        return std::find(c.begin(), c.end(), "<OK") != c.end();
+      },
+      kWait));
+  const auto shown = console();
+  for (const std::string& sentence : EpochSentences())
+    EXPECT_NE(std::find(shown.begin(), shown.end(), sentence), shown.end()) << sentence;
 }
