@@ -86,8 +86,9 @@ PreferenceValues ReadPreferences(const std::string& file) {
   v.disableBd09 = map.disableBd09;
   v.gcj02Mode = map.gcj02Mode;
   for (size_t i = 0; i < kColourKeys.size(); ++i)
-    v.colours[i] = ColourBytesOf(GetPrivateProfileString(
-        kEnvironmentSection, kColourKeys[i].key, kColourKeys[i].defaultText, kColourBuffer, file));
+    v.colours[i] = ToBytes(ColourOrDefault(
+        i, GetPrivateProfileString(kEnvironmentSection, kColourKeys[i].key,
+                                   kColourKeys[i].defaultText, kColourBuffer, file)));
   v.outputLimit =
       GetPrivateProfileString(kOptionsSection, "OUTPUTLIMIT", "50000", kValueBuffer, file);
   v.trackLimit = GetPrivateProfileString(kOptionsSection, "TRACLIMIT", "8", kValueBuffer, file);

@@ -59,7 +59,7 @@ class ReceiverLinesBehindBinary : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReceiverLinesBehindBinary, ArriveWholeAndAlone) {
   const LineCase& c = GetParam();
-  for (size_t piece : {size_t{1}, size_t{4096}})
+  for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{61}, size_t{4096}})
     EXPECT_EQ(ReceiverLines(DecodeIn(c.stream, piece).lines), WithLineEnds(c.lines))
         << "in pieces of " << piece;
 }
@@ -74,18 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
                  Concat({RealUbxFrame(), Text(std::string(kRealPositionLog) + "\r\n"),
                          RealUbxFrame(), Text(std::string(kRealVersionLog) + "\r\n")}),
                  {kRealPositionLog, kRealVersionLog}},
-        LineCase{"HeadingLogBehindUbxAndAChanceCmrStart",
-                 Concat({RealUbxFrame(), Bytes{0x02, 0x00, 0x00, 0x30},
-                         Text(HeadingLog() + "\r\n")}),
-                 {HeadingLog()}},
+        LineCase{
+            "HeadingLogBehindUbxAndAChanceCmrStart",
+            Concat({RealUbxFrame(), Bytes{0x02, 0x00, 0x00, 0x30}, Text(HeadingLog() + "\r\n")}),
+            {HeadingLog()}},
         LineCase{"ReplyBehindUbxAndAChanceRtcm3Start",
                  Concat({RealUbxFrame(), Bytes{0xD3, 0x00, 0x40}, Text("<OK\r\n")}),
                  {"<OK"}},
-        LineCase{"ListRepliesBehindUbx",
-                 Concat({RealUbxFrame(), Text("<loglist COM1\r\n"), RealUbxFrame(),
-                         Text("<     1\r\n"), RealUbxFrame(),
-                         Text("<COM1 GPGGA ONTIME 1.000000 0.000000 NOHOLD\r\n")}),
-                 {"<loglist COM1", "<     1", "<COM1 GPGGA ONTIME 1.000000 0.000000 NOHOLD"}},
+        LineCase{
+            "ListRepliesBehindUbx",
+            Concat({RealUbxFrame(), Text("<loglist COM1\r\n"), RealUbxFrame(), Text("<     1\r\n"),
+                    RealUbxFrame(), Text("<COM1 GPGGA ONTIME 1.000000 0.000000 NOHOLD\r\n")}),
+            {"<loglist COM1", "<     1", "<COM1 GPGGA ONTIME 1.000000 0.000000 NOHOLD"}},
         LineCase{"LogsBehindACutRtcm3Frame",
                  Concat({CutRtcm3Frame(), Text(AveragingLog() + "\r\n"), CutRtcm3Frame(),
                          Text(HeadingLog() + "\r\n")}),
@@ -136,7 +136,7 @@ TEST(ReceiverLinesBehindBinary, AWholeFrameKeepsTheLinesItCarries) {
 // frame's claimed end arrives whole.
 TEST(ReceiverLinesBehindBinary, ACutFrameGivesBackEveryLineAndTheFramesAfterIt) {
   const std::vector<std::string> epoch = EpochSentences();
-  for (size_t piece : {size_t{1}, size_t{4096}}) {
+  for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{61}, size_t{4096}}) {
     Lines out = DecodeIn(Concat({CutReceiverFrame(), Text(EpochText()), RealReceiverFrame(),
                                  CutReceiverFrame(), Text(EpochText())}),
                          piece);

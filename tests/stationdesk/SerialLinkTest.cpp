@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -309,8 +310,11 @@ TEST_F(SerialLinkTest, LogsAndSentencesBehindBinaryBytesReachTheirParsers) {
        {}});
   Connect();
   ASSERT_TRUE(links->Serial().SendText("log headinga\r\n"));
-  ASSERT_TRUE(sink.WaitFor([&](auto&) { return links->state.arrivals.headinga.load(); }, kWait));
-  EXPECT_NEAR(links->state.panes.heading.load(), 75.566444397, 1e-9);
+  // The flag is set before the value is stored: the value is what is waited for.
+  EXPECT_TRUE(sink.WaitFor(
+      [&](auto&) { return std::abs(links->state.panes.heading.load() - 75.566444397) < 1e-9; },
+      kWait));
+  EXPECT_TRUE(links->state.arrivals.headinga.load());
 
   ASSERT_TRUE(links->Serial().SendText("log epoch\r\n"));
   auto console = [&] { return sink.Texts(OutputKind::Console); };
