@@ -27,8 +27,8 @@ std::string WithChecksum(const std::string& body) {
 // GPGGA with these fields in place of time, quality, satellites, height and separation.
 std::string Gga(const char* time, const char* quality, const char* satellites, const char* height,
                 const char* separation) {
-  return WithChecksum(std::string("GPGGA,") + time + ",4807.0380,N,01131.0000,E," + quality +
-                      "," + satellites + ",0.9," + height + ",M," + separation + ",M,1.0,0000");
+  return WithChecksum(std::string("GPGGA,") + time + ",4807.0380,N,01131.0000,E," + quality + "," +
+                      satellites + ",0.9," + height + ",M," + separation + ",M,1.0,0000");
 }
 
 struct GgaCase {
@@ -91,21 +91,17 @@ TEST_P(OneGgaAnswer, EveryProgramGivesTheSameAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sentences, OneGgaAnswer,
-    ::testing::Values(GgaCase{"Whole", Gga("123519.00", "4", "08", "545.4", "46.9"), true},
-                      GgaCase{"NoSatelliteCount", Gga("123519.00", "4", "", "545.4", "46.9"), true},
-                      GgaCase{"QualityWithALetter", Gga("123519.00", "4x", "08", "545.4", "46.9"),
-                              false},
-                      GgaCase{"EmptyQuality", Gga("123519.00", "", "08", "545.4", "46.9"), false},
-                      GgaCase{"EmptyHeight", Gga("123519.00", "4", "08", "", "46.9"), false},
-                      GgaCase{"HeightWithAnExponent", Gga("123519.00", "4", "08", "1e3", "46.9"),
-                              false},
-                      GgaCase{"HeightWithLetters", Gga("123519.00", "4", "08", "10.0abc", "46.9"),
-                              false},
-                      GgaCase{"EmptySeparation", Gga("123519.00", "4", "08", "545.4", ""), false},
-                      GgaCase{"SatellitesWithALetter", Gga("123519.00", "4", "8s", "545.4", "46.9"),
-                              false},
-                      GgaCase{"HourPastTheDay", Gga("256199.00", "4", "08", "545.4", "46.9"),
-                              false}),
+    ::testing::Values(
+        GgaCase{"Whole", Gga("123519.00", "4", "08", "545.4", "46.9"), true},
+        GgaCase{"NoSatelliteCount", Gga("123519.00", "4", "", "545.4", "46.9"), true},
+        GgaCase{"QualityWithALetter", Gga("123519.00", "4x", "08", "545.4", "46.9"), false},
+        GgaCase{"EmptyQuality", Gga("123519.00", "", "08", "545.4", "46.9"), false},
+        GgaCase{"EmptyHeight", Gga("123519.00", "4", "08", "", "46.9"), false},
+        GgaCase{"HeightWithAnExponent", Gga("123519.00", "4", "08", "1e3", "46.9"), false},
+        GgaCase{"HeightWithLetters", Gga("123519.00", "4", "08", "10.0abc", "46.9"), false},
+        GgaCase{"EmptySeparation", Gga("123519.00", "4", "08", "545.4", ""), false},
+        GgaCase{"SatellitesWithALetter", Gga("123519.00", "4", "8s", "545.4", "46.9"), false},
+        GgaCase{"HourPastTheDay", Gga("256199.00", "4", "08", "545.4", "46.9"), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A time that is no time of day leaves Stationdesk's clock as it was: "26:02:39" is never shown.
@@ -128,8 +124,8 @@ TEST(OneGgaAnswer, RmcDateIsADayOfTheCalendarOrNone) {
     int shown;  // Stationdesk's record: ddmmyy, 0 for none
   };
   for (Case c : {Case{"230394", 230394}, Case{"290224", 290224}, Case{"320299", 0},
-                 Case{"290223", 0}, Case{"311299", 311299}, Case{"311199", 0}, Case{"310499", 0}, Case{"001299", 0},
-                 Case{"01129", 0}, Case{"", 0}}) {
+                 Case{"290223", 0}, Case{"311299", 311299}, Case{"311199", 0}, Case{"310499", 0},
+                 Case{"001299", 0}, Case{"01129", 0}, Case{"", 0}}) {
     const std::string rmc = WithChecksum(
         std::string("GPRMC,123519.00,A,4807.0380,N,01131.0000,E,0.5,54.7,") + c.date + ",,,A");
     NmeaSolution solution;
