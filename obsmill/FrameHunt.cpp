@@ -68,3 +68,16 @@ void KeepBytesAfterFrame(InputDecoderState& state, unsigned frameBytes, uint8_t 
   if (keep > 0) std::memmove(state.frame.data(), found, keep);
   state.readerPhase = static_cast<uint16_t>(keep);
 }
+
+std::streampos FrameStartBehind(std::istream& in, size_t syncBytes) {
+  const std::streampos now = in.tellg();
+  if (now == std::streampos(-1)) return now;
+  return now - static_cast<std::streamoff>(syncBytes);
+}
+
+bool HuntAgainAfter(std::istream& in, std::streampos frameStart) {
+  if (frameStart == std::streampos(-1)) return false;
+  in.clear();
+  in.seekg(frameStart + std::streamoff(1));
+  return in.good();
+}

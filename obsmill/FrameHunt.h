@@ -19,5 +19,12 @@ int HuntSync(InputDecoderState& state, std::istream& in, std::span<const uint8_t
 // swallow the real frames inside it.
 void ResyncAfterStartByte(InputDecoderState& state, uint8_t startByte);
 
+// Where the frame whose sync the hunt just found began; -1 when the source cannot go back.
+std::streampos FrameStartBehind(std::istream& in, size_t syncBytes);
+// A frame read from the stream that failed its check or that the end of the source cut: the
+// hunt goes on at the byte after its start, so a header claiming more bytes than its frame has
+// swallows no frame after it. False when the source cannot go back.
+bool HuntAgainAfter(std::istream& in, std::streampos frameStart);
+
 // Bytes read past a frame (after a resync) stay for the next frame, from its next start byte on.
 void KeepBytesAfterFrame(InputDecoderState& state, unsigned frameBytes, uint8_t startByte);

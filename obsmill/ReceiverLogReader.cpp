@@ -4,6 +4,7 @@
 
 #include "obsmill/ReceiverLogDecoder.h"
 #include "stationdesk/core/gnss/ByteReader.h"
+#include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
 
@@ -18,10 +19,12 @@ uint32_t EffectiveHeaderLength(uint8_t field) {
 }  // namespace
 
 DecodeResult ReadReceiverLogFrame(InputDecoderState& state, std::istream& in) {
+  std::streampos start(-1);
   if (state.readerPhase == 0) {
     const int hunt = HuntSync(state, in, kSync);
     if (hunt == -2) return DecodeResult::kEndOfFile;
     if (hunt == 1) return DecodeResult::kNothing;
+    start = FrameStartBehind(in, sizeof kSync);
     state.frame[0] = kSync[0];
     state.frame[1] = kSync[1];
     state.frame[2] = kSync[2];
@@ -39,8 +42,18 @@ DecodeResult ReadReceiverLogFrame(InputDecoderState& state, std::istream& in) {
       frameLength + 4 > kFrameBufferSize) {
     return DecodeResult::kBadMessage;
   }
-  if (!ReadExactly(in, state.frame.data() + kLeadLength, frameLength + 4 - kLeadLength)) {
-    return DecodeResult::kEndOfFile;
+  const bool whole =
+      ReadExactly(in, state.frame.data() + kLeadLength, frameLength + 4 - kLeadLength);
+  const bool checked =
+      whole && Crc32(state.frame.data(), frameLength) ==
+                   ByteReader(std::span<const uint8_t>(state.frame.data(), frameLength + 4))
+                       .U32le(frameLength);
+  if (!checked) {
+    // A cut frame: the frames its claimed length covers are read after all.
+    // One that the end of the file cut is no bad message: the recording just ends there.
+    if (HuntAgainAfter(in, start))
+      return whole ? DecodeResult::kBadMessage : DecodeResult::kNothing;
+    return whole ? DecodeResult::kBadMessage : DecodeResult::kEndOfFile;
   }
   state.headerLength = headerLength;
   state.frameLength = frameLength;

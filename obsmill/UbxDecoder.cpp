@@ -90,10 +90,12 @@ constexpr UbxMessage kMessages[] = {
 }  // namespace
 
 DecodeResult ReadUbxFrame(InputDecoderState& state, std::istream& in) {
+  std::streampos start(-1);
   if (state.readerPhase == 0) {
     const int hunt = HuntSync(state, in, kSync);
     if (hunt == -2) return DecodeResult::kEndOfFile;
     if (hunt == 1) return DecodeResult::kNothing;
+    start = FrameStartBehind(in, sizeof kSync);
     state.frame[0] = kSync1;
     state.frame[1] = kSync2;
     state.readerPhase = 2;
@@ -105,9 +107,15 @@ DecodeResult ReadUbxFrame(InputDecoderState& state, std::istream& in) {
   state.readerPhase = 0;
   const size_t payload = ByteReader(state.frame).U16le(4).value_or(0);
   if (payload > kMaxPayload) return DecodeResult::kBadMessage;
-  if (!ReadExactly(in, state.frame.data() + kPayloadOffset, payload + 2))
-    return DecodeResult::kEndOfFile;
+  const bool whole = ReadExactly(in, state.frame.data() + kPayloadOffset, payload + 2);
   state.frameLength = static_cast<uint32_t>(payload + kFrameOverhead);
+  if (!whole || !UbxChecksumOk(state.frame.data(), state.frameLength)) {
+    // A cut frame: the frames its claimed length covers are read after all.
+    // One that the end of the file cut is no bad message: the recording just ends there.
+    if (HuntAgainAfter(in, start))
+      return whole ? DecodeResult::kBadMessage : DecodeResult::kNothing;
+    if (!whole) return DecodeResult::kEndOfFile;
+  }
   return DecodeUbxMessage(state);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
 namespace fs = std::filesystem;
@@ -90,16 +91,16 @@ unsigned NmeaChecksum(const std::string& body) {
   return sum;
 }
 
-// GPGGA,time,lat,N,lon,E,...
+// The suite's one GGA reader: a sentence whose fix Epochfit and the track would refuse is not
+// kept.
 bool HasTimeAndPosition(const std::string& body) {
-  const std::vector<std::string_view> fields = SplitFields(body, ',');
-  return fields.size() > 5 && !fields[1].empty() && !fields[2].empty() && !fields[4].empty();
+  return ParseGgaLine("$" + body).has_value();
 }
 
-// GPRMC,time,status,lat,N,lon,E,speed,course,date,...
+// GPRMC,time,status,lat,N,lon,E,speed,course,date,...: a time of day and a calendar date.
 bool HasRmcTimeAndDate(const std::string& body) {
   const std::vector<std::string_view> fields = SplitFields(body, ',');
-  return fields.size() > 9 && !fields[1].empty() && !fields[9].empty();
+  return fields.size() > 9 && NmeaTimeToDaySeconds(fields[1]) && ReadNmeaDate(fields[9]);
 }
 
 }  // namespace
@@ -192,8 +193,8 @@ std::vector<std::string> BuildEngineArguments(const std::string& engine,
 
 namespace {
 
-// The sentences of the given kinds ("GGA", "RMC") that carry what they are kept for.
-std::string TrackFromEngineOutput(const std::string& nmea, bool withRmc, int& kept) {
+// The GGA and RMC sentences that carry what they are kept for.
+std::string TrackFromEngineOutput(const std::string& nmea, int& kept) {
   std::string track;
   kept = 0;
   std::istringstream lines(nmea);
@@ -202,7 +203,7 @@ std::string TrackFromEngineOutput(const std::string& nmea, bool withRmc, int& ke
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() < 7 || line[0] != '$' || line[6] != ',') continue;
     const std::string kind = line.substr(3, 3);
-    if (kind != "GGA" && !(withRmc && kind == "RMC")) continue;
+    if (kind != "GGA" && kind != "RMC") continue;
     // A sentence is printable text: a NUL or a control byte would cut the written line but not
     // its checksum.
     if (HasControlCharacter(line)) continue;
@@ -220,12 +221,8 @@ std::string TrackFromEngineOutput(const std::string& nmea, bool withRmc, int& ke
 
 }  // namespace
 
-std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept) {
-  return TrackFromEngineOutput(nmea, false, kept);
-}
-
 std::string PlotTrackFromEngineOutput(const std::string& nmea, int& kept) {
-  return TrackFromEngineOutput(nmea, true, kept);
+  return TrackFromEngineOutput(nmea, kept);
 }
 
 int RunRtkAdapter(const std::string& listPath, std::ostream& out) {

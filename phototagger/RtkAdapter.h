@@ -35,12 +35,11 @@ std::vector<std::string> BuildEngineArguments(const std::string& engine,
                                               const std::string& outputPath,
                                               const AdapterList& list);
 
-// The engine's NMEA output as the GGA track: its GGA sentences with a time and a position, talker
-// "GP", checksum recomputed, CR LF line ends; a sentence holding a byte that is no printable text
-// (a NUL would cut the written line but not its checksum) is dropped. Counts the sentences kept.
-std::string GgaTrackFromEngineOutput(const std::string& nmea, int& kept);
-// The same with the RMC sentences that carry a date beside them, as the track plotter dates the
-// track by them (the pairing reads the GGA sentences only); kept counts the GGA sentences.
+// The engine's NMEA output as the track: its GGA sentences whose fix the suite's GGA reader
+// reads, and its RMC sentences with a time of day and a calendar date (the track plotter dates
+// the track by them; the pairing reads the GGA sentences only); talker "GP", checksum
+// recomputed, CR LF line ends. A sentence holding a byte that is no printable text (a NUL would
+// cut the written line but not its checksum) is dropped. kept counts the GGA sentences.
 std::string PlotTrackFromEngineOutput(const std::string& nmea, int& kept);
 
 // The whole program; progress and errors go to out.

@@ -40,7 +40,10 @@ bool SendTrajectory(std::istream& file, const MapDatum& datum, const std::atomic
   std::string line;
   while (!cancel && std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (platform::StartsWithNoCase(line, "$GPGGA,")) {
+    // A sentence is found where it starts: binary bytes a recording holds before it on its line
+    // cost it nothing, as in Epochfit's reading of the same file.
+    const bool markLine = platform::StartsWithNoCase(line, "#MARKPOSA,");
+    if (!markLine && IsGgaText(line)) {
       // The suite's one GGA reader: a sentence Epochfit would not use (no position, an angle
       // off the globe, "nan") draws no point.
       const std::optional<GgaFix> fix = ParseGgaLine(line);
@@ -48,7 +51,7 @@ bool SendTrajectory(std::istream& file, const MapDatum& datum, const std::atomic
       quality = fix->quality;
       current = mapped(fix->latitude, fix->longitude);
       havePoint = true;
-    } else if (platform::StartsWithNoCase(line, "#MARKPOSA,")) {
+    } else if (markLine) {
       if (havePoint && !send({3,
                               {Degrees(current.longitude), Degrees(current.latitude),
                                platform::Format("PIC%d", markNumber)}}))

@@ -1,11 +1,13 @@
 #include "stationdesk/core/AppSettings.h"
 
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/LinkMessages.h"
 #include "stationdesk/core/TrackLimits.h"
 
 namespace {
@@ -17,6 +19,8 @@ struct NumberKey {
   std::string_view section;
   std::string_view key;
   int defaultValue;
+  int low;
+  int high;
   int AppSettings::*member;
 };
 
@@ -27,9 +31,19 @@ struct TextKey {
   void (*store)(AppSettings& settings, const std::string& value);
 };
 
+// OUTPUT_TYPE holds the record kinds' bits and nothing else.
+constexpr int kRecordKindsMask =
+    RecordLogLine | RecordBinaryFrame | RecordNmea | RecordRaw | RecordPassThrough;
+
 const NumberKey kNumberKeys[] = {
-    {kOptionsSection, "OUTPUT_TYPE", 9, &AppSettings::outputType},
+    {kOptionsSection, "OUTPUT_TYPE", 9, 0, kRecordKindsMask, &AppSettings::outputType},
 };
+
+std::string Unreadable(const std::string& file, std::string_view key, std::string_view value,
+                       std::string_view kept) {
+  return std::filesystem::path(file).filename().string() + ": " + std::string(key) + "=" +
+         std::string(value) + " does not read; " + std::string(kept) + " is used\r\n";
+}
 
 // The limits are held to what the preferences accept: a hand-edited 0 or a huge value would
 // erase the track at every point or overflow the hour arithmetic.
@@ -73,6 +87,19 @@ bool ScanHexPart(std::string_view& text, int& value) {
 
 }  // namespace
 
+std::optional<ColourRgba> ReadColour(std::string_view text, double alpha) {
+  if (text.size() != 7 || text.front() != '#') return std::nullopt;
+  for (char c : text.substr(1))
+    if (platform::HexDigitValue(c) < 0) return std::nullopt;
+  return ScanColour(text, alpha);
+}
+
+ColourRgba ColourOrDefault(std::size_t index, std::string_view text) {
+  const ColourKey& row = kColourKeys[index];
+  if (auto colour = ReadColour(text, row.alpha)) return *colour;
+  return ScanColour(row.defaultText, row.alpha);
+}
+
 ColourRgba ScanColour(std::string_view text, double alpha) {
   int parts[3] = {0, 0, 0};
   if (!text.empty() && text.front() == '#') {
@@ -85,9 +112,15 @@ ColourRgba ScanColour(std::string_view text, double alpha) {
 
 AppSettings LoadAppSettings(const std::string& settingsFilePath) {
   AppSettings settings;
-  for (const NumberKey& row : kNumberKeys)
-    settings.*row.member =
-        platform::GetPrivateProfileInt(row.section, row.key, row.defaultValue, settingsFilePath);
+  for (const NumberKey& row : kNumberKeys) {
+    const std::string text = platform::GetPrivateProfileString(
+        row.section, row.key, std::to_string(row.defaultValue), kValueBuffer, settingsFilePath);
+    const std::optional<int64_t> value = platform::ParseInteger(text, row.low, row.high);
+    settings.*row.member = value ? static_cast<int>(*value) : row.defaultValue;
+    if (!value)
+      settings.unreadable.push_back(
+          Unreadable(settingsFilePath, row.key, text, std::to_string(row.defaultValue)));
+  }
   for (const LimitKey& row : kLimitKeys)
     settings.*row.member =
         ClampedLimit(platform::GetPrivateProfileString(kOptionsSection, row.key,
@@ -99,10 +132,11 @@ AppSettings LoadAppSettings(const std::string& settingsFilePath) {
                                                           kValueBuffer, settingsFilePath));
   for (std::size_t i = 0; i < kColourKeys.size(); ++i) {
     const ColourKey& row = kColourKeys[i];
-    settings.colours[i] =
-        ScanColour(platform::GetPrivateProfileString(kEnvironmentSection, row.key, row.defaultText,
-                                                     kColourBuffer, settingsFilePath),
-                   row.alpha);
+    const std::string text = platform::GetPrivateProfileString(
+        kEnvironmentSection, row.key, row.defaultText, kColourBuffer, settingsFilePath);
+    settings.colours[i] = ColourOrDefault(i, text);
+    if (!ReadColour(text, row.alpha))
+      settings.unreadable.push_back(Unreadable(settingsFilePath, row.key, text, row.defaultText));
   }
   return settings;
 }

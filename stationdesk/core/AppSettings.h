@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/SharedSettings.h"
 
@@ -56,10 +57,17 @@ struct AppSettings {
   int trajectoryLimit = 0;                    // TRACLIMIT: hours of trajectory kept
   int fileLimit = 0;                          // FILELIMIT: hours before a new recorded file
   ColourTable colours{};
+  // One text per hand-edited value that does not read, naming it and the default kept instead.
+  std::vector<std::string> unreadable;
 };
 
 // "#RRGGBB" read as "#%2X%2X%2X" would read it, each part divided by 255. A part that does not
 // scan, and every part after it, is 0; a sign is not a hexadecimal digit.
 ColourRgba ScanColour(std::string_view text, double alpha);
+
+// "#RRGGBB" exactly; nothing for any other text.
+std::optional<ColourRgba> ReadColour(std::string_view text, double alpha);
+// The colour of row `index` of kColourKeys that `text` gives, or its default when it does not read.
+ColourRgba ColourOrDefault(std::size_t index, std::string_view text);
 
 AppSettings LoadAppSettings(const std::string& settingsFilePath);

@@ -23,6 +23,7 @@ constexpr uint8_t kRtcm2Inverted = 'Y';
 constexpr size_t kBinaryHeaderMinimum = 10;
 constexpr int kBinaryTotalLimit = 32768;
 constexpr std::string_view kCutLineEnd = "...\r\n";
+constexpr unsigned kReleasedLine = 0x100;
 
 bool IsSixOfEight(uint8_t byte) {
   return (byte & 0xC0) == 0x40;
@@ -38,6 +39,8 @@ CFrameDecoder::CFrameDecoder(IFrameDecoderSink& sink, const std::atomic<bool>* m
 void CFrameDecoder::Reset() {
   buffer_.clear();
   pending_.clear();
+  releasedLines_.clear();
+  heldLines_.clear();
   frameStart_ = 0;
   frameTotal_ = 0;
   state_ = DecoderText;
@@ -59,11 +62,7 @@ void CFrameDecoder::Reset() {
 void CFrameDecoder::FeedByte(uint8_t byte) {
   goodLineDue_ = goodLines_.Feed(byte);
   DecodeByte(byte);
-  while (!pending_.empty()) {
-    uint8_t next = pending_.front();
-    pending_.pop_front();
-    DecodeByte(next);
-  }
+  DrainPending();
   // Without a stream kind the search for a frame ends with the failed frame's own bytes.
   if (searchUntilLive_) {
     searchUntilLive_ = false;
@@ -72,8 +71,30 @@ void CFrameDecoder::FeedByte(uint8_t byte) {
   // Swallowed by a frame candidate or dropped by a resync: the line is text all the same. A
   // receiver binary frame is the exception: its body may carry any text (a downloaded file's
   // NMEA, say), and its CRC decides.
-  if (goodLineDue_ && !InReceiverFrame()) TakeGoodLine();
+  if (goodLineDue_ && InReceiverFrame())
+    HoldGoodLine(buffer_.size() - 1);
+  else if (goodLineDue_)
+    TakeGoodLine();
   goodLineDue_ = false;
+}
+
+void CFrameDecoder::DrainPending() {
+  while (!pending_.empty()) {
+    const unsigned next = pending_.front();
+    pending_.pop_front();
+    if (next >= kReleasedLine)
+      PassOnLine(releasedLines_[next - kReleasedLine]);
+    else
+      DecodeByte(static_cast<uint8_t>(next));
+  }
+  releasedLines_.clear();
+}
+
+void CFrameDecoder::HoldGoodLine(size_t end) {
+  const std::string& line = goodLines_.Line();
+  if (end >= buffer_.size() || buffer_[end] != '\n' || end + 1 < frameStart_ + 1 + line.size())
+    return;
+  heldLines_.push_back({end, line});
 }
 
 // The line so far is the good line the watch found, byte for byte: no binary bytes before it,
@@ -95,13 +116,17 @@ bool CFrameDecoder::InReceiverFrame() const {
 // is text again.
 void CFrameDecoder::TakeGoodLine() {
   goodLineDue_ = false;
+  PassOnLine(goodLines_.Line());
+}
+
+void CFrameDecoder::PassOnLine(std::string_view line) {
   ClearFrame();
   rtcm2Word_ = 0;
   resync_ = false;
   searchUntilLive_ = false;
   EndStreamKind();
-  sink_.OnLine(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(goodLines_.Line().data()),
-                                        goodLines_.Line().size()));
+  sink_.OnLine(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
 }
 
 void CFrameDecoder::EndStreamKind() {
@@ -152,7 +177,8 @@ size_t CFrameDecoder::TakeFrameBody(std::span<const uint8_t> bytes) {
       take = i;
       break;
     }
-    goodLines_.Feed(bytes[i]);
+    if (goodLines_.Feed(bytes[i]) && first == kBinarySync0)
+      heldLines_.push_back({buffer_.size() + i, goodLines_.Line()});
   }
   if (take == 0) return 0;
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
@@ -309,8 +335,7 @@ int CFrameDecoder::Complete(FrameKind kind) {
 // not text. With a stream kind known, later text is dropped too, until a byte that can start a
 // frame of that kind.
 int CFrameDecoder::FailFrame() {
-  std::vector<uint8_t> salvage(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_) + 1,
-                               buffer_.end());
+  std::vector<unsigned> salvage = SalvageOfFailedFrame();
   ClearFrame();
   resync_ = true;
   searchUntilLive_ = lastKind_ == FrameKind::None;
@@ -321,8 +346,8 @@ int CFrameDecoder::FailFrame() {
 // A candidate that never showed its preamble or sync was text: its first byte stays in the line
 // (or is dropped again while resynchronising) and the bytes after it are decoded again.
 int CFrameDecoder::DropCandidate() {
-  std::vector<uint8_t> rest(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_) + 1,
-                            buffer_.end());
+  const std::vector<unsigned> rest(buffer_.begin() + static_cast<std::ptrdiff_t>(frameStart_) + 1,
+                                   buffer_.end());
   bool wasResyncing = candidateInResync_;
   buffer_.resize(wasResyncing ? frameStart_ : frameStart_ + 1);
   frameStart_ = 0;
@@ -340,12 +365,34 @@ int CFrameDecoder::DropCandidate() {
   return wasResyncing ? 0 : 1;
 }
 
-void CFrameDecoder::Refeed(std::span<const uint8_t> bytes) {
-  pending_.insert(pending_.begin(), bytes.begin(), bytes.end());
+// The failed frame's bytes after its first, each good line it held replaced by its mark: the
+// line is passed on in its place, and its bytes are not decoded again.
+std::vector<unsigned> CFrameDecoder::SalvageOfFailedFrame() {
+  std::vector<unsigned> salvage;
+  size_t from = frameStart_ + 1;
+  auto copyUpTo = [&](size_t to) {
+    salvage.insert(salvage.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(from),
+                   buffer_.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  for (HeldLine& held : heldLines_) {
+    const size_t start = held.end + 1 - held.line.size();
+    if (start < from || held.end >= buffer_.size()) continue;
+    copyUpTo(start);
+    salvage.push_back(kReleasedLine + static_cast<unsigned>(releasedLines_.size()));
+    releasedLines_.push_back(std::move(held.line));
+    from = held.end + 1;
+  }
+  copyUpTo(buffer_.size());
+  return salvage;
+}
+
+void CFrameDecoder::Refeed(std::span<const unsigned> items) {
+  pending_.insert(pending_.begin(), items.begin(), items.end());
 }
 
 void CFrameDecoder::ClearFrame() {
   buffer_.clear();
+  heldLines_.clear();
   frameStart_ = 0;
   frameTotal_ = 0;
   state_ = DecoderText;
@@ -366,6 +413,7 @@ void CFrameDecoder::ForceText() {
     frameTotal_ = 0;
     state_ = DecoderText;
     ResetRtcm2();
+    heldLines_.clear();
     if (buffer_.size() > kMaxLine) {
       buffer_.resize(kMaxLine);
       lineOverflow_ = true;

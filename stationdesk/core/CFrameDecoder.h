@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "stationdesk/core/GoodLineWatch.h"
@@ -76,12 +78,16 @@ class CFrameDecoder {
   int Complete(FrameKind kind);
   void CountStreamFrame(FrameKind kind);
   void TakeGoodLine();
+  void PassOnLine(std::string_view line);
+  void HoldGoodLine(size_t end);
+  void DrainPending();
+  std::vector<unsigned> SalvageOfFailedFrame();
   bool InReceiverFrame() const;
   bool LineIsGoodLine() const;
   void EndStreamKind();
   int FailFrame();
   int DropCandidate();
-  void Refeed(std::span<const uint8_t> bytes);
+  void Refeed(std::span<const unsigned> items);
   void ClearFrame();
   void ResetRtcm2();
   void ForceText();
@@ -90,7 +96,16 @@ class CFrameDecoder {
   IFrameDecoderSink& sink_;
   const std::atomic<bool>* memoryDump_;
   std::vector<uint8_t> buffer_;
-  std::deque<uint8_t> pending_;
+  // Bytes to decode again, and marks (kReleasedLine + index) of the good lines a failed frame held.
+  std::deque<unsigned> pending_;
+  // Good lines inside the receiver binary frame being assembled: its CRC decides whether they
+  // were its body or text that a cut frame must give back. `end` is the line feed's offset.
+  struct HeldLine {
+    size_t end;
+    std::string line;
+  };
+  std::vector<HeldLine> heldLines_;
+  std::vector<std::string> releasedLines_;
   size_t frameStart_ = 0;
   size_t frameTotal_ = 0;
   int state_ = DecoderText;

@@ -82,8 +82,9 @@ PreferenceValues ReadPreferences(const std::string& file) {
   PreferenceValues v;
   v.map = ReadMapSettings(file);
   for (size_t i = 0; i < kColourKeys.size(); ++i)
-    v.colours[i] = ColourBytesOf(GetPrivateProfileString(
-        kEnvironmentSection, kColourKeys[i].key, kColourKeys[i].defaultText, kColourBuffer, file));
+    v.colours[i] = ToBytes(ColourOrDefault(
+        i, GetPrivateProfileString(kEnvironmentSection, kColourKeys[i].key,
+                                   kColourKeys[i].defaultText, kColourBuffer, file)));
   v.outputLimit =
       GetPrivateProfileString(kOptionsSection, "OUTPUTLIMIT", "50000", kValueBuffer, file);
   v.trackLimit = GetPrivateProfileString(kOptionsSection, "TRACLIMIT", "8", kValueBuffer, file);

@@ -104,6 +104,25 @@ double LabelFontFor(cairo_t* cr, int colWidth, double barFont) {
   return std::max(kSmallest, barFont * room / widest);
 }
 
+// The y figures stand each below its line: in a low row (five systems in a small pane) they are
+// drawn smaller, and where they would be too small to read, only every second or third one.
+struct AxisFigures {
+  double font;
+  int every;
+};
+
+AxisFigures AxisFiguresFor(cairo_t* cr, double axisFont, double spacing) {
+  constexpr double kReadable = 8, kSmallest = 6, kGap = 2;
+  SelectPaneFont(cr, axisFont);
+  const double full = MeasureText(cr, "60").height;
+  if (full <= 0 || full + kGap <= spacing) return {axisFont, 1};
+  for (int every : {1, 2, 3}) {
+    const double font = std::min(axisFont, std::floor(axisFont * (every * spacing - kGap) / full));
+    if (font >= kReadable || (every == 3 && font >= kSmallest)) return {font, every};
+  }
+  return {kSmallest, 6};
+}
+
 void DrawRowAxes(cairo_t* cr, int width, int a, const ChartLayout& l,
                  const SignalStrengthSizes& m) {
   const int y0 = a * l.rowHeight - m.bottomMargin;
@@ -116,7 +135,8 @@ void DrawRowAxes(cairo_t* cr, int width, int a, const ChartLayout& l,
   cairo_set_source_rgba(cr, 0.8, 0.8, 0.8, 1);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  SelectPaneFont(cr, m.axisFont);
+  const AxisFigures figures = AxisFiguresFor(cr, m.axisFont, l.plotHeight / 6.0);
+  SelectPaneFont(cr, figures.font);
   for (int i = 0; i <= 5; ++i) {
     const double y = top + l.plotHeight * i / 6.0;
     const double dash[] = {5, 2};
@@ -126,6 +146,7 @@ void DrawRowAxes(cairo_t* cr, int width, int a, const ChartLayout& l,
     cairo_line_to(cr, width - m.rightMargin, y);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
+    if (i % figures.every != 0) continue;
     const std::string label = std::to_string((6 - i) * 10);
     cairo_set_source_rgba(cr, 1, 0, 0, 1);
     ShowTextAt(cr, m.leftMargin, y + MeasureText(cr, label).height, label);

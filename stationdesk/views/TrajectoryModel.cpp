@@ -411,12 +411,50 @@ void TrajectoryModel::DrawPoints(cairo_t* cr, const ColourTable& colours, double
   cairo_stroke(cr);
 }
 
+namespace {
+
+// A text on a dark backing, so that the marker or the track under it never hides a figure.
+void ShowBackedText(cairo_t* cr, double x, double y, const std::string& text) {
+  const TextBox box = MeasureText(cr, text);
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
+  cairo_rectangle(cr, x + box.xBearing - 1, y + box.yBearing - 1, box.width + 2, box.height + 2);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  ShowTextAt(cr, x, y, text);
+}
+
+// The height of a line of the selected font, as a text extent gives it: the ink of "34°26'"
+// is lower than the line, and lines spaced by it touch.
+double LineHeight(cairo_t* cr) {
+  cairo_font_extents_t extents;
+  cairo_font_extents(cr, &extents);
+  return extents.height;
+}
+
+// The font size at which the widest of the texts fits the pane's width.
+double FittingFontSize(cairo_t* cr, double size, double width,
+                       std::initializer_list<const std::string*> texts) {
+  constexpr double kSmallest = 6;
+  SelectPaneFont(cr, size);
+  double widest = 0;
+  for (const std::string* text : texts) {
+    if (text->empty()) continue;
+    const TextBox box = MeasureText(cr, *text);
+    widest = std::max(widest, box.xBearing + box.width);
+  }
+  if (widest <= width) return size;
+  return std::max(kSmallest, std::floor(size * width / widest));
+}
+
+}  // namespace
+
 // The position's three lines on the right, the statistics and the scale on the left; on a
-// pane too narrow for both side by side the left ones go below the position.
+// pane too narrow for both side by side the left ones go below the position, and on a pane too
+// narrow for the widest of them all of them are drawn smaller.
 void TrajectoryModel::DrawTexts(cairo_t* cr, double halfW, double halfH,
                                 const TrajectorySizes& sizes) {
   constexpr double kGap = 8;
-  SelectPaneFont(cr, sizes.textFont);
   const double top = -halfH + sizes.textTop;
   std::string left[2];
   if (showStatistics_ && total_ != 0) {
@@ -425,6 +463,10 @@ void TrajectoryModel::DrawTexts(cairo_t* cr, double halfW, double halfH,
                      floating_ * 100 / t);
   }
   left[1] = ScaleText();
+  std::array<std::string, 3> lines;
+  if (!track_.empty()) lines = PositionLines();
+  SelectPaneFont(cr, FittingFontSize(cr, sizes.textFont, 2 * halfW - 2,
+                                     {&left[0], &left[1], &lines[0], &lines[1], &lines[2]}));
   double leftEnd = -halfW;
   for (const std::string& text : left)
     if (!text.empty()) {
@@ -432,18 +474,17 @@ void TrajectoryModel::DrawTexts(cairo_t* cr, double halfW, double halfH,
       leftEnd = std::max(leftEnd, -halfW + box.xBearing + box.width);
     }
   double leftTop = top;
+  const double lineHeight = LineHeight(cr);
   if (!track_.empty()) {
-    const std::array<std::string, 3> lines = PositionLines();
     const TextBox first = MeasureText(cr, lines[0]);
     const double x = halfW - first.width - first.xBearing;
     cairo_set_source_rgba(cr, 1, 0, 0, 1);
-    for (int k = 0; k < 3; ++k) ShowTextAt(cr, x, top + (k + 1) * first.height, lines[k]);
-    if (leftEnd + kGap > x) leftTop = top + 3 * first.height + kGap;
+    for (int k = 0; k < 3; ++k) ShowBackedText(cr, x, top + (k + 1) * lineHeight, lines[k]);
+    if (leftEnd + kGap > x) leftTop = top + 3 * lineHeight + kGap;
   }
   cairo_set_source_rgba(cr, 1, 1, 0, 1);
   for (int k = 0; k < 2; ++k)
-    if (!left[k].empty())
-      ShowTextAt(cr, -halfW, leftTop + (k + 1) * MeasureText(cr, left[k]).height, left[k]);
+    if (!left[k].empty()) ShowBackedText(cr, -halfW, leftTop + (k + 1) * lineHeight, left[k]);
 }
 
 std::array<std::string, 3> TrajectoryModel::PositionLines() const {

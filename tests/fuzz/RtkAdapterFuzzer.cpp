@@ -8,6 +8,7 @@
 #include "phototagger/PostProcessorOutput.h"
 #include "phototagger/RtkAdapter.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <sstream>
@@ -35,16 +36,20 @@ bool HexDigit(char c) {
 
 void CheckTrack(const std::string& text) {
   int kept = -1;
-  const std::string track = GgaTrackFromEngineOutput(text, kept);
+  const std::string track = PlotTrackFromEngineOutput(text, kept);
   int lines = 0;
-  for (size_t begin = 0; begin < track.size(); ++lines) {
+  for (size_t begin = 0; begin < track.size();) {
     const size_t end = track.find("\r\n", begin);
     fuzz::Check(end != std::string::npos, "every track line ends in CR LF");
     const std::string_view line(track.data() + begin, end - begin);
-    fuzz::Check(line.substr(0, 7) == "$GPGGA," && line.size() >= 10 &&
+    const bool gga = line.substr(0, 7) == "$GPGGA,";
+    if (gga) ++lines;
+    fuzz::Check(!gga || ParseGgaLine(line).has_value(),
+                "a kept GGA sentence is one the suite's GGA reader reads");
+    fuzz::Check((gga || line.substr(0, 7) == "$GPRMC,") && line.size() >= 10 &&
                     line[line.size() - 3] == '*' && HexDigit(line[line.size() - 2]) &&
                     HexDigit(line.back()),
-                "a track line is one $GPGGA sentence");
+                "a track line is one $GPGGA or $GPRMC sentence");
     const std::string_view body = line.substr(1, line.size() - 4);
     fuzz::Check(body.find_first_of(std::string_view("*\r\n\0", 4)) == std::string_view::npos,
                 "a track sentence holds no second sentence and no NUL");
@@ -54,7 +59,7 @@ void CheckTrack(const std::string& text) {
                 "a track sentence's checksum is that of the sentence written");
     begin = end + 2;
   }
-  fuzz::Check(kept == lines, "the count of kept sentences is that of the track's lines");
+  fuzz::Check(kept == lines, "the count of kept sentences is that of the track's GGA lines");
 }
 
 void CheckConsole(const std::string& text) {

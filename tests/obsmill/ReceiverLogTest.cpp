@@ -291,7 +291,8 @@ TEST_F(ReceiverLog, BrokenFramesAreSkippedAndReadingGoesOn) {
 TEST_F(ReceiverLog, FrameCutByTheEndOfTheFile) {
   std::vector<uint8_t> frame = RangeFrame(kWeek, 1000, {Gps(1)});
   frame.resize(frame.size() - 3);
-  EXPECT_TRUE(ReadAll(frame).empty());
+  // No epoch, and no bad message: the recording just ends (its bytes are hunted through).
+  for (DecodeResult r : ReadAll(frame)) EXPECT_EQ(r, DecodeResult::kNothing);
 }
 
 TEST_F(ReceiverLog, MarkTime) {
@@ -408,3 +409,22 @@ TEST_F(ReceiverLog, RealVersionLogFillsTheReceiverTexts) {
 }
 
 }  // namespace
+
+// A header that claims more bytes than its frame has (a receiver reset, lost bytes) swallows
+// none of the frames after it, also when the end of the file comes within its claimed length.
+TEST_F(ReceiverLog, ACutFrameSwallowsNoFrameAfterIt) {
+  std::vector<uint8_t> cut = RangeFrame(kWeek, 1000, {Gps(1)});
+  cut.resize(28);
+  cut[8] = (1500 - 28) & 0xFF;
+  cut[9] = (1500 - 28) >> 8;
+  std::vector<uint8_t> bytes;
+  Append(bytes, cut);
+  Append(bytes, RangeFrame(kWeek, 2000, {Gps(8)}));
+  Append(bytes, cut);
+  Append(bytes, RangeFrame(kWeek, 3000, {Gps(9)}));
+  std::vector<DecodeResult> epochs;
+  for (DecodeResult r : ReadAll(bytes))
+    if (r == DecodeResult::kEpoch) epochs.push_back(r);
+  EXPECT_EQ(epochs.size(), 2u);
+  EXPECT_NE(Find(9), nullptr);
+}

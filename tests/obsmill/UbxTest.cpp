@@ -1123,3 +1123,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UbxRecordingCase{"pygnssutils_testobsnavdata.ubx", 75, "ngcp"}));
 
 }  // namespace
+
+// A UBX frame cut short (its length claims 1000 bytes) swallows none of the frames after it, also
+// when the end of the file comes within its claimed length.
+TEST(UbxRawx, ACutFrameSwallowsNoFrameAfterIt) {
+  const auto frame = Rawx(1.0, 2280, {{21000000.0, 0, 0, 0, 5, 0, 0, 40, 1}});
+  std::vector<uint8_t> cut(frame.begin(), frame.begin() + 12);
+  cut[4] = 1000 & 0xFF;
+  cut[5] = 1000 >> 8;
+  std::vector<uint8_t> bytes = cut;
+  bytes.insert(bytes.end(), frame.begin(), frame.end());
+  auto state = NewState();
+  std::vector<DecodeResult> epochs;
+  for (DecodeResult r : ReadAll(*state, bytes))
+    if (r == DecodeResult::kEpoch) epochs.push_back(r);
+  EXPECT_EQ(epochs.size(), 1u);
+}

@@ -91,9 +91,6 @@ TEST(RtkAdapter, TrackKeepsGgaAndRmcSentencesWithTheirTimesAsGp) {
   EXPECT_EQ(PlotTrackFromEngineOutput(engine, kept),
             "$GPRMC,160442.00,A,3236.33,N,08529.13,W,0.0,0.0,091013,,,A*43\r\n" + gga);
   EXPECT_EQ(kept, 1);
-  kept = 0;
-  EXPECT_EQ(GgaTrackFromEngineOutput(engine, kept), gga);
-  EXPECT_EQ(kept, 1);
 }
 
 // The packaged engine itself reads the options file the adapter writes: a value it does not know

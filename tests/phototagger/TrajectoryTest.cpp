@@ -110,3 +110,21 @@ TEST(Trajectory, TakesTheLibraryReadersPositionOrNoPoint) {
 }
 
 }  // namespace
+
+// A GGA sentence of any talker, also behind binary bytes on its line, is read as Epochfit reads
+// the same file.
+TEST(Trajectory, ASentenceIsFoundWhereItStarts) {
+  std::string gn = Gga("2230.0000", 'N', "11315.0000", 'E', 4);
+  gn.replace(1, 2, "GN");
+  unsigned sum = 0;
+  for (char c : gn.substr(1, gn.find('*') - 1)) sum ^= static_cast<unsigned char>(c);
+  char checksum[8];
+  std::snprintf(checksum, sizeof checksum, "*%02X\r\n", sum);
+  gn = gn.substr(0, gn.find('*')) + checksum;
+  const std::string ppk = "\xB5\x62\x01\x07" + Gga("2230.0600", 'N', "11315.0000", 'E', 4) + gn;
+  EXPECT_EQ(Calls(ppk), (std::vector<std::string>{
+                            "fitTheCurrent 113.250000000000 22.501000000000",
+                            "addDot2 113.250000000000 22.500000000000 4",
+                            "finishDotPos",
+                        }));
+}

@@ -150,10 +150,45 @@ TEST(ScanColour, CountsWhatDoesNotScanAsZero) {
   for (const Case& c : cases) ExpectColour(ScanColour(c.text, 0.8), c.r, c.g, c.b, 0.8, c.text);
 }
 
-TEST_F(AppSettingsTest, AColourKeyThatDoesNotScanGivesItsZeroPartsNotTheDefault) {
-  const AppSettings s = LoadWith("[ENVIROMENT]\nCOLOR_TJ_FIX=green\nCOLOR_QZSS_BG=#FF\n");
-  ExpectColour(s.colours[12], 0, 0, 0, 1.0, "COLOR_TJ_FIX");
-  ExpectColour(s.colours[4], 0xFF, 0, 0, 0.8, "COLOR_QZSS_BG");
+// A hand-edited value that does not read is named, and its default is used in its place.
+TEST_F(AppSettingsTest, AValueThatDoesNotReadIsNamedAndItsDefaultKept) {
+  struct Case {
+    const char* line;
+    int outputType;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"OUTPUT_TYPE=abc", 9, "zelmor.ini: OUTPUT_TYPE=abc does not read; 9 is used\r\n"},
+      {"OUTPUT_TYPE=-1", 9, "zelmor.ini: OUTPUT_TYPE=-1 does not read; 9 is used\r\n"},
+      {"OUTPUT_TYPE=99999999999", 9,
+       "zelmor.ini: OUTPUT_TYPE=99999999999 does not read; 9 is used\r\n"},
+      {"OUTPUT_TYPE=32", 9, "zelmor.ini: OUTPUT_TYPE=32 does not read; 9 is used\r\n"},
+      {"OUTPUT_TYPE=0", 0, nullptr},
+      {"OUTPUT_TYPE=31", 31, nullptr},
+  };
+  for (const Case& c : cases) {
+    const AppSettings s = LoadWith(std::string("[OPTIONS]\n") + c.line + "\n");
+    EXPECT_EQ(s.outputType, c.outputType) << c.line;
+    if (c.note)
+      EXPECT_EQ(s.unreadable, (std::vector<std::string>{c.note})) << c.line;
+    else
+      EXPECT_TRUE(s.unreadable.empty()) << c.line;
+  }
+
+  const AppSettings s = LoadWith(
+      "[ENVIROMENT]\nCOLOR_GPS_BG=#GG00FA\nCOLOR_TJ_FIX=green\nCOLOR_QZSS_BG=#FF\n"
+      "COLOR_GLO_BG=#00832299\nCOLOR_TJ_DGPS=#0a0B0c\n");
+  ExpectColour(s.colours[0], 0xFD, 0x00, 0xFA, 0.8, "COLOR_GPS_BG");
+  ExpectColour(s.colours[12], 0x22, 0xB1, 0x4C, 1.0, "COLOR_TJ_FIX");
+  ExpectColour(s.colours[4], 0xFF, 0xF2, 0x00, 0.8, "COLOR_QZSS_BG");
+  ExpectColour(s.colours[1], 0x00, 0x83, 0x22, 0.8, "COLOR_GLO_BG");
+  ExpectColour(s.colours[11], 0x0A, 0x0B, 0x0C, 1.0, "COLOR_TJ_DGPS");
+  EXPECT_EQ(s.unreadable,
+            (std::vector<std::string>{
+                "zelmor.ini: COLOR_GPS_BG=#GG00FA does not read; #FD00FA is used\r\n",
+                "zelmor.ini: COLOR_GLO_BG=#00832299 does not read; #008322 is used\r\n",
+                "zelmor.ini: COLOR_QZSS_BG=#FF does not read; #FFF200 is used\r\n",
+                "zelmor.ini: COLOR_TJ_FIX=green does not read; #22B14C is used\r\n"}));
 }
 
 TEST_F(AppSettingsTest, LimitsOutsideWhatThePreferencesAcceptTakeTheirDefaults) {

@@ -41,7 +41,8 @@ TEST(NmeaPosition, GgaGivesTheLibraryReadersPositionOrNone) {
     EXPECT_TRUE(flags.gpgga);
     EXPECT_NEAR(DdmmToDegrees(s.latitude), c.northDegrees.value_or(0), 1e-12);
     EXPECT_NEAR(DdmmToDegrees(s.longitude), c.northDegrees ? c.eastDegrees : 0, 1e-12);
-    EXPECT_EQ(s.quality, 4);
+    // A sentence without a position is no fix, whatever its quality field says.
+    EXPECT_EQ(s.quality, c.northDegrees ? 4 : 0);
   }
 }
 
@@ -70,7 +71,8 @@ TEST(NmeaPosition, ImpossibleCoordinatesAreNoPosition) {
     EXPECT_EQ(s.longitude, 0) << sentence;
   }
   NmeaSolution edge;
-  ParseNmeaPosition(edge, WithChecksum("$GNGGA,1,9000.0,S,18000.0,W,1"), nullptr);
+  ParseNmeaPosition(
+      edge, WithChecksum("$GNGGA,010203.00,9000.0,S,18000.0,W,1,12,0.8,10.5,M,-3.2,M,,"), nullptr);
   EXPECT_EQ(edge.latitude, -9000);
   EXPECT_EQ(edge.longitude, -18000);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "stationdesk/core/link/StationdeskLinks.h"
 #include "tests/common/TempFolder.h"
 #include "tests/stationdesk/FrameFixtures.h"
+#include "tests/stationdesk/ReceiverLineStreams.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
 #include "tools/simulator/ReceiverSimulator.h"
 
@@ -289,4 +291,40 @@ TEST(SerialLinkFailure, APortTheUserMayNotOpenNamesTheGroupItNeeds) {
   EXPECT_EQ(platform::SerialFailureReason("/dev/zelmor-no-such-port", EPERM),
             "Operation not permitted" + hint + "dialout" + tail);
   EXPECT_EQ(platform::SerialFailureReason(device, EBUSY), "Device or resource busy");
+}
+
+// Through the port: the receiver's logs right behind UBX bytes and a chance frame start, and an
+// epoch of sentences behind a cut receiver binary frame, each reach their parser whole.
+TEST_F(SerialLinkTest, LogsAndSentencesBehindBinaryBytesReachTheirParsers) {
+  using namespace fixtures;
+  auto asText = [](const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  sim.AddRule(
+      {"log headinga",
+       {},
+       asText(Concat({RealUbxFrame(), Bytes{0x02, 0x00, 0x00, 0x30}, Text(HeadingLog() + "\r\n")})),
+       {}});
+  sim.AddRule(
+      {"log epoch",
+       {},
+       asText(Concat({CutReceiverFrame(), Text(EpochText()), RealUbxFrame(), Text("<OK\r\n")})),
+       {}});
+  Connect();
+  ASSERT_TRUE(links->Serial().SendText("log headinga\r\n"));
+  // The flag is set before the value is stored: the value is what is waited for.
+  EXPECT_TRUE(sink.WaitFor(
+      [&](auto&) { return std::abs(links->state.panes.heading.load() - 75.566444397) < 1e-9; },
+      kWait));
+  EXPECT_TRUE(links->state.arrivals.headinga.load());
+
+  ASSERT_TRUE(links->Serial().SendText("log epoch\r\n"));
+  auto console = [&] { return sink.Texts(OutputKind::Console); };
+  ASSERT_TRUE(sink.WaitFor(
+      [&](auto&) {
+        auto c = console();
+        return std::find(c.begin(), c.end(), "<OK") != c.end();
+      },
+      kWait));
+  const auto shown = console();
+  for (const std::string& sentence : EpochSentences())
+    EXPECT_NE(std::find(shown.begin(), shown.end(), sentence), shown.end()) << sentence;
 }

@@ -276,3 +276,39 @@ TEST(SignalStrengthRows, RangeObservationsFillSlotsAndAFullRowTakesNoMore) {
 }
 
 }  // namespace
+
+// Five systems in the chart of a 1024x768 screen: each y figure stands apart from its
+// neighbours, within a row and from one row to the next.
+TEST(SignalStrengthPicture, TheYFiguresOfFiveRowsDoNotTouch) {
+  const SignalStrengthSizes sizes = SignalStrengthSizes::ForScale(768 / 2000.0);
+  const int width = 300, height = 200;
+  SignalStrengthRows rows;
+  rows.Reset(SignalStrengthRows::RangeMode, 100);
+  for (auto [system, satellite] :
+       {std::pair{SystemGps, 5}, std::pair{SystemGlonass, 70}, std::pair{SystemBeidou, 170},
+        std::pair{SystemGalileo, 255}, std::pair{SystemQzss, 501}})
+    rows.StoreSignal(system, satellite, 0, 40);
+  rows.MarkAllChanged();
+  ViewPicture picture(width, height, [&](cairo_t* cr) {
+    DrawSignalStrength(cr, width, height, rows, PureTestColours(), sizes);
+  });
+  picture.Save("snr_five_rows_figures");
+  // The runs of rows that hold figure ink, in the figures' column.
+  std::vector<int> runs;
+  int run = 0;
+  for (int y = 0; y < height; ++y) {
+    bool ink = false;
+    for (int x = sizes.leftMargin; x < sizes.leftMargin + 14; ++x) {
+      const Rgb c = picture.At(x, y);
+      ink = ink || (c.r > 150 && c.g < 80 && c.b < 80);
+    }
+    if (ink) {
+      ++run;
+    } else if (run > 0) {
+      runs.push_back(std::exchange(run, 0));
+    }
+  }
+  if (run > 0) runs.push_back(run);
+  ASSERT_GE(runs.size(), 15u);  // at least three figures in each of the five rows
+  for (int r : runs) EXPECT_LE(r, 9) << "two figures run into each other";
+}

@@ -350,3 +350,51 @@ TEST(TrajectoryPicture, TheLeftTextsGoBelowThePositionWhenTheyWouldMeetIt) {
     EXPECT_EQ(sideBySide, width > 280) << width;
   }
 }
+
+// On the narrow pane of a 1024x768 screen every figure is drawn whole: none is cut at an edge.
+// On an RTK track whose last point lies under the statistics the marker hides none of them.
+TEST(TrajectoryPicture, FiguresFitANarrowPaneAndStayReadableOverTheMarker) {
+  const TrajectorySizes sizes = TrajectorySizes::ForScale(768 / 2000.0);
+  for (int width : {160, 220}) {
+    const int height = 300;
+    TrajectoryModel model;
+    model.AddPoint(Fix(34.440108, 132.414782, 4, 203.7), 0, 8);
+    model.AddPoint(Fix(34.441108, 132.415782, 5, 203.6), 0, 8);
+    ViewPicture picture(width, height, [&](cairo_t* cr) {
+      model.Draw(cr, width, height, PureTestColours(), sizes);
+    });
+    picture.Save("trajectory_narrow_" + std::to_string(width));
+    Box red, yellow;
+    for (int y = 0; y < height / 3; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Rgb c = picture.At(x, y);
+        if (c.r > 200 && c.g < 60 && c.b < 60) red.Add(x, y);
+        if (c.r > 200 && c.g > 200 && c.b < 60) yellow.Add(x, y);
+      }
+    ASSERT_GE(red.right, 0) << width;
+    ASSERT_GE(yellow.right, 0) << width;
+    EXPECT_GT(red.left, 0) << width << ": the position is cut at the left edge";
+    EXPECT_LT(yellow.right, width - 1) << width << ": the statistics are cut at the right edge";
+  }
+
+  // A pane so low that the marker at its centre lies under the scale figures: no green of the
+  // marker shows between their letters.
+  TrajectoryModel model;
+  model.AddPoint(Fix(34.440108, 132.415782, 4, 203.7), 0, 8);
+  const int width = 400, height = 60;
+  ViewPicture picture(
+      width, height, [&](cairo_t* cr) { model.Draw(cr, width, height, PureTestColours(), sizes); });
+  picture.Save("trajectory_marker_under_figures");
+  int yellow = 0, greenBesideYellow = 0;
+  for (int y = 1; y + 1 < height; ++y)
+    for (int x = 1; x + 1 < width; ++x) {
+      const Rgb c = picture.At(x, y);
+      if (!(c.r > 200 && c.g > 200 && c.b < 60)) continue;
+      ++yellow;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (IsMarkerGreen(picture.At(x + dx, y + dy))) ++greenBesideYellow;
+    }
+  ASSERT_GT(yellow, 0);
+  EXPECT_EQ(greenBesideYellow, 0);
+}

@@ -150,7 +150,7 @@ TEST_F(ReceiverSimulatorTest, RecordsEveryReceivedByteInMemoryAndInAFile) {
   const TempFolder folder;
   const std::string file = folder / "received.bin";
   ASSERT_TRUE(sim.RecordTo(file));
-  const std::string frame("\xAA\x44\x12\x0A\x68\x66\x00\x00\x00\x00\x01\x02\x03\x04", 14);
+  const std::string frame("\xAA\x44\x12\x0A\x68\x66\x00\x00\x00\x00\xD1\xAE\x3F\x55", 14);
   const std::string sent = "log versiona\r\n" + frame + "reset\r\n";
   {
     PtyClient client(sim.SlavePath());
@@ -259,9 +259,27 @@ TEST_F(ReceiverSimulatorTest, AHandlerAnswersBeforeTheScriptAndMayTakeTheRawStre
   EXPECT_EQ(client.ReadUntil("<OK\r\n", kWait), "Input: - log y\r\n<OK\r\n");
   EXPECT_EQ(handler->Raw(), std::string("\x01\r\nlog x\r\n\x04", 11));
 
-  const std::string frame("\xAA\x44\x12\x0A\x68\x66\x00\x00\x00\x00\x01\x02\x03\x04", 14);
+  const std::string frame("\xAA\x44\x12\x0A\x68\x66\x00\x00\x00\x00\xD1\xAE\x3F\x55", 14);
   client.Write(frame);
   EXPECT_EQ(client.ReadUntil("\r\n", kWait), "frame 14\r\n");
   EXPECT_EQ(handler->opens, 1);
   EXPECT_EQ(sim.ReceivedCommands(), (std::vector<std::string>{"download", "log y"}));
+}
+
+// A header that claims more bytes than come, or a frame whose CRC fails, covers no command: the
+// commands behind it are answered.
+TEST_F(ReceiverSimulatorTest, AFalseFrameHeaderHidesNoCommand) {
+  sim.AddRule({"log versiona", {"#VERSIONA,COM1,0;\"X1\"*00000000"}, {}, {}});
+  sim.AddRule({"log loglist", {"<loglist COM1"}, {}, {}});
+  PtyClient client(sim.SlavePath());
+  // AA 44 12 1C with a message length of 972: 1000 bytes claimed.
+  std::string header("\xAA\x44\x12\x1C\x2B\x00\x00\x00\xCC\x03", 10);
+  header.append(18, '\0');
+  client.Write(header + "log versiona\r\n");
+  EXPECT_EQ(client.ReadUntil("*00000000\r\n", kWait),
+            "Input: - log versiona\r\n#VERSIONA,COM1,0;\"X1\"*00000000\r\n");
+  // A short frame whose CRC fails at its claimed end.
+  client.Write(std::string("\xAA\x44\x12\x0A\x68\x66\x00\x00\x03\x00log loglist\r\n", 23));
+  EXPECT_EQ(client.ReadUntil("<loglist COM1\r\n", kWait),
+            "Input: - log loglist\r\n<loglist COM1\r\n");
 }

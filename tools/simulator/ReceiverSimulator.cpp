@@ -18,6 +18,8 @@ namespace simulator {
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
+// A receiver gives up a binary frame whose bytes stop for this long.
+constexpr auto kFrameGap = std::chrono::milliseconds(500);
 constexpr size_t kStreamChunk = 256;
 constexpr size_t kUnpacedAhead = 64 * 1024;
 constexpr size_t kReadChunk = 4096;
@@ -273,6 +275,7 @@ void ReceiverSimulator::Run() {
     if (pfd.revents & POLLIN) ReadInput();
     if (!open) NoteOpener(false);
     const Clock::time_point now = Clock::now();
+    GiveUpStoppedFrame(now);
     // Handlers keep their time while the port is closed (a receiver rebooting meanwhile).
     for (const auto& handler : Handlers()) handler->OnTick(now, *this);
     ReleaseDueReplies(now);
@@ -353,12 +356,21 @@ void ReceiverSimulator::Interpret(std::string_view bytes) {
     raw->OnBytes(bytes, *this);
     return;
   }
-  for (InputSplitter::Item& item : splitter_.Feed(bytes)) {
+  lastInput_ = Clock::now();
+  HandleItems(splitter_.Feed(bytes));
+}
+
+void ReceiverSimulator::HandleItems(std::vector<InputSplitter::Item> items) {
+  for (InputSplitter::Item& item : items) {
     if (item.kind == InputSplitter::Item::Kind::Line)
       HandleLine(item.data);
     else
       HandleFrame(item.data);
   }
+}
+
+void ReceiverSimulator::GiveUpStoppedFrame(Clock::time_point now) {
+  if (splitter_.InFrame() && now - lastInput_ >= kFrameGap) HandleItems(splitter_.GiveUpFrame());
 }
 
 void ReceiverSimulator::HandleLine(const std::string& line) {

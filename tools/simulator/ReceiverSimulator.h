@@ -101,6 +101,8 @@ class ReceiverSimulator : public SimulatorLink {
   void NoteOpener(bool open);
   void DropOutput();
   bool OpenerReady(Clock::time_point now);
+  void GiveUpStoppedFrame(Clock::time_point now);
+  void HandleItems(std::vector<InputSplitter::Item> items);
   void ReadInput();
   void Interpret(std::string_view bytes);
   void HandleLine(const std::string& line);
@@ -143,6 +145,7 @@ class ReceiverSimulator : public SimulatorLink {
 
   // Only the simulator's thread uses these.
   InputSplitter splitter_;
+  Clock::time_point lastInput_{};
   LinePacer pacer_;
   bool openerFlushed_ = false;
   Clock::time_point openerSince_{};

@@ -459,6 +459,8 @@ void CMainFrame::RegisterMessages() {
   });
   session_.sink.SetTarget(LinkTarget::MainFrame, bridge_->GetTarget());
   CreateDownloadWindow();
+  for (const std::string& note : session_.settings.unreadable)
+    OnOutputText(static_cast<int>(OutputKind::Log), note);
   const MapFolderFill& fill = session_.mapFolderFill;
   if (!fill.ok)
     OnOutputText(

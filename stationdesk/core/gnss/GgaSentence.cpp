@@ -130,7 +130,7 @@ std::optional<double> NmeaTimeToDaySeconds(std::string_view field) {
   return hours * 3600.0 + minutes * 60.0 + seconds + fraction;
 }
 
-std::optional<GgaFix> ParseGgaLine(std::string_view line) {
+std::optional<GgaReading> ReadGgaSentence(std::string_view line) {
   if (line.find("GGA") == std::string_view::npos) {
     return std::nullopt;
   }
@@ -152,35 +152,59 @@ std::optional<GgaFix> ParseGgaLine(std::string_view line) {
   if (found <= kUndulation) {
     return std::nullopt;
   }
-  const std::optional<double> time = NmeaTimeToDaySeconds(fields[kTime]);
-  const std::optional<NmeaPosition> position = ReadNmeaPosition(
-      fields[kLatitude], fields[kLatitudeLetter], fields[kLongitude], fields[kLongitudeLetter]);
-  const std::optional<int> quality = ToInt(fields[kQuality]);
-  const std::optional<double> altitude = ToDouble(fields[kAltitude]);
-  const std::optional<double> undulation = ToDouble(fields[kUndulation]);
-  if (!time || !position || !quality || !altitude || !undulation) {
+  GgaReading reading;
+  reading.utcDaySeconds = NmeaTimeToDaySeconds(fields[kTime]);
+  reading.position = ReadNmeaPosition(fields[kLatitude], fields[kLatitudeLetter],
+                                      fields[kLongitude], fields[kLongitudeLetter]);
+  reading.quality = ToInt(fields[kQuality]);
+  reading.satellites = ToInt(fields[kSatellites]);
+  reading.satellitesWritten = !fields[kSatellites].empty();
+  reading.hdop = ToDouble(fields[kHdop]);
+  reading.altitude = ToDouble(fields[kAltitude]);
+  reading.undulation = ToDouble(fields[kUndulation]);
+  reading.ageWritten = found > kAge && !fields[kAge].empty();
+  if (reading.ageWritten) reading.age = ToDouble(fields[kAge]);
+  return reading;
+}
+
+std::optional<GgaFix> ParseGgaLine(std::string_view line) {
+  const std::optional<GgaReading> reading = ReadGgaSentence(line);
+  if (!reading || !reading->utcDaySeconds || !reading->position || !reading->quality ||
+      !reading->altitude || !reading->undulation) {
+    return std::nullopt;
+  }
+  // A count or an age that is written must read; an empty one is left 0.
+  if ((reading->satellitesWritten && !reading->satellites) ||
+      (reading->ageWritten && !reading->age)) {
     return std::nullopt;
   }
   GgaFix fix;
-  fix.utcDaySeconds = *time;
-  fix.latitude = position->latitude;
-  fix.longitude = position->longitude;
-  fix.quality = *quality;
-  fix.altitude = *altitude;
-  fix.undulation = *undulation;
-  if (!fields[kSatellites].empty()) {
-    const std::optional<int> satellites = ToInt(fields[kSatellites]);
-    if (!satellites) {
-      return std::nullopt;
-    }
-    fix.satellites = *satellites;
-  }
-  if (found > kAge && !fields[kAge].empty()) {
-    const std::optional<double> age = ToDouble(fields[kAge]);
-    if (!age) {
-      return std::nullopt;
-    }
-    fix.age = *age;
-  }
+  fix.utcDaySeconds = *reading->utcDaySeconds;
+  fix.latitude = reading->position->latitude;
+  fix.longitude = reading->position->longitude;
+  fix.quality = *reading->quality;
+  fix.altitude = *reading->altitude;
+  fix.undulation = *reading->undulation;
+  if (reading->satellites) fix.satellites = *reading->satellites;
+  if (reading->age) fix.age = *reading->age;
   return fix;
+}
+
+std::optional<int> ReadNmeaDate(std::string_view field) {
+  if (field.size() != 6 || !AllDigits(field)) {
+    return std::nullopt;
+  }
+  const int day = (field[0] - '0') * 10 + (field[1] - '0');
+  const int month = (field[2] - '0') * 10 + (field[3] - '0');
+  const int year = 2000 + (field[4] - '0') * 10 + (field[5] - '0');
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) {
+    return std::nullopt;
+  }
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  const int days = kDays[static_cast<size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
+  if (day > days) {
+    return std::nullopt;
+  }
+  return day * 10000 + month * 100 + (year - 2000);
 }

@@ -29,6 +29,28 @@ struct GgaFix {
   double age = 0.0;
 };
 
+// Each field of a GGA sentence as the reader takes it: a field that does not read (an empty
+// one, "4x", "1e3", "10.0abc", a time past 23:59:60) is no value.
+struct GgaReading {
+  std::optional<double> utcDaySeconds;
+  std::optional<NmeaPosition> position;
+  std::optional<int> quality;
+  std::optional<int> satellites;
+  std::optional<double> hdop;
+  std::optional<double> altitude;
+  std::optional<double> undulation;
+  std::optional<double> age;
+  bool satellitesWritten = false;  // the field is not empty
+  bool ageWritten = false;
+};
+
+// The sentence from the line's last '$' when it is a GGA sentence with enough fields and no
+// wrong checksum (a missing one is allowed), each field read on its own.
+std::optional<GgaReading> ReadGgaSentence(std::string_view line);
+
+// An RMC date "ddmmyy" that is a day of the calendar (2000 to 2099), as the number ddmmyy.
+std::optional<int> ReadNmeaDate(std::string_view field);
+
 // A line that contains "GGA" and a '$'.
 bool IsGgaText(std::string_view line);
 

@@ -379,7 +379,7 @@ void CReplyParser::HandleLogFile(std::string_view line) {
 void CReplyParser::HandleNmea(std::string_view line) {
   const NmeaFields fields = SplitNmeaFields(line);
   int kind = ParseNmeaPosition(state_.solution, fields, &state_.arrivals);
-  if (kind == NmeaGga || kind == NmeaVtg || kind == NmeaVtgRejected) {
+  if (kind == NmeaGga || kind == NmeaGgaRejected || kind == NmeaVtg || kind == NmeaVtgRejected) {
     int completed = CloseGsvEpochs(state_.satellites);
     if (completed != 0) ApplyGsv(completed);
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "platform/TextFormat.h"
 #include "stationdesk/core/ReceiverState.h"
@@ -162,26 +163,59 @@ void StorePosition(NmeaSolution& s, std::string_view latitude, std::string_view 
   s.longitude = position ? DegreesToDdmm(position->longitude) : 0;
 }
 
+// The record keeps the time as the sentence writes it (hhmmss.ss), once it reads as a time of
+// day.
+bool StoreTime(NmeaSolution& s, std::string_view field) {
+  if (!NmeaTimeToDaySeconds(field)) return false;
+  s.time = LeadingNumber(field);
+  return true;
+}
+
+// The sentence again from its fields, for the suite's one GGA reader.
+std::string GgaSentenceOf(NmeaFieldsFrom1 f) {
+  std::string sentence = "$GPGGA";
+  for (std::string_view field : f) sentence.append(",").append(field);
+  return sentence;
+}
+
 }  // namespace
 
 int ParseNmeaRmc(NmeaFieldsFrom1 f, NmeaSolution& s) {
-  s.time = LeadingNumber(Field(f, 1));
+  StoreTime(s, Field(f, 1));
   StorePosition(s, Field(f, 3), Field(f, 4), Field(f, 5), Field(f, 6));
   // RMC gives knots; the record holds km/h as VTG gives it, so a reader never sees both units.
   s.speed = LeadingNumber(Field(f, 7)) * kKmhPerKnot;
-  s.date = Integer(Field(f, 9));
+  // 0 is no date: "320299" is none.
+  const std::optional<int> date = ReadNmeaDate(Field(f, 9));
+  s.date = date ? *date : 0;
   return 0;
 }
 
+// Through the suite's one GGA reader, so that Epochfit and Phototagger give the same sentence
+// the same answer: a sentence whose fix does not read whole (quality "4x", an empty height,
+// "1e3") gives no position and quality 0, and a sentence without a time of day gives nothing.
 int ParseNmeaGga(NmeaFieldsFrom1 f, NmeaSolution& s) {
-  s.time = LeadingNumber(Field(f, 1));
-  StorePosition(s, Field(f, 2), Field(f, 3), Field(f, 4), Field(f, 5));
-  s.quality = Integer(Field(f, 6));
-  s.satellitesInUse = Integer(Field(f, 7));
+  const std::string sentence = GgaSentenceOf(f);
+  if (!ReadGgaSentence(sentence) || !StoreTime(s, Field(f, 1))) return -1;
   s.hdop = LeadingNumber(Field(f, 8));
-  s.altitude = LeadingNumber(Field(f, 9));
-  s.undulation = LeadingNumber(Field(f, 11));
-  s.differentialAge = std::trunc(LeadingNumber(Field(f, 13)));
+  const std::optional<GgaFix> fix = ParseGgaLine(sentence);
+  if (!fix) {
+    s.latitude = 0;
+    s.longitude = 0;
+    s.quality = 0;
+    s.satellitesInUse = 0;
+    s.altitude = 0;
+    s.undulation = 0;
+    s.differentialAge = 0;
+    return 0;
+  }
+  s.latitude = DegreesToDdmm(fix->latitude);
+  s.longitude = DegreesToDdmm(fix->longitude);
+  s.quality = fix->quality;
+  s.satellitesInUse = fix->satellites;
+  s.altitude = fix->altitude;
+  s.undulation = fix->undulation;
+  s.differentialAge = std::trunc(fix->age);
   return 0;
 }
 
@@ -208,8 +242,7 @@ int ParseNmeaPosition(NmeaSolution& solution, const NmeaFields& fields, LogArriv
   }
   if (IsSentenceOf(field0, "GGA") || field0 == "$GGA") {
     if (flags) flags->gpgga = true;
-    ParseNmeaGga(rest, solution);
-    return NmeaGga;
+    return ParseNmeaGga(rest, solution) == 0 ? NmeaGga : NmeaGgaRejected;
   }
   if (IsSentenceOf(field0, "VTG")) {
     if (flags) flags->gpvtg = true;

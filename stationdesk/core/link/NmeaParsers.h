@@ -11,6 +11,7 @@
 struct LogArrivalFlags;
 
 enum NmeaSentenceKind : int {
+  NmeaGgaRejected = -2,  // a GGA sentence without a time of day: nothing taken
   NmeaVtgRejected = -1,
   NmeaOther = 0,
   NmeaRmc = 1,
