@@ -238,22 +238,33 @@ wxRadioButton* CBaseMode::RadioOf(const PortRadios& radios, Kind kind) const {
 void CBaseMode::OnBnClickedReadRefresh() {
   rtcm3Flags_.reload.fill(true);
   StartReadback(ConfigDialog::Base, context_.state, context_.sender);
-  if (context_.sender.LinkOpen()) readbackTimer_.StartOnce(kReadbackTimeoutMs);
+  if (!context_.sender.LinkOpen()) return;
+  readbackTimer_.StartOnce(kReadbackTimeoutMs);
+  MarkSettingsUnread();
+}
+
+// Until the read-back's end the fields stand for what the receiver held before.
+void CBaseMode::MarkSettingsUnread() {
+  if (shown_) shown_->current = false;
+}
+
+BasePositionSource CBaseMode::ShownSource() const {
+  return useFix_->GetValue()     ? BasePositionSource::Fixed
+         : posaveOn_->GetValue() ? BasePositionSource::Averaging
+                                 : BasePositionSource::None;
 }
 
 void CBaseMode::OnBnClickedConfigSave() {
   BaseSaveForm form;
   form.type = static_cast<PositionInputType>(std::max(type_->GetSelection(), 0));
-  form.source = useFix_->GetValue()     ? BasePositionSource::Fixed
-                : posaveOn_->GetValue() ? BasePositionSource::Averaging
-                                        : BasePositionSource::None;
+  form.source = ShownSource();
   form.latitude = Text(latitude_);
   form.longitude = Text(longitude_);
   form.height = Text(height_);
   form.posaveTimeout = Text(timeout_);
   form.antennaHeight = Text(antenna_);
   ConfigSaveResult result =
-      BaseConfigSave(form, context_.state, context_.edited, context_.sender, shown_);
+      BaseConfigSave(form, context_.state, context_.logs, context_.sender, shown_);
   if (!result.refusal.empty()) {
     platform::MessageBox(this, result.refusal, "", platform::MB_OK);
     return;
@@ -267,6 +278,8 @@ void CBaseMode::OnBnClickedConfigSave() {
   SetCursor(wxCursor(wxCURSOR_WAIT));
   rtcm3Flags_.reload.fill(true);
   readbackTimer_.StartOnce(kReadbackTimeoutMs);
+  MarkSettingsUnread();
+  if (!result.notice.empty()) platform::MessageBox(this, result.notice, "", platform::MB_OK);
 }
 
 void CBaseMode::OnReadbackTimeout() {
@@ -283,7 +296,7 @@ void CBaseMode::EndWait() {
 void CBaseMode::OnReplyParsed() {
   readbackTimer_.Stop();
   EndWait();
-  CompleteReadback(context_.state, context_.edited);
+  CompleteReadback(context_.state, context_.logs);
   ResetPageFlags();
   LogConfigBlock& received = context_.state.receivedLogConfig;
   std::array<unsigned, 3> families{};
@@ -307,7 +320,7 @@ void CBaseMode::OnReplyParsed() {
     }
     SetText(antenna_, received.antenna);
     shown_ = BaseShownTexts{Text(latitude_), Text(longitude_), Text(height_), Text(timeout_),
-                            Text(antenna_)};
+                            Text(antenna_),  ShownSource(),    true};
     if (platform::EqualsNoCase(received.logFileMode, "MANUAL")) recordManual_->SetValue(true);
     if (platform::EqualsNoCase(received.logFileMode, "AUTO")) recordAuto_->SetValue(true);
     SetTitle(wxString::FromUTF8("Base Mode(" + received.logListText + ")"));
@@ -329,13 +342,14 @@ void CBaseMode::OnReplyParsed() {
   Show();
 }
 
-// The kind radios and "None" switch differential messages only: the port's other logs, which
-// this dialog does not show, stay as the receiver reported them. A page left without Finish
+// The kind radios and "None" switch the differential messages of the pages only: the port's
+// other logs, which this dialog does not show, stay as the receiver reported them, and so does a
+// message no page has a row for. A page left without Finish
 // takes the radio back, and with it the kinds it turned off, so the dialog shows what a save
 // sends.
 void CBaseMode::OnKindRadio(int portIndex, Kind kind) {
   const auto port = static_cast<size_t>(portIndex);
-  PortLogMap& edited = context_.edited[MessagePort(portIndex)];
+  PortLogMap& edited = context_.logs.edited[MessagePort(portIndex)];
   PortLogMap before = CopyPortLogMap(edited);
   int keep = CBaseMessagePage::DiffKind(kind);
   for (auto& [name, entry] : edited)
@@ -349,7 +363,7 @@ void CBaseMode::OnKindRadio(int portIndex, Kind kind) {
 }
 
 void CBaseMode::OnNone(int portIndex) {
-  for (auto& [name, entry] : context_.edited[MessagePort(portIndex)])
+  for (auto& [name, entry] : context_.logs.edited[MessagePort(portIndex)])
     if (entry && IsBaseOwnedName(name)) entry->trigger = "OFF";
   chosen_[static_cast<size_t>(portIndex)] = ports_[static_cast<size_t>(portIndex)].none;
 }

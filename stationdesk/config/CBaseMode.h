@@ -55,6 +55,9 @@ class CBaseMode : public wxDialog {
   MessagePageFlags& FlagsOf(CBaseMessagePage::Kind kind);
   void EndWait();
   void OnReadbackTimeout();
+  void MarkSettingsUnread();
+  // The position source the radios check.
+  BasePositionSource ShownSource() const;
 
   ConfigDialogContext& context_;
   std::unique_ptr<platform::MessageBridge> bridge_;

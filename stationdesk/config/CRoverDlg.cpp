@@ -76,7 +76,9 @@ CRoverDlg::~CRoverDlg() {
 
 void CRoverDlg::OnBnClickedReadRefresh() {
   StartReadback(ConfigDialog::Rover, context_.state, context_.sender);
-  if (context_.sender.LinkOpen()) readbackTimer_.StartOnce(kReadbackTimeoutMs);
+  if (!context_.sender.LinkOpen()) return;
+  readbackTimer_.StartOnce(kReadbackTimeoutMs);
+  settingsRead_ = false;
 }
 
 void CRoverDlg::OnBnClickedDefault() {
@@ -91,7 +93,7 @@ void CRoverDlg::OnBnClickedConfigSave() {
   // Judged against the edited maps, which hold what the pages were filled from: a log left as
   // the receiver reported it is not judged, and a refused page stores and sends nothing.
   ConfigSaveResult result =
-      RoverConfigSave(boxes, context_.state, context_.edited, context_.sender);
+      RoverConfigSave(boxes, context_.state, context_.logs, context_.sender, settingsRead_);
   if (!result.refusal.empty()) {
     platform::MessageBox(this, result.refusal, "", platform::MB_OK);
     return;
@@ -104,6 +106,8 @@ void CRoverDlg::OnBnClickedConfigSave() {
   SetCursor(wxCursor(wxCURSOR_WAIT));
   FindWindow(IDC_CONFIG_SAVE)->Enable(false);
   readbackTimer_.StartOnce(kReadbackTimeoutMs);
+  settingsRead_ = false;
+  if (!result.notice.empty()) platform::MessageBox(this, result.notice, "", platform::MB_OK);
 }
 
 void CRoverDlg::OnReadbackTimeout() {
@@ -120,7 +124,8 @@ void CRoverDlg::EndWait() {
 void CRoverDlg::OnLogListChanged() {
   readbackTimer_.Stop();
   EndWait();
-  CompleteReadback(context_.state, context_.edited);
+  CompleteReadback(context_.state, context_.logs);
+  settingsRead_ = true;
   LogConfigBlock& received = context_.state.receivedLogConfig;
   platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
   if (platform::EqualsNoCase(received.logFileMode, "MANUAL")) recordManual_->SetValue(true);
@@ -133,7 +138,7 @@ void CRoverDlg::OnLogListChanged() {
   }
   for (size_t p = 0; p < pages_.size(); ++p) {
     RoverPage page = pages_[p]->Boxes();
-    FillRoverPage(received.portLogMaps[kDiffPorts[p].port], page);
+    FillRoverPage(context_.logs.shown[kDiffPorts[p].port], page);
     pages_[p]->SetBoxes(page);
   }
   Show();

@@ -45,5 +45,7 @@ class CRoverDlg : public wxDialog {
   wxRadioButton* recordManual_ = nullptr;
   bool tabSelect_ = false;
   bool waiting_ = false;
+  // False from a read-back's start to its end: the pages show what the receiver held before.
+  bool settingsRead_ = true;
   wxTimer readbackTimer_;
 };

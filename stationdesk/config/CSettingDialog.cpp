@@ -306,9 +306,36 @@ void CSettingDialog::OnCommandResult(uint16_t id, bool success) {
 }
 
 void CSettingDialog::ShowConfig() {
+  EnableButtons(true);
+  configShown_ = true;
+  ShowValues();
+}
+
+void CSettingDialog::DiscardEdits() {
+  if (configShown_)
+    ShowValues();
+  else
+    ClearValues();
+}
+
+void CSettingDialog::ClearValues() {
+  mode_->SetSelection(wxNOT_FOUND);
+  setting_->SetSelection(wxNOT_FOUND);
+  for (wxCheckBox* system : systems_) system->SetValue(false);
+  SetPositionEdits({});
+  EnablePositionEdits(true);
+  storedPosition_ = {};
+  for (wxTextCtrl* edit : delta_) SetText(edit, "");
+  SetText(elevation_, "");
+  CheckLogOption(-1);
+  for (wxComboBox* rate : nmea_) rate->SetValue("");
+  input_ = output_ = {};
+  for (wxTextCtrl* text : {inputText_, inputFormat_, outputText_, outputFormat_}) SetText(text, "");
+}
+
+void CSettingDialog::ShowValues() {
   RtkConfig config = ReadConfigBlock(block_);
   RtkShownConfig shown = ShowRtkConfig(config);
-  EnableButtons(true);
   mode_->SetSelection(shown.positionMode);
   systems_[0]->SetValue(shown.gps);
   systems_[1]->SetValue(shown.glonass);

@@ -134,7 +134,8 @@ std::string CheckLogOption(const RtkPageEntry& e, RtkConfig& c) {
 std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
   for (size_t i = 0; i < c.nmeaPeriods.size(); ++i) {
     // A rate left as shown keeps the period the receiver reported: the text rounds it.
-    if (e.receivedPeriods && !BoxTouched(NmeaRateText((*e.receivedPeriods)[i]), e.nmeaRates[i])) {
+    if (e.receivedPeriods &&
+        !NumberBoxTouched(NmeaRateText((*e.receivedPeriods)[i]), e.nmeaRates[i])) {
       c.nmeaPeriods[i] = (*e.receivedPeriods)[i];
       continue;
     }

@@ -75,7 +75,7 @@ class ConfigLinkTest : public ::testing::Test {
   void AwaitReadback(size_t n) {
     ASSERT_TRUE(sink.WaitFor(
         [n](auto& s) { return s.Messages(WM_CONFIG_REPLIES_PARSED).size() >= n; }, kWait));
-    CompleteReadback(links->state, edited);
+    CompleteReadback(links->state, logs);
   }
 
   LogConfigBlock& Received() { return links->state.receivedLogConfig; }
@@ -105,7 +105,8 @@ class ConfigLinkTest : public ::testing::Test {
       std::make_shared<simulator::ConfigCommandHandler>();
   std::unique_ptr<StationdeskLinks> links;
   std::unique_ptr<KeepingSender> sender;
-  PortLogMaps edited;
+  LogConfigChoice logs;
+  PortLogMaps& edited = logs.edited;
 };
 
 }  // namespace
@@ -128,7 +129,7 @@ TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
   ASSERT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited[PortCom1]), "");
   BaseSaveForm form{
       PositionInputType::Degree, BasePositionSource::Fixed, "22.5", "113.25", "10", "", "1.5"};
-  ConfigSaveResult save = BaseConfigSave(form, links->state, edited, *sender);
+  ConfigSaveResult save = BaseConfigSave(form, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text,
             "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n"
@@ -153,7 +154,7 @@ TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
           height,
           "",
           Received().antenna};
-  save = BaseConfigSave(form, links->state, edited, *sender);
+  save = BaseConfigSave(form, links->state, logs, *sender);
   EXPECT_EQ(save.text,
             "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n" +
                 std::string(kBaseSaveTail));
@@ -174,7 +175,7 @@ TEST_F(ConfigLinkTest, ASaveSendsOnlyTheUsersChangeAlsoToAnotherReceiver) {
   pages[0][2] = {"ontime 1", -1};    // GPVTG
   pages[0][14] = {"ontime 0.2", 2};  // RANGEB
   pages[3][24] = {"ONMARK", 2};      // MARKTIMEB to the receiver's file
-  ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
+  ConfigSaveResult save = RoverConfigSave(pages, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text,
             "log com1 GPSEPHEMB onchanged\r\nlog com1 GPVTG ontime 1.00\r\n"
@@ -194,7 +195,7 @@ TEST_F(ConfigLinkTest, ASaveSendsOnlyTheUsersChangeAlsoToAnotherReceiver) {
   texts[0] = "ontime 1";
   ASSERT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited[PortCom2]), "");
   BaseSaveForm form;  // no fixed position was reported: no position source
-  save = BaseConfigSave(form, links->state, edited, *sender);
+  save = BaseConfigSave(form, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text, "log com2 RTCM1005 ontime 1.00\r\n" + std::string(kBaseSaveTail));
   AwaitReadback(4);
@@ -202,7 +203,7 @@ TEST_F(ConfigLinkTest, ASaveSendsOnlyTheUsersChangeAlsoToAnotherReceiver) {
   EXPECT_TRUE(receiver->Logs("FILE").empty());
   EXPECT_EQ(receiver->Logs("COM2").size(), 1u);
   // Saved again unchanged: nothing but the tail.
-  EXPECT_EQ(BaseConfigSave(form, links->state, edited, *sender).text, kBaseSaveTail);
+  EXPECT_EQ(BaseConfigSave(form, links->state, logs, *sender).text, kBaseSaveTail);
 }
 
 TEST_F(ConfigLinkTest, EveryBadFieldIsRefusedAndNothingIsSent) {
@@ -245,20 +246,19 @@ TEST_F(ConfigLinkTest, EveryBadFieldIsRefusedAndNothingIsSent) {
   for (const Case& c : cases) {
     BaseSaveForm form{c.type,   BasePositionSource::Fixed, c.lat, c.lng, c.height, c.timeout,
                       c.antenna};
-    ConfigSaveResult save = BaseConfigSave(form, links->state, edited, *sender);
+    ConfigSaveResult save = BaseConfigSave(form, links->state, logs, *sender);
     EXPECT_EQ(save.refusal, c.refusal)
         << c.lat.substr(0, 20) << " " << c.lng << " " << c.height << " " << c.antenna;
     EXPECT_FALSE(save.sent);
   }
   for (const char* timeout : {"0.5 abc", "0", "0.5 1", "-1", "0.5 RTK RTK"}) {
     BaseSaveForm form{T::Degree, BasePositionSource::Averaging, "", "", "", timeout, ""};
-    EXPECT_EQ(BaseConfigSave(form, links->state, edited, *sender).refusal, kPosaveRefusal)
-        << timeout;
+    EXPECT_EQ(BaseConfigSave(form, links->state, logs, *sender).refusal, kPosaveRefusal) << timeout;
   }
   EXPECT_TRUE(sender->texts.empty());
   // The link works: a good save after them goes out.
   BaseSaveForm good{T::Degree, BasePositionSource::Averaging, "", "", "", "0.0100 0 0 RTK", "1.5"};
-  ConfigSaveResult save = BaseConfigSave(good, links->state, edited, *sender);
+  ConfigSaveResult save = BaseConfigSave(good, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text, "fix none\r\nposave on 0.0100 0 0 RTK\r\nTHISANTENNASET height 1.5\r\n" +
                            std::string(kBaseSaveTail));
@@ -276,7 +276,7 @@ TEST_F(ConfigLinkTest, RoverSaveSwitchesAFormAndReadsItBack) {
   std::array<RoverPage, 4> pages = ShownRoverPages();
   EXPECT_EQ(pages[3][11].trigger, "ONCHANGED");
   pages[0][14].format = 1;  // RANGE in ASCII on COM1
-  ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
+  ConfigSaveResult save = RoverConfigSave(pages, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text,
             "log com1 RANGEA ontime 1.00\r\nunlog com1 RANGEB\r\n" + std::string(kRoverSaveTail));
@@ -285,8 +285,7 @@ TEST_F(ConfigLinkTest, RoverSaveSwitchesAFormAndReadsItBack) {
   EXPECT_EQ(pages[0][14].format, 1);
   EXPECT_EQ(pages[0][14].trigger, "ontime 1");
   EXPECT_EQ(receiver->Logs("FILE").at("GPSEPHEMB").trigger, "ONCHANGED");
-  EXPECT_EQ(RoverConfigSave(pages, links->state, edited, *sender).text,
-            std::string(kRoverSaveTail));
+  EXPECT_EQ(RoverConfigSave(pages, links->state, logs, *sender).text, std::string(kRoverSaveTail));
 }
 
 TEST_F(ConfigLinkTest, ALongSaveGoesOutWholeInPieces) {
@@ -302,7 +301,7 @@ TEST_F(ConfigLinkTest, ALongSaveGoesOutWholeInPieces) {
       if (boxes.format == 2) boxes.format = 1;
       if (boxes.format == -1) boxes.trigger = "ontime 0.2";
     }
-  ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
+  ConfigSaveResult save = RoverConfigSave(pages, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   ASSERT_GT(save.text.size(), CSerialConnection::kSendBufferSize);
   AwaitReadback(2);

@@ -137,13 +137,14 @@ TEST(LogConfigDiff, WalksPortsThenNamesInOrdinalOrder) {
 
 TEST(LogConfigDiff, AnUntouchedPortKeepsItsCorrectionsAfterAReadback) {
   ReceiverState state;
-  PortLogMaps edited;
+  LogConfigChoice logs;
+  PortLogMaps& edited = logs.edited;
   Put(state.receivedLogConfig.portLogMaps[PortCom1], "RTCM1005", "ONTIME", 10);
   Put(state.receivedLogConfig.portLogMaps[PortCom1], "RTCM1074", "ONTIME", 1);
   Put(state.receivedLogConfig.portLogMaps[PortCom2], "CMROBS", "ONTIME", 1);
   Put(state.receivedLogConfig.portLogMaps[PortCom2], "GPGGA", "ONTIME", 1);
   Put(edited[PortCom1], "RANGEB", "ONTIME", 0.2f);  // an earlier choice, now stale
-  CompleteReadback(state, edited);
+  CompleteReadback(state, logs);
   EXPECT_EQ(edited[PortCom1].count("RANGEB"), 0u);
   EXPECT_EQ(edited[PortCom2]["GPGGA"]->kind, KindReceived);
   EXPECT_EQ(edited[PortCom1]["RTCM1005"]->kind, KindRtcm3);
@@ -152,7 +153,7 @@ TEST(LogConfigDiff, AnUntouchedPortKeepsItsCorrectionsAfterAReadback) {
   RecordingSender sender;
   BaseSaveForm form;
   form.antennaHeight = "1.2";
-  ConfigSaveResult result = BaseConfigSave(form, state, edited, sender);
+  ConfigSaveResult result = BaseConfigSave(form, state, logs, sender);
   ASSERT_TRUE(result.sent);
   EXPECT_EQ(result.text, std::string("THISANTENNASET height 1.2\r\n") + std::string(kBaseSaveTail));
   EXPECT_EQ(state.receivedLogConfig.readbackMode.load(), ReadbackBase);
@@ -350,9 +351,14 @@ TEST(BasePages, FinishKeepsWhatItShowedUnjudged) {
   EXPECT_EQ(edited["CMROBS"]->trigger, "ONCHANGED");
   EXPECT_FLOAT_EQ(edited["CMRREF"]->period, 0.5f);
   EXPECT_EQ(edited["CMRREF"]->kind, KindCmr);
-  // The same period typed is judged.
+  // The same period typed another way is no change; another period is judged.
   std::vector<std::string> typed = shown.texts;
-  typed[0] = "ontime 0.5";
+  for (const char* same : {"ontime 0.5", "ONTIME 0.500", "ontime  .5"}) {
+    typed[0] = same;
+    EXPECT_EQ(FinishBasePage(CmrMessages(), typed, KindCmr, edited, shown), "") << same;
+    EXPECT_FLOAT_EQ(edited["CMRREF"]->period, 0.5f) << same;
+  }
+  typed[0] = "ontime 0.6";
   EXPECT_EQ(FinishBasePage(CmrMessages(), typed, KindCmr, edited, shown),
             "CMRREF's config is not correct.");
   // On the file-logging page a trigger only the receiver writes is kept likewise.
@@ -460,6 +466,11 @@ TEST(RoverPages, UneditedLogsKeepTheReceiversEntries) {
   ASSERT_EQ(StoreRoverPages(pages, edited), "");
   EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)), "");
   EXPECT_EQ(edited[PortCom1]["MARKPOSA"]->trigger, "ONMARKTIMETIME");
+  // A period typed another way is the same period.
+  pages[0][1].trigger = "ontime 0.5";
+  pages[0][5].trigger = "Ontime 0.1250";
+  ASSERT_EQ(StoreRoverPages(pages, edited), "");
+  EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)), "");
 
   pages[0][25].trigger = "onmark";
   pages[3][0].trigger = "ontime 2";
@@ -495,7 +506,8 @@ TEST(ConfigSend, LongTextsGoOutInPiecesAtLineEnds) {
 
 TEST(ConfigSend, AFailedSendSaysWhetherTheReceiverGotPartOfIt) {
   ReceiverState state;
-  PortLogMaps edited;
+  LogConfigChoice logs;
+  PortLogMaps& edited = logs.edited;
   for (const ConfigPort& port : kDiffPorts)
     for (const RoverLogRow& row : RoverLogTable())
       Put(edited[port.port], row.name, "ONTIME", 1);  // a text of several pieces
@@ -503,7 +515,7 @@ TEST(ConfigSend, AFailedSendSaysWhetherTheReceiverGotPartOfIt) {
     RecordingSender sender;
     sender.failAt = failAt;
     BaseSaveForm form;
-    ConfigSaveResult result = BaseConfigSave(form, state, edited, sender);
+    ConfigSaveResult result = BaseConfigSave(form, state, logs, sender);
     EXPECT_FALSE(result.sent);
     EXPECT_EQ(result.failure, failAt == 0 ? kNothingSent : kHalfConfigured);
     EXPECT_EQ(sender.sent.size(), failAt);
@@ -513,12 +525,12 @@ TEST(ConfigSend, AFailedSendSaysWhetherTheReceiverGotPartOfIt) {
 
 TEST(ConfigSend, ClosedLinkSendsNothingAndLeavesTheMode) {
   ReceiverState state;
-  PortLogMaps edited;
+  LogConfigChoice logs;
   RecordingSender sender;
   sender.open = false;
   std::array<RoverPage, 4> pages;
   for (RoverPage& page : pages) page = DefaultRoverPage();
-  ConfigSaveResult result = RoverConfigSave(pages, state, edited, sender);
+  ConfigSaveResult result = RoverConfigSave(pages, state, logs, sender);
   EXPECT_FALSE(result.sent);
   EXPECT_TRUE(result.refusal.empty());
   EXPECT_EQ(result.failure, kNotConnected);

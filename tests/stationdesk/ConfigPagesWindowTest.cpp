@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "stationdesk/config/CPageNetwork.h"
 #include "stationdesk/config/CSettingDialog.h"
@@ -301,6 +304,57 @@ TEST_F(ConfigPagesWindowTest, RtkSaveKeepsWhatTheReceiverHolds) {
   ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));
   ASSERT_TRUE(Pump([&] { return BoxShown(kRtkNoAnswer) && !rtk.Busy(); }));
   EXPECT_TRUE(Enabled(rtk, 1022));
+}
+
+// Through clicks and keys: RTK edits left with Escape or the close box are gone. The reopening
+// reads the receiver again; one it does not answer shows the values from before the edit. A Save
+// then sends the receiver's own configuration.
+TEST_F(ConfigPagesWindowTest, RtkEditsLeftWithEscapeOrTheCloseBoxAreGone) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  RealInput input;
+  auto openConfig = [&] {
+    wxCommandEvent command(wxEVT_MENU, WxId(ID_CONFIG));
+    frame->GetEventHandler()->ProcessEvent(command);
+    ASSERT_TRUE(RealInput::Focused(Dialog()));
+  };
+  auto typeOver = [&](int id, const std::string& text) {
+    auto* edit = Control<wxTextCtrl>(rtk, id);
+    ASSERT_TRUE(input.ClickIntoField(edit));
+    ASSERT_TRUE(input.Key('a', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Type(text));
+    ASSERT_TRUE(Pump([&] { return Value(rtk, id) == text; }));
+  };
+  ASSERT_NO_FATAL_FAILURE(openConfig());
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  ASSERT_EQ(Value(rtk, 1026), "10");
+  ASSERT_EQ(Value(rtk, 1010), "0.0000");
+  const std::pair<const char*, std::function<void()>> leaves[] = {
+      {"Escape", [&] { ASSERT_TRUE(input.Key(WXK_ESCAPE)); }},
+      {"close box", [&] { Dialog().Close(); }},  // what the close box sends
+  };
+  size_t reads = 1;
+  for (const auto& [name, leave] : leaves) {
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(typeOver(1026, "20"));   // Elevation Mask
+    ASSERT_NO_FATAL_FAILURE(typeOver(1010, "1.5"));  // Delta E
+    leave();
+    ASSERT_TRUE(Pump([&] { return !Dialog().IsShown(); }));
+    ASSERT_NO_FATAL_FAILURE(openConfig());
+    EXPECT_EQ(Dialog().Tabs().GetSelection(), 2);
+    ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == reads + 1 && !rtk.Busy(); }));
+    ++reads;
+    EXPECT_EQ(Value(rtk, 1026), "10");
+    EXPECT_EQ(Value(rtk, 1010), "0.0000");
+    receiver->SetMode(simulator::ConfigFrameHandler::Mode::NoReply);  // for the next round
+  }
+  ASSERT_TRUE(Pump([&] { return BoxShown(kRtkNoAnswer); }));
+  EXPECT_EQ(Sent(SetConfig), 0u);
+  receiver->SetMode(simulator::ConfigFrameHandler::Mode::Normal);
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));  // Save
+  ASSERT_TRUE(Pump([&] { return BoxShown("Succeed to config, click restart to valid."); }));
+  EXPECT_EQ(receiver->ConfigPayload(), simulator::ConfigFrameHandler::FactoryPayload());
 }
 
 // The log-file radios are one group: a click on USB leaves it the only one checked, and the
