@@ -83,7 +83,8 @@ class CSettingDialog : public wxPanel {
   wxTimer replyTimer_;
   StreamEditor streamEditor_;
   ConfigReplyBlock block_{};
-  bool configShown_ = false;
+  bool configShown_ = false;  // a configuration was read since the page was built
+  bool configRead_ = false;   // the page shows the receiver's configuration as last read
   EcefPosition storedPosition_{};
   // The position texts as the page last wrote or took them.
   PositionTexts positionTaken_;
@@ -103,5 +104,6 @@ class CSettingDialog : public wxPanel {
   wxRadioButton* noLogOption_ = nullptr;
   std::optional<std::array<uint16_t, 7>> receivedPeriods_;
   std::optional<std::array<double, 3>> receivedDelta_;
+  std::optional<uint8_t> receivedMask_;
   std::array<wxComboBox*, 7> nmea_{};
 };

@@ -102,9 +102,11 @@ std::string CheckDelta(const RtkPageEntry& e, RtkConfig& c) {
 }
 
 std::string CheckConstellations(const RtkPageEntry& e, RtkConfig& c) {
+  constexpr unsigned kBoxes = 0x01u | 0x08u | 0x20u;
   unsigned mask = (e.gps ? 0x01u : 0u) | (e.glonass ? 0x08u : 0u) | (e.beidou ? 0x20u : 0u);
   if (!IsSupportedConstellationMask(mask)) return "The NavigationSys is not supported!";
-  c.constellationMask = static_cast<uint8_t>(mask);
+  const unsigned unboxed = e.receivedMask ? (*e.receivedMask & ~kBoxes) : 0u;
+  c.constellationMask = static_cast<uint8_t>(mask | unboxed);
   return {};
 }
 

@@ -23,6 +23,7 @@
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CRoverDlg.h"
 #include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/config/StoredPositionCommands.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CPageConnect.h"
@@ -471,6 +472,35 @@ TEST_F(ConfigWindowTest, ModifyKeepsTheReceiversOwnAveragingTime) {
   ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == 1; }));
   EXPECT_EQ(dialogs.Boxes()[0].text, kPosaveRefusal);
   EXPECT_EQ(receiver->SaveCount(), 1);
+}
+
+// Through clicks: the receiver starts averaging and answers no more refresh. Modify, which sends
+// the range and the averaging together, would switch the averaging off again as the older reply
+// showed it: it waits for the receiver's answers instead.
+TEST_F(ConfigWindowTest, ModifyWaitsForTheRefreshsReplies) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
+  CBaseNetwork& list = frame->BaseNetwork();
+  wxCommandEvent show(wxEVT_MENU, WxId(ID_BASE_STATION_LIST));
+  frame->GetEventHandler()->ProcessEvent(show);
+  ASSERT_TRUE(Pump(
+      [&] { return Value(list, 1133) == "30" && Control<wxRadioButton>(list, 1137)->GetValue(); }));
+  session->links.serial->SendText("posave on 2\r\n");
+  ASSERT_TRUE(sim.WaitForCommand("posave on 2", 5s));
+  receiver->SetAnswerStoredPositions(false);
+  auto refreshes = [&] {
+    auto commands = sim.ReceivedCommands();
+    return std::count(commands.begin(), commands.end(), "listfixpos");
+  };
+  RealInput input;
+  ASSERT_TRUE(input.Click(list.FindWindow(1128)));  // Refresh
+  ASSERT_TRUE(Pump([&] { return refreshes() == 2; }));
+  ASSERT_TRUE(input.Click(list.FindWindow(1132)));  // Modify
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == 1; }));
+  EXPECT_EQ(dialogs.Boxes()[0].text, kStoredSettingsNotRead);
+  EXPECT_TRUE(receiver->PosaveOn());
+  for (const std::string& command : sim.ReceivedCommands())
+    EXPECT_FALSE(command.starts_with("posave off") || command.starts_with("fixposrange"))
+        << command;
 }
 
 // Through clicks and keys: a position typed in DDmm.mm and left when its Add was refused is, at

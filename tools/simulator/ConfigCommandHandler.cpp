@@ -85,7 +85,7 @@ bool ConfigCommandHandler::OnCommand(const std::string& command, SimulatorLink& 
     return true;
   }
   if (verb == "LISTFIXPOS") {
-    SendStoredPositions(link);
+    if (answerStoredPositions_) SendStoredPositions(link);
     return true;
   }
   if (verb == "ADDFIXPOS" && words.size() >= 4) {
@@ -133,8 +133,9 @@ bool ConfigCommandHandler::HandleQuery(const std::string& name, SimulatorLink& l
                                : std::string("NONE,0,0,0");
     link.Send(AsciiLog("FIXA", body));
   } else if (name == "POSAVEA") {
-    link.Send(AsciiLog("POSAVEA", std::string(posaveOn_ ? "ON," : "OFF,") + posaveTime_ + "," +
-                                      posaveHorizontal_ + "," + posaveVertical_ + ",NONE"));
+    if (answerStoredPositions_)
+      link.Send(AsciiLog("POSAVEA", std::string(posaveOn_ ? "ON," : "OFF,") + posaveTime_ + "," +
+                                        posaveHorizontal_ + "," + posaveVertical_ + ",NONE"));
   } else if (name == "THISANTENNAA") {
     link.Send(AsciiLog("THISANTENNAA", "ARP,0.0000," + antennaHeight_));
   } else if (name == "LOGFILEA") {
@@ -255,6 +256,11 @@ void ConfigCommandHandler::ResetToFactory() {
 void ConfigCommandHandler::SetAnswerLogFile(bool on) {
   std::lock_guard lock(mutex_);
   answerLogFile_ = on;
+}
+
+void ConfigCommandHandler::SetAnswerStoredPositions(bool on) {
+  std::lock_guard lock(mutex_);
+  answerStoredPositions_ = on;
 }
 
 void ConfigCommandHandler::SetLogFileDelay(std::chrono::milliseconds delay) {
