@@ -38,6 +38,9 @@ class CBaseMode : public wxDialog {
   void OnTypeChanged();
 
   bool Waiting() const { return waiting_; }
+  // The fields no longer stand for the receiver's settings (a read-back started, or the link came
+  // up again, perhaps to another receiver) until the next read-back ends.
+  void MarkSettingsUnread();
 
  private:
   struct PortRadios {
@@ -55,7 +58,6 @@ class CBaseMode : public wxDialog {
   MessagePageFlags& FlagsOf(CBaseMessagePage::Kind kind);
   void EndWait();
   void OnReadbackTimeout();
-  void MarkSettingsUnread();
   // The position source the radios check.
   BasePositionSource ShownSource() const;
 

@@ -78,7 +78,7 @@ void CRoverDlg::OnBnClickedReadRefresh() {
   StartReadback(ConfigDialog::Rover, context_.state, context_.sender);
   if (!context_.sender.LinkOpen()) return;
   readbackTimer_.StartOnce(kReadbackTimeoutMs);
-  settingsRead_ = false;
+  MarkSettingsUnread();
 }
 
 void CRoverDlg::OnBnClickedDefault() {
@@ -106,7 +106,7 @@ void CRoverDlg::OnBnClickedConfigSave() {
   SetCursor(wxCursor(wxCURSOR_WAIT));
   FindWindow(IDC_CONFIG_SAVE)->Enable(false);
   readbackTimer_.StartOnce(kReadbackTimeoutMs);
-  settingsRead_ = false;
+  MarkSettingsUnread();
   if (!result.notice.empty()) platform::MessageBox(this, result.notice, "", platform::MB_OK);
 }
 

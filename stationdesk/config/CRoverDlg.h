@@ -30,6 +30,8 @@ class CRoverDlg : public wxDialog {
   void SetTabSelect(bool on) { tabSelect_ = on; }
 
   bool Waiting() const { return waiting_; }
+  // The pages no longer stand for the receiver's logs until the next read-back ends.
+  void MarkSettingsUnread() { settingsRead_ = false; }
   wxNotebook& Tabs() { return *tabs_; }
   CRovelTabLog& Page(size_t port) { return *pages_[port]; }
 

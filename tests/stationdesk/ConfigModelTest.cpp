@@ -298,6 +298,34 @@ TEST(BaseSave, TheReceiversOwnFieldsAreNotJudged) {
   }
 }
 
+// Before a read-back asked for has ended, the fields may show an older receiver's settings: only
+// the elements the user changed go out.
+TEST(BaseSave, FieldsNotReadAgainSendOnlyWhatWasChanged) {
+  const BaseShownTexts shown{"22.5", "113.25", "50", "2", "1.5", BasePositionSource::Fixed, false};
+  struct Case {
+    const char* what;
+    BasePositionSource source;
+    const char* height;
+    const char* antenna;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"unchanged", BasePositionSource::Fixed, "50", "1.5", ""},
+      {"antenna changed", BasePositionSource::Fixed, "50", "2",
+       "posave off\r\nfix position 22.5 113.25 52.0000\r\nTHISANTENNASET height 2\r\n"},
+      {"height changed", BasePositionSource::Fixed, "51", "1.5",
+       "posave off\r\nfix position 22.5 113.25 52.5000\r\n"},
+      {"source changed", BasePositionSource::Averaging, "50", "1.5", "fix none\r\nposave on 2\r\n"},
+  };
+  for (const Case& c : cases) {
+    BaseSaveForm form{
+        PositionInputType::Degree, c.source, "22.5", "113.25", c.height, "2", c.antenna};
+    BaseSaveCommands commands = BuildBaseSaveCommands(form, shown);
+    EXPECT_EQ(commands.refusal, "") << c.what;
+    EXPECT_EQ(Joined(commands.elements), c.expected) << c.what;
+  }
+}
+
 TEST(BaseSave, HeightDoesNotGrowOverSaveAndReadback) {
   // The receiver reports the fixed height it was sent; the dialog shows the marker height.
   std::string shown = "10";
