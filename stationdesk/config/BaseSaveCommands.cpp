@@ -28,7 +28,7 @@ bool Touched(const Fields& fields, std::string BaseShownTexts::*shown, const std
 }
 
 bool PositionTouched(const Fields& f) {
-  return f.form.type != PositionInputType::Degree ||
+  return f.form.type != AngleForm::Degrees ||
          Touched(f, &BaseShownTexts::latitude, f.form.latitude) ||
          Touched(f, &BaseShownTexts::longitude, f.form.longitude) ||
          Touched(f, &BaseShownTexts::height, f.form.height);
@@ -88,7 +88,7 @@ std::string PositionElement(const Fields& f, std::string_view lat, std::string_v
     float sum = static_cast<float>(*heightValue) + static_cast<float>(*antenna);
     heightText = platform::Format("%.4f", static_cast<double>(sum));
   }
-  if (form.type == PositionInputType::Degree)
+  if (form.type == AngleForm::Degrees)
     return platform::Format("posave off\r\nfix position %s %s %s\r\n", std::string(lat).c_str(),
                             std::string(lng).c_str(), heightText.c_str());
   return platform::Format("posave off\r\nfix position %.12f %.12f %s\r\n", *latitude, *longitude,

@@ -25,7 +25,7 @@ struct BaseShownTexts {
 };
 
 struct BaseSaveForm {
-  PositionInputType type = PositionInputType::Degree;
+  AngleForm type = AngleForm::Degrees;
   BasePositionSource source = BasePositionSource::None;
   std::string latitude;
   std::string longitude;

@@ -56,7 +56,7 @@ void SetText(wxTextCtrl* control, const std::string& text) {
 }  // namespace
 
 CBaseMode::CBaseMode(wxWindow* parent, ConfigDialogContext& context)
-    : wxDialog(parent, wxID_ANY, "Base Mode"), context_(context), readbackTimer_(this) {
+    : wxDialog(parent, wxID_ANY, "Base Mode"), context_(context), wait_(*this, IDC_CONFIG_SAVE) {
   ResetPageFlags();
   Build();
   type_->SetSelection(0);
@@ -66,8 +66,6 @@ CBaseMode::CBaseMode(wxWindow* parent, ConfigDialogContext& context)
     return 0;
   });
   context_.sink.SetTarget(LinkTarget::BaseMode, bridge_->GetTarget());
-  Bind(
-      wxEVT_TIMER, [this](wxTimerEvent&) { OnReadbackTimeout(); }, readbackTimer_.GetId());
   // Nothing reaches the receiver but by Config&Save, and the next showing follows a read-back.
   platform::DismissRuns(*this, [this] { Hide(); });
 }
@@ -238,14 +236,7 @@ wxRadioButton* CBaseMode::RadioOf(const PortRadios& radios, Kind kind) const {
 void CBaseMode::OnBnClickedReadRefresh() {
   rtcm3Flags_.reload.fill(true);
   StartReadback(ConfigDialog::Base, context_.state, context_.sender);
-  if (!context_.sender.LinkOpen()) return;
-  readbackTimer_.StartOnce(kReadbackTimeoutMs);
-  MarkSettingsUnread();
-}
-
-// Until the read-back's end the fields stand for what the receiver held before.
-void CBaseMode::MarkSettingsUnread() {
-  if (shown_) shown_->current = false;
+  if (context_.sender.LinkOpen()) wait_.Started();
 }
 
 BasePositionSource CBaseMode::ShownSource() const {
@@ -256,46 +247,22 @@ BasePositionSource CBaseMode::ShownSource() const {
 
 void CBaseMode::OnBnClickedConfigSave() {
   BaseSaveForm form;
-  form.type = static_cast<PositionInputType>(std::max(type_->GetSelection(), 0));
+  form.type = static_cast<AngleForm>(std::max(type_->GetSelection(), 0));
   form.source = ShownSource();
   form.latitude = Text(latitude_);
   form.longitude = Text(longitude_);
   form.height = Text(height_);
   form.posaveTimeout = Text(timeout_);
   form.antennaHeight = Text(antenna_);
+  // Until a read-back's end the fields stand for what the receiver held before.
+  if (shown_) shown_->current = wait_.SettingsRead();
   ConfigSaveResult result =
       BaseConfigSave(form, context_.state, context_.logs, context_.sender, shown_);
-  if (!result.refusal.empty()) {
-    platform::MessageBox(this, result.refusal, "", platform::MB_OK);
-    return;
-  }
-  if (!result.sent) {
-    platform::MessageBox(this, result.failure, "", platform::MB_OK);
-    return;
-  }
-  FindWindow(IDC_CONFIG_SAVE)->Enable(false);
-  waiting_ = true;
-  SetCursor(wxCursor(wxCURSOR_WAIT));
-  rtcm3Flags_.reload.fill(true);
-  readbackTimer_.StartOnce(kReadbackTimeoutMs);
-  MarkSettingsUnread();
-  if (!result.notice.empty()) platform::MessageBox(this, result.notice, "", platform::MB_OK);
-}
-
-void CBaseMode::OnReadbackTimeout() {
-  EndWait();
-  platform::MessageBox(this, kNoAnswer, "", platform::MB_OK);
-}
-
-void CBaseMode::EndWait() {
-  waiting_ = false;
-  SetCursor(wxNullCursor);
-  FindWindow(IDC_CONFIG_SAVE)->Enable(true);
+  if (wait_.TakeSaveResult(result)) rtcm3Flags_.reload.fill(true);
 }
 
 void CBaseMode::OnReplyParsed() {
-  readbackTimer_.Stop();
-  EndWait();
+  wait_.Completed();
   CompleteReadback(context_.state, context_.logs);
   ResetPageFlags();
   LogConfigBlock& received = context_.state.receivedLogConfig;
@@ -304,8 +271,8 @@ void CBaseMode::OnReplyParsed() {
     platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
     // The receiver reports degrees: the type shows them as such, so an unchanged save sends the
     // same position.
-    type_->SetSelection(static_cast<int>(PositionInputType::Degree));
-    shownType_ = PositionInputType::Degree;
+    type_->SetSelection(static_cast<int>(AngleForm::Degrees));
+    shownType_ = AngleForm::Degrees;
     SetText(latitude_, received.fixedLatitude);
     SetText(longitude_, received.fixedLongitude);
     SetText(height_, MarkerHeightText(received.fixedHeight, received.antenna));
@@ -379,7 +346,7 @@ void CBaseMode::OnDetail(int portIndex) {
 }
 
 void CBaseMode::OnTypeChanged() {
-  auto type = static_cast<PositionInputType>(std::max(type_->GetSelection(), 0));
+  auto type = static_cast<AngleForm>(std::max(type_->GetSelection(), 0));
   for (auto [edit, field] : {std::pair{latitude_, &kLatitudeField}, {longitude_, &kLongitudeField}})
     if (auto converted = ConvertAngleText(shownType_, type, Text(edit), *field))
       SetText(edit, *converted);

@@ -41,5 +41,5 @@ RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& time
                                bool timeoutTouched = true);
 
 // "Add": the addfixpos command from the typed texts, or the refusal.
-RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& latitude,
+RangeCommand BuildAddPositionCommand(AngleForm type, const std::string& latitude,
                                      const std::string& longitude, const std::string& height);

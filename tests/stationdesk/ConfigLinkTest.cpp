@@ -128,7 +128,7 @@ TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
   texts[0] = "ontime 5";
   ASSERT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited[PortCom1]), "");
   BaseSaveForm form{
-      PositionInputType::Degree, BasePositionSource::Fixed, "22.5", "113.25", "10", "", "1.5"};
+      AngleForm::Degrees, BasePositionSource::Fixed, "22.5", "113.25", "10", "", "1.5"};
   ConfigSaveResult save = BaseConfigSave(form, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text,
@@ -147,7 +147,7 @@ TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
   // stays where it is.
   std::string height = MarkerHeightText(Received().fixedHeight, Received().antenna);
   EXPECT_EQ(height, "10.0000");
-  form = {PositionInputType::Degree,
+  form = {AngleForm::Degrees,
           BasePositionSource::Fixed,
           Received().fixedLatitude,
           Received().fixedLongitude,
@@ -207,7 +207,7 @@ TEST_F(ConfigLinkTest, ASaveSendsOnlyTheUsersChangeAlsoToAnotherReceiver) {
 }
 
 TEST_F(ConfigLinkTest, EveryBadFieldIsRefusedAndNothingIsSent) {
-  using T = PositionInputType;
+  using T = AngleForm;
   const std::string lat = "The Lat value must be one number from -90 to 90.";
   const std::string lng = "The Lng value must be one number from -180 to 180.";
   const std::string height = "The Height(MSL) value must be one number from -1000 to 10000.";
@@ -219,28 +219,31 @@ TEST_F(ConfigLinkTest, EveryBadFieldIsRefusedAndNothingIsSent) {
     std::string lat, lng, height, timeout, antenna, refusal;
   };
   const Case cases[] = {
-      {T::Degree, "22.5 113", "113.25", "10", "", "", lat},
-      {T::Degree, "abc", "113.25", "10", "", "", lat},
-      {T::Degree, "91", "113.25", "10", "", "", lat},
-      {T::Degree, "91 abc x", "113.25", "10", "", "", lat},
-      {T::Degree, "nan", "113.25", "10", "", "", lat},
-      {T::Degree, "0x10", "113.25", "10", "", "", lat},
-      {T::Degree, "1e1", "113.25", "10", "", "", lat},
-      {T::Degree, "22.5.1", "113.25", "10", "", "", lat},
-      {T::Degree, std::string(5000, '2'), "113.25", "10", "", "", lat},
-      {T::Degree, "22.5", "180.5", "10", "", "", lng},
-      {T::Degree, "22.5", "-", "10", "", "", lng},
-      {T::Degree, "22.5", "113.25", "10 20", "", "", height},
-      {T::Degree, "22.5", "113.25", "inf", "", "", height},
-      {T::Degree, "22.5", "113.25", "10", "", "abc", antenna},
-      {T::Degree, "22.5", "113.25", "10", "", "-0.9", antenna},
-      {T::Degree, "22.5", "113.25", "10", "", "1.5 2", antenna},
-      {T::Ddmm, "abc", "11315", "10", "", "", ddmm},
-      {T::Ddmm, "2275", "11315", "10", "", "", ddmm},
-      {T::Ddmm, "9100", "11315", "10", "", "", ddmm},
-      {T::Dms, "22,30,0 x", "113,15,0", "10", "", "", "The lat value must be XXX,XX,XX"},
-      {T::Dms, "22,60,0", "113,15,0", "10", "", "", "The lat value must be XXX,XX,XX"},
-      {T::Dms, "22,30,0", "181,0,0", "10", "", "", "The lng value must be XXX,XX,XX"},
+      {T::Degrees, "22.5 113", "113.25", "10", "", "", lat},
+      {T::Degrees, "abc", "113.25", "10", "", "", lat},
+      {T::Degrees, "91", "113.25", "10", "", "", lat},
+      {T::Degrees, "91 abc x", "113.25", "10", "", "", lat},
+      {T::Degrees, "nan", "113.25", "10", "", "", lat},
+      {T::Degrees, "0x10", "113.25", "10", "", "", lat},
+      {T::Degrees, "1e1", "113.25", "10", "", "", lat},
+      {T::Degrees, "22.5.1", "113.25", "10", "", "", lat},
+      {T::Degrees, std::string(5000, '2'), "113.25", "10", "", "", lat},
+      {T::Degrees, "22.5", "180.5", "10", "", "", lng},
+      {T::Degrees, "22.5", "-", "10", "", "", lng},
+      {T::Degrees, "22.5", "113.25", "10 20", "", "", height},
+      {T::Degrees, "22.5", "113.25", "inf", "", "", height},
+      {T::Degrees, "22.5", "113.25", "10", "", "abc", antenna},
+      {T::Degrees, "22.5", "113.25", "10", "", "-0.9", antenna},
+      {T::Degrees, "22.5", "113.25", "10", "", "1.5 2", antenna},
+      {T::DegreesMinutes, "abc", "11315", "10", "", "", ddmm},
+      {T::DegreesMinutes, "2275", "11315", "10", "", "", ddmm},
+      {T::DegreesMinutes, "9100", "11315", "10", "", "", ddmm},
+      {T::DegreesMinutesSeconds, "22,30,0 x", "113,15,0", "10", "", "",
+       "The lat value must be XXX,XX,XX"},
+      {T::DegreesMinutesSeconds, "22,60,0", "113,15,0", "10", "", "",
+       "The lat value must be XXX,XX,XX"},
+      {T::DegreesMinutesSeconds, "22,30,0", "181,0,0", "10", "", "",
+       "The lng value must be XXX,XX,XX"},
   };
   Connect();
   for (const Case& c : cases) {
@@ -252,12 +255,12 @@ TEST_F(ConfigLinkTest, EveryBadFieldIsRefusedAndNothingIsSent) {
     EXPECT_FALSE(save.sent);
   }
   for (const char* timeout : {"0.5 abc", "0", "0.5 1", "-1", "0.5 RTK RTK"}) {
-    BaseSaveForm form{T::Degree, BasePositionSource::Averaging, "", "", "", timeout, ""};
+    BaseSaveForm form{T::Degrees, BasePositionSource::Averaging, "", "", "", timeout, ""};
     EXPECT_EQ(BaseConfigSave(form, links->state, logs, *sender).refusal, kPosaveRefusal) << timeout;
   }
   EXPECT_TRUE(sender->texts.empty());
   // The link works: a good save after them goes out.
-  BaseSaveForm good{T::Degree, BasePositionSource::Averaging, "", "", "", "0.0100 0 0 RTK", "1.5"};
+  BaseSaveForm good{T::Degrees, BasePositionSource::Averaging, "", "", "", "0.0100 0 0 RTK", "1.5"};
   ConfigSaveResult save = BaseConfigSave(good, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text, "fix none\r\nposave on 0.0100 0 0 RTK\r\nTHISANTENNASET height 1.5\r\n" +

@@ -204,17 +204,17 @@ TEST(CoordinateText, NegativeAnglesKeepTheirSign) {
 // A position written again in another type reads back as the same place, to well below a
 // millimetre, in every pair of types and on both sides of 0.
 TEST(BaseSave, ATypeChangeKeepsThePosition) {
-  using T = PositionInputType;
-  const std::pair<T, const char*> texts[] = {{T::Degree, "22.508333333333"},
-                                             {T::Ddmm, "2230.5"},
-                                             {T::Dms, "22,30,30"},
-                                             {T::Degree, "-0.5"},
-                                             {T::Ddmm, "-30"},
-                                             {T::Dms, "-0,30,0"},
-                                             {T::Degree, "113.123456789012"}};
+  using T = AngleForm;
+  const std::pair<T, const char*> texts[] = {{T::Degrees, "22.508333333333"},
+                                             {T::DegreesMinutes, "2230.5"},
+                                             {T::DegreesMinutesSeconds, "22,30,30"},
+                                             {T::Degrees, "-0.5"},
+                                             {T::DegreesMinutes, "-30"},
+                                             {T::DegreesMinutesSeconds, "-0,30,0"},
+                                             {T::Degrees, "113.123456789012"}};
   for (const auto& [from, text] : texts) {
     const double degrees = *AngleDegrees(from, text, kLongitudeField);
-    for (T to : {T::Degree, T::Ddmm, T::Dms}) {
+    for (T to : {T::Degrees, T::DegreesMinutes, T::DegreesMinutesSeconds}) {
       std::optional<std::string> converted = ConvertAngleText(from, to, text, kLongitudeField);
       ASSERT_TRUE(converted) << text;
       std::optional<double> back = AngleDegrees(to, *converted, kLongitudeField);
@@ -222,17 +222,19 @@ TEST(BaseSave, ATypeChangeKeepsThePosition) {
       EXPECT_NEAR(*back, degrees, 1e-11) << text << " as " << *converted;
     }
   }
-  EXPECT_EQ(ConvertAngleText(T::Degree, T::Ddmm, "22.508333333333", kLatitudeField), "2230.5");
-  EXPECT_EQ(ConvertAngleText(T::Degree, T::Dms, "-22.5125", kLatitudeField), "-22,30,45");
-  EXPECT_EQ(ConvertAngleText(T::Ddmm, T::Degree, "-30", kLatitudeField), "-0.5");
+  EXPECT_EQ(ConvertAngleText(T::Degrees, T::DegreesMinutes, "22.508333333333", kLatitudeField),
+            "2230.5");
+  EXPECT_EQ(ConvertAngleText(T::Degrees, T::DegreesMinutesSeconds, "-22.5125", kLatitudeField),
+            "-22,30,45");
+  EXPECT_EQ(ConvertAngleText(T::DegreesMinutes, T::Degrees, "-30", kLatitudeField), "-0.5");
   // A text that is no angle of its type stays for the save to refuse.
-  EXPECT_FALSE(ConvertAngleText(T::Degree, T::Ddmm, "abc", kLatitudeField));
-  EXPECT_FALSE(ConvertAngleText(T::Degree, T::Dms, "95", kLatitudeField));
+  EXPECT_FALSE(ConvertAngleText(T::Degrees, T::DegreesMinutes, "abc", kLatitudeField));
+  EXPECT_FALSE(ConvertAngleText(T::Degrees, T::DegreesMinutesSeconds, "95", kLatitudeField));
 }
 
 TEST(BaseSave, PositionAndAntennaCommands) {
   struct Case {
-    PositionInputType type;
+    AngleForm type;
     const char* lat;
     const char* lng;
     const char* height;
@@ -240,22 +242,24 @@ TEST(BaseSave, PositionAndAntennaCommands) {
     const char* expected;  // the joined elements, or the refusal
   };
   const Case cases[] = {
-      {PositionInputType::Degree, "22.5", "113.25", "10", "",
+      {AngleForm::Degrees, "22.5", "113.25", "10", "",
        "posave off\r\nfix position 22.5 113.25 10\r\n"},
-      {PositionInputType::Degree, " 22.5 ", "113.25", "10", "1.5",
+      {AngleForm::Degrees, " 22.5 ", "113.25", "10", "1.5",
        "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n"},
-      {PositionInputType::Ddmm, "-2230.5", "-30.5", "10", "",
+      {AngleForm::DegreesMinutes, "-2230.5", "-30.5", "10", "",
        "posave off\r\nfix position -22.508333333333 -0.508333333333 10\r\n"},
-      {PositionInputType::Dms, "-0,30,0", "22,30,0", "10", "",
+      {AngleForm::DegreesMinutesSeconds, "-0,30,0", "22,30,0", "10", "",
        "posave off\r\nfix position -0.500000000000 22.500000000000 10\r\n"},
-      {PositionInputType::Dms, "22.5", "22,30,0", "10", "", "The lat value must be XXX,XX,XX"},
-      {PositionInputType::Dms, "22,30,0", "1", "10", "", "The lng value must be XXX,XX,XX"},
-      {PositionInputType::Degree, "  ", "113", "10", "", "Please input the Lat/Lng/Heigh"},
-      {PositionInputType::Degree, "22", "113", "10", "10.9",
+      {AngleForm::DegreesMinutesSeconds, "22.5", "22,30,0", "10", "",
+       "The lat value must be XXX,XX,XX"},
+      {AngleForm::DegreesMinutesSeconds, "22,30,0", "1", "10", "",
+       "The lng value must be XXX,XX,XX"},
+      {AngleForm::Degrees, "  ", "113", "10", "", "Please input the Lat/Lng/Heigh"},
+      {AngleForm::Degrees, "22", "113", "10", "10.9",
        "posave off\r\nfix position 22 113 20.9000\r\nTHISANTENNASET height 10.9\r\n"},
-      {PositionInputType::Degree, "22", "113", "10", "11", "The Antenna Height should be 0~10"},
-      {PositionInputType::Degree, "22", "113", "10", "-1.5", "The Antenna Height should be 0~10"},
-      {PositionInputType::Degree, "22\r\nfreset", "113", "10", "",
+      {AngleForm::Degrees, "22", "113", "10", "11", "The Antenna Height should be 0~10"},
+      {AngleForm::Degrees, "22", "113", "10", "-1.5", "The Antenna Height should be 0~10"},
+      {AngleForm::Degrees, "22\r\nfreset", "113", "10", "",
        "The input must not hold line breaks or control characters."},
   };
   for (const Case& c : cases) {
@@ -290,8 +294,8 @@ TEST(BaseSave, TheReceiversOwnFieldsAreNotJudged) {
       {BasePositionSource::Averaging, "3000", "12.0000", kPosaveRefusal},
   };
   for (const Case& c : cases) {
-    BaseSaveForm form{
-        PositionInputType::Degree, c.source, "22.5", "113.25", "50.0000", c.timeout, c.antenna};
+    BaseSaveForm form{AngleForm::Degrees, c.source,  "22.5",   "113.25",
+                      "50.0000",          c.timeout, c.antenna};
     BaseSaveCommands commands = BuildBaseSaveCommands(form, shown);
     std::string got = commands.refusal.empty() ? Joined(commands.elements) : commands.refusal;
     EXPECT_EQ(got, c.expected) << c.timeout << " " << c.antenna;
@@ -318,8 +322,7 @@ TEST(BaseSave, FieldsNotReadAgainSendOnlyWhatWasChanged) {
       {"source changed", BasePositionSource::Averaging, "50", "1.5", "fix none\r\nposave on 2\r\n"},
   };
   for (const Case& c : cases) {
-    BaseSaveForm form{
-        PositionInputType::Degree, c.source, "22.5", "113.25", c.height, "2", c.antenna};
+    BaseSaveForm form{AngleForm::Degrees, c.source, "22.5", "113.25", c.height, "2", c.antenna};
     BaseSaveCommands commands = BuildBaseSaveCommands(form, shown);
     EXPECT_EQ(commands.refusal, "") << c.what;
     EXPECT_EQ(Joined(commands.elements), c.expected) << c.what;
@@ -330,8 +333,7 @@ TEST(BaseSave, HeightDoesNotGrowOverSaveAndReadback) {
   // The receiver reports the fixed height it was sent; the dialog shows the marker height.
   std::string shown = "10";
   for (int round = 0; round < 3; ++round) {
-    BaseSaveForm form{
-        PositionInputType::Degree, BasePositionSource::Fixed, "22", "113", shown, "", "1.5"};
+    BaseSaveForm form{AngleForm::Degrees, BasePositionSource::Fixed, "22", "113", shown, "", "1.5"};
     BaseSaveCommands commands = BuildBaseSaveCommands(form);
     ASSERT_EQ(commands.elements.at(0), "posave off\r\nfix position 22 113 11.5000\r\n") << round;
     shown = MarkerHeightText("11.5000", "1.5");
