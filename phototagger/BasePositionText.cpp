@@ -44,16 +44,7 @@ std::optional<double> ReadAngle(const std::string& text, AngleForm form, const A
 }  // namespace
 
 std::optional<double> ParseAngle(const std::string& raw, AngleForm form) {
-  const std::string_view text = TrimAny(raw, kBlanksAndLineEnds);
-  switch (form) {
-    case AngleForm::Degrees:
-      return PlainNumber(text);
-    case AngleForm::DegreesMinutes:
-      return DdmmTextToDegrees(text);
-    case AngleForm::DegreesMinutesSeconds:
-      return DmsTextToDegrees(text, DmsSeconds::kDecimal);
-  }
-  return std::nullopt;
+  return AngleTextToDegrees(TrimAny(raw, kBlanksAndLineEnds), form);
 }
 
 std::optional<BasePosition> ReadTypedBasePosition(const TypedBasePosition& typed,

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "phototagger/ListFile.h"
-
-enum class AngleForm { Degrees, DegreesMinutes, DegreesMinutesSeconds };
+#include "stationdesk/core/gnss/CoordinateText.h"
 
 // The typed base position as the edits show it.
 struct TypedBasePosition {

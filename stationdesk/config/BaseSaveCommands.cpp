@@ -28,10 +28,24 @@ bool Touched(const Fields& fields, std::string BaseShownTexts::*shown, const std
 }
 
 bool PositionTouched(const Fields& f) {
-  return f.form.type != PositionInputType::Degree ||
+  return f.form.type != AngleForm::Degrees ||
          Touched(f, &BaseShownTexts::latitude, f.form.latitude) ||
          Touched(f, &BaseShownTexts::longitude, f.form.longitude) ||
          Touched(f, &BaseShownTexts::height, f.form.height);
+}
+
+bool SourceChanged(const Fields& f) {
+  return !f.shown || f.shown->source != f.form.source;
+}
+
+bool AntennaTouched(const Fields& f) {
+  return Touched(f, &BaseShownTexts::antennaHeight, f.form.antennaHeight);
+}
+
+// Whether an element goes out: always while the fields show the receiver's present settings,
+// else only when the user changed what it is built from.
+bool Sends(const Fields& f, bool changed) {
+  return !f.shown || f.shown->current || changed;
 }
 
 // The antenna height: from 0 up to, truncated, 10 metres; the receiver's own any number.
@@ -74,7 +88,7 @@ std::string PositionElement(const Fields& f, std::string_view lat, std::string_v
     float sum = static_cast<float>(*heightValue) + static_cast<float>(*antenna);
     heightText = platform::Format("%.4f", static_cast<double>(sum));
   }
-  if (form.type == PositionInputType::Degree)
+  if (form.type == AngleForm::Degrees)
     return platform::Format("posave off\r\nfix position %s %s %s\r\n", std::string(lat).c_str(),
                             std::string(lng).c_str(), heightText.c_str());
   return platform::Format("posave off\r\nfix position %.12f %.12f %s\r\n", *latitude, *longitude,
@@ -95,7 +109,11 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form,
     }
   }
   std::string_view antenna = TrimBlanks(form.antennaHeight);
-  if (form.source == BasePositionSource::Fixed) {
+  const bool positionChanged =
+      SourceChanged(fields) || PositionTouched(fields) || AntennaTouched(fields);
+  const bool averagingChanged =
+      SourceChanged(fields) || Touched(fields, &BaseShownTexts::posaveTimeout, form.posaveTimeout);
+  if (form.source == BasePositionSource::Fixed && Sends(fields, positionChanged)) {
     std::string_view lat = TrimBlanks(form.latitude);
     std::string_view lng = TrimBlanks(form.longitude);
     std::string_view height = TrimBlanks(form.height);
@@ -106,7 +124,7 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form,
     std::string element = PositionElement(fields, lat, lng, height, &result.refusal);
     if (!result.refusal.empty()) return result;
     result.elements.push_back(std::move(element));
-  } else if (form.source == BasePositionSource::Averaging) {
+  } else if (form.source == BasePositionSource::Averaging && Sends(fields, averagingChanged)) {
     std::string_view timeout = TrimBlanks(form.posaveTimeout);
     if (timeout.empty()) {
       result.refusal = kMissingTimeout;
@@ -121,10 +139,10 @@ BaseSaveCommands BuildBaseSaveCommands(const BaseSaveForm& form,
     result.elements.push_back(
         platform::Format("fix none\r\nposave on %s\r\n", std::string(timeout).c_str()));
   }
-  if (!antenna.empty()) {
+  if (!antenna.empty() && Sends(fields, AntennaTouched(fields))) {
     if (!AntennaHeight(fields, antenna)) {
       // The receiver's own text that is no number is no argument to send: it stays with it.
-      if (!Touched(fields, &BaseShownTexts::antennaHeight, form.antennaHeight)) return result;
+      if (!AntennaTouched(fields)) return result;
       result.refusal = kBadAntenna;
       result.elements.clear();
       return result;

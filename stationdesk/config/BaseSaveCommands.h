@@ -11,17 +11,21 @@
 
 enum class BasePositionSource { None, Fixed, Averaging };
 
-// What the last read-back put into the fields, in degrees.
+// What the last read-back put into the fields, in degrees, and the source it checked.
 struct BaseShownTexts {
   std::string latitude;
   std::string longitude;
   std::string height;
   std::string posaveTimeout;
   std::string antennaHeight;
+  BasePositionSource source = BasePositionSource::None;
+  // False while a read-back asked for since has not come: the receiver may hold other settings
+  // than the fields show, so only a field the user changed goes out.
+  bool current = true;
 };
 
 struct BaseSaveForm {
-  PositionInputType type = PositionInputType::Degree;
+  AngleForm type = AngleForm::Degrees;
   BasePositionSource source = BasePositionSource::None;
   std::string latitude;
   std::string longitude;

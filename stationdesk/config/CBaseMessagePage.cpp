@@ -127,9 +127,8 @@ PortLogMap& CBaseMessagePage::Map(PortLogMaps& maps) const {
 void CBaseMessagePage::ShowConfiguration() {
   bool received = flags_.reload[Slot()];
   flags_.reload[Slot()] = false;
-  platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
-  const PortLogMap& map =
-      Map(received ? context_.state.receivedLogConfig.portLogMaps : context_.edited);
+  // What the base dialog showed of the receiver, not a list that came in since.
+  const PortLogMap& map = Map(received ? context_.logs.shown : context_.logs.edited);
   shown_ = ShowPage(Rows(kind_), map, kind_ == Kind::FileLogging);
   for (size_t i = 0; i < boxes_.size(); ++i)
     boxes_[i]->SetValue(wxString::FromUTF8(shown_.texts[i]));
@@ -144,7 +143,7 @@ void CBaseMessagePage::OnDefault() {
 void CBaseMessagePage::OnFinish() {
   std::vector<std::string> texts;
   for (wxComboBox* box : boxes_) texts.push_back(box->GetValue().utf8_string());
-  PortLogMap& edited = Map(context_.edited);
+  PortLogMap& edited = Map(context_.logs.edited);
   PageRefusal refusal = kind_ == Kind::FileLogging
                             ? FinishFilePage(texts, edited, shown_)
                             : FinishBasePage(Rows(kind_), texts, DiffKind(kind_), edited, shown_);

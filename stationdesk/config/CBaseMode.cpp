@@ -56,7 +56,7 @@ void SetText(wxTextCtrl* control, const std::string& text) {
 }  // namespace
 
 CBaseMode::CBaseMode(wxWindow* parent, ConfigDialogContext& context)
-    : wxDialog(parent, wxID_ANY, "Base Mode"), context_(context), readbackTimer_(this) {
+    : wxDialog(parent, wxID_ANY, "Base Mode"), context_(context), wait_(*this, IDC_CONFIG_SAVE) {
   ResetPageFlags();
   Build();
   type_->SetSelection(0);
@@ -66,8 +66,6 @@ CBaseMode::CBaseMode(wxWindow* parent, ConfigDialogContext& context)
     return 0;
   });
   context_.sink.SetTarget(LinkTarget::BaseMode, bridge_->GetTarget());
-  Bind(
-      wxEVT_TIMER, [this](wxTimerEvent&) { OnReadbackTimeout(); }, readbackTimer_.GetId());
   // Nothing reaches the receiver but by Config&Save, and the next showing follows a read-back.
   platform::DismissRuns(*this, [this] { Hide(); });
 }
@@ -238,52 +236,34 @@ wxRadioButton* CBaseMode::RadioOf(const PortRadios& radios, Kind kind) const {
 void CBaseMode::OnBnClickedReadRefresh() {
   rtcm3Flags_.reload.fill(true);
   StartReadback(ConfigDialog::Base, context_.state, context_.sender);
-  if (context_.sender.LinkOpen()) readbackTimer_.StartOnce(kReadbackTimeoutMs);
+  if (context_.sender.LinkOpen()) wait_.Started();
+}
+
+BasePositionSource CBaseMode::ShownSource() const {
+  return useFix_->GetValue()     ? BasePositionSource::Fixed
+         : posaveOn_->GetValue() ? BasePositionSource::Averaging
+                                 : BasePositionSource::None;
 }
 
 void CBaseMode::OnBnClickedConfigSave() {
   BaseSaveForm form;
-  form.type = static_cast<PositionInputType>(std::max(type_->GetSelection(), 0));
-  form.source = useFix_->GetValue()     ? BasePositionSource::Fixed
-                : posaveOn_->GetValue() ? BasePositionSource::Averaging
-                                        : BasePositionSource::None;
+  form.type = static_cast<AngleForm>(std::max(type_->GetSelection(), 0));
+  form.source = ShownSource();
   form.latitude = Text(latitude_);
   form.longitude = Text(longitude_);
   form.height = Text(height_);
   form.posaveTimeout = Text(timeout_);
   form.antennaHeight = Text(antenna_);
+  // Until a read-back's end the fields stand for what the receiver held before.
+  if (shown_) shown_->current = wait_.SettingsRead();
   ConfigSaveResult result =
-      BaseConfigSave(form, context_.state, context_.edited, context_.sender, shown_);
-  if (!result.refusal.empty()) {
-    platform::MessageBox(this, result.refusal, "", platform::MB_OK);
-    return;
-  }
-  if (!result.sent) {
-    platform::MessageBox(this, result.failure, "", platform::MB_OK);
-    return;
-  }
-  FindWindow(IDC_CONFIG_SAVE)->Enable(false);
-  waiting_ = true;
-  SetCursor(wxCursor(wxCURSOR_WAIT));
-  rtcm3Flags_.reload.fill(true);
-  readbackTimer_.StartOnce(kReadbackTimeoutMs);
-}
-
-void CBaseMode::OnReadbackTimeout() {
-  EndWait();
-  platform::MessageBox(this, kNoAnswer, "", platform::MB_OK);
-}
-
-void CBaseMode::EndWait() {
-  waiting_ = false;
-  SetCursor(wxNullCursor);
-  FindWindow(IDC_CONFIG_SAVE)->Enable(true);
+      BaseConfigSave(form, context_.state, context_.logs, context_.sender, shown_);
+  if (wait_.TakeSaveResult(result)) rtcm3Flags_.reload.fill(true);
 }
 
 void CBaseMode::OnReplyParsed() {
-  readbackTimer_.Stop();
-  EndWait();
-  CompleteReadback(context_.state, context_.edited);
+  wait_.Completed();
+  CompleteReadback(context_.state, context_.logs);
   ResetPageFlags();
   LogConfigBlock& received = context_.state.receivedLogConfig;
   std::array<unsigned, 3> families{};
@@ -291,8 +271,8 @@ void CBaseMode::OnReplyParsed() {
     platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
     // The receiver reports degrees: the type shows them as such, so an unchanged save sends the
     // same position.
-    type_->SetSelection(static_cast<int>(PositionInputType::Degree));
-    shownType_ = PositionInputType::Degree;
+    type_->SetSelection(static_cast<int>(AngleForm::Degrees));
+    shownType_ = AngleForm::Degrees;
     SetText(latitude_, received.fixedLatitude);
     SetText(longitude_, received.fixedLongitude);
     SetText(height_, MarkerHeightText(received.fixedHeight, received.antenna));
@@ -307,7 +287,7 @@ void CBaseMode::OnReplyParsed() {
     }
     SetText(antenna_, received.antenna);
     shown_ = BaseShownTexts{Text(latitude_), Text(longitude_), Text(height_), Text(timeout_),
-                            Text(antenna_)};
+                            Text(antenna_),  ShownSource(),    true};
     if (platform::EqualsNoCase(received.logFileMode, "MANUAL")) recordManual_->SetValue(true);
     if (platform::EqualsNoCase(received.logFileMode, "AUTO")) recordAuto_->SetValue(true);
     SetTitle(wxString::FromUTF8("Base Mode(" + received.logListText + ")"));
@@ -329,13 +309,14 @@ void CBaseMode::OnReplyParsed() {
   Show();
 }
 
-// The kind radios and "None" switch differential messages only: the port's other logs, which
-// this dialog does not show, stay as the receiver reported them. A page left without Finish
+// The kind radios and "None" switch the differential messages of the pages only: the port's
+// other logs, which this dialog does not show, stay as the receiver reported them, and so does a
+// message no page has a row for. A page left without Finish
 // takes the radio back, and with it the kinds it turned off, so the dialog shows what a save
 // sends.
 void CBaseMode::OnKindRadio(int portIndex, Kind kind) {
   const auto port = static_cast<size_t>(portIndex);
-  PortLogMap& edited = context_.edited[MessagePort(portIndex)];
+  PortLogMap& edited = context_.logs.edited[MessagePort(portIndex)];
   PortLogMap before = CopyPortLogMap(edited);
   int keep = CBaseMessagePage::DiffKind(kind);
   for (auto& [name, entry] : edited)
@@ -349,7 +330,7 @@ void CBaseMode::OnKindRadio(int portIndex, Kind kind) {
 }
 
 void CBaseMode::OnNone(int portIndex) {
-  for (auto& [name, entry] : context_.edited[MessagePort(portIndex)])
+  for (auto& [name, entry] : context_.logs.edited[MessagePort(portIndex)])
     if (entry && IsBaseOwnedName(name)) entry->trigger = "OFF";
   chosen_[static_cast<size_t>(portIndex)] = ports_[static_cast<size_t>(portIndex)].none;
 }
@@ -365,7 +346,7 @@ void CBaseMode::OnDetail(int portIndex) {
 }
 
 void CBaseMode::OnTypeChanged() {
-  auto type = static_cast<PositionInputType>(std::max(type_->GetSelection(), 0));
+  auto type = static_cast<AngleForm>(std::max(type_->GetSelection(), 0));
   for (auto [edit, field] : {std::pair{latitude_, &kLatitudeField}, {longitude_, &kLongitudeField}})
     if (auto converted = ConvertAngleText(shownType_, type, Text(edit), *field))
       SetText(edit, *converted);

@@ -7,7 +7,6 @@
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include <array>
 #include <memory>
@@ -17,12 +16,10 @@
 #include "stationdesk/config/CBaseMessagePage.h"
 #include "stationdesk/config/ConfigDialogContext.h"
 #include "stationdesk/config/FieldNumbers.h"
+#include "stationdesk/config/ReadbackWait.h"
 
 class CBaseMode : public wxDialog {
  public:
-  // A read-back whose last reply never comes gives the dialog back after this long, saying so.
-  static constexpr int kReadbackTimeoutMs = 5000;
-
   CBaseMode(wxWindow* parent, ConfigDialogContext& context);
   ~CBaseMode() override;
 
@@ -37,7 +34,10 @@ class CBaseMode : public wxDialog {
   // "Type" changed: the position texts are written in the new type, the same place.
   void OnTypeChanged();
 
-  bool Waiting() const { return waiting_; }
+  bool Waiting() const { return wait_.Waiting(); }
+  // The link came up again, perhaps to another receiver: the fields no longer stand for the
+  // receiver's settings until the next read-back ends.
+  void MarkSettingsUnread() { wait_.MarkUnread(); }
 
  private:
   struct PortRadios {
@@ -53,14 +53,13 @@ class CBaseMode : public wxDialog {
   wxRadioButton* RadioOf(const PortRadios& radios, CBaseMessagePage::Kind kind) const;
   void ResetPageFlags();
   MessagePageFlags& FlagsOf(CBaseMessagePage::Kind kind);
-  void EndWait();
-  void OnReadbackTimeout();
+  // The position source the radios check.
+  BasePositionSource ShownSource() const;
 
   ConfigDialogContext& context_;
   std::unique_ptr<platform::MessageBridge> bridge_;
   MessagePageFlags rtcm3Flags_, rtcm2Flags_, cmrFlags_, fileFlags_;
-  bool waiting_ = false;
-  wxTimer readbackTimer_;
+  ReadbackWait wait_;
 
   wxTextCtrl* latitude_ = nullptr;
   wxTextCtrl* longitude_ = nullptr;
@@ -77,6 +76,6 @@ class CBaseMode : public wxDialog {
   // Per port the radio the user's choice stands at: a page left without Finish goes back to it.
   std::array<wxRadioButton*, 3> chosen_{};
   // The type the position texts are written in.
-  PositionInputType shownType_ = PositionInputType::Degree;
+  AngleForm shownType_ = AngleForm::Degrees;
   std::optional<BaseShownTexts> shown_;  // what the last read-back put into the fields
 };

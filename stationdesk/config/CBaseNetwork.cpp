@@ -145,6 +145,7 @@ CBaseNetwork::~CBaseNetwork() {
 void CBaseNetwork::OnBnClickedRefresh() {
   list_->DeleteAllItems();
   if (!context_.sender.LinkOpen()) return;
+  rangeRead_ = posaveRead_ = false;
   context_.sender.SendText(kListRefresh);
   selectAll_->SetValue(false);
 }
@@ -170,9 +171,11 @@ void CBaseNetwork::OnFixPosEntry(const FixedPositionEntry& entry) {
 void CBaseNetwork::OnRangeReply(int metres) {
   range_->ChangeValue(wxString::Format("%d", metres));
   shownRange_ = range_->GetValue().utf8_string();
+  rangeRead_ = true;
 }
 
 void CBaseNetwork::OnPosaveReply(const PosaveRecord& record) {
+  posaveRead_ = true;
   posaveOn_->SetValue(record.on != 0);
   posaveOff_->SetValue(record.on == 0);
   timeout_->Show(record.on != 0);
@@ -229,6 +232,12 @@ void CBaseNetwork::OnDeleteDone(bool finished) {
 void CBaseNetwork::OnBnClickedApplyRange() {
   if (!context_.sender.LinkOpen()) {
     platform::MessageBox(this, "Failed to connect the dev, try to reconnect.", "", platform::MB_OK);
+    return;
+  }
+  // Modify sends the range and the averaging together: both must be what the receiver answered,
+  // or one the receiver changed since would be set back to what an older reply showed.
+  if (!rangeRead_ || !posaveRead_) {
+    platform::MessageBox(this, kStoredSettingsNotRead, "", platform::MB_OK);
     return;
   }
   // The receiver's own range and time-out are not judged by what a person may type.

@@ -49,6 +49,8 @@ class CBaseNetwork : public wxDialog {
   wxTextCtrl* timeout_ = nullptr;
   // What the receiver's last replies put into the range and time-out edits.
   std::string shownRange_, shownTimeout_;
+  // Whether the range and the averaging shown are the receiver's replies to the last Refresh.
+  bool rangeRead_ = false, posaveRead_ = false;
   wxRadioButton* posaveOn_ = nullptr;
   wxRadioButton* posaveOff_ = nullptr;
   wxCheckBox* selectAll_ = nullptr;

@@ -146,12 +146,13 @@ void CPageNetwork::OnConnectWifi() {
   CInputwordDialog password(this, list_->GetItemText(row, 0).utf8_string());
   if (platform::RunModal(password) != wxID_OK) return;
 
+  // The access point's own codes as the scan reported them: a code the list can only show as
+  // "UNKNOWN" goes back as the receiver gave it, not as no code at all.
+  const WifiApEntry& scanned = rows_[static_cast<size_t>(row)];
   WifiApEntry record;
-  record.ssid = rows_[static_cast<size_t>(row)].ssid;
-  std::string cipher = list_->GetItemText(row, 1).utf8_string();
-  std::string security = list_->GetItemText(row, 2).utf8_string();
-  record.cipher = cipher == "NONE" ? 0 : CipherCode(cipher);
-  record.security = security == "DISABLE" ? 0 : SecurityCode(security);
+  record.ssid = scanned.ssid;
+  record.cipher = scanned.cipher;
+  record.security = scanned.security;
   record.second = password.Password();
   // The receiver's field holds 19 bytes: a longer password would go out cut, and fail to
   // connect without a word.

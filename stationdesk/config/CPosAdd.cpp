@@ -67,14 +67,14 @@ CPosAdd::CPosAdd(wxWindow* parent, ConfigDialogContext& context)
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnSavePosition(); }, wxID_CANCEL);
 }
 
-PositionInputType CPosAdd::CheckedType() const {
-  return degree_->GetValue() ? PositionInputType::Degree
-         : ddmm_->GetValue() ? PositionInputType::Ddmm
-                             : PositionInputType::Dms;
+AngleForm CPosAdd::CheckedType() const {
+  return degree_->GetValue() ? AngleForm::Degrees
+         : ddmm_->GetValue() ? AngleForm::DegreesMinutes
+                             : AngleForm::DegreesMinutesSeconds;
 }
 
 void CPosAdd::OnTypeChosen() {
-  PositionInputType type = CheckedType();
+  AngleForm type = CheckedType();
   for (auto [edit, field] : {std::pair{latitude_, &kLatitudeField}, {longitude_, &kLongitudeField}})
     if (auto converted = ConvertAngleText(shownType_, type, edit->GetValue().utf8_string(), *field))
       edit->ChangeValue(wxString::FromUTF8(*converted));
@@ -82,14 +82,14 @@ void CPosAdd::OnTypeChosen() {
 }
 
 void CPosAdd::ShowInDegrees() {
-  if (shownType_ != PositionInputType::Degree) {
+  if (shownType_ != AngleForm::Degrees) {
     // Texts left from an opening in another form would be read as degrees: they are written in
     // degrees, the same place, and what is no position of its form is emptied and named.
     std::string cleared;
     for (auto [edit, field] :
          {std::pair{latitude_, &kLatitudeField}, {longitude_, &kLongitudeField}}) {
       const std::string text = edit->GetValue().utf8_string();
-      auto converted = ConvertAngleText(shownType_, PositionInputType::Degree, text, *field);
+      auto converted = ConvertAngleText(shownType_, AngleForm::Degrees, text, *field);
       if (!converted && !TrimBlanks(text).empty())
         cleared += platform::Format("\n%s: %s", field->name, text.c_str());
       edit->ChangeValue(wxString::FromUTF8(converted.value_or("")));
@@ -100,7 +100,7 @@ void CPosAdd::ShowInDegrees() {
           "These values were no position of the form they were typed in and are cleared:" + cleared,
           "", platform::MB_OK);
   }
-  shownType_ = PositionInputType::Degree;
+  shownType_ = AngleForm::Degrees;
 }
 
 void CPosAdd::OnAdd() {

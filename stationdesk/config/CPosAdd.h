@@ -18,14 +18,14 @@ class CPosAdd : public wxDialog {
   void OnRowArrived();
 
  private:
-  PositionInputType CheckedType() const;
+  AngleForm CheckedType() const;
   // An input type chosen: the typed position is written in it, the same place.
   void OnTypeChosen();
   // An opening: the texts are shown in degrees, the form the dialog opens in.
   void ShowInDegrees();
 
   ConfigDialogContext& context_;
-  PositionInputType shownType_ = PositionInputType::Degree;
+  AngleForm shownType_ = AngleForm::Degrees;
   wxRadioButton* degree_ = nullptr;
   wxRadioButton* ddmm_ = nullptr;
   wxTextCtrl* latitude_ = nullptr;

@@ -3,11 +3,10 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
-#include <cstdlib>
-
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "platform/WindowDismiss.h"
+#include "stationdesk/config/AveragingStart.h"
 #include "stationdesk/config/FieldNumbers.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/ReceiverState.h"
@@ -99,18 +98,16 @@ CPosAve::~CPosAve() {
 }
 
 void CPosAve::OnStartStop() {
-  int target = std::atoi(samples_->GetStringSelection().utf8_string().c_str());
-  const std::optional<double> deviation =
-      FieldNumber(deviation_->GetValue().utf8_string(), kMaxDeviationField);
-  if (!deviation) {
-    platform::MessageBox(this, NumberRefusal(kMaxDeviationField), "", platform::MB_OK);
+  AveragingStart start = StartAveraging(averager_, context_.state.averagingIdleCycles,
+                                        samples_->GetStringSelection().utf8_string(),
+                                        deviation_->GetValue().utf8_string(), WhileArmed::Rearm);
+  if (!start.refusal.empty()) {
+    platform::MessageBox(this, start.refusal, "", platform::MB_OK);
     return;
   }
-  // A new run starts with no samples, and not while the last one is still being computed.
-  if (!averager_.Arm(target, *deviation)) return;
+  if (!start.armed) return;
   begin_->SetLabel(wxString::FromUTF8(ClockText("Averaging Begin: ", context_.clock)));
   averager_.ResetFixCounter();
-  context_.state.averagingIdleCycles = 0;
   if (context_.sender.LinkOpen()) context_.sender.SendText("fix none\r\n");
   FindWindow(IDC_START)->Enable(false);
   FindWindow(IDC_STOP)->Enable(true);

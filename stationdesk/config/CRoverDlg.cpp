@@ -29,7 +29,7 @@ constexpr const char* kTabNames[4] = {"COM1", "COM2", "USB", "FILE"};
 }  // namespace
 
 CRoverDlg::CRoverDlg(wxWindow* parent, ConfigDialogContext& context)
-    : wxDialog(parent, wxID_ANY, "Rovel Mode"), context_(context), readbackTimer_(this) {
+    : wxDialog(parent, wxID_ANY, "Rovel Mode"), context_(context), wait_(*this, IDC_CONFIG_SAVE) {
   tabs_ = new wxNotebook(this, IDC_TABS);
   for (size_t i = 0; i < pages_.size(); ++i) {
     pages_[i] = new CRovelTabLog(tabs_);
@@ -64,8 +64,6 @@ CRoverDlg::CRoverDlg(wxWindow* parent, ConfigDialogContext& context)
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedConfigSave(); }, IDC_CONFIG_SAVE);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedDefault(); }, IDC_DEFAULT);
-  Bind(
-      wxEVT_TIMER, [this](wxTimerEvent&) { OnReadbackTimeout(); }, readbackTimer_.GetId());
   // Nothing reaches the receiver but by its buttons, and the next showing follows a read-back.
   platform::DismissRuns(*this, [this] { Hide(); });
 }
@@ -76,7 +74,7 @@ CRoverDlg::~CRoverDlg() {
 
 void CRoverDlg::OnBnClickedReadRefresh() {
   StartReadback(ConfigDialog::Rover, context_.state, context_.sender);
-  if (context_.sender.LinkOpen()) readbackTimer_.StartOnce(kReadbackTimeoutMs);
+  if (context_.sender.LinkOpen()) wait_.Started();
 }
 
 void CRoverDlg::OnBnClickedDefault() {
@@ -91,36 +89,13 @@ void CRoverDlg::OnBnClickedConfigSave() {
   // Judged against the edited maps, which hold what the pages were filled from: a log left as
   // the receiver reported it is not judged, and a refused page stores and sends nothing.
   ConfigSaveResult result =
-      RoverConfigSave(boxes, context_.state, context_.edited, context_.sender);
-  if (!result.refusal.empty()) {
-    platform::MessageBox(this, result.refusal, "", platform::MB_OK);
-    return;
-  }
-  if (!result.sent) {
-    platform::MessageBox(this, result.failure, "", platform::MB_OK);
-    return;
-  }
-  waiting_ = true;
-  SetCursor(wxCursor(wxCURSOR_WAIT));
-  FindWindow(IDC_CONFIG_SAVE)->Enable(false);
-  readbackTimer_.StartOnce(kReadbackTimeoutMs);
-}
-
-void CRoverDlg::OnReadbackTimeout() {
-  EndWait();
-  platform::MessageBox(this, kNoAnswer, "", platform::MB_OK);
-}
-
-void CRoverDlg::EndWait() {
-  waiting_ = false;
-  SetCursor(wxNullCursor);
-  FindWindow(IDC_CONFIG_SAVE)->Enable(true);
+      RoverConfigSave(boxes, context_.state, context_.logs, context_.sender, wait_.SettingsRead());
+  wait_.TakeSaveResult(result);
 }
 
 void CRoverDlg::OnLogListChanged() {
-  readbackTimer_.Stop();
-  EndWait();
-  CompleteReadback(context_.state, context_.edited);
+  wait_.Completed();
+  CompleteReadback(context_.state, context_.logs);
   LogConfigBlock& received = context_.state.receivedLogConfig;
   platform::ReaderWriterLock::Shared lock(context_.state.receiverStateLock);
   if (platform::EqualsNoCase(received.logFileMode, "MANUAL")) recordManual_->SetValue(true);
@@ -133,7 +108,7 @@ void CRoverDlg::OnLogListChanged() {
   }
   for (size_t p = 0; p < pages_.size(); ++p) {
     RoverPage page = pages_[p]->Boxes();
-    FillRoverPage(received.portLogMaps[kDiffPorts[p].port], page);
+    FillRoverPage(context_.logs.shown[kDiffPorts[p].port], page);
     pages_[p]->SetBoxes(page);
   }
   Show();

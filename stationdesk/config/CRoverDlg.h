@@ -6,7 +6,6 @@
 #include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
-#include <wx/timer.h>
 
 #include <array>
 #include <memory>
@@ -14,11 +13,10 @@
 #include "platform/MessageBridge.h"
 #include "stationdesk/config/CRovelTabLog.h"
 #include "stationdesk/config/ConfigDialogContext.h"
+#include "stationdesk/config/ReadbackWait.h"
 
 class CRoverDlg : public wxDialog {
  public:
-  static constexpr int kReadbackTimeoutMs = 5000;
-
   CRoverDlg(wxWindow* parent, ConfigDialogContext& context);
   ~CRoverDlg() override;
 
@@ -29,14 +27,14 @@ class CRoverDlg : public wxDialog {
   // Set by the connection page before its read-back: the tab follows the port of the reply.
   void SetTabSelect(bool on) { tabSelect_ = on; }
 
-  bool Waiting() const { return waiting_; }
+  bool Waiting() const { return wait_.Waiting(); }
+  // The link came up again: the pages no longer stand for the receiver's logs until the next
+  // read-back ends.
+  void MarkSettingsUnread() { wait_.MarkUnread(); }
   wxNotebook& Tabs() { return *tabs_; }
   CRovelTabLog& Page(size_t port) { return *pages_[port]; }
 
  private:
-  void EndWait();
-  void OnReadbackTimeout();
-
   ConfigDialogContext& context_;
   std::unique_ptr<platform::MessageBridge> bridge_;
   wxNotebook* tabs_ = nullptr;
@@ -44,6 +42,5 @@ class CRoverDlg : public wxDialog {
   wxRadioButton* recordAuto_ = nullptr;
   wxRadioButton* recordManual_ = nullptr;
   bool tabSelect_ = false;
-  bool waiting_ = false;
-  wxTimer readbackTimer_;
+  ReadbackWait wait_;
 };

@@ -233,6 +233,12 @@ void CSettingDialog::SendAwaited(uint16_t id, const std::vector<uint8_t>& payloa
                          platform::MB_OK);
     return;
   }
+  if (id == SetConfig && !configRead_) {
+    platform::MessageBox(this, kRtkNotRead, "", platform::MB_OK);
+    return;
+  }
+  // Until its data comes the page stands for the configuration before.
+  if (id == GetConfig || id == FactoryReset) configRead_ = false;
   wait_.Start(id);
   EnableButtons(false);
   if (!replyTimer_.IsRunning()) replyTimer_.Start(kReplyTimerMs);
@@ -306,9 +312,40 @@ void CSettingDialog::OnCommandResult(uint16_t id, bool success) {
 }
 
 void CSettingDialog::ShowConfig() {
+  EnableButtons(true);
+  configShown_ = true;
+  configRead_ = true;
+  ShowValues();
+}
+
+void CSettingDialog::DiscardEdits() {
+  if (configShown_)
+    ShowValues();
+  else
+    ClearValues();
+}
+
+void CSettingDialog::ClearValues() {
+  mode_->SetSelection(wxNOT_FOUND);
+  setting_->SetSelection(wxNOT_FOUND);
+  for (wxCheckBox* system : systems_) system->SetValue(false);
+  SetPositionEdits({});
+  EnablePositionEdits(true);
+  storedPosition_ = {};
+  for (wxTextCtrl* edit : delta_) SetText(edit, "");
+  SetText(elevation_, "");
+  CheckLogOption(-1);
+  for (wxComboBox* rate : nmea_) rate->SetValue("");
+  input_ = output_ = {};
+  receivedPeriods_.reset();
+  receivedDelta_.reset();
+  receivedMask_.reset();
+  for (wxTextCtrl* text : {inputText_, inputFormat_, outputText_, outputFormat_}) SetText(text, "");
+}
+
+void CSettingDialog::ShowValues() {
   RtkConfig config = ReadConfigBlock(block_);
   RtkShownConfig shown = ShowRtkConfig(config);
-  EnableButtons(true);
   mode_->SetSelection(shown.positionMode);
   systems_[0]->SetValue(shown.gps);
   systems_[1]->SetValue(shown.glonass);
@@ -328,6 +365,7 @@ void CSettingDialog::ShowConfig() {
   for (size_t i = 0; i < nmea_.size(); ++i) nmea_[i]->SetValue(shown.nmeaRates[i]);
   receivedPeriods_ = config.nmeaPeriods;
   receivedDelta_ = config.delta;
+  receivedMask_ = config.constellationMask;
   input_ = config.input;
   output_ = config.output;
   SetText(inputText_, shown.input.text);
@@ -407,6 +445,7 @@ RtkPageEntry CSettingDialog::Entry() {
   for (size_t i = 0; i < nmea_.size(); ++i) entry.nmeaRates[i] = nmea_[i]->GetValue().utf8_string();
   entry.receivedPeriods = receivedPeriods_;
   entry.receivedDelta = receivedDelta_;
+  entry.receivedMask = receivedMask_;
   return entry;
 }
 

@@ -50,6 +50,9 @@ class CSettingDialog : public wxPanel {
   void OnBnClickedInputConnection();
   void OnBnClickedSolutionOutput();
   void ShowConfig();
+  // The page left without a Save: the configuration last read shows again (nothing before the
+  // first), so no edit the user withdrew stays for a later Save.
+  void DiscardEdits();
 
   bool Busy() const { return wait_.Busy(); }
   bool ReplyTimerRunning() const { return replyTimer_.IsRunning(); }
@@ -62,6 +65,9 @@ class CSettingDialog : public wxPanel {
   void SendAwaited(uint16_t id, const std::vector<uint8_t>& payload);
   bool SendFrame(uint16_t id, const std::vector<uint8_t>& payload);
   void EnableButtons(bool enable);
+  // The controls from the configuration last read, or empty as before a read.
+  void ShowValues();
+  void ClearValues();
   PositionTexts PositionEditTexts() const;
   void SetPositionEdits(const PositionTexts& texts);
   void EnablePositionEdits(bool enable);
@@ -77,6 +83,8 @@ class CSettingDialog : public wxPanel {
   wxTimer replyTimer_;
   StreamEditor streamEditor_;
   ConfigReplyBlock block_{};
+  bool configShown_ = false;  // a configuration was read since the page was built
+  bool configRead_ = false;   // the page shows the receiver's configuration as last read
   EcefPosition storedPosition_{};
   // The position texts as the page last wrote or took them.
   PositionTexts positionTaken_;
@@ -96,5 +104,6 @@ class CSettingDialog : public wxPanel {
   wxRadioButton* noLogOption_ = nullptr;
   std::optional<std::array<uint16_t, 7>> receivedPeriods_;
   std::optional<std::array<double, 3>> receivedDelta_;
+  std::optional<uint8_t> receivedMask_;
   std::array<wxComboBox*, 7> nmea_{};
 };

@@ -4,12 +4,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <cstdlib>
-
 #include "platform/ControlIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/config/AveragingStart.h"
 #include "stationdesk/config/CAntennSet.h"
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/FieldNumbers.h"
@@ -171,20 +170,18 @@ void CWZProperty::OnSaveHistory() {
 }
 
 void CWZProperty::OnAveragePosition() {
-  PositionAverager& averager = averaging_.Averager();
-  int target = std::atoi(samples_->GetStringSelection().utf8_string().c_str());
-  const std::optional<double> deviation =
-      FieldNumber(deviation_->GetValue().utf8_string(), kMaxDeviationField);
-  if (!deviation) {
-    platform::MessageBox(this, NumberRefusal(kMaxDeviationField), "", platform::MB_OK);
+  // Not while a run is armed or its worker still computes: a new run starts with no samples.
+  AveragingStart start = StartAveraging(averaging_.Averager(), context_.state.averagingIdleCycles,
+                                        samples_->GetStringSelection().utf8_string(),
+                                        deviation_->GetValue().utf8_string(), WhileArmed::Refuse);
+  if (!start.refusal.empty()) {
+    platform::MessageBox(this, start.refusal, "", platform::MB_OK);
     return;
   }
-  // Not while a run is armed or its worker still computes: a new run starts with no samples.
-  if (averager.Armed() || !averager.Arm(target, *deviation)) {
+  if (!start.armed) {
     platform::MessageBox(this, kAveragingBusy, "", platform::MB_OK);
     return;
   }
-  context_.state.averagingIdleCycles = 0;
   progress_->SetValue(0);
   FindWindow(IDC_AVERAGE)->Enable(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What the configuration dialogs work on: the shared receiver state, theEditedLogConfig, the
-// sender of their command texts and the link sink that routes the data thread's messages to them.
+// What the configuration dialogs work on: the shared receiver state, the log maps they showed with
+// the user's choice made from them (theEditedLogConfig), the sender of their command texts and the
+// link sink that routes the data thread's messages to them.
 
 #include "platform/Clock.h"
 #include "stationdesk/config/LogConfigModel.h"
@@ -11,7 +12,7 @@ class WxLinkSink;
 
 struct ConfigDialogContext {
   ReceiverState& state;
-  PortLogMaps& edited;
+  LogConfigChoice& logs;
   IConfigSender& sender;
   WxLinkSink& sink;
   // The time the averaging and history entries are stamped with.

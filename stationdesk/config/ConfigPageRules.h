@@ -53,6 +53,11 @@ inline constexpr int kWifiReplyTicks = 4;  // of 1000 ms
 inline constexpr const char* kNoResponse = "No response ,check connection and try again";
 // The RTK page's wait given up: the receiver may yet apply what it was sent, so, as the base and
 // rover dialogs say, nothing is confirmed and the page is to be read back.
+// A Save while the page shows no configuration read from the receiver (none yet, or the last
+// read or factory reset went unanswered): the whole configuration would go out as the page holds
+// it, over settings no one saw.
+inline constexpr const char* kRtkNotRead =
+    "The receiver's settings have not been read: press Refresh, and Save once they are shown.";
 inline constexpr const char* kRtkNoAnswer =
     "The receiver did not answer: nothing was confirmed. Read it back with Refresh.";
 

@@ -33,19 +33,18 @@ void SendWhole(ConfigDialog dialog, ReceiverState& state, IConfigSender& sender,
   result.sent = true;
 }
 
+// Against what the windows showed, not the receiver's maps as they stand: a list that came in
+// since (a read-back that has not ended) was seen by no one, and its logs are left alone.
 ConfigSaveResult SendWithTail(ConfigDialog dialog, std::vector<std::string> commands,
-                              ReceiverState& state, const PortLogMaps& edited,
-                              IConfigSender& sender) {
-  {
-    platform::ReaderWriterLock::Shared lock(state.receiverStateLock);
-    std::vector<std::string> diff =
-        DiffLogConfig(dialog, state.receivedLogConfig.portLogMaps, edited);
-    commands.insert(commands.end(), diff.begin(), diff.end());
-  }
+                              ReceiverState& state, const LogConfigChoice& logs,
+                              IConfigSender& sender, bool settingsRead) {
+  std::vector<std::string> diff = DiffLogConfig(dialog, logs.shown, logs.edited);
+  commands.insert(commands.end(), diff.begin(), diff.end());
   bool base = dialog == ConfigDialog::Base;
   ConfigSaveResult result;
   result.text = JoinCommands(commands, base ? kBaseSaveTail : kRoverSaveTail);
   SendWhole(dialog, state, sender, result);
+  if (result.sent && !settingsRead) result.notice = kSettingsNotRead;
   return result;
 }
 
@@ -58,21 +57,22 @@ void StartReadback(ConfigDialog dialog, ReceiverState& state, IConfigSender& sen
 }
 
 ConfigSaveResult BaseConfigSave(const BaseSaveForm& form, ReceiverState& state,
-                                const PortLogMaps& edited, IConfigSender& sender,
+                                const LogConfigChoice& logs, IConfigSender& sender,
                                 const std::optional<BaseShownTexts>& shown) {
   BaseSaveCommands position = BuildBaseSaveCommands(form, shown);
-  if (!position.refusal.empty()) return {position.refusal, false, {}, {}};
-  return SendWithTail(ConfigDialog::Base, std::move(position.elements), state, edited, sender);
+  if (!position.refusal.empty()) return {position.refusal, false, {}, {}, {}};
+  return SendWithTail(ConfigDialog::Base, std::move(position.elements), state, logs, sender,
+                      !shown || shown->current);
 }
 
 ConfigSaveResult RoverConfigSave(const std::array<RoverPage, 4>& pages, ReceiverState& state,
-                                 PortLogMaps& edited, IConfigSender& sender) {
-  PageRefusal refusal = StoreRoverPages(pages, edited);
-  if (!refusal.empty()) return {refusal, false, {}, {}};
-  return SendWithTail(ConfigDialog::Rover, {}, state, edited, sender);
+                                 LogConfigChoice& logs, IConfigSender& sender, bool settingsRead) {
+  PageRefusal refusal = StoreRoverPages(pages, logs.edited);
+  if (!refusal.empty()) return {refusal, false, {}, {}, {}};
+  return SendWithTail(ConfigDialog::Rover, {}, state, logs, sender, settingsRead);
 }
 
-void CompleteReadback(ReceiverState& state, PortLogMaps& edited) {
+void CompleteReadback(ReceiverState& state, LogConfigChoice& logs) {
   platform::ReaderWriterLock::Shared lock(state.receiverStateLock);
-  ResetEditedToReceived(state.receivedLogConfig.portLogMaps, edited);
+  TakeReadback(state.receivedLogConfig.portLogMaps, logs);
 }

@@ -24,21 +24,30 @@ inline constexpr const char* kCommandTooLong =
 inline constexpr const char* kNoAnswer =
     "The receiver did not answer: nothing was confirmed. Read it back with Read&Refresh.";
 
+inline constexpr const char* kSettingsNotRead =
+    "The receiver's settings have not been read yet: only what you changed on screen was sent.";
+
 struct ConfigSaveResult {
   std::string refusal;  // the input was refused; nothing was sent
   bool sent = false;    // the whole text went out
   std::string failure;  // why it did not: not connected, not sent, or only part of it
   std::string text;     // the whole command text of the action
+  std::string notice;   // what the user should know of a text that went out
 };
 
 // Sets the read-back mode and sends the read-back when the link is open.
 void StartReadback(ConfigDialog dialog, ReceiverState& state, IConfigSender& sender);
 
+// The log commands are the difference between what the windows showed and the user's choice;
+// shown: what the last read-back put into the dialog's fields.
 ConfigSaveResult BaseConfigSave(const BaseSaveForm& form, ReceiverState& state,
-                                const PortLogMaps& edited, IConfigSender& sender,
+                                const LogConfigChoice& logs, IConfigSender& sender,
                                 const std::optional<BaseShownTexts>& shown = std::nullopt);
+// settingsRead: false while a read-back asked for since the pages were filled has not come.
 ConfigSaveResult RoverConfigSave(const std::array<RoverPage, 4>& pages, ReceiverState& state,
-                                 PortLogMaps& edited, IConfigSender& sender);
+                                 LogConfigChoice& logs, IConfigSender& sender,
+                                 bool settingsRead = true);
 
-// WM_CONFIG_REPLIES_PARSED: the edited maps start again from what the receiver reported.
-void CompleteReadback(ReceiverState& state, PortLogMaps& edited);
+// WM_CONFIG_REPLIES_PARSED: the windows show what the receiver reported, and the edited maps
+// start again from it.
+void CompleteReadback(ReceiverState& state, LogConfigChoice& logs);

@@ -38,24 +38,21 @@ std::string NumberRefusal(const NumberField& field) {
                           field.min, field.max);
 }
 
-std::optional<double> AngleDegrees(PositionInputType type, std::string_view text,
+std::optional<double> AngleDegrees(AngleForm type, std::string_view text,
                                    const NumberField& field) {
-  std::optional<double> degrees = type == PositionInputType::Degree ? PlainNumber(text)
-                                  : type == PositionInputType::Ddmm
-                                      ? DdmmTextToDegrees(text)
-                                      : DmsTextToDegrees(text, DmsSeconds::kDecimal);
+  std::optional<double> degrees = AngleTextToDegrees(text, type);
   if (!degrees || !InRange(*degrees, field)) return std::nullopt;
   return degrees;
 }
 
-std::string AngleText(PositionInputType type, double degrees) {
+std::string AngleText(AngleForm type, double degrees) {
   const char* sign = std::signbit(degrees) ? "-" : "";
   switch (type) {
-    case PositionInputType::Degree:
+    case AngleForm::Degrees:
       return TrimmedFixed(degrees, 12);
-    case PositionInputType::Ddmm:
+    case AngleForm::DegreesMinutes:
       return WithoutTrailingZeros(DegreesToDdmmText(degrees, 10));
-    case PositionInputType::Dms: {
+    case AngleForm::DegreesMinutesSeconds: {
       DmsParts parts = RoundedDmsParts(degrees, 8);
       std::string seconds = TrimmedFixed(std::strtod(parts.seconds.c_str(), nullptr), 8);
       bool zero = parts.degrees == 0 && parts.minutes == 0 && seconds == "0";
@@ -66,18 +63,18 @@ std::string AngleText(PositionInputType type, double degrees) {
   return {};
 }
 
-std::optional<std::string> ConvertAngleText(PositionInputType from, PositionInputType to,
-                                            std::string_view text, const NumberField& field) {
+std::optional<std::string> ConvertAngleText(AngleForm from, AngleForm to, std::string_view text,
+                                            const NumberField& field) {
   std::optional<double> degrees = AngleDegrees(from, text, field);
   if (!degrees) return std::nullopt;
   return AngleText(to, *degrees);
 }
 
-std::string AngleRefusal(PositionInputType type, const NumberField& field) {
-  if (type == PositionInputType::Dms)
+std::string AngleRefusal(AngleForm type, const NumberField& field) {
+  if (type == AngleForm::DegreesMinutesSeconds)
     return field.min == kLatitudeField.min ? "The lat value must be XXX,XX,XX"
                                            : "The lng value must be XXX,XX,XX";
-  if (type == PositionInputType::Ddmm)
+  if (type == AngleForm::DegreesMinutes)
     return platform::Format(
         "The %s value must be one DDmm.mm number (minutes below 60) from %g to %g degrees.",
         field.name, field.min, field.max);

@@ -30,8 +30,6 @@ inline constexpr NumberField kRangeField{"Valid Position Range", 0, 100000};
 // "Max distance deviation(1~10m)" of both averaging dialogs.
 inline constexpr NumberField kMaxDeviationField{"Max distance deviation", 1, 10};
 
-enum class PositionInputType { Degree = 0, Ddmm = 1, Dms = 2 };
-
 // A fixed-point text without the zeros its last decimals need not show ("22.500" to "22.5",
 // "-0.000" to "0").
 std::string WithoutTrailingZeros(std::string text);
@@ -44,16 +42,15 @@ std::string NumberRefusal(const NumberField& field);
 // A latitude or longitude typed in the given type, in degrees, when it is one value of that type
 // (DDmm.mm with minutes below 60; d,m,s with whole degrees and minutes and the seconds with or
 // without decimals, minutes and seconds below 60) inside the field's range.
-std::optional<double> AngleDegrees(PositionInputType type, std::string_view text,
-                                   const NumberField& field);
+std::optional<double> AngleDegrees(AngleForm type, std::string_view text, const NumberField& field);
 // An angle written in the given type, exact to well below a millimetre.
-std::string AngleText(PositionInputType type, double degrees);
+std::string AngleText(AngleForm type, double degrees);
 // A typed angle written again in another type, the same place; nothing when the text is no
 // angle of its type (it then stays for the save to refuse).
-std::optional<std::string> ConvertAngleText(PositionInputType from, PositionInputType to,
-                                            std::string_view text, const NumberField& field);
+std::optional<std::string> ConvertAngleText(AngleForm from, AngleForm to, std::string_view text,
+                                            const NumberField& field);
 // The refusal of an angle of that type.
-std::string AngleRefusal(PositionInputType type, const NumberField& field);
+std::string AngleRefusal(AngleForm type, const NumberField& field);
 
 // The averaging time-out as the receiver takes it and the read-back shows it: the time in hours,
 // optionally its two limits, optionally "RTK".

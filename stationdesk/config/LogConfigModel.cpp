@@ -113,7 +113,7 @@ bool IsRoverLogName(std::string_view name) {
 }
 
 bool IsBaseOwnedName(std::string_view name) {
-  return platform::StartsWithNoCase(name, "RTCM") || platform::StartsWithNoCase(name, "CMR");
+  return FamilyOfName(name) != 0;
 }
 
 namespace {
@@ -164,6 +164,15 @@ void ResetEditedToReceived(const PortLogMaps& received, PortLogMaps& edited) {
       edited[port][name] = std::move(copy);
     }
   }
+}
+
+void TakeReadback(const PortLogMaps& received, LogConfigChoice& choice) {
+  for (size_t port = 0; port < received.size(); ++port) {
+    choice.shown[port].clear();
+    for (const auto& [name, r] : received[port])
+      if (r) choice.shown[port][name] = std::make_unique<LogConfigEntry>(*r);
+  }
+  ResetEditedToReceived(choice.shown, choice.edited);
 }
 
 const LogConfigEntry* EntryOf(const PortLogMap& map, const std::string& name) {

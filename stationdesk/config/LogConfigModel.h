@@ -12,6 +12,15 @@
 
 using PortLogMaps = std::array<PortLogMap, 4>;
 
+// What the configuration windows last showed of the receiver's port log maps (a copy taken when
+// a read-back completed) and the user's choice made from it (theEditedLogConfig). A save sends
+// the difference between the two: what a screen showed and the user changed. Replies that come
+// in after it was shown, such as the list of a read-back that has not ended, change neither.
+struct LogConfigChoice {
+  PortLogMaps shown;
+  PortLogMaps edited;
+};
+
 // DiffMessageKind.
 enum DiffMessageKind : int { KindReceived = 0, KindRtcm2 = 1, KindRtcm3 = 2, KindCmr = 3 };
 
@@ -51,7 +60,8 @@ std::string FamilyWarningText(unsigned families);
 
 // Names of the rover's log table (compared without case).
 bool IsRoverLogName(std::string_view name);
-// The names the base dialog owns: those beginning with "RTCM" or "CMR".
+// The names the base dialog owns: the differential messages its pages have rows for. A message
+// the pages do not show (RTCM1094 beside the page's MSM4 rows) is left as the receiver has it.
 bool IsBaseOwnedName(std::string_view name);
 
 // The entry of a name, or null; the map is not changed.
@@ -67,6 +77,9 @@ std::vector<std::string> DiffLogConfig(ConfigDialog dialog, const PortLogMaps& r
 // receiver. Differential messages take the kind of their family, so the kind radios keep the
 // family the receiver uses.
 void ResetEditedToReceived(const PortLogMaps& received, PortLogMaps& edited);
+// A completed read-back: what the windows show from now on, and the user's choice starting again
+// from it.
+void TakeReadback(const PortLogMaps& received, LogConfigChoice& choice);
 
 // A port map with copies of its entries, for a choice the user may take back.
 PortLogMap CopyPortLogMap(const PortLogMap& map);

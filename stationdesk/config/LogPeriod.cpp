@@ -45,3 +45,20 @@ std::optional<float> ParseOntimeText(std::string_view text) {
 bool IsOffText(std::string_view text) {
   return text.empty() || platform::EqualsNoCase(text, "OFF");
 }
+
+namespace {
+
+// The number of an "ontime " text as typed, sign and range unjudged.
+std::optional<double> TypedPeriod(std::string_view text) {
+  if (!platform::StartsWithNoCase(text, kOntime)) return std::nullopt;
+  return PlainNumber(text.substr(kOntime.size()));
+}
+
+}  // namespace
+
+bool TriggerBoxTouched(std::string_view shown, std::string_view now) {
+  if (platform::EqualsNoCase(shown, now)) return false;
+  std::optional<double> before = TypedPeriod(shown);
+  std::optional<double> after = TypedPeriod(now);
+  return !before || !after || *before != *after;
+}

@@ -17,5 +17,9 @@ std::optional<float> ParseOntimeText(std::string_view text);
 // The period in milliseconds as the rule rounds it.
 int PeriodMilliseconds(float period);
 
+// Whether a trigger box no longer shows what the page put into it. The trigger word is compared
+// without case and a period as a number, so "ontime 0.5" typed over "ontime 0.50" is no change.
+bool TriggerBoxTouched(std::string_view shown, std::string_view now);
+
 // "OFF" or empty: the log is off.
 bool IsOffText(std::string_view text);

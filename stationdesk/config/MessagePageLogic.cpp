@@ -5,7 +5,6 @@
 
 #include "platform/TextFormat.h"
 #include "stationdesk/config/LogPeriod.h"
-#include "stationdesk/config/TouchedBox.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ bool IsOff(const LogConfigEntry& entry) {
 // A box left as the page showed it: the entry it was shown from, unjudged, when there is one.
 std::optional<Choice> KeptChoice(const ShownPage& shown, size_t i, const std::string& name,
                                  const std::string& text) {
-  if (i >= shown.texts.size() || BoxTouched(shown.texts[i], text)) return std::nullopt;
+  if (i >= shown.texts.size() || TriggerBoxTouched(shown.texts[i], text)) return std::nullopt;
   const LogConfigEntry* entry = EntryOf(shown.entries, name);
   if (!entry || IsOff(*entry)) return Choice{};
   return Choice{true, entry->trigger, entry->period};
@@ -199,7 +198,7 @@ std::vector<bool> UneditedLogs(const PortLogMap& map, const RoverPage& page) {
   std::vector<bool> unedited(shown.size());
   for (size_t i = 0; i < shown.size() && i < page.size(); ++i)
     unedited[i] =
-        !BoxTouched(shown[i].trigger, page[i].trigger) && page[i].format == shown[i].format;
+        !TriggerBoxTouched(shown[i].trigger, page[i].trigger) && page[i].format == shown[i].format;
   return unedited;
 }
 

@@ -102,9 +102,11 @@ std::string CheckDelta(const RtkPageEntry& e, RtkConfig& c) {
 }
 
 std::string CheckConstellations(const RtkPageEntry& e, RtkConfig& c) {
+  constexpr unsigned kBoxes = 0x01u | 0x08u | 0x20u;
   unsigned mask = (e.gps ? 0x01u : 0u) | (e.glonass ? 0x08u : 0u) | (e.beidou ? 0x20u : 0u);
   if (!IsSupportedConstellationMask(mask)) return "The NavigationSys is not supported!";
-  c.constellationMask = static_cast<uint8_t>(mask);
+  const unsigned unboxed = e.receivedMask ? (*e.receivedMask & ~kBoxes) : 0u;
+  c.constellationMask = static_cast<uint8_t>(mask | unboxed);
   return {};
 }
 
@@ -134,7 +136,8 @@ std::string CheckLogOption(const RtkPageEntry& e, RtkConfig& c) {
 std::string CheckNmea(const RtkPageEntry& e, RtkConfig& c) {
   for (size_t i = 0; i < c.nmeaPeriods.size(); ++i) {
     // A rate left as shown keeps the period the receiver reported: the text rounds it.
-    if (e.receivedPeriods && !BoxTouched(NmeaRateText((*e.receivedPeriods)[i]), e.nmeaRates[i])) {
+    if (e.receivedPeriods &&
+        !NumberBoxTouched(NmeaRateText((*e.receivedPeriods)[i]), e.nmeaRates[i])) {
       c.nmeaPeriods[i] = (*e.receivedPeriods)[i];
       continue;
     }

@@ -78,6 +78,8 @@ struct RtkPageEntry {
   // the page showed them keeps the receiver's own value, unjudged.
   std::optional<std::array<uint16_t, 7>> receivedPeriods;
   std::optional<std::array<double, 3>> receivedDelta;
+  // The constellation mask read: its systems without a box go out as the receiver holds them.
+  std::optional<uint8_t> receivedMask;
 };
 
 struct RtkSaveCheck {

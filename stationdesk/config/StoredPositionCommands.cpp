@@ -47,7 +47,7 @@ RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& time
                            std::string(t).c_str(), range)};
 }
 
-RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& latitude,
+RangeCommand BuildAddPositionCommand(AngleForm type, const std::string& latitude,
                                      const std::string& longitude, const std::string& height) {
   std::string lat(TrimBlanks(latitude)), lng(TrimBlanks(longitude)), h(TrimBlanks(height));
   if (lat.empty() || lng.empty() || h.empty()) return {"Please input the value", {}};
@@ -58,7 +58,7 @@ RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& 
   std::optional<double> lngDegrees = AngleDegrees(type, lng, kLongitudeField);
   if (!lngDegrees) return {AngleRefusal(type, kLongitudeField), {}};
   if (!FieldNumber(h, kHeightField)) return {NumberRefusal(kHeightField), {}};
-  if (type == PositionInputType::Degree)
+  if (type == AngleForm::Degrees)
     return {{},
             platform::Format("addfixpos %s %s %s\r\nlistfixpos\r\n", lat.c_str(), lng.c_str(),
                              h.c_str())};

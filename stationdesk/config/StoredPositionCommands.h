@@ -10,6 +10,10 @@
 struct PosaveRecord;
 
 inline constexpr const char* kListRefresh = "\r\nlog posavea\r\nlistfixpos\r\n";
+// Modify before the Refresh's range and averaging replies have both come.
+inline constexpr const char* kStoredSettingsNotRead =
+    "The receiver's range and averaging have not been read: press Refresh, and Modify once they "
+    "are shown.";
 inline constexpr const char* kSavePositions = "saveposition\r\n";
 
 // Where a row with mark id n goes among the rows' ids: a repeated id starts a new listing (the
@@ -37,5 +41,5 @@ RangeCommand BuildRangeCommand(bool posaveOn, int range, const std::string& time
                                bool timeoutTouched = true);
 
 // "Add": the addfixpos command from the typed texts, or the refusal.
-RangeCommand BuildAddPositionCommand(PositionInputType type, const std::string& latitude,
+RangeCommand BuildAddPositionCommand(AngleForm type, const std::string& latitude,
                                      const std::string& longitude, const std::string& height);

@@ -73,7 +73,7 @@ DetailResult TcpClientDetailText(std::string_view address, std::string_view port
   if (address.empty()) return {"Please input address!", {}};
   if (port.empty()) return {"Please input port number!", {}};
   if (HasControlCharacter(address) || HasControlCharacter(port)) return {kControlCharacter, {}};
-  if (Holds(address, ":")) return {"The address must not hold ':'.", {}};
+  if (Holds(address, " :")) return {"The address must not hold blanks or ':'.", {}};
   if (!IsPortNumber(port)) return {kBadPort, {}};
   return {{}, std::string(address) + ":" + std::string(port)};
 }
@@ -103,8 +103,9 @@ DetailResult NtripDetailText(const NtripFields& f) {
     if (HasControlCharacter(*text)) return {kControlCharacter, {}};
   if (Holds(f.user, ":@/") || Holds(f.password, ":@/"))
     return {"The User-ID and the passwd must not hold ':', '@' or '/'.", {}};
-  if (Holds(f.host, ":@/") || Holds(f.port, ":/") || Holds(f.mount, ":"))
-    return {"The caster host, port and mount must not hold ':' (nor the host '@' or '/').", {}};
+  // A host or mount point with a blank names no caster and no stream: it could never connect.
+  if (Holds(f.host, " :@/")) return {"The caster host must not hold blanks, ':', '@' or '/'.", {}};
+  if (Holds(f.mount, " :")) return {"The mount must not hold blanks or ':'.", {}};
   if (!IsPortNumber(f.port)) return {kBadPort, {}};
   return {{}, f.user + ":" + f.password + "@" + f.host + ":" + f.port + "/" + f.mount};
 }

@@ -20,16 +20,15 @@
 namespace {
 
 struct FormWriting {
-  AngleForm form;
-  PositionInputType type;  // the same form as the configuration pages name it
-  const char* zero;        // a value of the form that is always taken
-  double resolution;       // degrees of the last digit the pages write
+  AngleForm form;     // one form for both programs' angle texts
+  const char* zero;   // a value of the form that is always taken
+  double resolution;  // degrees of the last digit the pages write
 };
 
 constexpr FormWriting kForms[] = {
-    {AngleForm::Degrees, PositionInputType::Degree, "0", 1e-12},
-    {AngleForm::DegreesMinutes, PositionInputType::Ddmm, "0", 1e-10 / 60},
-    {AngleForm::DegreesMinutesSeconds, PositionInputType::Dms, "0,0,0", 1e-8 / 3600},
+    {AngleForm::Degrees, "0", 1e-12},
+    {AngleForm::DegreesMinutes, "0", 1e-10 / 60},
+    {AngleForm::DegreesMinutesSeconds, "0,0,0", 1e-8 / 3600},
 };
 
 // Heights are written to a tenth of a millimetre. Beyond this one the digits no longer fit the
@@ -60,8 +59,8 @@ void CheckWrittenAgain(const FormWriting& writing, const BasePosition& position)
   TypedBasePosition written;
   written.use = true;
   written.form = writing.form;
-  written.latitude = AngleText(writing.type, position.latitude);
-  written.longitude = AngleText(writing.type, position.longitude);
+  written.latitude = AngleText(writing.form, position.latitude);
+  written.longitude = AngleText(writing.form, position.longitude);
   written.height = WithoutTrailingZeros(platform::Format("%.4f", position.height));
   std::string problem;
   const auto again = ReadTypedBasePosition(written, problem);

@@ -100,8 +100,9 @@ void CheckLogReadback(bool base, std::string_view text) {
     if (line.front() == '#') parser.HandleAsciiLog(line);
     if (platform::StartsWithNoCase(line, "Input:")) parser.HandleEcho(line);
   }
-  PortLogMaps edited;
-  CompleteReadback(state, edited);
+  LogConfigChoice logs;
+  PortLogMaps& edited = logs.edited;
+  CompleteReadback(state, logs);
   PortLogMaps& received = state.receivedLogConfig.portLogMaps;
   if (base) {
     fuzz::Check(DiffLogConfig(ConfigDialog::Base, received, edited).empty(),
@@ -114,7 +115,7 @@ void CheckLogReadback(bool base, std::string_view text) {
     FillRoverPage(received[static_cast<size_t>(kDiffPorts[p].port)], pages[p]);
   }
   sender.sent.clear();
-  const ConfigSaveResult save = RoverConfigSave(pages, state, edited, sender);
+  const ConfigSaveResult save = RoverConfigSave(pages, state, logs, sender);
   if (!save.refusal.empty()) return;
   fuzz::Check(save.text == kRoverSaveTail,
               "the rover dialog saved as read back sends no log command");

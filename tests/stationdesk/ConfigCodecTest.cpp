@@ -287,8 +287,11 @@ TEST(StreamDetailText, FormsAndTheirReading) {
       {{"u", "", "h", "2101", "M"}, "Please input passwd!"},
       {{"u", "p@ss", "h", "2101", "M"},
        "The User-ID and the passwd must not hold ':', '@' or '/'."},
-      {{"u", "p", "h", "2101", "M:1"},
-       "The caster host, port and mount must not hold ':' (nor the host '@' or '/')."},
+      {{"u", "p", "h", "2101", "M:1"}, "The mount must not hold blanks or ':'."},
+      {{"u", "p", "h", "2101", "MP 1"}, "The mount must not hold blanks or ':'."},
+      {{"u", "p", "my host", "2101", "M"},
+       "The caster host must not hold blanks, ':', '@' or '/'."},
+      {{"u", "p", "h/x", "2101", "M"}, "The caster host must not hold blanks, ':', '@' or '/'."},
       {{"u", "p\r\n", "h", "2101", "M"},
        "The input must not hold line breaks or control characters."},
   };
@@ -299,6 +302,8 @@ TEST(StreamDetailText, FormsAndTheirReading) {
   EXPECT_EQ(TcpClientDetailText("10.0.0.1", "9000").text, "10.0.0.1:9000");
   EXPECT_EQ(ParseTcpClientDetail("10.0.0.1:9000").port, "9000");
   EXPECT_EQ(TcpClientDetailText("", "9000").refusal, "Please input address!");
+  EXPECT_EQ(TcpClientDetailText("my host", "9000").refusal,
+            "The address must not hold blanks or ':'.");
   EXPECT_EQ(TcpServerDetailText("5000").text, ":5000");
   EXPECT_EQ(ParseTcpServerPort(":5000"), "5000");
   // A port is one number the receiver can open: a ':' would cut it on the way back.

@@ -75,7 +75,7 @@ class ConfigLinkTest : public ::testing::Test {
   void AwaitReadback(size_t n) {
     ASSERT_TRUE(sink.WaitFor(
         [n](auto& s) { return s.Messages(WM_CONFIG_REPLIES_PARSED).size() >= n; }, kWait));
-    CompleteReadback(links->state, edited);
+    CompleteReadback(links->state, logs);
   }
 
   LogConfigBlock& Received() { return links->state.receivedLogConfig; }
@@ -105,7 +105,8 @@ class ConfigLinkTest : public ::testing::Test {
       std::make_shared<simulator::ConfigCommandHandler>();
   std::unique_ptr<StationdeskLinks> links;
   std::unique_ptr<KeepingSender> sender;
-  PortLogMaps edited;
+  LogConfigChoice logs;
+  PortLogMaps& edited = logs.edited;
 };
 
 }  // namespace
@@ -127,8 +128,8 @@ TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
   texts[0] = "ontime 5";
   ASSERT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited[PortCom1]), "");
   BaseSaveForm form{
-      PositionInputType::Degree, BasePositionSource::Fixed, "22.5", "113.25", "10", "", "1.5"};
-  ConfigSaveResult save = BaseConfigSave(form, links->state, edited, *sender);
+      AngleForm::Degrees, BasePositionSource::Fixed, "22.5", "113.25", "10", "", "1.5"};
+  ConfigSaveResult save = BaseConfigSave(form, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text,
             "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n"
@@ -146,14 +147,14 @@ TEST_F(ConfigLinkTest, BaseSaveChangesOnlyWhatTheUserChanged) {
   // stays where it is.
   std::string height = MarkerHeightText(Received().fixedHeight, Received().antenna);
   EXPECT_EQ(height, "10.0000");
-  form = {PositionInputType::Degree,
+  form = {AngleForm::Degrees,
           BasePositionSource::Fixed,
           Received().fixedLatitude,
           Received().fixedLongitude,
           height,
           "",
           Received().antenna};
-  save = BaseConfigSave(form, links->state, edited, *sender);
+  save = BaseConfigSave(form, links->state, logs, *sender);
   EXPECT_EQ(save.text,
             "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n" +
                 std::string(kBaseSaveTail));
@@ -174,7 +175,7 @@ TEST_F(ConfigLinkTest, ASaveSendsOnlyTheUsersChangeAlsoToAnotherReceiver) {
   pages[0][2] = {"ontime 1", -1};    // GPVTG
   pages[0][14] = {"ontime 0.2", 2};  // RANGEB
   pages[3][24] = {"ONMARK", 2};      // MARKTIMEB to the receiver's file
-  ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
+  ConfigSaveResult save = RoverConfigSave(pages, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text,
             "log com1 GPSEPHEMB onchanged\r\nlog com1 GPVTG ontime 1.00\r\n"
@@ -194,7 +195,7 @@ TEST_F(ConfigLinkTest, ASaveSendsOnlyTheUsersChangeAlsoToAnotherReceiver) {
   texts[0] = "ontime 1";
   ASSERT_EQ(FinishBasePage(Rtcm3Messages(), texts, KindRtcm3, edited[PortCom2]), "");
   BaseSaveForm form;  // no fixed position was reported: no position source
-  save = BaseConfigSave(form, links->state, edited, *sender);
+  save = BaseConfigSave(form, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text, "log com2 RTCM1005 ontime 1.00\r\n" + std::string(kBaseSaveTail));
   AwaitReadback(4);
@@ -202,11 +203,11 @@ TEST_F(ConfigLinkTest, ASaveSendsOnlyTheUsersChangeAlsoToAnotherReceiver) {
   EXPECT_TRUE(receiver->Logs("FILE").empty());
   EXPECT_EQ(receiver->Logs("COM2").size(), 1u);
   // Saved again unchanged: nothing but the tail.
-  EXPECT_EQ(BaseConfigSave(form, links->state, edited, *sender).text, kBaseSaveTail);
+  EXPECT_EQ(BaseConfigSave(form, links->state, logs, *sender).text, kBaseSaveTail);
 }
 
 TEST_F(ConfigLinkTest, EveryBadFieldIsRefusedAndNothingIsSent) {
-  using T = PositionInputType;
+  using T = AngleForm;
   const std::string lat = "The Lat value must be one number from -90 to 90.";
   const std::string lng = "The Lng value must be one number from -180 to 180.";
   const std::string height = "The Height(MSL) value must be one number from -1000 to 10000.";
@@ -218,47 +219,49 @@ TEST_F(ConfigLinkTest, EveryBadFieldIsRefusedAndNothingIsSent) {
     std::string lat, lng, height, timeout, antenna, refusal;
   };
   const Case cases[] = {
-      {T::Degree, "22.5 113", "113.25", "10", "", "", lat},
-      {T::Degree, "abc", "113.25", "10", "", "", lat},
-      {T::Degree, "91", "113.25", "10", "", "", lat},
-      {T::Degree, "91 abc x", "113.25", "10", "", "", lat},
-      {T::Degree, "nan", "113.25", "10", "", "", lat},
-      {T::Degree, "0x10", "113.25", "10", "", "", lat},
-      {T::Degree, "1e1", "113.25", "10", "", "", lat},
-      {T::Degree, "22.5.1", "113.25", "10", "", "", lat},
-      {T::Degree, std::string(5000, '2'), "113.25", "10", "", "", lat},
-      {T::Degree, "22.5", "180.5", "10", "", "", lng},
-      {T::Degree, "22.5", "-", "10", "", "", lng},
-      {T::Degree, "22.5", "113.25", "10 20", "", "", height},
-      {T::Degree, "22.5", "113.25", "inf", "", "", height},
-      {T::Degree, "22.5", "113.25", "10", "", "abc", antenna},
-      {T::Degree, "22.5", "113.25", "10", "", "-0.9", antenna},
-      {T::Degree, "22.5", "113.25", "10", "", "1.5 2", antenna},
-      {T::Ddmm, "abc", "11315", "10", "", "", ddmm},
-      {T::Ddmm, "2275", "11315", "10", "", "", ddmm},
-      {T::Ddmm, "9100", "11315", "10", "", "", ddmm},
-      {T::Dms, "22,30,0 x", "113,15,0", "10", "", "", "The lat value must be XXX,XX,XX"},
-      {T::Dms, "22,60,0", "113,15,0", "10", "", "", "The lat value must be XXX,XX,XX"},
-      {T::Dms, "22,30,0", "181,0,0", "10", "", "", "The lng value must be XXX,XX,XX"},
+      {T::Degrees, "22.5 113", "113.25", "10", "", "", lat},
+      {T::Degrees, "abc", "113.25", "10", "", "", lat},
+      {T::Degrees, "91", "113.25", "10", "", "", lat},
+      {T::Degrees, "91 abc x", "113.25", "10", "", "", lat},
+      {T::Degrees, "nan", "113.25", "10", "", "", lat},
+      {T::Degrees, "0x10", "113.25", "10", "", "", lat},
+      {T::Degrees, "1e1", "113.25", "10", "", "", lat},
+      {T::Degrees, "22.5.1", "113.25", "10", "", "", lat},
+      {T::Degrees, std::string(5000, '2'), "113.25", "10", "", "", lat},
+      {T::Degrees, "22.5", "180.5", "10", "", "", lng},
+      {T::Degrees, "22.5", "-", "10", "", "", lng},
+      {T::Degrees, "22.5", "113.25", "10 20", "", "", height},
+      {T::Degrees, "22.5", "113.25", "inf", "", "", height},
+      {T::Degrees, "22.5", "113.25", "10", "", "abc", antenna},
+      {T::Degrees, "22.5", "113.25", "10", "", "-0.9", antenna},
+      {T::Degrees, "22.5", "113.25", "10", "", "1.5 2", antenna},
+      {T::DegreesMinutes, "abc", "11315", "10", "", "", ddmm},
+      {T::DegreesMinutes, "2275", "11315", "10", "", "", ddmm},
+      {T::DegreesMinutes, "9100", "11315", "10", "", "", ddmm},
+      {T::DegreesMinutesSeconds, "22,30,0 x", "113,15,0", "10", "", "",
+       "The lat value must be XXX,XX,XX"},
+      {T::DegreesMinutesSeconds, "22,60,0", "113,15,0", "10", "", "",
+       "The lat value must be XXX,XX,XX"},
+      {T::DegreesMinutesSeconds, "22,30,0", "181,0,0", "10", "", "",
+       "The lng value must be XXX,XX,XX"},
   };
   Connect();
   for (const Case& c : cases) {
     BaseSaveForm form{c.type,   BasePositionSource::Fixed, c.lat, c.lng, c.height, c.timeout,
                       c.antenna};
-    ConfigSaveResult save = BaseConfigSave(form, links->state, edited, *sender);
+    ConfigSaveResult save = BaseConfigSave(form, links->state, logs, *sender);
     EXPECT_EQ(save.refusal, c.refusal)
         << c.lat.substr(0, 20) << " " << c.lng << " " << c.height << " " << c.antenna;
     EXPECT_FALSE(save.sent);
   }
   for (const char* timeout : {"0.5 abc", "0", "0.5 1", "-1", "0.5 RTK RTK"}) {
-    BaseSaveForm form{T::Degree, BasePositionSource::Averaging, "", "", "", timeout, ""};
-    EXPECT_EQ(BaseConfigSave(form, links->state, edited, *sender).refusal, kPosaveRefusal)
-        << timeout;
+    BaseSaveForm form{T::Degrees, BasePositionSource::Averaging, "", "", "", timeout, ""};
+    EXPECT_EQ(BaseConfigSave(form, links->state, logs, *sender).refusal, kPosaveRefusal) << timeout;
   }
   EXPECT_TRUE(sender->texts.empty());
   // The link works: a good save after them goes out.
-  BaseSaveForm good{T::Degree, BasePositionSource::Averaging, "", "", "", "0.0100 0 0 RTK", "1.5"};
-  ConfigSaveResult save = BaseConfigSave(good, links->state, edited, *sender);
+  BaseSaveForm good{T::Degrees, BasePositionSource::Averaging, "", "", "", "0.0100 0 0 RTK", "1.5"};
+  ConfigSaveResult save = BaseConfigSave(good, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text, "fix none\r\nposave on 0.0100 0 0 RTK\r\nTHISANTENNASET height 1.5\r\n" +
                            std::string(kBaseSaveTail));
@@ -276,7 +279,7 @@ TEST_F(ConfigLinkTest, RoverSaveSwitchesAFormAndReadsItBack) {
   std::array<RoverPage, 4> pages = ShownRoverPages();
   EXPECT_EQ(pages[3][11].trigger, "ONCHANGED");
   pages[0][14].format = 1;  // RANGE in ASCII on COM1
-  ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
+  ConfigSaveResult save = RoverConfigSave(pages, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   EXPECT_EQ(save.text,
             "log com1 RANGEA ontime 1.00\r\nunlog com1 RANGEB\r\n" + std::string(kRoverSaveTail));
@@ -285,8 +288,7 @@ TEST_F(ConfigLinkTest, RoverSaveSwitchesAFormAndReadsItBack) {
   EXPECT_EQ(pages[0][14].format, 1);
   EXPECT_EQ(pages[0][14].trigger, "ontime 1");
   EXPECT_EQ(receiver->Logs("FILE").at("GPSEPHEMB").trigger, "ONCHANGED");
-  EXPECT_EQ(RoverConfigSave(pages, links->state, edited, *sender).text,
-            std::string(kRoverSaveTail));
+  EXPECT_EQ(RoverConfigSave(pages, links->state, logs, *sender).text, std::string(kRoverSaveTail));
 }
 
 TEST_F(ConfigLinkTest, ALongSaveGoesOutWholeInPieces) {
@@ -302,7 +304,7 @@ TEST_F(ConfigLinkTest, ALongSaveGoesOutWholeInPieces) {
       if (boxes.format == 2) boxes.format = 1;
       if (boxes.format == -1) boxes.trigger = "ontime 0.2";
     }
-  ConfigSaveResult save = RoverConfigSave(pages, links->state, edited, *sender);
+  ConfigSaveResult save = RoverConfigSave(pages, links->state, logs, *sender);
   ASSERT_TRUE(save.sent);
   ASSERT_GT(save.text.size(), CSerialConnection::kSendBufferSize);
   AwaitReadback(2);

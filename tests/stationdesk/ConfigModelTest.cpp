@@ -137,13 +137,14 @@ TEST(LogConfigDiff, WalksPortsThenNamesInOrdinalOrder) {
 
 TEST(LogConfigDiff, AnUntouchedPortKeepsItsCorrectionsAfterAReadback) {
   ReceiverState state;
-  PortLogMaps edited;
+  LogConfigChoice logs;
+  PortLogMaps& edited = logs.edited;
   Put(state.receivedLogConfig.portLogMaps[PortCom1], "RTCM1005", "ONTIME", 10);
   Put(state.receivedLogConfig.portLogMaps[PortCom1], "RTCM1074", "ONTIME", 1);
   Put(state.receivedLogConfig.portLogMaps[PortCom2], "CMROBS", "ONTIME", 1);
   Put(state.receivedLogConfig.portLogMaps[PortCom2], "GPGGA", "ONTIME", 1);
   Put(edited[PortCom1], "RANGEB", "ONTIME", 0.2f);  // an earlier choice, now stale
-  CompleteReadback(state, edited);
+  CompleteReadback(state, logs);
   EXPECT_EQ(edited[PortCom1].count("RANGEB"), 0u);
   EXPECT_EQ(edited[PortCom2]["GPGGA"]->kind, KindReceived);
   EXPECT_EQ(edited[PortCom1]["RTCM1005"]->kind, KindRtcm3);
@@ -152,7 +153,7 @@ TEST(LogConfigDiff, AnUntouchedPortKeepsItsCorrectionsAfterAReadback) {
   RecordingSender sender;
   BaseSaveForm form;
   form.antennaHeight = "1.2";
-  ConfigSaveResult result = BaseConfigSave(form, state, edited, sender);
+  ConfigSaveResult result = BaseConfigSave(form, state, logs, sender);
   ASSERT_TRUE(result.sent);
   EXPECT_EQ(result.text, std::string("THISANTENNASET height 1.2\r\n") + std::string(kBaseSaveTail));
   EXPECT_EQ(state.receivedLogConfig.readbackMode.load(), ReadbackBase);
@@ -203,17 +204,17 @@ TEST(CoordinateText, NegativeAnglesKeepTheirSign) {
 // A position written again in another type reads back as the same place, to well below a
 // millimetre, in every pair of types and on both sides of 0.
 TEST(BaseSave, ATypeChangeKeepsThePosition) {
-  using T = PositionInputType;
-  const std::pair<T, const char*> texts[] = {{T::Degree, "22.508333333333"},
-                                             {T::Ddmm, "2230.5"},
-                                             {T::Dms, "22,30,30"},
-                                             {T::Degree, "-0.5"},
-                                             {T::Ddmm, "-30"},
-                                             {T::Dms, "-0,30,0"},
-                                             {T::Degree, "113.123456789012"}};
+  using T = AngleForm;
+  const std::pair<T, const char*> texts[] = {{T::Degrees, "22.508333333333"},
+                                             {T::DegreesMinutes, "2230.5"},
+                                             {T::DegreesMinutesSeconds, "22,30,30"},
+                                             {T::Degrees, "-0.5"},
+                                             {T::DegreesMinutes, "-30"},
+                                             {T::DegreesMinutesSeconds, "-0,30,0"},
+                                             {T::Degrees, "113.123456789012"}};
   for (const auto& [from, text] : texts) {
     const double degrees = *AngleDegrees(from, text, kLongitudeField);
-    for (T to : {T::Degree, T::Ddmm, T::Dms}) {
+    for (T to : {T::Degrees, T::DegreesMinutes, T::DegreesMinutesSeconds}) {
       std::optional<std::string> converted = ConvertAngleText(from, to, text, kLongitudeField);
       ASSERT_TRUE(converted) << text;
       std::optional<double> back = AngleDegrees(to, *converted, kLongitudeField);
@@ -221,17 +222,19 @@ TEST(BaseSave, ATypeChangeKeepsThePosition) {
       EXPECT_NEAR(*back, degrees, 1e-11) << text << " as " << *converted;
     }
   }
-  EXPECT_EQ(ConvertAngleText(T::Degree, T::Ddmm, "22.508333333333", kLatitudeField), "2230.5");
-  EXPECT_EQ(ConvertAngleText(T::Degree, T::Dms, "-22.5125", kLatitudeField), "-22,30,45");
-  EXPECT_EQ(ConvertAngleText(T::Ddmm, T::Degree, "-30", kLatitudeField), "-0.5");
+  EXPECT_EQ(ConvertAngleText(T::Degrees, T::DegreesMinutes, "22.508333333333", kLatitudeField),
+            "2230.5");
+  EXPECT_EQ(ConvertAngleText(T::Degrees, T::DegreesMinutesSeconds, "-22.5125", kLatitudeField),
+            "-22,30,45");
+  EXPECT_EQ(ConvertAngleText(T::DegreesMinutes, T::Degrees, "-30", kLatitudeField), "-0.5");
   // A text that is no angle of its type stays for the save to refuse.
-  EXPECT_FALSE(ConvertAngleText(T::Degree, T::Ddmm, "abc", kLatitudeField));
-  EXPECT_FALSE(ConvertAngleText(T::Degree, T::Dms, "95", kLatitudeField));
+  EXPECT_FALSE(ConvertAngleText(T::Degrees, T::DegreesMinutes, "abc", kLatitudeField));
+  EXPECT_FALSE(ConvertAngleText(T::Degrees, T::DegreesMinutesSeconds, "95", kLatitudeField));
 }
 
 TEST(BaseSave, PositionAndAntennaCommands) {
   struct Case {
-    PositionInputType type;
+    AngleForm type;
     const char* lat;
     const char* lng;
     const char* height;
@@ -239,22 +242,24 @@ TEST(BaseSave, PositionAndAntennaCommands) {
     const char* expected;  // the joined elements, or the refusal
   };
   const Case cases[] = {
-      {PositionInputType::Degree, "22.5", "113.25", "10", "",
+      {AngleForm::Degrees, "22.5", "113.25", "10", "",
        "posave off\r\nfix position 22.5 113.25 10\r\n"},
-      {PositionInputType::Degree, " 22.5 ", "113.25", "10", "1.5",
+      {AngleForm::Degrees, " 22.5 ", "113.25", "10", "1.5",
        "posave off\r\nfix position 22.5 113.25 11.5000\r\nTHISANTENNASET height 1.5\r\n"},
-      {PositionInputType::Ddmm, "-2230.5", "-30.5", "10", "",
+      {AngleForm::DegreesMinutes, "-2230.5", "-30.5", "10", "",
        "posave off\r\nfix position -22.508333333333 -0.508333333333 10\r\n"},
-      {PositionInputType::Dms, "-0,30,0", "22,30,0", "10", "",
+      {AngleForm::DegreesMinutesSeconds, "-0,30,0", "22,30,0", "10", "",
        "posave off\r\nfix position -0.500000000000 22.500000000000 10\r\n"},
-      {PositionInputType::Dms, "22.5", "22,30,0", "10", "", "The lat value must be XXX,XX,XX"},
-      {PositionInputType::Dms, "22,30,0", "1", "10", "", "The lng value must be XXX,XX,XX"},
-      {PositionInputType::Degree, "  ", "113", "10", "", "Please input the Lat/Lng/Heigh"},
-      {PositionInputType::Degree, "22", "113", "10", "10.9",
+      {AngleForm::DegreesMinutesSeconds, "22.5", "22,30,0", "10", "",
+       "The lat value must be XXX,XX,XX"},
+      {AngleForm::DegreesMinutesSeconds, "22,30,0", "1", "10", "",
+       "The lng value must be XXX,XX,XX"},
+      {AngleForm::Degrees, "  ", "113", "10", "", "Please input the Lat/Lng/Heigh"},
+      {AngleForm::Degrees, "22", "113", "10", "10.9",
        "posave off\r\nfix position 22 113 20.9000\r\nTHISANTENNASET height 10.9\r\n"},
-      {PositionInputType::Degree, "22", "113", "10", "11", "The Antenna Height should be 0~10"},
-      {PositionInputType::Degree, "22", "113", "10", "-1.5", "The Antenna Height should be 0~10"},
-      {PositionInputType::Degree, "22\r\nfreset", "113", "10", "",
+      {AngleForm::Degrees, "22", "113", "10", "11", "The Antenna Height should be 0~10"},
+      {AngleForm::Degrees, "22", "113", "10", "-1.5", "The Antenna Height should be 0~10"},
+      {AngleForm::Degrees, "22\r\nfreset", "113", "10", "",
        "The input must not hold line breaks or control characters."},
   };
   for (const Case& c : cases) {
@@ -289,11 +294,38 @@ TEST(BaseSave, TheReceiversOwnFieldsAreNotJudged) {
       {BasePositionSource::Averaging, "3000", "12.0000", kPosaveRefusal},
   };
   for (const Case& c : cases) {
-    BaseSaveForm form{
-        PositionInputType::Degree, c.source, "22.5", "113.25", "50.0000", c.timeout, c.antenna};
+    BaseSaveForm form{AngleForm::Degrees, c.source,  "22.5",   "113.25",
+                      "50.0000",          c.timeout, c.antenna};
     BaseSaveCommands commands = BuildBaseSaveCommands(form, shown);
     std::string got = commands.refusal.empty() ? Joined(commands.elements) : commands.refusal;
     EXPECT_EQ(got, c.expected) << c.timeout << " " << c.antenna;
+  }
+}
+
+// Before a read-back asked for has ended, the fields may show an older receiver's settings: only
+// the elements the user changed go out.
+TEST(BaseSave, FieldsNotReadAgainSendOnlyWhatWasChanged) {
+  const BaseShownTexts shown{"22.5", "113.25", "50", "2", "1.5", BasePositionSource::Fixed, false};
+  struct Case {
+    const char* what;
+    BasePositionSource source;
+    const char* height;
+    const char* antenna;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"unchanged", BasePositionSource::Fixed, "50", "1.5", ""},
+      {"antenna changed", BasePositionSource::Fixed, "50", "2",
+       "posave off\r\nfix position 22.5 113.25 52.0000\r\nTHISANTENNASET height 2\r\n"},
+      {"height changed", BasePositionSource::Fixed, "51", "1.5",
+       "posave off\r\nfix position 22.5 113.25 52.5000\r\n"},
+      {"source changed", BasePositionSource::Averaging, "50", "1.5", "fix none\r\nposave on 2\r\n"},
+  };
+  for (const Case& c : cases) {
+    BaseSaveForm form{AngleForm::Degrees, c.source, "22.5", "113.25", c.height, "2", c.antenna};
+    BaseSaveCommands commands = BuildBaseSaveCommands(form, shown);
+    EXPECT_EQ(commands.refusal, "") << c.what;
+    EXPECT_EQ(Joined(commands.elements), c.expected) << c.what;
   }
 }
 
@@ -301,8 +333,7 @@ TEST(BaseSave, HeightDoesNotGrowOverSaveAndReadback) {
   // The receiver reports the fixed height it was sent; the dialog shows the marker height.
   std::string shown = "10";
   for (int round = 0; round < 3; ++round) {
-    BaseSaveForm form{
-        PositionInputType::Degree, BasePositionSource::Fixed, "22", "113", shown, "", "1.5"};
+    BaseSaveForm form{AngleForm::Degrees, BasePositionSource::Fixed, "22", "113", shown, "", "1.5"};
     BaseSaveCommands commands = BuildBaseSaveCommands(form);
     ASSERT_EQ(commands.elements.at(0), "posave off\r\nfix position 22 113 11.5000\r\n") << round;
     shown = MarkerHeightText("11.5000", "1.5");
@@ -350,9 +381,14 @@ TEST(BasePages, FinishKeepsWhatItShowedUnjudged) {
   EXPECT_EQ(edited["CMROBS"]->trigger, "ONCHANGED");
   EXPECT_FLOAT_EQ(edited["CMRREF"]->period, 0.5f);
   EXPECT_EQ(edited["CMRREF"]->kind, KindCmr);
-  // The same period typed is judged.
+  // The same period typed another way is no change; another period is judged.
   std::vector<std::string> typed = shown.texts;
-  typed[0] = "ontime 0.5";
+  for (const char* same : {"ontime 0.5", "ONTIME 0.500", "ontime  .5"}) {
+    typed[0] = same;
+    EXPECT_EQ(FinishBasePage(CmrMessages(), typed, KindCmr, edited, shown), "") << same;
+    EXPECT_FLOAT_EQ(edited["CMRREF"]->period, 0.5f) << same;
+  }
+  typed[0] = "ontime 0.6";
   EXPECT_EQ(FinishBasePage(CmrMessages(), typed, KindCmr, edited, shown),
             "CMRREF's config is not correct.");
   // On the file-logging page a trigger only the receiver writes is kept likewise.
@@ -460,6 +496,11 @@ TEST(RoverPages, UneditedLogsKeepTheReceiversEntries) {
   ASSERT_EQ(StoreRoverPages(pages, edited), "");
   EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)), "");
   EXPECT_EQ(edited[PortCom1]["MARKPOSA"]->trigger, "ONMARKTIMETIME");
+  // A period typed another way is the same period.
+  pages[0][1].trigger = "ontime 0.5";
+  pages[0][5].trigger = "Ontime 0.1250";
+  ASSERT_EQ(StoreRoverPages(pages, edited), "");
+  EXPECT_EQ(Joined(DiffLogConfig(ConfigDialog::Rover, received, edited)), "");
 
   pages[0][25].trigger = "onmark";
   pages[3][0].trigger = "ontime 2";
@@ -495,7 +536,8 @@ TEST(ConfigSend, LongTextsGoOutInPiecesAtLineEnds) {
 
 TEST(ConfigSend, AFailedSendSaysWhetherTheReceiverGotPartOfIt) {
   ReceiverState state;
-  PortLogMaps edited;
+  LogConfigChoice logs;
+  PortLogMaps& edited = logs.edited;
   for (const ConfigPort& port : kDiffPorts)
     for (const RoverLogRow& row : RoverLogTable())
       Put(edited[port.port], row.name, "ONTIME", 1);  // a text of several pieces
@@ -503,7 +545,7 @@ TEST(ConfigSend, AFailedSendSaysWhetherTheReceiverGotPartOfIt) {
     RecordingSender sender;
     sender.failAt = failAt;
     BaseSaveForm form;
-    ConfigSaveResult result = BaseConfigSave(form, state, edited, sender);
+    ConfigSaveResult result = BaseConfigSave(form, state, logs, sender);
     EXPECT_FALSE(result.sent);
     EXPECT_EQ(result.failure, failAt == 0 ? kNothingSent : kHalfConfigured);
     EXPECT_EQ(sender.sent.size(), failAt);
@@ -513,12 +555,12 @@ TEST(ConfigSend, AFailedSendSaysWhetherTheReceiverGotPartOfIt) {
 
 TEST(ConfigSend, ClosedLinkSendsNothingAndLeavesTheMode) {
   ReceiverState state;
-  PortLogMaps edited;
+  LogConfigChoice logs;
   RecordingSender sender;
   sender.open = false;
   std::array<RoverPage, 4> pages;
   for (RoverPage& page : pages) page = DefaultRoverPage();
-  ConfigSaveResult result = RoverConfigSave(pages, state, edited, sender);
+  ConfigSaveResult result = RoverConfigSave(pages, state, logs, sender);
   EXPECT_FALSE(result.sent);
   EXPECT_TRUE(result.refusal.empty());
   EXPECT_EQ(result.failure, kNotConnected);

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "stationdesk/config/CPageNetwork.h"
 #include "stationdesk/config/CSettingDialog.h"
@@ -262,6 +265,7 @@ TEST_F(ConfigPagesWindowTest, RtkSaveKeepsWhatTheReceiverHolds) {
   SelectTab(2);
   ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
   RtkConfig held = FactoryConfig();
+  held.constellationMask |= 0x04;  // a system the page has no box for
   held.delta = {12000, 0, 0};
   held.input = {StreamTcpClient, FormatNmea, "caster.example:0"};
   ASSERT_NO_FATAL_FAILURE(Hold(held));
@@ -301,6 +305,62 @@ TEST_F(ConfigPagesWindowTest, RtkSaveKeepsWhatTheReceiverHolds) {
   ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));
   ASSERT_TRUE(Pump([&] { return BoxShown(kRtkNoAnswer) && !rtk.Busy(); }));
   EXPECT_TRUE(Enabled(rtk, 1022));
+}
+
+// Through clicks and keys: RTK edits left with Escape or the close box are gone. The reopening
+// reads the receiver again; one it does not answer shows the values from before the edit. A Save
+// then sends the receiver's own configuration.
+TEST_F(ConfigPagesWindowTest, RtkEditsLeftWithEscapeOrTheCloseBoxAreGone) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  CSettingDialog& rtk = Rtk();
+  RealInput input;
+  auto openConfig = [&] {
+    wxCommandEvent command(wxEVT_MENU, WxId(ID_CONFIG));
+    frame->GetEventHandler()->ProcessEvent(command);
+    ASSERT_TRUE(RealInput::Focused(Dialog()));
+  };
+  auto typeOver = [&](int id, const std::string& text) {
+    auto* edit = Control<wxTextCtrl>(rtk, id);
+    ASSERT_TRUE(input.ClickIntoField(edit));
+    ASSERT_TRUE(input.Key('a', wxMOD_CONTROL));
+    ASSERT_TRUE(input.Type(text));
+    ASSERT_TRUE(Pump([&] { return Value(rtk, id) == text; }));
+  };
+  ASSERT_NO_FATAL_FAILURE(openConfig());
+  SelectTab(2);
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == 1 && !rtk.Busy(); }));
+  ASSERT_EQ(Value(rtk, 1026), "10");
+  ASSERT_EQ(Value(rtk, 1010), "0.0000");
+  const std::pair<const char*, std::function<void()>> leaves[] = {
+      {"Escape", [&] { ASSERT_TRUE(input.Key(WXK_ESCAPE)); }},
+      {"close box", [&] { Dialog().Close(); }},  // what the close box sends
+  };
+  size_t reads = 1;
+  for (const auto& [name, leave] : leaves) {
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(typeOver(1026, "20"));   // Elevation Mask
+    ASSERT_NO_FATAL_FAILURE(typeOver(1010, "1.5"));  // Delta E
+    leave();
+    ASSERT_TRUE(Pump([&] { return !Dialog().IsShown(); }));
+    ASSERT_NO_FATAL_FAILURE(openConfig());
+    EXPECT_EQ(Dialog().Tabs().GetSelection(), 2);
+    ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == reads + 1 && !rtk.Busy(); }));
+    ++reads;
+    EXPECT_EQ(Value(rtk, 1026), "10");
+    EXPECT_EQ(Value(rtk, 1010), "0.0000");
+    receiver->SetMode(simulator::ConfigFrameHandler::Mode::NoReply);  // for the next round
+  }
+  ASSERT_TRUE(Pump([&] { return BoxShown(kRtkNoAnswer); }));
+  // The values from before stand for no reading of this receiver: Save waits for one.
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));  // Save
+  ASSERT_TRUE(Pump([&] { return BoxShown(kRtkNotRead); }));
+  EXPECT_EQ(Sent(SetConfig), 0u);
+  receiver->SetMode(simulator::ConfigFrameHandler::Mode::Normal);
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1020)));  // Refresh
+  ASSERT_TRUE(Pump([&] { return Sent(GetConfig) == reads + 1 && !rtk.Busy(); }));
+  ASSERT_TRUE(input.Click(rtk.FindWindow(1022)));
+  ASSERT_TRUE(Pump([&] { return BoxShown("Succeed to config, click restart to valid."); }));
+  EXPECT_EQ(receiver->ConfigPayload(), simulator::ConfigFrameHandler::FactoryPayload());
 }
 
 // The log-file radios are one group: a click on USB leaves it the only one checked, and the
@@ -447,6 +507,7 @@ TEST_F(ConfigPagesWindowTest, NetworkPageScansConnectsAndDisconnects) {
   EXPECT_EQ(list.GetItemText(0, 2), "WPA2");
   EXPECT_EQ(list.GetItemText(0, 3), "NORMAL (-60)");
   EXPECT_EQ(list.GetItemText(1, 0), "guest");
+  EXPECT_EQ(list.GetItemText(1, 1), "UNKNOWN");
   EXPECT_EQ(list.GetItemText(1, 2), "DISABLE");
   EXPECT_EQ(list.GetItemText(1, 3), "WEEK (-82)");
 
@@ -480,6 +541,22 @@ TEST_F(ConfigPagesWindowTest, NetworkPageScansConnectsAndDisconnects) {
       Pump([&] { return !network.Busy() && Label(network, 1055) == "NO ANY WIFI DEVIDE"; }));
   EXPECT_EQ(Sent(WifiDisconnect), 1u);
   EXPECT_FALSE(BoxShown("No response ,check connection and try again"));
+
+  // Through a click: the access point whose cipher the list names "UNKNOWN" is asked for with
+  // the receiver's own cipher code.
+  Dialog().Show();
+  RealInput input;
+  list.SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  dialogs.FinishNextDialog(wxID_OK, [&](wxDialog& ask) {
+    Control<wxTextCtrl>(ask, 3053)->SetValue("guestpass");
+    Fire(ask, wxEVT_BUTTON, wxID_OK);
+  });
+  ASSERT_TRUE(input.Click(network.FindWindow(11016)));  // Connect
+  ASSERT_TRUE(Pump([&] { return Sent(WifiConnect) == 2 && !network.Busy(); }));
+  Bytes guest = {0, 0, 7, 0, 5, 9};
+  for (char c : std::string("guestguestpass")) guest.push_back(static_cast<uint8_t>(c));
+  EXPECT_EQ(receiver->LastConnectPayload(), guest);
+  Dialog().Hide();
 
   Dialog().Show();
   Dialog().Hide();

@@ -23,6 +23,8 @@
 #include "stationdesk/config/CPosAve.h"
 #include "stationdesk/config/CRoverDlg.h"
 #include "stationdesk/config/ConfigSave.h"
+#include "stationdesk/config/StoredPositionCommands.h"
+#include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
@@ -472,6 +474,35 @@ TEST_F(ConfigWindowTest, ModifyKeepsTheReceiversOwnAveragingTime) {
   EXPECT_EQ(receiver->SaveCount(), 1);
 }
 
+// Through clicks: the receiver starts averaging and answers no more refresh. Modify, which sends
+// the range and the averaging together, would switch the averaging off again as the older reply
+// showed it: it waits for the receiver's answers instead.
+TEST_F(ConfigWindowTest, ModifyWaitsForTheRefreshsReplies) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_CONSOLE));
+  CBaseNetwork& list = frame->BaseNetwork();
+  wxCommandEvent show(wxEVT_MENU, WxId(ID_BASE_STATION_LIST));
+  frame->GetEventHandler()->ProcessEvent(show);
+  ASSERT_TRUE(Pump(
+      [&] { return Value(list, 1133) == "30" && Control<wxRadioButton>(list, 1137)->GetValue(); }));
+  session->links.serial->SendText("posave on 2\r\n");
+  ASSERT_TRUE(sim.WaitForCommand("posave on 2", 5s));
+  receiver->SetAnswerStoredPositions(false);
+  auto refreshes = [&] {
+    auto commands = sim.ReceivedCommands();
+    return std::count(commands.begin(), commands.end(), "listfixpos");
+  };
+  RealInput input;
+  ASSERT_TRUE(input.Click(list.FindWindow(1128)));  // Refresh
+  ASSERT_TRUE(Pump([&] { return refreshes() == 2; }));
+  ASSERT_TRUE(input.Click(list.FindWindow(1132)));  // Modify
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == 1; }));
+  EXPECT_EQ(dialogs.Boxes()[0].text, kStoredSettingsNotRead);
+  EXPECT_TRUE(receiver->PosaveOn());
+  for (const std::string& command : sim.ReceivedCommands())
+    EXPECT_FALSE(command.starts_with("posave off") || command.starts_with("fixposrange"))
+        << command;
+}
+
 // Through clicks and keys: a position typed in DDmm.mm and left when its Add was refused is, at
 // the next opening in degrees, the same place written in degrees, so Add sends where it was
 // typed; a text that is no position of its form is emptied.
@@ -543,6 +574,120 @@ TEST_F(ConfigWindowTest, AddPositionReopensWithItsTextsInDegrees) {
   EXPECT_EQ(dialogs.Boxes().back().text,
             "These values were no position of the form they were typed in and are cleared:\nLat: "
             "22.5");
+}
+
+// The receiver's COM1 list as the data thread last stored it.
+bool ReceivedOnCom1(StationdeskSession& session, const std::string& name) {
+  ReceiverState& state = session.links.state;
+  platform::ReaderWriterLock::Shared lock(state.receiverStateLock);
+  const PortLogMap& com1 = state.receivedLogConfig.portLogMaps[PortCom1];
+  auto found = com1.find(name);
+  return found != com1.end() && found->second;
+}
+
+// Through clicks: the dialog shows COM1 with no corrections; the receiver now sends RTCM1005 on
+// it and answers a read-back late or never. A save before the read-back's end sends no change of
+// the log the dialog has not shown, and says so; once the list is shown it is what a save keeps.
+class BaseSaveBeforeTheReadBack : public ConfigWindowTest,
+                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BaseSaveBeforeTheReadBack, LeavesTheLogsTheDialogHasNotShown) {
+  const bool silent = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown() && !base.Waiting(); }));
+  auto* none = Control<wxRadioButton>(base, 1118);
+  ASSERT_TRUE(none->GetValue());
+  receiver->SetLog("COM1", "RTCM1005", "ONTIME", 1);
+  if (silent)
+    receiver->SetAnswerLogFile(false);
+  else
+    receiver->SetLogFileDelay(8s);
+  RealInput input;
+  ASSERT_TRUE(input.Click(base.FindWindow(1156)));  // Read&Refresh
+  ASSERT_TRUE(Pump([&] { return ReceivedOnCom1(*session, "RTCM1005"); }));
+  if (silent) {
+    ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == 1; }));
+    EXPECT_EQ(dialogs.Boxes()[0].text, kNoAnswer);
+  }
+  const size_t boxes = dialogs.Boxes().size();
+  EXPECT_TRUE(none->GetValue());
+  ASSERT_TRUE(input.Click(base.FindWindow(1157)));  // Config&Save
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1; }));
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == boxes + 1; }));
+  EXPECT_EQ(dialogs.Boxes().back().text, kSettingsNotRead);
+  EXPECT_EQ(CommandsNaming(sim.ReceivedCommands(), {"RTCM1005"}), std::vector<std::string>());
+  EXPECT_EQ(receiver->Logs("COM1").count("RTCM1005"), 1u);
+  if (silent) return;
+
+  // The late end of the read-back shows the list; a save then keeps it, without a word.
+  ASSERT_TRUE(Pump([&] { return Control<wxRadioButton>(base, 1142)->GetValue(); }));
+  receiver->SetLogFileDelay(0ms);
+  ASSERT_TRUE(Pump([&] { return !base.Waiting(); }));
+  const size_t shownBoxes = dialogs.Boxes().size();
+  ASSERT_TRUE(input.Click(base.FindWindow(1157)));
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 2 && !base.Waiting(); }));
+  EXPECT_EQ(dialogs.Boxes().size(), shownBoxes);
+  EXPECT_EQ(CommandsNaming(sim.ReceivedCommands(), {"RTCM1005"}), std::vector<std::string>());
+  EXPECT_EQ(receiver->Logs("COM1").count("RTCM1005"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowAndSilent, BaseSaveBeforeTheReadBack, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Silent" : "Slow"; });
+
+// Through clicks: the same for the rover dialog, whose pages show GPGGA off on COM1.
+TEST_F(ConfigWindowTest, ARoverSaveBeforeTheReadBackLeavesTheLogsItHasNotShown) {
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_ROVER));
+  CRoverDlg& rover = *Page().RoverDlg();
+  ASSERT_TRUE(Pump([&] { return rover.IsShown() && !rover.Waiting(); }));
+  receiver->SetLog("COM1", "GPGGA", "ONTIME", 1);
+  receiver->SetAnswerLogFile(false);
+  RealInput input;
+  ASSERT_TRUE(input.Click(rover.FindWindow(1156)));  // Read&Refresh
+  ASSERT_TRUE(Pump([&] { return ReceivedOnCom1(*session, "GPGGA"); }));
+  ASSERT_TRUE(Pump([&] { return dialogs.Boxes().size() == 1; }));  // did not answer
+  EXPECT_EQ(Control<wxComboBox>(rover.Page(0), 1200)->GetValue(), "OFF");
+  ASSERT_TRUE(input.Click(rover.FindWindow(1157)));  // Config&Save
+  ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == 1 && dialogs.Boxes().size() == 2; }));
+  EXPECT_EQ(dialogs.Boxes().back().text, kSettingsNotRead);
+  EXPECT_EQ(CommandsNaming(sim.ReceivedCommands(), {"GPGGA"}), std::vector<std::string>());
+  EXPECT_EQ(receiver->Logs("COM1").count("GPGGA"), 1u);
+}
+
+// Through clicks and keys: a base that also sends messages the RTCM 3 page has no row for keeps
+// them over a Finish with nothing changed, over a changed period and over the saves.
+TEST_F(ConfigWindowTest, BaseMessagesWithoutARowStayAsTheReceiverHasThem) {
+  receiver->SetLog("COM1", "RTCM1005", "ONTIME", 10);
+  receiver->SetLog("COM1", "RTCM1094", "ONTIME", 0.05);
+  receiver->SetLog("COM1", "RTCM1114", "ONTIME", 0.2);
+  ASSERT_NO_FATAL_FAILURE(Connect(IDC_MODE_BASE));
+  CBaseMode& base = *Page().BaseMode();
+  ASSERT_TRUE(Pump([&] { return base.IsShown() && !base.Waiting(); }));
+  RealInput input;
+  auto finishCom1Page = [&](int run, const char* rtcm1005) {
+    dialogs.FinishNextDialog(wxID_OK, [&, rtcm1005](wxDialog& page) {
+      page.Show();
+      if (rtcm1005) {
+        ASSERT_TRUE(TypeOver(input, *Control<wxComboBox>(page, 1161), rtcm1005));
+      }
+      ASSERT_TRUE(input.Click(page.FindWindow(1174)));  // Finish
+      ASSERT_TRUE(Pump([&] { return !page.IsShown(); }));
+    });
+    ASSERT_TRUE(input.Click(base.FindWindow(1159)));  // Detail of COM1
+    ASSERT_TRUE(Pump([&] { return dialogs.DialogsRun() == run; }));
+    ASSERT_TRUE(input.Click(base.FindWindow(1157)));  // Config&Save
+    ASSERT_TRUE(Pump([&] { return receiver->SaveCount() == run && !base.Waiting(); }));
+  };
+  ASSERT_NO_FATAL_FAILURE(finishCom1Page(1, nullptr));
+  ASSERT_NO_FATAL_FAILURE(finishCom1Page(2, "ontime 5"));
+  const std::vector<std::string> received = sim.ReceivedCommands();
+  EXPECT_EQ(CommandsNaming(received, {"RTCM1094", "RTCM1114"}), std::vector<std::string>());
+  EXPECT_EQ(CommandsNaming(received, {"RTCM1005"}),
+            std::vector<std::string>{"log com1 RTCM1005 ontime 5.00"});
+  auto logs = receiver->Logs("COM1");
+  EXPECT_DOUBLE_EQ(logs.at("RTCM1094").period, 0.05);
+  EXPECT_DOUBLE_EQ(logs.at("RTCM1114").period, 0.2);
+  EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
 }  // namespace

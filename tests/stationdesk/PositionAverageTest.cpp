@@ -158,11 +158,12 @@ TEST(StoredPositions, Commands) {
             "The input must not hold line breaks or control characters.");
   EXPECT_EQ(BuildRangeCommand(false, 0, "").text,
             "posave off\r\nfixposrange 0 0\r\nsaveconfig\r\n");
-  EXPECT_EQ(BuildAddPositionCommand(PositionInputType::Ddmm, "-3030.5", "11315", "12").text,
+  EXPECT_EQ(BuildAddPositionCommand(AngleForm::DegreesMinutes, "-3030.5", "11315", "12").text,
             "addfixpos -30.508333333333 113.250000000000 12\r\nlistfixpos\r\n");
-  EXPECT_EQ(BuildAddPositionCommand(PositionInputType::Dms, "-0,30,0", "113,15,0", "12").text,
-            "addfixpos -0.500000000000 113.250000000000 12\r\nlistfixpos\r\n");
-  EXPECT_EQ(BuildAddPositionCommand(PositionInputType::Degree, "22.5", " ", "12").refusal,
+  EXPECT_EQ(
+      BuildAddPositionCommand(AngleForm::DegreesMinutesSeconds, "-0,30,0", "113,15,0", "12").text,
+      "addfixpos -0.500000000000 113.250000000000 12\r\nlistfixpos\r\n");
+  EXPECT_EQ(BuildAddPositionCommand(AngleForm::Degrees, "22.5", " ", "12").refusal,
             "Please input the value");
   EXPECT_EQ(PosaveText(PosaveRecord{1, 0.01f, 0, 0, 1}), "0.0100 RTK");
   EXPECT_EQ(PosaveText(PosaveRecord{1, 2, 1.5f, 3, 0}), "2.0000 1.5000 3.0000");

@@ -85,7 +85,7 @@ bool ConfigCommandHandler::OnCommand(const std::string& command, SimulatorLink& 
     return true;
   }
   if (verb == "LISTFIXPOS") {
-    SendStoredPositions(link);
+    if (answerStoredPositions_) SendStoredPositions(link);
     return true;
   }
   if (verb == "ADDFIXPOS" && words.size() >= 4) {
@@ -133,12 +133,16 @@ bool ConfigCommandHandler::HandleQuery(const std::string& name, SimulatorLink& l
                                : std::string("NONE,0,0,0");
     link.Send(AsciiLog("FIXA", body));
   } else if (name == "POSAVEA") {
-    link.Send(AsciiLog("POSAVEA", std::string(posaveOn_ ? "ON," : "OFF,") + posaveTime_ + "," +
-                                      posaveHorizontal_ + "," + posaveVertical_ + ",NONE"));
+    if (answerStoredPositions_)
+      link.Send(AsciiLog("POSAVEA", std::string(posaveOn_ ? "ON," : "OFF,") + posaveTime_ + "," +
+                                        posaveHorizontal_ + "," + posaveVertical_ + ",NONE"));
   } else if (name == "THISANTENNAA") {
     link.Send(AsciiLog("THISANTENNAA", "ARP,0.0000," + antennaHeight_));
   } else if (name == "LOGFILEA") {
-    if (answerLogFile_) link.Send(AsciiLog("LOGFILEA", "open mode:" + recordingMode_));
+    if (answerLogFile_ && logFileDelay_.count() > 0)
+      logFileDue_.push_back(std::chrono::steady_clock::now() + logFileDelay_);
+    else if (answerLogFile_)
+      link.Send(AsciiLog("LOGFILEA", "open mode:" + recordingMode_));
   } else {
     return false;
   }
@@ -166,6 +170,10 @@ void ConfigCommandHandler::SendStoredPositions(SimulatorLink& link) {
 
 void ConfigCommandHandler::OnTick(std::chrono::steady_clock::time_point now, SimulatorLink& link) {
   std::lock_guard lock(mutex_);
+  while (!logFileDue_.empty() && logFileDue_.front() <= now) {
+    logFileDue_.erase(logFileDue_.begin());
+    link.Send(AsciiLog("LOGFILEA", "open mode:" + recordingMode_));
+  }
   const auto& com1 = logs_["COM1"];
   if (com1.find("GPGGA") == com1.end() || now < nextGga_) return;
   nextGga_ = now + gga_.interval;
@@ -248,6 +256,16 @@ void ConfigCommandHandler::ResetToFactory() {
 void ConfigCommandHandler::SetAnswerLogFile(bool on) {
   std::lock_guard lock(mutex_);
   answerLogFile_ = on;
+}
+
+void ConfigCommandHandler::SetAnswerStoredPositions(bool on) {
+  std::lock_guard lock(mutex_);
+  answerStoredPositions_ = on;
+}
+
+void ConfigCommandHandler::SetLogFileDelay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  logFileDelay_ = delay;
 }
 
 }  // namespace simulator

@@ -54,6 +54,11 @@ class ConfigCommandHandler : public CommandHandler {
   void ResetToFactory();
   // Leaves the "#LOGFILEA," reply out, so a read-back never ends.
   void SetAnswerLogFile(bool on);
+  // Leaves out the replies of "listfixpos" and "log posavea", so the stored-position list's
+  // refresh never comes.
+  void SetAnswerStoredPositions(bool on);
+  // Sends the "#LOGFILEA," reply this long after its command, so a read-back ends late.
+  void SetLogFileDelay(std::chrono::milliseconds delay);
 
  private:
   bool HandleLog(const std::vector<std::string>& words, SimulatorLink& link);
@@ -72,6 +77,9 @@ class ConfigCommandHandler : public CommandHandler {
   std::string recordingMode_ = "MANUAL";
   int saveCount_ = 0;
   bool answerLogFile_ = true;
+  bool answerStoredPositions_ = true;
+  std::chrono::milliseconds logFileDelay_{0};
+  std::vector<std::chrono::steady_clock::time_point> logFileDue_;
   std::map<int, StoredPosition> stored_;
   int nextStoredId_ = 1;
   int range_ = 30;

@@ -49,7 +49,8 @@ std::vector<uint8_t> ApList(bool oversize) {
   }
   p = {2, 1, 0xC4, 1, 3, 7, 0};
   PutText(p, "labwifi");
-  const std::vector<uint8_t> second = {1, 0xAE, 0, 0, 5, 0};
+  // A cipher code the program has no name for.
+  const std::vector<uint8_t> second = {1, 0xAE, 7, 0, 5, 0};
   p.insert(p.end(), second.begin(), second.end());
   PutText(p, "guest");
   return p;

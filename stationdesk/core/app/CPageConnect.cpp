@@ -253,6 +253,9 @@ void CPageConnect::CreateModeDialogs(ConfigDialogContext& context) {
 
 void CPageConnect::OnLinkConnected() {
   if (!links_.SerialLinkOpen()) return;
+  // Perhaps another receiver: what the mode dialogs show was read from the one before.
+  if (baseMode_) baseMode_->MarkSettingsUnread();
+  if (roverDlg_) roverDlg_->MarkSettingsUnread();
   auto checked = [this](int id) {
     auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(id));
     return radio && radio->GetValue();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/MessageBox.h"
 #include "platform/WindowDismiss.h"
@@ -39,6 +40,11 @@ CQZV_configDlg::CQZV_configDlg(wxWindow* parent, LinkControl& links, const platf
     else if (currentTab_ == 3 && pageNetwork_)
       StartWifiStatusTimer();
     if (event.IsShown()) pageConnect_->TakeOpeningState();
+    // Reopened on the RTK tab: the page reads the receiver again, as a selection of the tab does.
+    if (event.IsShown() && std::exchange(rtkHidden_, false) && currentTab_ == 2 &&
+        ShowSelectedPage() == -1)
+      currentTab_ = 0;
+    if (!event.IsShown()) rtkHidden_ = currentTab_ == 2 && pageRtk_;
     event.Skip();
   });
   Bind(
@@ -107,9 +113,10 @@ void CQZV_configDlg::OnTcnSelchangeTab() {
 }
 
 // The Save Option page keeps its choices as they are made (they are written at once); the
-// Connection page's go back to what they were at opening.
+// Connection page's go back to what they were at opening, and the RTK page's edits are dropped.
 void CQZV_configDlg::Cancel() {
   pageConnect_->GiveBackOpeningState();
+  if (pageRtk_) pageRtk_->DiscardEdits();
   Hide();
 }
 

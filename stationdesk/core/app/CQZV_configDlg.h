@@ -57,4 +57,5 @@ class CQZV_configDlg : public wxDialog {
   wxTimer wifiStatusTimer_;
   std::array<wxWindow*, kPageSlots> pages_{};
   int currentTab_ = 0;
+  bool rtkHidden_ = false;  // hidden on the RTK tab: the next showing reads the receiver again
 };

@@ -45,10 +45,11 @@ class StationdeskSession {
   WifiReplyAreas wifiReplies;
   StationdeskLinks linkObjects;
   LinkControl links;
-  // theEditedLogConfig: the user's choices of logs per port, on the window thread only.
-  PortLogMaps editedLogConfig;
+  // The log maps the configuration windows showed and theEditedLogConfig, the user's choices of
+  // logs per port made from them; on the window thread only.
+  LogConfigChoice logConfigChoice;
   SerialConfigSender configSender{linkObjects.Serial()};
-  ConfigDialogContext configContext{linkObjects.state, editedLogConfig, configSender, sink, clock};
+  ConfigDialogContext configContext{linkObjects.state, logConfigChoice, configSender, sink, clock};
   // The Config dialog's RTK and NETWORK tabs exist for this model only (tests set it).
   std::string builtInModel{kBuiltInModel};
   ReceiverPagesContext receiverPagesContext{linkObjects.Serial(), linkObjects.state, sink,

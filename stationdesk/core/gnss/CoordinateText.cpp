@@ -72,6 +72,18 @@ std::optional<double> PlainNumber(std::string_view text, size_t longest) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
+std::optional<double> AngleTextToDegrees(std::string_view text, AngleForm form) {
+  switch (form) {
+    case AngleForm::Degrees:
+      return PlainNumber(text);
+    case AngleForm::DegreesMinutes:
+      return DdmmTextToDegrees(text);
+    case AngleForm::DegreesMinutesSeconds:
+      return DmsTextToDegrees(text, DmsSeconds::kDecimal);
+  }
+  return std::nullopt;
+}
+
 std::optional<double> DdmmTextToDegrees(std::string_view text) {
   const std::optional<double> ddmm = PlainNumber(text);
   if (!ddmm) return std::nullopt;

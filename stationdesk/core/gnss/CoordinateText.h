@@ -28,10 +28,18 @@ std::optional<double> DdmmTextToDegrees(std::string_view text);
 
 enum class DmsSeconds { kWhole, kDecimal };
 
+// The forms an angle is typed in, as a radio chose: decimal degrees, DDmm.mm, "d,m,s". The
+// numbers are the radios' order.
+enum class AngleForm { Degrees = 0, DegreesMinutes = 1, DegreesMinutesSeconds = 2 };
+
 // "d,m,s": whole degrees and minutes, the seconds whole or with decimals as asked, minutes and
 // seconds below 60; the sign only in front, so "-0,30,0" is -0.5.
 std::optional<double> DmsTextToDegrees(std::string_view text,
                                        DmsSeconds seconds = DmsSeconds::kWhole);
+
+// An angle text read in the form a radio chose: one plain number, DDmm.mm, or "d,m,s" with the
+// seconds whole or with decimals; nothing for a text that is no value of its form.
+std::optional<double> AngleTextToDegrees(std::string_view text, AngleForm form);
 
 // "d m s": three plain numbers between blanks, the sign on the degrees ("-0 30 0" is -0.5),
 // minutes and seconds from 0 below 60.
