@@ -244,8 +244,9 @@ DecodeResult DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReade
   eph.bgdE5b = body.F64(176);
   if (!body.Ok()) return DecodeResult::kBadMessage;
   // The message has no week: take the header's GPS week, moved when toe lies across a week end.
+  if (!state.currentSeconds) return DecodeResult::kBadMessage;
   int week = state.currentWeek;
-  week += HalfWeekFold(static_cast<double>(eph.toe), state.currentSeconds);
+  week += HalfWeekFold(static_cast<double>(eph.toe), *state.currentSeconds);
   eph.week = static_cast<uint16_t>(week);
   GalEphemeris& stored = state.galileo[prn];
   if (stored.satellite == eph.satellite && stored.toe == eph.toe) return DecodeResult::kNothing;

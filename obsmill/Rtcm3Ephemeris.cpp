@@ -15,12 +15,11 @@ double Scaled(int64_t value, int exponent) {
   return std::ldexp(static_cast<double>(value), exponent);
 }
 
-// Year of the data's current GPS week, else of the PC clock.
+// Year of the data's current time (while the stream has given no time of its own, of the
+// start's week), else of the PC clock.
 int CurrentYear(const InputDecoderState& state) {
-  if (state.currentWeek != 0) {
-    return GpsWeekToCalendar(state.currentWeek, state.currentSeconds, CalendarRounding::kHundredths)
-        .year;
-  }
+  if (const std::optional<GpsWeekTime> now = ApproximateCurrentTime(state))
+    return GpsWeekToCalendar(now->week, now->seconds, CalendarRounding::kHundredths).year;
   const GpsWeekTime clock = GpsTimeOfClock(state.clockTime);
   return GpsWeekToCalendar(clock.week, clock.seconds, CalendarRounding::kHundredths).year;
 }
@@ -118,12 +117,13 @@ DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state) {
 namespace {
 
 // tb (15-minute index of the GLONASS day) on the GLONASS day nearest the data's current time,
-// in the week count GloDayToGpsTime gives; week stays 0 while the data's time is unknown.
+// in the week count GloDayToGpsTime gives; week stays 0 while the stream has given no time of
+// its own (a start time typed or taken from a log is no day for it).
 double GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex, int& week) {
   week = 0;
-  if (state.currentWeek == 0) return 0.0;
+  if (state.currentWeek == 0 || !state.currentSeconds) return 0.0;
   int nowWeek = state.currentWeek;
-  const double now = GpsTimeToGloTime(&nowWeek, state.currentSeconds, state.leapSeconds);
+  const double now = GpsTimeToGloTime(&nowWeek, *state.currentSeconds, state.leapSeconds);
   const double tb = WrapIntoWeek(NearestOnDayOf(now, tbIndex * 900.0), &nowWeek);
   week = nowWeek;
   return tb;

@@ -13,13 +13,13 @@ int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds) {
   ResetDecoderState(*state);
   state->prnMappingA = true;
   for (;;) {
-    state->currentSeconds = 0.0;
+    state->currentSeconds.reset();
     state->currentWeek = 0;
     state->epoch.Clear();
     const DecodeResult result = ReadReceiverLogFrame(*state, in);
-    if (state->currentWeek != 0) {
+    if (state->currentWeek != 0 && state->currentSeconds) {
       week = state->currentWeek;
-      seconds = state->currentSeconds;
+      seconds = *state->currentSeconds;
       return 0;
     }
     if (result == DecodeResult::kEndOfFile) return 1;

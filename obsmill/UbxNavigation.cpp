@@ -65,7 +65,7 @@ DecodeResult DecodeGpsEphemerisOf(InputDecoderState& state, int satellite) {
   // taken nearest the clock and dates the recording.
   if (state.currentWeek == 0) {
     state.currentWeek = eph.week;
-    if (state.currentSeconds == 0.0) state.currentSeconds = eph.toc;
+    if (!state.currentSeconds) state.currentSeconds = eph.toc;
   }
   if (std::abs(static_cast<int>(eph.week) - static_cast<int>(state.currentWeek)) > 2)
     return DecodeResult::kNothing;

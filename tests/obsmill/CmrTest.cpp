@@ -98,7 +98,7 @@ TEST(Cmr, ObservablesOfBothFrequencies) {
   const CmrSat b{31, 13000000, 100, 0, 0};
   ASSERT_EQ(ReadAll(*state, Observables(4, 170000, {a, b})),
             std::vector<DecodeResult>{DecodeResult::kEpoch});
-  EXPECT_NEAR(state->currentSeconds, 99840.0 + 170.0, 1e-9);
+  EXPECT_NEAR(*state->currentSeconds, 99840.0 + 170.0, 1e-9);
   ASSERT_EQ(state->epoch.count, 2);
   const SatObservation& r = state->epoch.records[0];
   const double pr = 12000000 * 0.1902936728 * 0.125;
@@ -131,7 +131,7 @@ TEST(Cmr, FramingRefusesAWrongEndByteAndResyncsInsideAFailedFrame) {
   const auto good = Observables(4, 2000, {a});
   bytes.insert(bytes.end(), good.begin(), good.end());
   EXPECT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEpoch});
-  EXPECT_NEAR(std::fmod(state->currentSeconds, 240.0), 2.0, 1e-9);
+  EXPECT_NEAR(std::fmod(*state->currentSeconds, 240.0), 2.0, 1e-9);
 }
 
 TEST(Cmr, OnlyTheFirstStationAndValidClocksAreConverted) {

@@ -148,7 +148,7 @@ TEST(UbxRawx, OneRecordPerSatelliteFromItsFirstFrequencySignal) {
   const ObsEpoch& e = state->epoch;
   ASSERT_EQ(e.count, 3);
   EXPECT_EQ(state->currentWeek, 2280);
-  EXPECT_DOUBLE_EQ(state->currentSeconds, 345600.5);
+  EXPECT_DOUBLE_EQ(*state->currentSeconds, 345600.5);
   EXPECT_EQ(e.records[0].satellite, 5);
   EXPECT_DOUBLE_EQ(e.records[0].pseudorange[0], 21000000.0);
   EXPECT_DOUBLE_EQ(e.records[0].phase[0], 110000000.0);
@@ -188,10 +188,10 @@ TEST(UbxNavigationTime, ValidTimeMessagesSetTheCurrentTime) {
   auto state = NewState();
   EXPECT_EQ(ReadAll(*state, timeGps(100000, 250000, 2300, 0x03)), std::vector<DecodeResult>{});
   EXPECT_EQ(state->currentWeek, 2300);
-  EXPECT_NEAR(state->currentSeconds, 100.00025, 1e-9);
+  EXPECT_NEAR(*state->currentSeconds, 100.00025, 1e-9);
   ReadAll(*state, timeGps(200000, 0, 2301, 0x01));  // week not valid: ignored
   EXPECT_EQ(state->currentWeek, 2300);
-  EXPECT_NEAR(state->currentSeconds, 100.00025, 1e-9);
+  EXPECT_NEAR(*state->currentSeconds, 100.00025, 1e-9);
   std::vector<uint8_t> sol;
   PutLe(sol, 300000, 4);
   PutLe(sol, 0, 4);
@@ -200,7 +200,7 @@ TEST(UbxNavigationTime, ValidTimeMessagesSetTheCurrentTime) {
   sol.push_back(0x0C);
   sol.resize(52, 0);
   ReadAll(*state, UbxFrame(0x01, 0x06, sol));
-  EXPECT_NEAR(state->currentSeconds, 300.0, 1e-9);
+  EXPECT_NEAR(*state->currentSeconds, 300.0, 1e-9);
   EXPECT_EQ(state->currentWeek, 2300);  // the solution message sets the seconds only
 }
 
@@ -327,7 +327,7 @@ TEST(UbxTime, TimesOutsideTheWeekAreRefusedAndLaterStringsKeepTheDataWeek) {
   PutLe(navTime, 0, 4);
   EXPECT_EQ(ReadAll(*state, UbxFrame(0x01, 0x20, navTime)), std::vector<DecodeResult>{});
   EXPECT_EQ(state->currentWeek, 0);
-  EXPECT_EQ(state->currentSeconds, 0.0);
+  EXPECT_FALSE(state->currentSeconds);
 
   ASSERT_EQ(ReadAll(*state, Rawx(345600.0, 2280, {})),
             std::vector<DecodeResult>{DecodeResult::kEpoch});
