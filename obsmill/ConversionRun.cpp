@@ -59,6 +59,32 @@ bool IsCalendarDate(int week, double seconds) {
   return IsAcceptedGpsDate(c.year, c.month, c.day);
 }
 
+// Bytes of a source looked at for the logs a receiver writes as text.
+constexpr size_t kAsciiLogLookBytes = 1 << 16;
+
+// The first receiver ASCII log name among the source's first lines; empty when there is none.
+std::string FirstAsciiLogName(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(kAsciiLogLookBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  for (size_t at = 0; at < head.size();) {
+    const size_t end = std::min(head.find('\n', at), head.size());
+    const std::string_view name = ReceiverAsciiLogName(std::string_view(head).substr(at, end - at));
+    if (!name.empty()) return std::string(name);
+    at = end + 1;
+  }
+  return {};
+}
+
+// Why a run wrote nothing: a receiver's ASCII logs are named, as Obsmill reads binary logs only.
+std::string NoEpochMessage(const std::string& sourcePath) {
+  const std::string asciiLog = FirstAsciiLogName(sourcePath);
+  if (asciiLog.empty()) return "No observation epoch with a known GPS week.";
+  return "The file holds the receiver's ASCII logs (" + asciiLog +
+         " and the like), which are not read: Obsmill reads its binary logs (RANGEB, RANGECMPB).";
+}
+
 const SourceFormatRow* FindSourceFormat(SourceFormat format) {
   for (const auto& row : kSourceFormats) {
     if (row.format == format) return &row;
@@ -620,7 +646,7 @@ ConversionResult ConversionRun::Run() {
   NoteVersion2LeftOut(result);
   NoteLeftOut(result);
   NoteUbxWithoutRawx(result);
-  if (result.code != 0) result.message = "No observation epoch with a known GPS week.";
+  if (result.code != 0) result.message = NoEpochMessage(request_.sourcePath);
   return result;
 }
 

@@ -255,6 +255,24 @@ DecodeResult DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReade
   return DecodeResult::kEphemeris;
 }
 
+namespace {
+
+// Largest GPS-to-GLONASS offset field taken as given: the offset is 3 h less the leap second.
+constexpr uint32_t kMaxGloOffsetField = 20000;
+
+// The reference time on the GLONASS scale of a GPS time: by the message's GPS-to-GLONASS offset
+// (seconds), or, where the field gives none (0 or beyond kMaxGloOffsetField: it is 3 h less
+// the leap second, never 0), by the offset at that instant. week moves with the time.
+double GloReferenceTime(int& week, double gpsSeconds, uint32_t offsetField) {
+  if (offsetField > 0 && offsetField <= kMaxGloOffsetField)
+    return WrapIntoWeek(gpsSeconds + offsetField, &week);
+  const GpsWeekTime glo = GpsToGlonassTime(week, gpsSeconds);
+  week = glo.week;
+  return glo.seconds;
+}
+
+}  // namespace
+
 DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body) {
   int slot = body.U16(0);
   // Recordings give the slot as the receiver PRN (slot + 37), like their range records.
@@ -266,10 +284,8 @@ DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& b
   GloEphemeris eph;
   eph.satellite = static_cast<uint8_t>(satellite);
   eph.channel = static_cast<int8_t>(static_cast<int>(body.U16(2)) - 7);
-  uint32_t offset = body.U32(12);
-  if (offset > 20000) offset = 0;
   int week = weekField;
-  const double tb = WrapIntoWeek(std::round(body.U32(8) / 1000.0) + offset, &week);
+  const double tb = GloReferenceTime(week, std::round(body.U32(8) / 1000.0), body.U32(12));
   eph.week = static_cast<uint16_t>(week);
   eph.tb = tb;
   eph.tbIndex = static_cast<uint8_t>(body.U32(20) & 0x7F);

@@ -574,6 +574,55 @@ class CountingProgress : public ConversionProgress {
   bool cancelAtShare = false;
 };
 
+// A GLONASS ephemeris (message 723) whose GPS-to-GLONASS offset field gives none (0, or beyond
+// 20000 s) is dated by the offset at its own instant: the navigation file is the one of the
+// offsets the real recording sends (10782 s in 2023).
+TEST_F(Conversion, GlonassEphemerisWithoutItsOffsetIsDatedByTheOffsetOfItsInstant) {
+  const std::string recorded = ReadFile(kFixtures + "multi_gnss_2023.bin");
+  std::map<uint32_t, std::string> navigation;
+  for (const uint32_t offset : {10782u, 0u, 30000u}) {
+    std::string bytes = recorded;
+    int patched = 0;
+    for (size_t i = bytes.find("\xAA\x44\x12"); i != std::string::npos;
+         i = bytes.find("\xAA\x44\x12", i + 3)) {
+      const auto u16 = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<unsigned>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+      };
+      const size_t header = static_cast<uint8_t>(bytes[i + 3]);
+      const size_t length = header + u16(i + 8);
+      if (u16(i + 4) != 723 || i + length + 4 > bytes.size()) continue;
+      for (int b = 0; b < 4; ++b) bytes[i + header + 12 + b] = static_cast<char>(offset >> 8 * b);
+      const uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(&bytes[i]), length);
+      for (int b = 0; b < 4; ++b) bytes[i + length + b] = static_cast<char>(crc >> 8 * b);
+      ++patched;
+    }
+    EXPECT_EQ(patched, 9) << offset;
+    const std::string source = (dir / "glo.bin").string();
+    WriteBytes(source, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(Convert(source, "glo").code, 0) << offset;
+    navigation[offset] = ReadFile(out + "/glo.23g");
+  }
+  EXPECT_NE(navigation[10782].find("\nR"), std::string::npos);
+  EXPECT_EQ(navigation[0], navigation[10782]);
+  EXPECT_EQ(navigation[30000], navigation[10782]);
+}
+
+// A receiver's ASCII logs (the real session's own .ASC recording) are named, not blamed on the
+// week; a file with neither binary nor ASCII logs keeps the plain failure.
+TEST_F(Conversion, ASourceOfAsciiLogsSaysSo) {
+  ConversionResult result = Convert(Copy("rcvr1_session.ASC", "session.ASC"), "session");
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.message,
+            "The file holds the receiver's ASCII logs (GPSEPHEMA and the like), which are not "
+            "read: Obsmill reads its binary logs (RANGEB, RANGECMPB).");
+  EXPECT_TRUE(fs::is_empty(out));
+  const std::string other = (dir / "other.txt").string();
+  WriteBytes(other, {'#', 'R', 'A', 'N', 'G', 'E', 'A', ',', ';', '*', '0', '\n'});
+  result = Convert(other, "other");
+  EXPECT_EQ(result.message, "No observation epoch with a known GPS week.");
+}
+
 TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo) {
   ConversionRequest request;
   request.sourcePath = kFixtures + "rcvr1_session.dat";
@@ -905,7 +954,8 @@ TEST(ObsmillReadme, NamesWhatObsmillLeavesOut) {
         "RINEX 2 keeps one signal per band",
         "an RTCM 3 recording only when a receiver log of the same session",
         "every station after the first", "the second form of the Galileo ephemeris (message 1122)",
-        "dated outside the years 1981 to 2200"})
+        "dated outside the years 1981 to 2200",
+        "the run says that the file holds ASCII logs, which are not read"})
     EXPECT_NE(readme.find(limit), std::string::npos) << limit;
 }
 

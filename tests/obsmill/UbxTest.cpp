@@ -410,6 +410,30 @@ TEST(UbxGps, EphemerisWithoutAnyWeekIsDatedNearTheClock) {
   EXPECT_EQ(ReadAll(*mixed, bytes), std::vector<DecodeResult>{});
 }
 
+// A navigation solution at the week's first second gives time of week 0.000: an ephemeris that
+// then gives the week keeps those seconds rather than its own clock time.
+TEST(UbxGps, TimeOfWeekZeroStandsWhenAnEphemerisGivesTheWeek) {
+  auto state = NewState();
+  std::vector<uint8_t> sol;
+  PutLe(sol, 0, 4);  // iTOW 0 ms
+  PutLe(sol, 0, 4);
+  PutLe(sol, 2280, 2);
+  sol.push_back(3);
+  sol.push_back(0x0C);
+  sol.resize(52, 0);
+  std::vector<uint8_t> bytes = UbxFrame(0x01, 0x06, sol);
+  const auto add = [&](const std::vector<uint8_t>& f) {
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  };
+  add(GpsSfrbx(9, GpsSubframe(1, {{{48, 10}, 2280 % 1024}, {{176, 16}, 7200 / 16}})));
+  add(GpsSfrbx(9, GpsSubframe(2, {{{216, 16}, 7200 / 16}})));
+  add(GpsSfrbx(9, GpsSubframe(3, {})));
+  EXPECT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEphemeris});
+  EXPECT_EQ(state->currentWeek, 2280);
+  ASSERT_TRUE(state->currentSeconds);
+  EXPECT_EQ(*state->currentSeconds, 0.0);
+}
+
 // ---- BDS words as RXM-SFRBX carries them ---------------------------------------------------
 // Each 30-bit word holds its information bits first, then the check bits of the interface
 // document's BCH(15,11) code: word 1 leaves its first 15 bits uncoded and protects the last 11;
