@@ -199,7 +199,8 @@ MarkResult CMarkPositioner::InterpolateAndWrite(const EpochRecord& mark,
   result.gpsWeek = mark.gpsWeek;
   result.gpsSeconds = mark.gpsSeconds;
   result.leapSeconds = mark.leapSeconds;
-  if (IsDated(mark)) {
+  result.dated = IsDated(mark);
+  if (result.dated) {
     const FitOutcome fit = FitMark(window, mark.trackTime);
     result.computed = fit.computed;
     result.latitude = fit.latitude;

@@ -89,9 +89,11 @@ std::string FormatEcefLine(const MarkResult& mark) {
 
 }  // namespace
 
-std::string FormatLogHeader(std::string_view name, int week, double seconds) {
-  return Format("#%.*sA,COM%d,%d,%.1f,%s,%d,%.3f,%08x,%d,%d;", static_cast<int>(name.size()),
-                name.data(), 2, 0, 0.0, "FREEWHEELING", week, seconds, 0u, 0, 1);
+std::string FormatLogHeader(std::string_view name, int week, double seconds,
+                            std::string_view timeStatus) {
+  return Format("#%.*sA,COM%d,%d,%.1f,%.*s,%d,%.3f,%08x,%d,%d;", static_cast<int>(name.size()),
+                name.data(), 2, 0, 0.0, static_cast<int>(timeStatus.size()), timeStatus.data(),
+                week, seconds, 0u, 0, 1);
 }
 
 std::string FormatMarkPos(const MarkResult& mark) {
@@ -111,9 +113,10 @@ std::string FormatMarkPos(const MarkResult& mark) {
 }
 
 std::string FormatMarkTime(const MarkResult& mark) {
-  return WithChecksum(
-      FormatLogHeader("MARKTIME", mark.gpsWeek, mark.gpsSeconds) +
-      Format("%d,%lf,0,0,%d,VALID", mark.gpsWeek, mark.gpsSeconds, -mark.leapSeconds));
+  return WithChecksum(FormatLogHeader("MARKTIME", mark.gpsWeek, mark.gpsSeconds,
+                                      mark.dated ? "FREEWHEELING" : "UNKNOWN") +
+                      Format("%d,%lf,0,0,%d,%s", mark.gpsWeek, mark.gpsSeconds, -mark.leapSeconds,
+                             mark.dated ? "VALID" : "INVALID"));
 }
 
 std::string FormatResultLine(int format, const MarkResult& mark) {

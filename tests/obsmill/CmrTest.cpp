@@ -93,9 +93,11 @@ std::unique_ptr<InputDecoderState> NewState() {
 
 TEST(Cmr, ObservablesOfBothFrequencies) {
   auto state = NewState();
-  state->currentSeconds = 100000.0;  // 416 four-minute windows plus 160 s
   const CmrSat a{5, 12000000, -300, 10, 3, true, -250, 700, 8, 2};
   const CmrSat b{31, 13000000, 100, 0, 0};
+  // A time known only within its four-minute window is no time without one near it.
+  EXPECT_EQ(ReadAll(*state, Observables(4, 170000, {a, b})), std::vector<DecodeResult>{});
+  state->currentSeconds = 100000.0;  // 416 four-minute windows plus 160 s
   ASSERT_EQ(ReadAll(*state, Observables(4, 170000, {a, b})),
             std::vector<DecodeResult>{DecodeResult::kEpoch});
   EXPECT_NEAR(*state->currentSeconds, 99840.0 + 170.0, 1e-9);
@@ -120,6 +122,7 @@ TEST(Cmr, ObservablesOfBothFrequencies) {
 
 TEST(Cmr, FramingRefusesAWrongEndByteAndResyncsInsideAFailedFrame) {
   auto state = NewState();
+  state->currentSeconds = 100000.0;
   const CmrSat a{5, 12000000, 0, 10, 0};
   const auto bad = Observables(4, 1000, {a});
   auto wrongEnd = bad;
@@ -136,6 +139,7 @@ TEST(Cmr, FramingRefusesAWrongEndByteAndResyncsInsideAFailedFrame) {
 
 TEST(Cmr, OnlyTheFirstStationAndValidClocksAreConverted) {
   auto state = NewState();
+  state->currentSeconds = 100000.0;
   const CmrSat a{5, 12000000, 0, 10, 0};
   std::vector<uint8_t> bytes = Observables(4, 1000, {a});
   for (const auto& f :
