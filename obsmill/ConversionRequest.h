@@ -38,8 +38,8 @@ struct ConversionRequest {
   std::optional<double> startSeconds;
   int rtcmBaseType =
       0;  // the start-time dialog's base type; the header names only what the stream does
-  // UTC time for the PGM / RUN BY / DATE lines; 0 takes the PC clock.
-  std::time_t programTime = 0;
+  // UTC time for the PGM / RUN BY / DATE lines; none takes the PC clock.
+  std::optional<std::time_t> programTime;
 };
 
 struct ConversionResult {

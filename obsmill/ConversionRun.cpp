@@ -236,7 +236,7 @@ void ConversionRun::SetUpOptions() {
   options_.markerName = options_.markerName.substr(0, 63);
   if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
   options_.programTime =
-      request_.programTime != 0 ? request_.programTime : platform::RealClock().SecondsSince1970();
+      request_.programTime ? *request_.programTime : platform::RealClock().SecondsSince1970();
   state_->clockTime = options_.programTime;
   if (request_.sourceFormat == SourceFormat::kRtcm3) {
     // The receiver and antenna are named only as the stream's 1007, 1008 and 1033 name them:
