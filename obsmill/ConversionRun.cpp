@@ -266,8 +266,8 @@ void ConversionRun::OpenOrAbort(platform::ReplacingFile& file, const std::string
 // The time that dates the outputs: the frame's own, else (a stream that carries only times of
 // week, before its first) the start time's.
 std::optional<GpsWeekTime> ConversionRun::FrameTime() const {
-  if (state_->currentWeek == 0) return std::nullopt;
-  if (state_->currentSeconds) return GpsWeekTime{state_->currentWeek, *state_->currentSeconds};
+  if (!CurrentWeekKnown(*state_)) return std::nullopt;
+  if (const std::optional<GpsWeekTime> now = CurrentTime(*state_)) return now;
   if (rtcmWeek_) return rtcmWeek_->Reference();
   return std::nullopt;
 }
@@ -506,7 +506,7 @@ void ConversionRun::OnStationInfo() {
 
 // A line is dated by the stream's own time: station information that came before it waits.
 void ConversionRun::WriteWaitingStationLine() {
-  if (!stationLineWaiting_ || state_->currentWeek == 0 || !state_->currentSeconds) return;
+  if (!stationLineWaiting_ || !CurrentTime(*state_)) return;
   if (!posFile_.IsOpen())
     OpenOrAbort(posFile_, names_.PathFor("pos"), "Invalid POS Save File Path.");
   WritePosLine(posFile_.Stream(), *state_);

@@ -35,8 +35,13 @@ void ResetDecoderState(InputDecoderState& state) {
   state.receiverLeapSeconds.reset();
 }
 
+std::optional<GpsWeekTime> CurrentTime(const InputDecoderState& state) {
+  if (!CurrentWeekKnown(state) || !state.currentSeconds) return std::nullopt;
+  return GpsWeekTime{state.currentWeek, *state.currentSeconds};
+}
+
 std::optional<GpsWeekTime> ApproximateCurrentTime(const InputDecoderState& state) {
-  if (state.currentWeek == 0) return std::nullopt;
+  if (!CurrentWeekKnown(state)) return std::nullopt;
   return GpsWeekTime{state.currentWeek, state.currentSeconds ? *state.currentSeconds : kHalfWeek};
 }
 

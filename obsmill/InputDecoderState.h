@@ -135,6 +135,13 @@ void ResetDecoderState(InputDecoderState& state);
 // -7..6 are ignored.
 void KeepGloChannel(InputDecoderState& state, int satellite, int channel);
 
+// Whether the current week is known: week 0 began 1980-01-06, before any recording (the calendar
+// takes dates from 1981 on), so it stands for "not known yet".
+inline bool CurrentWeekKnown(const InputDecoderState& state) {
+  return state.currentWeek >= 1;
+}
+// The current time when its week and its seconds are both known.
+std::optional<GpsWeekTime> CurrentTime(const InputDecoderState& state);
 // The current time for what needs only its date to within days (leap seconds, a year): the week
 // with its seconds, or, while only the week is known, the week's middle; nullopt without a week.
 std::optional<GpsWeekTime> ApproximateCurrentTime(const InputDecoderState& state);

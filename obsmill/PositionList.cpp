@@ -4,13 +4,12 @@
 #include "obsmill/TextFormat.h"
 
 int WritePosLine(std::ostream& out, const InputDecoderState& state) {
-  if (state.currentWeek == 0 || !state.currentSeconds) return 0;
-  const double seconds = *state.currentSeconds;
-  const CalendarTime c =
-      GpsWeekToCalendar(state.currentWeek, seconds, CalendarRounding::kHundredths);
+  const std::optional<GpsWeekTime> now = CurrentTime(state);
+  if (!now) return 0;
+  const CalendarTime c = GpsWeekToCalendar(now->week, now->seconds, CalendarRounding::kHundredths);
   const StationInfo& s = state.station;
-  out << Format("%04d %10.3f %04d %02d %02d %02d %02d %6.3f %14.4f%14.4f%14.4f\n",
-                state.currentWeek, seconds, c.year, c.month, c.day, c.hour, c.minute, c.seconds,
+  out << Format("%04d %10.3f %04d %02d %02d %02d %02d %6.3f %14.4f%14.4f%14.4f\n", now->week,
+                now->seconds, c.year, c.month, c.day, c.hour, c.minute, c.seconds,
                 ClampToFixed14(s.x), ClampToFixed14(s.y), ClampToFixed14(s.z));
   return 1;
 }

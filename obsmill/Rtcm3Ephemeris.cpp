@@ -121,9 +121,10 @@ namespace {
 // its own (a start time typed or taken from a log is no day for it).
 double GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex, int& week) {
   week = 0;
-  if (state.currentWeek == 0 || !state.currentSeconds) return 0.0;
-  int nowWeek = state.currentWeek;
-  const double now = GpsTimeToGloTime(&nowWeek, *state.currentSeconds, state.leapSeconds);
+  const std::optional<GpsWeekTime> current = CurrentTime(state);
+  if (!current) return 0.0;
+  int nowWeek = current->week;
+  const double now = GpsTimeToGloTime(&nowWeek, current->seconds, state.leapSeconds);
   const double tb = WrapIntoWeek(NearestOnDayOf(now, tbIndex * 900.0), &nowWeek);
   week = nowWeek;
   return tb;

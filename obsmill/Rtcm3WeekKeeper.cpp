@@ -34,9 +34,10 @@ int Rtcm3WeekKeeper::WeekOf(double seconds, int stateWeek) const {
 }
 
 void Rtcm3WeekKeeper::AfterEpoch(InputDecoderState& state) {
-  if (state.currentWeek == 0 || !state.currentSeconds) return;
-  const double seconds = *state.currentSeconds;
-  state.currentWeek = static_cast<uint16_t>(WeekOf(seconds, state.currentWeek));
+  const std::optional<GpsWeekTime> now = CurrentTime(state);
+  if (!now) return;
+  const double seconds = now->seconds;
+  state.currentWeek = static_cast<uint16_t>(WeekOf(seconds, now->week));
   Placed(state.currentWeek, seconds);
 }
 

@@ -17,9 +17,9 @@ int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds) {
     state->currentWeek = 0;
     state->epoch.Clear();
     const DecodeResult result = ReadReceiverLogFrame(*state, in);
-    if (state->currentWeek != 0 && state->currentSeconds) {
-      week = state->currentWeek;
-      seconds = *state->currentSeconds;
+    if (const std::optional<GpsWeekTime> first = CurrentTime(*state)) {
+      week = first->week;
+      seconds = first->seconds;
       return 0;
     }
     if (result == DecodeResult::kEndOfFile) return 1;
