@@ -296,4 +296,33 @@ TEST_F(Rtcm3TimeKeeping, GlonassEphemeridesWithoutTheirDayAreDatedFromTheData) {
   EXPECT_EQ(navigation[true], navigation[false]);
 }
 
+// A station position (1005) before any epoch is dated by the stream's own first time, whatever
+// the start time given: the position list never prints the start as the data's time.
+TEST_F(Rtcm3TimeKeeping, AStationPositionBeforeTheFirstEpochIsDatedByTheStream) {
+  RtcmStream stream(ReadBytes(kRecording), kWeek);
+  size_t station = 0;
+  while (stream.Messages()[station].number != 1005) ++station;
+  stream.Move(station, 0);
+  const fs::path source = dir_ / "edited.rtcm";
+  const std::vector<uint8_t> bytes = stream.Bytes();
+  std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  for (const double late : {0.0, 13 * kHour}) {
+    ConversionRequest request;
+    request.sourcePath = source.string();
+    request.saveFolder = (dir_ / "out").string();
+    fs::create_directories(request.saveFolder);
+    request.stationName = "base";
+    request.sourceFormat = SourceFormat::kRtcm3;
+    request.positionList = true;
+    request.startWeek = kWeek;
+    request.startSeconds = 176963.0 + late;
+    LeapSecondCarry leap;
+    ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0) << late;
+    // The stream's first message is GLONASS; its first GPS time is Galileo's, 176962 s.
+    EXPECT_EQ(ReadText(dir_ / "out" / "base.22pos").substr(0, 15), "2240 176962.000") << late;
+    fs::remove_all(request.saveFolder);
+  }
+}
+
 }  // namespace
