@@ -15,7 +15,6 @@
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/TextFormat.h"
 #include "obsmill/UbxDecoder.h"
-#include "platform/RealClock.h"
 #include "platform/ReplacingFile.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
@@ -148,10 +147,11 @@ constexpr uint32_t kShareEveryFrames = 256;
 class ConversionRun {
  public:
   ConversionRun(const ConversionRequest& request, LeapSecondCarry& leap,
-                ConversionProgress* progress)
+                ConversionProgress* progress, const platform::Clock& clock)
       : request_(request),
         leap_(leap),
         progress_(progress),
+        clock_(clock),
         state_(std::make_unique<InputDecoderState>()),
         names_(request.saveFolder, request.stationName, request.stxid) {}
 
@@ -189,6 +189,7 @@ class ConversionRun {
   const ConversionRequest& request_;
   LeapSecondCarry& leap_;
   ConversionProgress* progress_;
+  const platform::Clock& clock_;
   std::unique_ptr<InputDecoderState> state_;
   RinexOptions options_;
   std::unique_ptr<RinexObsWriter> writer_;
@@ -235,8 +236,7 @@ void ConversionRun::SetUpOptions() {
   options_.markerName = request_.stxid.empty() ? request_.stationName : request_.stxid;
   options_.markerName = options_.markerName.substr(0, 63);
   if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
-  options_.programTime =
-      request_.programTime ? *request_.programTime : platform::RealClock().SecondsSince1970();
+  options_.programTime = clock_.SecondsSince1970();
   state_->clockTime = options_.programTime;
   if (request_.sourceFormat == SourceFormat::kRtcm3) {
     // The receiver and antenna are named only as the stream's 1007, 1008 and 1033 name them:
@@ -653,7 +653,7 @@ ConversionResult ConversionRun::Run() {
 }  // namespace
 
 ConversionResult ConvertRecording(const ConversionRequest& request, LeapSecondCarry& leap,
-                                  ConversionProgress* progress) {
-  ConversionRun run(request, leap, progress);
+                                  ConversionProgress* progress, const platform::Clock& clock) {
+  ConversionRun run(request, leap, progress, clock);
   return run.Run();
 }

@@ -3,7 +3,6 @@
 
 #include "obsmill/Ephemeris.h"
 #include "obsmill/ObsTypes.h"
-#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 
 #include <array>
@@ -112,8 +111,9 @@ struct InputDecoderState {
   // Process-wide leap seconds in the original design; here carried by the caller from run to run.
   int leapSeconds = kLatestLeapSeconds;
   // The PC clock's time (seconds since 1970) for data that gives no week or year of its own; the
-  // run sets it with the time its headers print.
-  std::time_t clockTime = platform::RealClock().SecondsSince1970();
+  // run sets it from its caller's clock, with the time its headers print. None: such data is not
+  // dated.
+  std::optional<std::time_t> clockTime;
   // GPS-UTC as this recording's receiver sent it (ionosphere and UTC messages), for its headers.
   std::optional<int> receiverLeapSeconds;
 

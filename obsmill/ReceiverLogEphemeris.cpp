@@ -86,10 +86,11 @@ DecodeResult StoreGloEphemeris(InputDecoderState& state, int slot, const GloEphe
   return DecodeResult::kEphemeris;
 }
 
-int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek) {
+std::optional<int> ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek) {
   if (messageWeek > 0 && messageWeek < 10000) return static_cast<int>(messageWeek);
-  if (state.currentWeek != 0) return state.currentWeek;
-  return GpsTimeOfClock(state.clockTime).week;
+  if (CurrentWeekKnown(state)) return state.currentWeek;
+  if (state.clockTime) return GpsTimeOfClock(*state.clockTime).week;
+  return std::nullopt;
 }
 
 namespace {
@@ -318,6 +319,8 @@ DecodeResult DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader
   int week10 = 0;
   if (!DecodeGpsLnavSubframes(raw, raw + 30, raw + 60, eph, week10))
     return DecodeResult::kBadMessage;
-  eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, ReferenceWeek(state, referenceWeek)));
+  const std::optional<int> reference = ReferenceWeek(state, referenceWeek);
+  if (!reference) return DecodeResult::kBadMessage;
+  eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, *reference));
   return StoreKeplerEphemeris(state, eph, true);
 }

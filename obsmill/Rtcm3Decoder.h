@@ -49,8 +49,9 @@ DecodeResult DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
 DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state);
 DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state);
 
-// GLONASS four-year interval N4 of the data's current week (else of the PC clock).
-int FourYearIntervalOfData(const InputDecoderState& state);
+// GLONASS four-year interval N4 of the data's current week (else of the PC clock); none without
+// either.
+std::optional<int> FourYearIntervalOfData(const InputDecoderState& state);
 
 // Bytes of the frame header before the payload.
 inline constexpr unsigned kRtcm3HeaderBits = 24;

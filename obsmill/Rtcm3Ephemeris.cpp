@@ -16,18 +16,20 @@ double Scaled(int64_t value, int exponent) {
 }
 
 // Year of the data's current time (while the stream has given no time of its own, of the
-// start's week), else of the PC clock.
-int CurrentYear(const InputDecoderState& state) {
-  if (const std::optional<GpsWeekTime> now = ApproximateCurrentTime(state))
-    return GpsWeekToCalendar(now->week, now->seconds, CalendarRounding::kHundredths).year;
-  const GpsWeekTime clock = GpsTimeOfClock(state.clockTime);
-  return GpsWeekToCalendar(clock.week, clock.seconds, CalendarRounding::kHundredths).year;
+// start's week), else of the PC clock; none without either.
+std::optional<int> CurrentYear(const InputDecoderState& state) {
+  std::optional<GpsWeekTime> now = ApproximateCurrentTime(state);
+  if (!now && state.clockTime) now = GpsTimeOfClock(*state.clockTime);
+  if (!now) return std::nullopt;
+  return GpsWeekToCalendar(now->week, now->seconds, CalendarRounding::kHundredths).year;
 }
 
 }  // namespace
 
-int FourYearIntervalOfData(const InputDecoderState& state) {
-  return (CurrentYear(state) - 1996) / 4 + 1;
+std::optional<int> FourYearIntervalOfData(const InputDecoderState& state) {
+  const std::optional<int> year = CurrentYear(state);
+  if (!year) return std::nullopt;
+  return (*year - 1996) / 4 + 1;
 }
 
 // 1019, and 1047 which carries BDS satellites in the same layout with the BDS week as it stands.
@@ -70,8 +72,13 @@ DecodeResult DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
   if (!b.Ok()) return DecodeResult::kBadMessage;
   eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(bdsEarlyForm ? kSysBds : kSysGps, prn));
   if (eph.satellite == 0) return DecodeResult::kBadMessage;
-  eph.week =
-      static_cast<uint16_t>(bdsEarlyForm ? week : ResolveGpsWeek10(week, ReferenceWeek(state, 0)));
+  if (bdsEarlyForm) {
+    eph.week = static_cast<uint16_t>(week);
+  } else {
+    const std::optional<int> reference = ReferenceWeek(state, 0);
+    if (!reference) return DecodeResult::kBadMessage;
+    eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week, *reference));
+  }
   return StoreKeplerEphemeris(state, eph, false);
 }
 
@@ -167,7 +174,11 @@ DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state) {
   if (eph.satellite == 0) return DecodeResult::kBadMessage;
   // Without the additional data, or with N4 = 0 ("not given"), N4 is the four-year interval of
   // the data's own date; without the day (NT = 0) tb lies on the day of the data's time.
-  if (additionalData != 1 || n4 == 0) n4 = FourYearIntervalOfData(state);
+  if (additionalData != 1 || n4 == 0) {
+    const std::optional<int> interval = FourYearIntervalOfData(state);
+    if (!interval) return DecodeResult::kBadMessage;
+    n4 = *interval;
+  }
   int week = 0;
   const bool dayKnown = nt >= 1 && nt <= 1461;
   eph.tb = dayKnown ? GloDayToGpsTime(eph.tbIndex, n4, nt, week)

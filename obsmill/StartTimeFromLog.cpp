@@ -6,11 +6,13 @@
 #include <fstream>
 #include <memory>
 
-int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds) {
+int ReadStartTimeFromLog(const std::string& path, std::time_t clockTime, int& week,
+                         double& seconds) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return 1;
   auto state = std::make_unique<InputDecoderState>();
   ResetDecoderState(*state);
+  state->clockTime = clockTime;
   state->prnMappingA = true;
   for (;;) {
     state->currentSeconds.reset();

@@ -54,7 +54,9 @@ DecodeResult DecodeGpsEphemerisOf(InputDecoderState& state, int satellite) {
     return DecodeResult::kNothing;
   }
   eph.satellite = static_cast<uint8_t>(satellite);
-  eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, ReferenceWeek(state, 0)));
+  const std::optional<int> reference = ReferenceWeek(state, 0);
+  if (!reference) return DecodeResult::kBadMessage;
+  eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, *reference));
   KeplerEphemeris& stored =
       state.kepler[static_cast<size_t>(KeplerIndex(satellite))];  // GPS: the number itself
   if (stored.satellite == satellite && std::fabs(stored.toe - eph.toe) < 1e-4 &&
@@ -120,7 +122,9 @@ DecodeResult DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int f
   eph.age = static_cast<uint8_t>(s4.U(53, 5));
   const int nt = static_cast<int>(s4.U(26, 11));
   int week = 0;
-  eph.tb = GloDayToGpsTime(eph.tbIndex, FourYearIntervalOfData(state), nt, week);
+  const std::optional<int> interval = FourYearIntervalOfData(state);
+  if (!interval) return DecodeResult::kBadMessage;
+  eph.tb = GloDayToGpsTime(eph.tbIndex, *interval, nt, week);
   if (week == 0) return DecodeResult::kBadMessage;
   eph.week = static_cast<uint16_t>(week);
   const double tk = static_cast<double>(s1.U(76, 5)) * 3600.0 +

@@ -3,6 +3,7 @@
 #include "obsmill/CmrDecoder.h"
 #include "obsmill/ConversionRun.h"
 #include "obsmill/InputDecoderState.h"
+#include "platform/RealClock.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/RinexLint.h"
@@ -194,7 +195,7 @@ TEST(Cmr, ConversionWithAStartTimeWritesGpsEpochs) {
   request.startWeek = 2300;
   request.startSeconds = 86400.0 + 100.0;
   LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  const ConversionResult result = ConvertRecording(request, leap, nullptr, platform::RealClock());
   ASSERT_EQ(result.code, 0) << result.message;
   EXPECT_EQ(result.epochsWritten, 5);
   const std::string text = ReadFile((dir / "base.24o").string());

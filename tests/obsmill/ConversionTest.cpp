@@ -3,6 +3,8 @@
 
 #include "obsmill/ConversionRun.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "platform/ManualClock.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/LogFrameBuilder.h"
@@ -15,6 +17,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +86,7 @@ class Conversion : public ::testing::Test {
     request.stationName = station;
     request.rinexVersion = version;
     LeapSecondCarry leap;
-    return ConvertRecording(request, leap, nullptr);
+    return ConvertRecording(request, leap, nullptr, clock);
   }
 
   std::string Copy(const std::string& fixture, const std::string& as) {
@@ -95,6 +98,8 @@ class Conversion : public ::testing::Test {
   TempFolder temp;
   fs::path dir{temp.Path()};
   std::string out;
+  // The conversions' clock: Monday 2024-12-16 12:30:00 UTC.
+  platform::ManualClock clock{std::chrono::system_clock::from_time_t(1734352200)};
 };
 
 std::vector<std::string> SplitCsv(const std::string& text) {
@@ -288,6 +293,19 @@ TEST_F(Conversion, OutputNamesWithAndWithoutStationId) {
   fs::create_directories(out);
   ASSERT_EQ(Run({source, out}, std::string("")), 0);
   EXPECT_TRUE(fs::exists(out + "/ST01_COM3_1.13o"));
+}
+
+// The headers print the time of the caller's clock, which also dates what carries no week.
+TEST_F(Conversion, TheHeadersPrintTheTimeOfTheCallersClock) {
+  ASSERT_EQ(Convert(kFixtures + "rcvr1_session.dat", "session").code, 0);
+  for (const char* file : {"/session.13o", "/session.13n"})
+    EXPECT_EQ(HeaderLine(ReadFile(out + file), "PGM / RUN BY / DATE").substr(40, 20),
+              "20241216 123000 UTC ")
+        << file;
+  clock.Advance(std::chrono::hours(24 * 366));
+  ASSERT_EQ(Convert(kFixtures + "rcvr1_session.dat", "later").code, 0);
+  EXPECT_EQ(HeaderLine(ReadFile(out + "/later.13o"), "PGM / RUN BY / DATE").substr(40, 20),
+            "20251217 123000 UTC ");
 }
 
 TEST_F(Conversion, HostileStationIdStaysInsideTheSaveFolder) {
@@ -636,7 +654,7 @@ TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo) {
   request.markerNumber = "M-7";
   LeapSecondCarry leap;
   CountingProgress progress;
-  const ConversionResult result = ConvertRecording(request, leap, &progress);
+  const ConversionResult result = ConvertRecording(request, leap, &progress, platform::RealClock());
   ASSERT_EQ(result.code, 0) << result.message;
   EXPECT_EQ(result.epochsWritten, 545);
   EXPECT_EQ(progress.counts, (std::vector<int>{100, 200, 300, 400, 500}));
@@ -672,7 +690,7 @@ TEST_F(Conversion, ACancelledRunLeavesNoFile) {
   LeapSecondCarry leap;
   CountingProgress progress;
   progress.cancelAtShare = true;
-  const ConversionResult result = ConvertRecording(request, leap, &progress);
+  const ConversionResult result = ConvertRecording(request, leap, &progress, platform::RealClock());
   EXPECT_TRUE(result.cancelled);
   EXPECT_NE(result.code, 0);
   EXPECT_EQ(result.message, kConversionCancelledText);
@@ -683,10 +701,14 @@ TEST_F(Conversion, ACancelledRunLeavesNoFile) {
 TEST_F(Conversion, StartTimeOfAReceiverLog) {
   int week = 0;
   double seconds = 0;
-  ASSERT_EQ(ReadStartTimeFromLog(kFixtures + "rcvr1_session.dat", week, seconds), 0);
+  ASSERT_EQ(ReadStartTimeFromLog(kFixtures + "rcvr1_session.dat",
+                                 platform::RealClock().SecondsSince1970(), week, seconds),
+            0);
   EXPECT_EQ(week, 1761);
   EXPECT_GT(seconds, 317000.0);
-  EXPECT_EQ(ReadStartTimeFromLog((dir / "none").string(), week, seconds), 1);
+  EXPECT_EQ(ReadStartTimeFromLog((dir / "none").string(), platform::RealClock().SecondsSince1970(),
+                                 week, seconds),
+            1);
 }
 
 }  // namespace
@@ -716,7 +738,7 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly) {
   request.sourceFormat = c.format;
   request.rinexVersion = c.version;
   LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  const ConversionResult result = ConvertRecording(request, leap, nullptr, platform::RealClock());
   ASSERT_EQ(result.code, 0) << result.message;
   const std::string obs = ReadFile(out + "/multi.23o");
   const LintReport lint = LintObservationFile(obs);

@@ -10,6 +10,7 @@
 #include "obsmill/GnssTime.h"
 #include "platform/DialogScript.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/RealClock.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
@@ -37,6 +38,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The machine's clock, for the dialogs whose runs print the time they ran.
+const platform::RealClock kMachineClock;
+
+// The real conversion, in place of a fixture's recording one.
+ConversionResult MachineConversion(const ConversionRequest& request, LeapSecondCarry& leap,
+                                   ConversionProgress* progress) {
+  return ConvertRecording(request, leap, progress, kMachineClock);
+}
 
 using platform::DialogScript;
 
@@ -170,7 +180,7 @@ class ConverterDialog : public testing::Test {
   fs::path dir{temp.Path()};
   std::mutex mutex;
   std::vector<ConversionRequest> requests;
-  CConverterDlg dialog{nullptr};
+  CConverterDlg dialog{nullptr, kMachineClock};
 };
 
 TEST_F(ConverterDialog, EveryOptionReachesTheRequest) {
@@ -238,7 +248,7 @@ TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecor
   fs::copy_file(
       std::string(ZELMOR_FIXTURES) + "/obsmill/rtcm3/qzsl6tool_20221213-010900_oem729.rtcm",
       source);
-  dialog.SetConverter(ConvertRecording);
+  dialog.SetConverter(MachineConversion);
   dialog.TakeDroppedFile(source.string());
   script.FinishNextDialog(wxID_OK, [](wxDialog& d) {
     static_cast<wxTextCtrl*>(d.FindWindow(CApproxTimeDlg::IDC_DATE))->ChangeValue("2022/12/13");
@@ -309,11 +319,10 @@ TEST(ConverterDialogInput, TheProposedStartTimeHoursOffGivesTheFilesOfTheExactSt
     exact.startWeek = static_cast<int>(std::floor(start / 604800.0));
     exact.startSeconds = start - *exact.startWeek * 604800.0;
     LeapSecondCarry leap;
-    ASSERT_EQ(ConvertRecording(exact, leap, nullptr).code, 0) << c.what;
+    ASSERT_EQ(ConvertRecording(exact, leap, nullptr, platform::RealClock()).code, 0) << c.what;
 
     DialogScript script;
-    auto* dialog = new CConverterDlg(nullptr);
-    dialog->SetConverter(ConvertRecording);
+    auto* dialog = new CConverterDlg(nullptr, kMachineClock);
     dialog->Show();
     dialog->TakeDroppedFile(source);
     std::string proposedTime;
@@ -388,12 +397,12 @@ TEST(ConverterDialogInput, QuitDuringARunCancelsItAndLeavesNoFile) {
   TempFolder temp;
   const std::string source = temp.File("site.dat");
   fs::copy_file(std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat", source);
-  auto* dialog = new CConverterDlg(nullptr);
+  auto* dialog = new CConverterDlg(nullptr, kMachineClock);
   wxWeakRef<CConverterDlg> alive(dialog);
   dialog->SetConverter(
       [](const ConversionRequest& request, LeapSecondCarry& leap, ConversionProgress* progress) {
         HeldProgress held(*progress);
-        return ConvertRecording(request, leap, &held);
+        return ConvertRecording(request, leap, &held, kMachineClock);
       });
   dialog->Show();
   dialog->TakeDroppedFile(source);
@@ -420,7 +429,8 @@ TEST(ConverterDialogInput, QuitDuringARunCancelsItAndLeavesNoFile) {
 // The dialog on the screen with a source chosen; its run holds until released or cancelled.
 class HeldRunDialog {
  public:
-  explicit HeldRunDialog(const std::string& source) : dialog(new CConverterDlg(nullptr)) {
+  explicit HeldRunDialog(const std::string& source)
+      : dialog(new CConverterDlg(nullptr, kMachineClock)) {
     alive = dialog;
     dialog->SetConverter(
         [this](const ConversionRequest&, LeapSecondCarry&, ConversionProgress* progress) {

@@ -9,6 +9,8 @@
 #include "obsmill/Rtcm3WeekKeeper.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/TextFormat.h"
+#include "platform/ManualClock.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/LogFrameBuilder.h"
@@ -436,15 +438,19 @@ TEST(Rtcm3Ephemeris, GpsTenBitWeekIsTheWeekNearestTheData) {
   for (int week : {2240, 2230, 0}) {
     auto state = NewState();
     state->currentWeek = static_cast<uint16_t>(week);
+    // With no week in the data the PC clock decides: 2024-12-16, week 2345.
+    state->clockTime = 1734352200;
     ASSERT_EQ(ReadAll(*state, RtcmFrame(w.Bytes())),
               std::vector<DecodeResult>{DecodeResult::kEphemeris});
     const KeplerEphemeris& eph = state->kepler[7];
-    // With no week in the data the PC clock decides: this test runs after 2019.
-    EXPECT_EQ(eph.week, week == 0 ? 2240 + 1024 * ((eph.week - 2240) / 1024) : 2240) << week;
-    EXPECT_GE(eph.week, 2048);
+    EXPECT_EQ(eph.week, 2240) << week;
     EXPECT_NEAR(eph.toe, 1600.0, 1e-9);
     EXPECT_NEAR(std::sqrt(eph.a), 5153.6, 1e-5);
   }
+  // Neither the data nor a clock: the 10-bit week has nothing to be resolved against.
+  auto state = NewState();
+  EXPECT_EQ(ReadAll(*state, RtcmFrame(w.Bytes())),
+            std::vector<DecodeResult>{DecodeResult::kBadMessage});
 }
 
 std::vector<uint8_t> Glo1020(int slot, int nt, int mFlag, int additional, int n4) {
@@ -511,7 +517,15 @@ TEST(Rtcm3Ephemeris, GlonassWithoutItsFourYearIntervalTakesItFromTheDataWeek) {
   EXPECT_EQ(ReadAll(*state, Glo1020(4, 0, 0, 0, 0)),
             std::vector<DecodeResult>{DecodeResult::kBadMessage});
   EXPECT_EQ(ReadAll(*state, Glo1020(4, 348, 0, 0, 0)),
+            std::vector<DecodeResult>{DecodeResult::kBadMessage});
+  // The day with the PC clock: the four-year interval is the clock's (2024-12-16).
+  state->clockTime = 1734352200;
+  ASSERT_EQ(ReadAll(*state, Glo1020(4, 348, 0, 0, 0)),
             std::vector<DecodeResult>{DecodeResult::kEphemeris});
+  EXPECT_EQ(
+      GpsWeekToCalendar(state->glonass[4].week, state->glonass[4].tb, CalendarRounding::kHundredths)
+          .year,
+      2024);
 }
 
 TEST(Rtcm3Week, StartWeekHalfWeekCorrectionAndWrap) {
@@ -567,7 +581,7 @@ class Rtcm3Recording : public ::testing::Test {
     request.startWeek = week;
     request.startSeconds = seconds;
     LeapSecondCarry leap;
-    return ConvertRecording(request, leap, nullptr);
+    return ConvertRecording(request, leap, nullptr, platform::RealClock());
   }
 
   fs::path dir;
@@ -902,7 +916,7 @@ TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix) {
     request.startSeconds = t0 * 0.001;
     request.interval = 0.0;
     LeapSecondCarry leap;
-    const ConversionResult result = ConvertRecording(request, leap, nullptr);
+    const ConversionResult result = ConvertRecording(request, leap, nullptr, platform::RealClock());
     ASSERT_EQ(result.code, 0) << c.what << ": " << result.message;
     const std::string text = ReadFile((dir / "mix.22o").string());
     for (const std::string& problem : LintObservationFile(text).problems)
@@ -1107,9 +1121,9 @@ TEST_F(Rtcm3Recording, AStartTimeDaysOffGivesTheFilesOfTheExactStart) {
       const double start = r.week * 604800.0 + r.firstGps + late;
       request.startWeek = static_cast<int>(std::floor(start / 604800.0));
       request.startSeconds = start - *request.startWeek * 604800.0;
-      request.programTime = 1734352200;
+      const platform::ManualClock clock(std::chrono::system_clock::from_time_t(1734352200));
       LeapSecondCarry leap;
-      const ConversionResult result = ConvertRecording(request, leap, nullptr);
+      const ConversionResult result = ConvertRecording(request, leap, nullptr, clock);
       ASSERT_EQ(result.code, 0) << r.fixture << " " << late << ": " << result.message;
       EXPECT_TRUE(result.notes.empty()) << r.fixture << " " << late << ": " << result.notes[0];
       std::map<std::string, std::string> files;
@@ -1178,7 +1192,7 @@ TEST_F(Rtcm3Recording, CommandLineStartFromALogDaysAwayGivesTheFilesOfTheExactSt
     exact.startWeek = static_cast<int>(std::floor(start / 604800.0));
     exact.startSeconds = start - *exact.startWeek * 604800.0;
     LeapSecondCarry leap;
-    ASSERT_EQ(ConvertRecording(exact, leap, nullptr).code, 0);
+    ASSERT_EQ(ConvertRecording(exact, leap, nullptr, platform::RealClock()).code, 0);
     // The header's program date is the PC clock's.
     const auto body = [](const std::string& text) {
       const size_t pgm = text.find("PGM / RUN BY / DATE");

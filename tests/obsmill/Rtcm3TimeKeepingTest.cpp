@@ -3,6 +3,8 @@
 // made here from the message fields.
 
 #include "obsmill/ConversionRun.h"
+#include "platform/ManualClock.h"
+#include "platform/RealClock.h"
 #include "tests/obsmill/RinexLint.h"
 #include "tests/obsmill/RtcmStream.h"
 
@@ -133,9 +135,9 @@ class Rtcm3TimeKeeping : public ::testing::TestWithParam<Edit> {
     request.startWeek = static_cast<int>(std::floor(start / kWeekSeconds));
     request.startSeconds = start - *request.startWeek * kWeekSeconds;
     request.interval = 0.0;
-    request.programTime = 1734352200;
+    const platform::ManualClock clock(std::chrono::system_clock::from_time_t(1734352200));
     LeapSecondCarry leap;
-    result = ConvertRecording(request, leap, nullptr);
+    result = ConvertRecording(request, leap, nullptr, clock);
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(request.saveFolder))
       files[entry.path().filename().string()] = ReadText(entry.path());
@@ -287,9 +289,9 @@ TEST_F(Rtcm3TimeKeeping, GlonassEphemeridesWithoutTheirDayAreDatedFromTheData) {
     request.sourceFormat = SourceFormat::kRtcm3;
     request.startWeek = kWeek;
     request.startSeconds = 176962.0;
-    request.programTime = 1734352200;
+    const platform::ManualClock clock(std::chrono::system_clock::from_time_t(1734352200));
     LeapSecondCarry leap;
-    ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
+    ASSERT_EQ(ConvertRecording(request, leap, nullptr, clock).code, 0);
     navigation[withoutDay] = ReadText(dir_ / "base.22g");
   }
   EXPECT_GT(std::count(navigation[false].begin(), navigation[false].end(), '\n'), 30);
@@ -318,7 +320,7 @@ TEST_F(Rtcm3TimeKeeping, AStationPositionBeforeTheFirstEpochIsDatedByTheStream) 
     request.startWeek = kWeek;
     request.startSeconds = 176963.0 + late;
     LeapSecondCarry leap;
-    ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0) << late;
+    ASSERT_EQ(ConvertRecording(request, leap, nullptr, platform::RealClock()).code, 0) << late;
     // The stream's first message is GLONASS; its first GPS time is Galileo's, 176962 s.
     EXPECT_EQ(ReadText(dir_ / "out" / "base.22pos").substr(0, 15), "2240 176962.000") << late;
     fs::remove_all(request.saveFolder);

@@ -6,6 +6,7 @@
 #include "obsmill/GnssTime.h"
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/UbxDecoder.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/BitCursor.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/BitWriter.h"
@@ -131,7 +132,7 @@ ConversionResult ConvertUbx(const std::string& source, const fs::path& folder,
   request.sourceFormat = SourceFormat::kUbx;
   request.interval = interval;
   LeapSecondCarry leap;
-  return ConvertRecording(request, leap, nullptr);
+  return ConvertRecording(request, leap, nullptr, platform::RealClock());
 }
 
 TEST(UbxRawx, OneRecordPerSatelliteFromItsFirstFrequencySignal) {
@@ -391,15 +392,19 @@ TEST(UbxGps, TenBitWeekResolvedAgainstTheDataWeekAndIonosphereTaken) {
 
 TEST(UbxGps, EphemerisWithoutAnyWeekIsDatedNearTheClock) {
   // Subframes alone, in the order a recording that begins inside a frame holds them.
-  auto state = NewState();
-  const int clockWeek = static_cast<int>((std::time(nullptr) - 315964800) / 604800);
+  const int clockWeek = 2345;  // the clock's 2024-12-16
   std::vector<uint8_t> bytes;
   for (int id : {2, 3, 1}) {
-    const auto f = GpsSfrbx(9, GpsSubframe(id, {{{48, 10}, id == 1 ? clockWeek % 1024 : 0}}));
+    const auto f = GpsSfrbx(9, GpsSubframe(id, {{{48, 10}, id == 1 ? (clockWeek - 3) % 1024 : 0}}));
     bytes.insert(bytes.end(), f.begin(), f.end());
   }
+  auto state = NewState();
+  state->clockTime = 1734352200;
   EXPECT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEphemeris});
-  EXPECT_EQ(state->kepler[9].week, clockWeek);
+  EXPECT_EQ(state->kepler[9].week, clockWeek - 3);
+  // Without a clock the 10-bit week is resolved against nothing: no ephemeris.
+  auto unclocked = NewState();
+  EXPECT_EQ(ReadAll(*unclocked, bytes), std::vector<DecodeResult>{DecodeResult::kBadMessage});
   // Subframes of two issues of data make no ephemeris.
   auto mixed = NewState();
   bytes.clear();
@@ -414,6 +419,7 @@ TEST(UbxGps, EphemerisWithoutAnyWeekIsDatedNearTheClock) {
 // then gives the week keeps those seconds rather than its own clock time.
 TEST(UbxGps, TimeOfWeekZeroStandsWhenAnEphemerisGivesTheWeek) {
   auto state = NewState();
+  state->clockTime = 1734352200;  // resolves the ephemeris's 10-bit week
   std::vector<uint8_t> sol;
   PutLe(sol, 0, 4);  // iTOW 0 ms
   PutLe(sol, 0, 4);
