@@ -299,7 +299,7 @@ DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& b
   eph.tauN = body.F64(100);
   eph.gammaN = body.F64(116);
   // The message frame time is tk, the frame start in seconds of the GLONASS day.
-  eph.frameTimeV3 = GloFrameTime(tb, body.U32(124));
+  eph.frameTimeV3 = GlonassFrameTime(tb, body.U32(124));
   eph.frameTimeV2 = eph.frameTimeV3;
   eph.age = static_cast<uint8_t>(body.U32(136));
   if (!body.Ok()) return DecodeResult::kBadMessage;

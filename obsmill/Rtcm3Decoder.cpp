@@ -413,14 +413,14 @@ double GloEpochToGps(const GloEpochTime& time, std::optional<double> now, int we
   // offset stands in for it.
   int* const knownWeek = week > 0 ? &week : nullptr;
   double glo = time.timeOfDay;
-  if (time.dayOfWeek) glo += *time.dayOfWeek * 86400.0;
+  if (time.dayOfWeek) glo = OnDayOfWeek(*time.dayOfWeek, time.timeOfDay);
   if (now) {
     const double nowGlo = GpsTimeToGloTime(knownWeek, *now, leap);
     if (!time.dayOfWeek || std::fabs(WrapHalfWeek(glo - nowGlo)) > kTrustedGloDayGap) {
       glo = NearestOnDayOf(nowGlo, time.timeOfDay);
     } else {
       // A day on the far side of the GLONASS week's end from now belongs to that other week.
-      glo += HalfWeekFold(glo, nowGlo) * kSecondsPerWeek;
+      glo = NearestWeekOf(glo, nowGlo);
     }
   }
   glo = WrapIntoWeek(glo, knownWeek);

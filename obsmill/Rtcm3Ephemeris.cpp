@@ -124,17 +124,15 @@ DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state) {
 namespace {
 
 // tb (15-minute index of the GLONASS day) on the GLONASS day nearest the data's current time,
-// in the week count GloDayToGpsTime gives; week stays 0 while the stream has given no time of
-// its own (a start time typed or taken from a log is no day for it).
-double GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex, int& week) {
-  week = 0;
+// in the week count of a GLONASS calendar day; none while the stream has given no time of its
+// own (a start time typed or taken from a log is no day for it).
+std::optional<GpsWeekTime> GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex) {
   const std::optional<GpsWeekTime> current = CurrentTime(state);
-  if (!current) return 0.0;
+  if (!current) return std::nullopt;
   int nowWeek = current->week;
   const double now = GpsTimeToGloTime(&nowWeek, current->seconds, state.leapSeconds);
   const double tb = WrapIntoWeek(NearestOnDayOf(now, tbIndex * 900.0), &nowWeek);
-  week = nowWeek;
-  return tb;
+  return GpsWeekTime{nowWeek, tb};
 }
 
 }  // namespace
@@ -179,14 +177,15 @@ DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state) {
     if (!interval) return DecodeResult::kBadMessage;
     n4 = *interval;
   }
-  int week = 0;
   const bool dayKnown = nt >= 1 && nt <= 1461;
-  eph.tb = dayKnown ? GloDayToGpsTime(eph.tbIndex, n4, nt, week)
-                    : GloReferenceOnDataDay(state, eph.tbIndex, week);
-  if (week == 0) return DecodeResult::kBadMessage;
-  eph.week = static_cast<uint16_t>(week);
+  const std::optional<GpsWeekTime> tb =
+      dayKnown ? GlonassDayToWeekTime(n4, nt, eph.tbIndex * 900.0, kLastObsmillYear)
+               : GloReferenceOnDataDay(state, eph.tbIndex);
+  if (!tb) return DecodeResult::kBadMessage;
+  eph.tb = tb->seconds;
+  eph.week = static_cast<uint16_t>(tb->week);
   eph.frameTimeV3 =
-      GloFrameTime(eph.tb, tkHours * 3600.0 + tkMinutes * 60.0 + tkHalfMinutes * 30.0);
+      GlonassFrameTime(eph.tb, tkHours * 3600.0 + tkMinutes * 60.0 + tkHalfMinutes * 30.0);
   eph.frameTimeV2 = eph.frameTimeV3;
   return StoreGloEphemeris(state, slot, eph, false);
 }

@@ -121,16 +121,17 @@ DecodeResult DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int f
   eph.tauN = Scaled(s4.SignMagnitude(80, 22), -30);
   eph.age = static_cast<uint8_t>(s4.U(53, 5));
   const int nt = static_cast<int>(s4.U(26, 11));
-  int week = 0;
   const std::optional<int> interval = FourYearIntervalOfData(state);
   if (!interval) return DecodeResult::kBadMessage;
-  eph.tb = GloDayToGpsTime(eph.tbIndex, *interval, nt, week);
-  if (week == 0) return DecodeResult::kBadMessage;
-  eph.week = static_cast<uint16_t>(week);
+  const std::optional<GpsWeekTime> tb =
+      GlonassDayToWeekTime(*interval, nt, eph.tbIndex * 900.0, kLastObsmillYear);
+  if (!tb) return DecodeResult::kBadMessage;
+  eph.tb = tb->seconds;
+  eph.week = static_cast<uint16_t>(tb->week);
   const double tk = static_cast<double>(s1.U(76, 5)) * 3600.0 +
                     static_cast<double>(s1.U(71, 6)) * 60.0 +
                     static_cast<double>(s1.U(65, 1)) * 30.0;
-  eph.frameTimeV3 = GloFrameTime(eph.tb, tk);
+  eph.frameTimeV3 = GlonassFrameTime(eph.tb, tk);
   eph.frameTimeV2 = eph.frameTimeV3;
   GloEphemeris& stored = state.glonass[slot];
   if (stored.satellite == satellite && stored.tbIndex == eph.tbIndex && stored.week == eph.week) {

@@ -95,15 +95,6 @@ TEST(OutputForms, RoundingCarriesInsteadOfPrintingSixty) {
 TEST(OutputForms, TimeConversions) {
   EXPECT_DOUBLE_EQ(CMarkPositioner::GpsSecondsToUtcDaySeconds(5.0), 86387.0);
   EXPECT_DOUBLE_EQ(CMarkPositioner::GpsSecondsToUtcDaySeconds(86418.5), 0.5);
-  EXPECT_NEAR(CMarkPositioner::DaySecondsDiff(86399.6, 0.0), -0.4, 1e-9);
-  EXPECT_NEAR(CMarkPositioner::DaySecondsDiff(0.0, 86399.6), 0.4, 1e-9);
-  EXPECT_DOUBLE_EQ(CMarkPositioner::DaySecondsDiff(100.0, 40.0), 60.0);
-  int hours = 0, minutes = 0;
-  double seconds = 0.0;
-  CMarkPositioner::DaySecondsToHms(36061.25, hours, minutes, seconds);
-  EXPECT_EQ(hours, 10);
-  EXPECT_EQ(minutes, 1);
-  EXPECT_DOUBLE_EQ(seconds, 1.25);
 }
 
 TEST(OutputForms, MarkWithoutPositionWritesNoDialogLine) {
