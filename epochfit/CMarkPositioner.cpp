@@ -81,22 +81,7 @@ CMarkPositioner::RunSummary CMarkPositioner::ProcessMergedStream(std::istream& g
 }
 
 double CMarkPositioner::GpsSecondsToUtcDaySeconds(double gpsSeconds, int leapSeconds) {
-  double daySeconds = std::fmod(gpsSeconds - leapSeconds, 86400.0);
-  if (daySeconds < 0.0) {
-    daySeconds += 86400.0;
-  }
-  return daySeconds;
-}
-
-double CMarkPositioner::DaySecondsDiff(double a, double b) {
-  return DayTimeDifference(a, b);
-}
-
-void CMarkPositioner::DaySecondsToHms(double daySeconds, int& hours, int& minutes,
-                                      double& seconds) {
-  hours = static_cast<int>(daySeconds / 3600.0);
-  minutes = static_cast<int>((daySeconds - 3600.0 * hours) / 60.0);
-  seconds = daySeconds - 3600.0 * hours - 60.0 * minutes;
+  return SecondsOfDay(gpsSeconds - leapSeconds);
 }
 
 // The receiver's own value where the file carries it, else the published table's for the date.
@@ -199,7 +184,8 @@ MarkResult CMarkPositioner::InterpolateAndWrite(const EpochRecord& mark,
   result.gpsWeek = mark.gpsWeek;
   result.gpsSeconds = mark.gpsSeconds;
   result.leapSeconds = mark.leapSeconds;
-  if (IsDated(mark)) {
+  result.dated = IsDated(mark);
+  if (result.dated) {
     const FitOutcome fit = FitMark(window, mark.trackTime);
     result.computed = fit.computed;
     result.latitude = fit.latitude;

@@ -36,9 +36,6 @@ class CMarkPositioner {
 
   // (s - leap seconds) modulo 86400, with the leap seconds of the mark's date (today's by default).
   static double GpsSecondsToUtcDaySeconds(double gpsSeconds, int leapSeconds = kLatestLeapSeconds);
-  // a - b, taken across midnight when that is nearer.
-  static double DaySecondsDiff(double a, double b);
-  static void DaySecondsToHms(double daySeconds, int& hours, int& minutes, double& seconds);
 
  private:
   struct WindowShape {

@@ -43,12 +43,13 @@ std::vector<EpochRecord> UsedDistinctEpochs(const std::vector<EpochRecord>& wind
   return kept;
 }
 
-double SmallestInterval(std::vector<double> times) {
+// The track's smallest step between two epochs; none with fewer than two distinct times.
+std::optional<double> SmallestInterval(std::vector<double> times) {
   std::sort(times.begin(), times.end());
-  double smallest = 0.0;
+  std::optional<double> smallest;
   for (size_t i = 1; i < times.size(); ++i) {
     const double gap = times[i] - times[i - 1];
-    if (gap > 0.0 && (smallest == 0.0 || gap < smallest)) {
+    if (gap > 0.0 && (!smallest || gap < *smallest)) {
       smallest = gap;
     }
   }
@@ -206,7 +207,9 @@ FitOutcome FitMark(const std::vector<EpochRecord>& window, double markTime) {
       after = epoch.trackTime;
     }
   }
-  const double reach = std::max(kMinimumReachSeconds, kReachIntervals * SmallestInterval(times));
+  const std::optional<double> interval = SmallestInterval(times);
+  const double reach =
+      interval ? std::max(kMinimumReachSeconds, kReachIntervals * *interval) : kMinimumReachSeconds;
   if (!before || !after || *after - *before > reach) {
     return {};
   }

@@ -5,6 +5,7 @@
 
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 
 namespace {
 
@@ -17,22 +18,9 @@ int ClampedClass(int solutionClass) {
   return solutionClass >= 0 && solutionClass <= 3 ? solutionClass : 0;
 }
 
-// Time of day as printed with two decimals: rounded first, so that 59.996 s carries into the
-// minute instead of printing 60.00.
-struct PrintedTime {
-  int hours;
-  int minutes;
-  double seconds;
-};
-
-PrintedTime RoundedTimeOfDay(double daySeconds) {
-  constexpr int64_t kCentisPerDay = 8640000;
-  int64_t centis = std::llround(daySeconds * 100.0) % kCentisPerDay;
-  if (centis < 0) {
-    centis += kCentisPerDay;
-  }
-  return {static_cast<int>(centis / 360000), static_cast<int>(centis / 6000 % 60),
-          static_cast<double>(centis % 6000) / 100.0};
+// Time of day as printed with two decimals.
+TimeOfDay PrintedTimeOfDay(double daySeconds) {
+  return RoundedTimeOfDay(daySeconds, 100);
 }
 
 // Whole degrees and minutes with seven decimals, rounded before the split for the same reason.
@@ -53,13 +41,13 @@ std::string WithChecksum(const std::string& record) {
 }
 
 std::string FormatLlhLine(const MarkResult& mark) {
-  const PrintedTime t = RoundedTimeOfDay(mark.utcDaySeconds);
+  const TimeOfDay t = PrintedTimeOfDay(mark.utcDaySeconds);
   return Format("%-5d,%02d%02d%05.2f, LAT = %12.9f  LON = %13.9f  H = %7.4f\r\n", mark.markNumber,
                 t.hours, t.minutes, t.seconds, mark.latitude, mark.longitude, mark.height);
 }
 
 std::string FormatGgaLine(const MarkResult& mark) {
-  const PrintedTime t = RoundedTimeOfDay(mark.utcDaySeconds);
+  const TimeOfDay t = PrintedTimeOfDay(mark.utcDaySeconds);
   const PrintedAngle lat = RoundedDegreesMinutes(mark.latitude);
   const PrintedAngle lon = RoundedDegreesMinutes(mark.longitude);
   const std::string sentence = Format(
@@ -82,16 +70,18 @@ std::string FormatEcefLine(const MarkResult& mark) {
   double y = 0.0;
   double z = 0.0;
   GeodeticToEcef(mark.latitude * pi / 180.0, mark.longitude * pi / 180.0, mark.height, x, y, z);
-  const PrintedTime t = RoundedTimeOfDay(mark.utcDaySeconds);
+  const TimeOfDay t = PrintedTimeOfDay(mark.utcDaySeconds);
   return Format("%-5d,%02d%02d%05.2f, X = %13.4lf  Y = %13.4lf  Z = %13.4lf\r\n", mark.markNumber,
                 t.hours, t.minutes, t.seconds, x, y, z);
 }
 
 }  // namespace
 
-std::string FormatLogHeader(std::string_view name, int week, double seconds) {
-  return Format("#%.*sA,COM%d,%d,%.1f,%s,%d,%.3f,%08x,%d,%d;", static_cast<int>(name.size()),
-                name.data(), 2, 0, 0.0, "FREEWHEELING", week, seconds, 0u, 0, 1);
+std::string FormatLogHeader(std::string_view name, int week, double seconds,
+                            std::string_view timeStatus) {
+  return Format("#%.*sA,COM%d,%d,%.1f,%.*s,%d,%.3f,%08x,%d,%d;", static_cast<int>(name.size()),
+                name.data(), 2, 0, 0.0, static_cast<int>(timeStatus.size()), timeStatus.data(),
+                week, seconds, 0u, 0, 1);
 }
 
 std::string FormatMarkPos(const MarkResult& mark) {
@@ -111,9 +101,10 @@ std::string FormatMarkPos(const MarkResult& mark) {
 }
 
 std::string FormatMarkTime(const MarkResult& mark) {
-  return WithChecksum(
-      FormatLogHeader("MARKTIME", mark.gpsWeek, mark.gpsSeconds) +
-      Format("%d,%lf,0,0,%d,VALID", mark.gpsWeek, mark.gpsSeconds, -mark.leapSeconds));
+  return WithChecksum(FormatLogHeader("MARKTIME", mark.gpsWeek, mark.gpsSeconds,
+                                      mark.dated ? "FREEWHEELING" : "UNKNOWN") +
+                      Format("%d,%lf,0,0,%d,%s", mark.gpsWeek, mark.gpsSeconds, -mark.leapSeconds,
+                             mark.dated ? "VALID" : "INVALID"));
 }
 
 std::string FormatResultLine(int format, const MarkResult& mark) {

@@ -31,6 +31,7 @@ struct MarkResult {
   double gpsSeconds = 0.0;
   int32_t leapSeconds =
       kLatestLeapSeconds;  // GPS-UTC at the mark, written as the UTC offset of MARKTIME
+  bool dated = false;      // false: the mark's date was refused; week and seconds mean nothing
   bool computed = false;   // false: the mark keeps its place but has no position
   double latitude = 0.0;
   double longitude = 0.0;

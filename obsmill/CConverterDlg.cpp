@@ -9,7 +9,6 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
-#include "platform/RealClock.h"
 #include "platform/WindowAppEntry.h"
 
 #include <wx/app.h>
@@ -91,18 +90,22 @@ struct StartTimeQuestion {
 };
 
 // The recording's own date is a better first guess than today's.
-std::time_t PrefillTime(const std::string& sourcePath) {
+std::time_t PrefillTime(const std::string& sourcePath, const platform::Clock& clock) {
   struct stat info {};
-  if (::stat(sourcePath.c_str(), &info) != 0) return platform::RealClock().SecondsSince1970();
+  if (::stat(sourcePath.c_str(), &info) != 0) return clock.SecondsSince1970();
   return info.st_mtime;
 }
 
 }  // namespace
 
-CConverterDlg::CConverterDlg(wxWindow* parent)
+CConverterDlg::CConverterDlg(wxWindow* parent, const platform::Clock& clock)
     : wxDialog(parent, IDD, kTitle, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX),
-      converter_(ConvertRecording),
+      clock_(clock),
+      converter_([&clock](const ConversionRequest& request, LeapSecondCarry& leap,
+                          ConversionProgress* progress) {
+        return ConvertRecording(request, leap, progress, clock);
+      }),
       bridge_(*this) {
   auto* grid = new wxFlexGridSizer(3, 8, 8);
   grid->AddGrowableCol(1);
@@ -183,7 +186,7 @@ CConverterDlg::CConverterDlg(wxWindow* parent)
   });
   bridge_.Register(kAskStartTime, [this](platform::Message& message) -> intptr_t {
     auto* question = reinterpret_cast<StartTimeQuestion*>(message.wParam);
-    CApproxTimeDlg dialog(this, PrefillTime(question->sourcePath));
+    CApproxTimeDlg dialog(this, PrefillTime(question->sourcePath, clock_));
     if (platform::RunModal(dialog) != wxID_OK) return 0;
     question->answer = dialog.Result();
     return 1;
@@ -444,17 +447,22 @@ namespace {
 
 class CConverterApp : public wxApp {
  public:
+  explicit CConverterApp(const platform::Clock& clock) : clock_(clock) {}
+
   bool OnInit() override {
     SetAppName(kTitle);
-    auto* dialog = new CConverterDlg(nullptr);
+    auto* dialog = new CConverterDlg(nullptr, clock_);
     SetTopWindow(dialog);
     dialog->Show();
     return true;
   }
+
+ private:
+  const platform::Clock& clock_;
 };
 
 }  // namespace
 
-int RunConverterDialog(int argc, char** argv) {
-  return platform::RunWindowApp(new CConverterApp(), argc, argv);
+int RunConverterDialog(int argc, char** argv, const platform::Clock& clock) {
+  return platform::RunWindowApp(new CConverterApp(clock), argc, argv);
 }

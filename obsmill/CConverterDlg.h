@@ -5,6 +5,7 @@
 
 #include "obsmill/CApproxTimeDlg.h"
 #include "obsmill/ConversionRequest.h"
+#include "platform/Clock.h"
 #include "platform/MessageBridge.h"
 
 #include <wx/dialog.h>
@@ -52,7 +53,9 @@ class CConverterDlg : public wxDialog {
   using Converter = std::function<ConversionResult(const ConversionRequest&, LeapSecondCarry&,
                                                    ConversionProgress*)>;
 
-  explicit CConverterDlg(wxWindow* parent);
+  // The clock proposes the start time of a recording without a date of its own and dates the
+  // conversions.
+  CConverterDlg(wxWindow* parent, const platform::Clock& clock);
   ~CConverterDlg() override;
 
   void TakeDroppedFile(const std::string& path);
@@ -103,6 +106,7 @@ class CConverterDlg : public wxDialog {
   wxCheckBox* pos_ = nullptr;
 
   std::string batchPath_;  // empty: the source is a recording
+  const platform::Clock& clock_;
   Converter converter_;
   LeapSecondCarry leap_;  // the worker's only, from run to run
   std::atomic<bool> running_{false};
@@ -116,5 +120,5 @@ class CConverterDlg : public wxDialog {
   platform::MessageBridge bridge_;
 };
 
-// The dialog mode of the program.
-int RunConverterDialog(int argc, char** argv);
+// The dialog mode of the program, on the caller's clock.
+int RunConverterDialog(int argc, char** argv, const platform::Clock& clock);

@@ -87,7 +87,10 @@ uint8_t SlipFlag(InputDecoderState& state, int satellite, int slot, int slipCoun
 DecodeResult DecodeObservables(InputDecoderState& state, BitCursor& bits, const CmrHeader& header,
                                unsigned dataBits) {
   if (header.clockValidity != 3) return DecodeResult::kNothing;
-  const double seconds = CmrEpochSeconds(header.epochMs, state.currentSeconds);
+  // A time known only within its four-minute window needs a time near it: the last epoch's, or
+  // the start time's for the first.
+  if (!state.currentSeconds) return DecodeResult::kNothing;
+  const double seconds = CmrEpochSeconds(header.epochMs, *state.currentSeconds);
   if (state.epoch.count == 0 || std::fabs(seconds - state.epoch.time) > 1e-9) {
     state.epoch.Clear();
     ++state.epochSerial;

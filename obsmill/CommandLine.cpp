@@ -68,21 +68,21 @@ std::optional<ConversionRequest> ReadCommandLine(
 
 int RunCommandLine(const std::vector<std::string>& args,
                    const std::function<std::optional<std::string>(const char*)>& getEnv,
-                   std::ostream& err) {
+                   std::ostream& err, const platform::Clock& clock) {
   std::optional<ConversionRequest> read = ReadCommandLine(args, getEnv, err);
   if (!read) return 1;
   ConversionRequest& request = *read;
   LeapSecondCarry leap;
-  ConversionResult result = ConvertRecording(request, leap, nullptr);
+  ConversionResult result = ConvertRecording(request, leap, nullptr, clock);
   if (result.code != 0 && args.size() > 3) {
     int week = 0;
     double seconds = 0.0;
-    if (ReadStartTimeFromLog(args[3], week, seconds) == 0) {
+    if (ReadStartTimeFromLog(args[3], clock.SecondsSince1970(), week, seconds) == 0) {
       request.sourceFormat = SourceFormat::kRtcm3;
       request.startWeek = week;
       request.startSeconds = seconds;
     }
-    result = ConvertRecording(request, leap, nullptr);
+    result = ConvertRecording(request, leap, nullptr, clock);
   }
   if (result.code != 0) err << "obsmill: " << result.message << "\n";
   for (const std::string& note : result.notes) err << "obsmill: " << note << "\n";

@@ -5,7 +5,6 @@
 #include "obsmill/SourceFormat.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,8 +37,6 @@ struct ConversionRequest {
   std::optional<double> startSeconds;
   int rtcmBaseType =
       0;  // the start-time dialog's base type; the header names only what the stream does
-  // UTC time for the PGM / RUN BY / DATE lines; 0 takes the PC clock.
-  std::time_t programTime = 0;
 };
 
 struct ConversionResult {

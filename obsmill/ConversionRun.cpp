@@ -15,7 +15,6 @@
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/TextFormat.h"
 #include "obsmill/UbxDecoder.h"
-#include "platform/RealClock.h"
 #include "platform/ReplacingFile.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
@@ -59,6 +58,32 @@ bool IsCalendarDate(int week, double seconds) {
   return IsAcceptedGpsDate(c.year, c.month, c.day);
 }
 
+// Bytes of a source looked at for the logs a receiver writes as text.
+constexpr size_t kAsciiLogLookBytes = 1 << 16;
+
+// The first receiver ASCII log name among the source's first lines; empty when there is none.
+std::string FirstAsciiLogName(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(kAsciiLogLookBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  for (size_t at = 0; at < head.size();) {
+    const size_t end = std::min(head.find('\n', at), head.size());
+    const std::string_view name = ReceiverAsciiLogName(std::string_view(head).substr(at, end - at));
+    if (!name.empty()) return std::string(name);
+    at = end + 1;
+  }
+  return {};
+}
+
+// Why a run wrote nothing: a receiver's ASCII logs are named, as Obsmill reads binary logs only.
+std::string NoEpochMessage(const std::string& sourcePath) {
+  const std::string asciiLog = FirstAsciiLogName(sourcePath);
+  if (asciiLog.empty()) return "No observation epoch with a known GPS week.";
+  return "The file holds the receiver's ASCII logs (" + asciiLog +
+         " and the like), which are not read: Obsmill reads its binary logs (RANGEB, RANGECMPB).";
+}
+
 const SourceFormatRow* FindSourceFormat(SourceFormat format) {
   for (const auto& row : kSourceFormats) {
     if (row.format == format) return &row;
@@ -97,6 +122,17 @@ struct PendingEvent {
   double seconds;
 };
 
+// A GLONASS epoch of an RTCM 3 stream that came before the stream's first GPS time: its time is
+// placed once that time comes.
+struct UnplacedEpoch {
+  std::unique_ptr<ObsEpoch> epoch;
+  GloEpochTime glo;
+};
+
+// GLONASS epochs held for the stream's first GPS time at most: a stream that sends none within
+// them has no GPS time to wait for (a GLONASS-only base).
+constexpr size_t kMaxUnplacedEpochs = 64;
+
 // A run failed: the message says why and every partial output goes away.
 struct RunAborted {
   std::string message;
@@ -111,10 +147,11 @@ constexpr uint32_t kShareEveryFrames = 256;
 class ConversionRun {
  public:
   ConversionRun(const ConversionRequest& request, LeapSecondCarry& leap,
-                ConversionProgress* progress)
+                ConversionProgress* progress, const platform::Clock& clock)
       : request_(request),
         leap_(leap),
         progress_(progress),
+        clock_(clock),
         state_(std::make_unique<InputDecoderState>()),
         names_(request.saveFolder, request.stationName, request.stxid) {}
 
@@ -125,7 +162,13 @@ class ConversionRun {
   void ReadSource(std::istream& in, FrameReader reader);
   void ReportShareRead(std::istream& in);
   void OnFrameTime();
+  std::optional<GpsWeekTime> FrameTime() const;
   void OnEpochFrame();
+  void AddToReorder(const ObsEpoch& epoch, int week);
+  void HoldUnplaced();
+  void PlaceUnplaced();
+  void AdoptUnplaced();
+  void WriteWaitingStationLine();
   void WritePendingEpoch();
   void WriteEpoch(const ObsEpoch& epoch, int week);
   void WriteEvent(const PendingEvent& event);
@@ -146,6 +189,7 @@ class ConversionRun {
   const ConversionRequest& request_;
   LeapSecondCarry& leap_;
   ConversionProgress* progress_;
+  const platform::Clock& clock_;
   std::unique_ptr<InputDecoderState> state_;
   RinexOptions options_;
   std::unique_ptr<RinexObsWriter> writer_;
@@ -153,6 +197,7 @@ class ConversionRun {
   const SourceFormatRow* format_ = nullptr;
   std::optional<Rtcm3WeekKeeper> rtcmWeek_;
   std::optional<EpochReorderBuffer> reorder_;
+  std::vector<UnplacedEpoch> unplaced_;
   int outOfOrder_ = 0;             // messages left out: their epoch was already written
   std::map<int, int> navLeftOut_;  // ephemerides a version 2 run has no file for, by system
   int navUnfit_ = 0;               // ephemerides with a value no navigation field can hold
@@ -168,6 +213,7 @@ class ConversionRun {
 
   bool weekKnown_ = false;
   bool stationSeen_ = false;
+  bool stationLineWaiting_ = false;  // station information came before the stream's own time
   uint64_t sourceSize_ = 0;
   uint32_t framesRead_ = 0;
   int shareRead_ = -1;
@@ -190,8 +236,7 @@ void ConversionRun::SetUpOptions() {
   options_.markerName = request_.stxid.empty() ? request_.stationName : request_.stxid;
   options_.markerName = options_.markerName.substr(0, 63);
   if (!request_.markerNumber.empty()) options_.markerNumber = request_.markerNumber.substr(0, 31);
-  options_.programTime =
-      request_.programTime != 0 ? request_.programTime : platform::RealClock().SecondsSince1970();
+  options_.programTime = clock_.SecondsSince1970();
   state_->clockTime = options_.programTime;
   if (request_.sourceFormat == SourceFormat::kRtcm3) {
     // The receiver and antenna are named only as the stream's 1007, 1008 and 1033 name them:
@@ -200,8 +245,10 @@ void ConversionRun::SetUpOptions() {
     state_->station.antennaType.clear();
     rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
   }
-  if (request_.sourceFormat == SourceFormat::kCmr)
+  if (request_.sourceFormat == SourceFormat::kCmr) {
     rtcmWeek_.emplace(request_.startWeek, request_.startSeconds);
+    rtcmWeek_->SeedSeconds(*state_);
+  }
   if (rtcmWeek_) reorder_.emplace(kReorderHoldSeconds);
   writer_ = std::make_unique<RinexObsWriter>(options_, request_.interval);
   writer_->SetGlonassChannels(&state_->gloChannels);
@@ -216,13 +263,21 @@ void ConversionRun::OpenOrAbort(platform::ReplacingFile& file, const std::string
   created_.push_back(&file);
 }
 
+// The time that dates the outputs: the frame's own, else (a stream that carries only times of
+// week, before its first) the start time's.
+std::optional<GpsWeekTime> ConversionRun::FrameTime() const {
+  if (!CurrentWeekKnown(*state_)) return std::nullopt;
+  if (const std::optional<GpsWeekTime> now = CurrentTime(*state_)) return now;
+  if (rtcmWeek_) return rtcmWeek_->Reference();
+  return std::nullopt;
+}
+
 void ConversionRun::OnFrameTime() {
-  if (weekKnown_ || state_->currentWeek == 0) return;
-  if (!IsCalendarDate(state_->currentWeek, state_->currentSeconds)) return;
+  if (weekKnown_) return;
+  const std::optional<GpsWeekTime> time = FrameTime();
+  if (!time || !IsCalendarDate(time->week, time->seconds)) return;
   weekKnown_ = true;
-  names_.SetYear(
-      GpsWeekToCalendar(state_->currentWeek, state_->currentSeconds, CalendarRounding::kHundredths)
-          .year);
+  names_.SetYear(GpsWeekToCalendar(time->week, time->seconds, CalendarRounding::kHundredths).year);
 }
 
 // Each range frame returns the epoch collected so far; the epoch is written once a frame of a
@@ -231,12 +286,12 @@ void ConversionRun::OnFrameTime() {
 void ConversionRun::OnEpochFrame() {
   if (state_->currentWeek == 0 || state_->epoch.count == 0) return;
   if (reorder_) {
-    // Messages of one time join one epoch whatever came between them.
-    if (!reorder_->Add(state_->epoch, state_->currentWeek)) {
-      ++outOfOrder_;
+    if (state_->rtcm.provisionalGlo) {
+      HoldUnplaced();
       return;
     }
-    reorder_->ReleaseSettled([this](const ObsEpoch& e, int week) { WriteEpoch(e, week); });
+    PlaceUnplaced();
+    AddToReorder(state_->epoch, state_->currentWeek);
     return;
   }
   if (pendingValid_ && pendingSerial_ != state_->epochSerial) WritePendingEpoch();
@@ -247,6 +302,55 @@ void ConversionRun::OnEpochFrame() {
   pendingSerial_ = state_->epochSerial;
   pendingWeek_ = state_->currentWeek;
   pendingValid_ = true;
+}
+
+// Messages of one time join one epoch whatever came between them.
+void ConversionRun::AddToReorder(const ObsEpoch& epoch, int week) {
+  if (!reorder_->Add(epoch, week)) {
+    ++outOfOrder_;
+    return;
+  }
+  reorder_->ReleaseSettled([this](const ObsEpoch& e, int w) { WriteEpoch(e, w); });
+}
+
+void ConversionRun::HoldUnplaced() {
+  UnplacedEpoch held{std::make_unique<ObsEpoch>(state_->epoch), *state_->rtcm.provisionalGlo};
+  unplaced_.push_back(std::move(held));
+  if (unplaced_.size() > kMaxUnplacedEpochs) AdoptUnplaced();
+}
+
+// The stream's first GPS time has come: the GLONASS epochs before it are placed next to it.
+void ConversionRun::PlaceUnplaced() {
+  if (unplaced_.empty() || !state_->currentSeconds) return;
+  const int week = state_->currentWeek;
+  const double now = *state_->currentSeconds;
+  const double nowSinceOrigin = GpsWeekTime{week, now}.SinceOrigin();
+  std::vector<UnplacedEpoch> held = std::move(unplaced_);
+  unplaced_.clear();
+  for (UnplacedEpoch& u : held) {
+    u.epoch->time = GloEpochToGps(u.glo, now, week, state_->leapSeconds);
+    AddToReorder(*u.epoch, NearestWeek(nowSinceOrigin, u.epoch->time));
+  }
+}
+
+// No GPS time came (a GLONASS-only stream, or its end): the days the messages carry stand; a
+// time without its day can only go next to the start, the one time there is. The last one
+// placed is the stream's time from then on.
+void ConversionRun::AdoptUnplaced() {
+  std::vector<UnplacedEpoch> held = std::move(unplaced_);
+  unplaced_.clear();
+  for (UnplacedEpoch& u : held) {
+    const std::optional<GpsWeekTime> reference = rtcmWeek_->Reference();
+    std::optional<double> near;
+    if (!u.glo.dayOfWeek && reference) near = reference->seconds;
+    const int week = reference ? reference->week : state_->currentWeek;
+    u.epoch->time = GloEpochToGps(u.glo, near, week, state_->leapSeconds);
+    const int placedWeek = rtcmWeek_->WeekOf(u.epoch->time, week);
+    rtcmWeek_->Placed(placedWeek, u.epoch->time);
+    AddToReorder(*u.epoch, placedWeek);
+    state_->currentWeek = static_cast<uint16_t>(placedWeek);
+    state_->currentSeconds = u.epoch->time;
+  }
 }
 
 void ConversionRun::WritePendingEpoch() {
@@ -281,7 +385,8 @@ void ConversionRun::WriteEvent(const PendingEvent& event) {
 // A mark that belongs after the epoch still being collected waits for it; a late one (earlier
 // than that epoch) goes out at once.
 void ConversionRun::OnEventMark() {
-  const PendingEvent event{state_->currentWeek, state_->currentSeconds};
+  if (!state_->currentSeconds) return;
+  const PendingEvent event{state_->currentWeek, *state_->currentSeconds};
   if (pendingValid_ && GpsWeekTime{event.week, event.seconds}.SinceOrigin() >=
                            GpsWeekTime{pendingWeek_, pending_->time}.SinceOrigin()) {
     queuedEvents_.push_back(event);
@@ -381,8 +486,9 @@ void ConversionRun::NoteUbxWithoutRawx(ConversionResult& result) const {
 bool ConversionRun::DatedOutsideCalendar(DecodeResult result) {
   if (result != DecodeResult::kEpoch && result != DecodeResult::kEventMark) return false;
   if (state_->currentWeek == 0) return false;
+  if (result == DecodeResult::kEventMark && !state_->currentSeconds) return false;
   const double seconds =
-      result == DecodeResult::kEpoch ? state_->epoch.time : state_->currentSeconds;
+      result == DecodeResult::kEpoch ? state_->epoch.time : *state_->currentSeconds;
   if (IsCalendarDate(state_->currentWeek, seconds)) return false;
   if (result == DecodeResult::kEventMark || lastOutsideSerial_ != state_->epochSerial ||
       outsideCalendar_ == 0)
@@ -394,9 +500,17 @@ bool ConversionRun::DatedOutsideCalendar(DecodeResult result) {
 void ConversionRun::OnStationInfo() {
   stationSeen_ = true;
   if (!request_.positionList) return;
+  stationLineWaiting_ = true;
+  WriteWaitingStationLine();
+}
+
+// A line is dated by the stream's own time: station information that came before it waits.
+void ConversionRun::WriteWaitingStationLine() {
+  if (!stationLineWaiting_ || !CurrentTime(*state_)) return;
   if (!posFile_.IsOpen())
     OpenOrAbort(posFile_, names_.PathFor("pos"), "Invalid POS Save File Path.");
   WritePosLine(posFile_.Stream(), *state_);
+  stationLineWaiting_ = false;
 }
 
 void ConversionRun::OnIonUtc() {
@@ -413,7 +527,7 @@ void ConversionRun::OnIonUtc() {
 void ConversionRun::ReadSource(std::istream& in, FrameReader reader) {
   for (;;) {
     if (format_->headerTimePerFrame) {
-      state_->currentSeconds = 0.0;
+      state_->currentSeconds.reset();
       state_->currentWeek = 0;
     }
     if (rtcmWeek_) rtcmWeek_->BeforeFrame(*state_);
@@ -421,7 +535,8 @@ void ConversionRun::ReadSource(std::istream& in, FrameReader reader) {
     if (result == DecodeResult::kEndOfFile) break;
     if (progress_ && progress_->CancelRequested()) throw RunAborted{kConversionCancelledText, true};
     if (progress_ && ++framesRead_ % kShareEveryFrames == 0) ReportShareRead(in);
-    if (rtcmWeek_ && result == DecodeResult::kEpoch) rtcmWeek_->AfterEpoch(*state_);
+    if (rtcmWeek_ && result == DecodeResult::kEpoch && !state_->rtcm.provisionalGlo)
+      rtcmWeek_->AfterEpoch(*state_);
     if (DatedOutsideCalendar(result)) continue;
     OnFrameTime();
     switch (result) {
@@ -443,6 +558,7 @@ void ConversionRun::ReadSource(std::istream& in, FrameReader reader) {
       default:
         break;
     }
+    WriteWaitingStationLine();
   }
   if (in.bad()) throw RunAborted{"Source read error."};
 }
@@ -459,6 +575,7 @@ void ConversionRun::ReportShareRead(std::istream& in) {
 
 void ConversionRun::Finish() {
   WritePendingEpoch();
+  if (!unplaced_.empty()) AdoptUnplaced();
   if (reorder_) reorder_->ReleaseAll([this](const ObsEpoch& e, int week) { WriteEpoch(e, week); });
   for (const PendingEvent& event : queuedEvents_) WriteEvent(event);
   queuedEvents_.clear();
@@ -529,14 +646,14 @@ ConversionResult ConversionRun::Run() {
   NoteVersion2LeftOut(result);
   NoteLeftOut(result);
   NoteUbxWithoutRawx(result);
-  if (result.code != 0) result.message = "No observation epoch with a known GPS week.";
+  if (result.code != 0) result.message = NoEpochMessage(request_.sourcePath);
   return result;
 }
 
 }  // namespace
 
 ConversionResult ConvertRecording(const ConversionRequest& request, LeapSecondCarry& leap,
-                                  ConversionProgress* progress) {
-  ConversionRun run(request, leap, progress);
+                                  ConversionProgress* progress, const platform::Clock& clock) {
+  ConversionRun run(request, leap, progress, clock);
   return run.Run();
 }

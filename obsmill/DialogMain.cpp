@@ -2,6 +2,7 @@
 
 #include "obsmill/CConverterDlg.h"
 #include "platform/CommandLineForm.h"
+#include "platform/RealClock.h"
 
 int main(int argc, char** argv) {
   const auto verdict = platform::CommandLineForm::WithoutArguments(
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
                            "Opens Obsmill's converter dialog, as obsmill without arguments does.\n")
                            .Check(argc, argv);
   if (verdict.exitCode) return *verdict.exitCode;
-  return RunConverterDialog(1, argv);
+  const platform::RealClock clock;
+  return RunConverterDialog(1, argv, clock);
 }

@@ -29,14 +29,3 @@ bool CalendarToGpsWeek(int day, int hour, int minute, double seconds, int year, 
 // week, or with week 0, the carried value stands in for the instant's.
 double GpsTimeToGloTime(int* week, double seconds, int leapCarried);
 double GloTimeToGpsTime(int* week, double seconds, int leapCarried);
-
-// GPS week and seconds of a GLONASS calendar day (N4 four-year interval, NT day in it) and
-// 15-minute index; no time-scale shift.
-double GloDayToGpsTime(int tbIndex, int n4, int nt, int& week);
-
-// A GLONASS frame start given as seconds of its day (tk), placed on the day of tb and kept
-// within half a day of it; seconds of GPS week.
-double GloFrameTime(double tb, double frameSecondsOfDay);
-
-// The week that is congruent to a 10-bit week number and lies nearest the reference week.
-int ResolveGpsWeek10(int week10, int referenceWeek);

@@ -7,7 +7,7 @@ void ResetDecoderState(InputDecoderState& state) {
   state.threeSlots = false;
   state.secondAntenna = false;
   state.prnMappingA = false;
-  state.currentSeconds = 0.0;
+  state.currentSeconds.reset();
   state.currentWeek = 0;
   state.epoch.Clear();
   state.epochSerial = 0;
@@ -33,6 +33,16 @@ void ResetDecoderState(InputDecoderState& state) {
   state.ubx = UbxDecoderArea{};
   state.leapSeconds = leap;
   state.receiverLeapSeconds.reset();
+}
+
+std::optional<GpsWeekTime> CurrentTime(const InputDecoderState& state) {
+  if (!CurrentWeekKnown(state) || !state.currentSeconds) return std::nullopt;
+  return GpsWeekTime{state.currentWeek, *state.currentSeconds};
+}
+
+std::optional<GpsWeekTime> ApproximateCurrentTime(const InputDecoderState& state) {
+  if (!CurrentWeekKnown(state)) return std::nullopt;
+  return GpsWeekTime{state.currentWeek, state.currentSeconds ? *state.currentSeconds : kHalfWeek};
 }
 
 int KeplerIndex(int satellite) {

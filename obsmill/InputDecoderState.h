@@ -3,7 +3,6 @@
 
 #include "obsmill/Ephemeris.h"
 #include "obsmill/ObsTypes.h"
-#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 
 #include <array>
@@ -31,8 +30,18 @@ struct StationInfo {
   std::string referenceStationId;
 };
 
+// A GLONASS epoch time as an RTCM 3 message gives it: time of day on the GLONASS scale, and
+// its day of week when the message carries one (MSM; the legacy 1012 has none).
+struct GloEpochTime {
+  std::optional<int> dayOfWeek;
+  double timeOfDay = 0.0;
+};
+
 // Room for the RTCM 3 decoder: its station id lives in StationInfo.
 struct Rtcm3DecoderArea {
+  // Set while the epoch being collected has only a GLONASS time, before the stream gave any GPS
+  // time of its own: its GPS seconds are provisional, to be placed once that time comes.
+  std::optional<GloEpochTime> provisionalGlo;
   std::array<std::array<float, kSlotCount>, kMaxSatelliteNumber + 1> lastPhaseRange{};
   // MSM lock indicators by satellite and signal code: a band may carry several signals.
   std::array<std::array<uint16_t, kObsCodeLimit>, kMaxSatelliteNumber + 1> msmLastLock{};
@@ -67,7 +76,10 @@ struct InputDecoderState {
   bool secondAntenna = false;  // slot 2 holds the second antenna's signal
   bool prnMappingA = false;    // source formats 1, 3, 4
 
-  double currentSeconds = 0.0;
+  // The time of the message being decoded. Seconds of week 0.000 are a real time (each week's
+  // first second), so seconds not given yet are nullopt; week 0 (1980) is no recording's, so it
+  // stands for a week not known yet.
+  std::optional<double> currentSeconds;
   uint16_t currentWeek = 0;
 
   ObsEpoch epoch;
@@ -99,8 +111,9 @@ struct InputDecoderState {
   // Process-wide leap seconds in the original design; here carried by the caller from run to run.
   int leapSeconds = kLatestLeapSeconds;
   // The PC clock's time (seconds since 1970) for data that gives no week or year of its own; the
-  // run sets it with the time its headers print.
-  std::time_t clockTime = platform::RealClock().SecondsSince1970();
+  // run sets it from its caller's clock, with the time its headers print. None: such data is not
+  // dated.
+  std::optional<std::time_t> clockTime;
   // GPS-UTC as this recording's receiver sent it (ionosphere and UTC messages), for its headers.
   std::optional<int> receiverLeapSeconds;
 
@@ -121,6 +134,17 @@ void ResetDecoderState(InputDecoderState& state);
 // Keeps the frequency channel of a GLONASS satellite number; other numbers and channels outside
 // -7..6 are ignored.
 void KeepGloChannel(InputDecoderState& state, int satellite, int channel);
+
+// Whether the current week is known: week 0 began 1980-01-06, before any recording (the calendar
+// takes dates from 1981 on), so it stands for "not known yet".
+inline bool CurrentWeekKnown(const InputDecoderState& state) {
+  return state.currentWeek >= 1;
+}
+// The current time when its week and its seconds are both known.
+std::optional<GpsWeekTime> CurrentTime(const InputDecoderState& state);
+// The current time for what needs only its date to within days (leap seconds, a year): the week
+// with its seconds, or, while only the week is known, the week's middle; nullopt without a week.
+std::optional<GpsWeekTime> ApproximateCurrentTime(const InputDecoderState& state);
 
 // Index of a GPS, BDS or QZSS satellite in the kepler table, -1 for other numbers.
 int KeplerIndex(int satellite);

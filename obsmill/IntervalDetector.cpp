@@ -31,17 +31,16 @@ void IntervalDetector::Decide(double gap) {
   decided_ = true;
 }
 
-IntervalDetector::Verdict IntervalDetector::Consider(double t, double last,
+IntervalDetector::Verdict IntervalDetector::Consider(double t, std::optional<double> last,
                                                      double secondsOfMinute) {
   Verdict verdict;
   if (KeepsEveryEpoch()) return verdict;
-  const bool haveLast = last > 0;
   const bool counting = std::fabs(interval_) < 1e-4;
-  if (counting && haveLast && counter_ >= kFirstGapCounter && counter_ <= kLastGapCounter) {
-    gaps_[counter_ - kFirstGapCounter] = RoundHundredths(t - last);
+  if (counting && last && counter_ >= kFirstGapCounter && counter_ <= kLastGapCounter) {
+    gaps_[counter_ - kFirstGapCounter] = RoundHundredths(t - *last);
   }
-  if (haveLast && counter_ > kLastGapCounter) {
-    Decide(RoundHundredths(t - last));
+  if (last && counter_ > kLastGapCounter) {
+    Decide(RoundHundredths(t - *last));
     // Only a chosen interval drops epochs; the automatic one only reports what it found.
     if (Decimates() && interval_ > 1e-4) {
       const double r = std::fmod(secondsOfMinute, interval_);

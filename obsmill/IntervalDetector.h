@@ -16,9 +16,9 @@ class IntervalDetector {
     bool restartFile = false;  // a chosen interval took over: the file starts again here
   };
 
-  // t: this epoch (seconds since the GPS origin); last: the last written epoch, below 0 when
-  // none; secondsOfMinute: this epoch's seconds of the minute, in hundredths.
-  Verdict Consider(double t, double last, double secondsOfMinute);
+  // t: this epoch (seconds since the GPS origin); last: the last written epoch, when there is
+  // one; secondsOfMinute: this epoch's seconds of the minute, in hundredths.
+  Verdict Consider(double t, std::optional<double> last, double secondsOfMinute);
 
   double Interval() const { return interval_; }
   bool Deciding() const { return Decimates() && !decided_; }
@@ -26,7 +26,7 @@ class IntervalDetector {
  private:
   static double RoundHundredths(double value);
   bool KeepsEveryEpoch() const { return chosen_ == 0.0; }
-  bool Decimates() const { return chosen_.value_or(0.0) > 0.0; }
+  bool Decimates() const { return chosen_ && *chosen_ > 0.0; }
   void Decide(double gap);
 
   std::optional<double> chosen_;

@@ -4,12 +4,13 @@
 #include "obsmill/TextFormat.h"
 
 int WritePosLine(std::ostream& out, const InputDecoderState& state) {
-  const CalendarTime c =
-      GpsWeekToCalendar(state.currentWeek, state.currentSeconds, CalendarRounding::kHundredths);
+  const std::optional<GpsWeekTime> now = CurrentTime(state);
+  if (!now) return 0;
+  const CalendarTime c = GpsWeekToCalendar(now->week, now->seconds, CalendarRounding::kHundredths);
   const StationInfo& s = state.station;
-  out << Format("%04d %10.3f %04d %02d %02d %02d %02d %6.3f %14.4f%14.4f%14.4f\n",
-                state.currentWeek, state.currentSeconds, c.year, c.month, c.day, c.hour, c.minute,
-                c.seconds, ClampToFixed14(s.x), ClampToFixed14(s.y), ClampToFixed14(s.z));
+  out << Format("%04d %10.3f %04d %02d %02d %02d %02d %6.3f %14.4f%14.4f%14.4f\n", now->week,
+                now->seconds, c.year, c.month, c.day, c.hour, c.minute, c.seconds,
+                ClampToFixed14(s.x), ClampToFixed14(s.y), ClampToFixed14(s.z));
   return 1;
 }
 

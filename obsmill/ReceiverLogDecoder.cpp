@@ -120,12 +120,12 @@ int SlotInRecord(const InputDecoderState& state, const SatObservation& record,
   return -1;
 }
 
-// Stores one observation; a slot keeps the first signal of an epoch, so its lock time is
-// compared with that signal's own.
+// Stores one observation (the header time known); a slot keeps the first signal of an epoch, so
+// its lock time is compared with that signal's own.
 void StoreObservation(InputDecoderState& state, int satellite, int slot,
                       const ChannelStatus& channel, const RangeObservation& obs, double phase,
                       double strength, uint8_t lli) {
-  const int index = FindOrAddSatellite(state.epoch, satellite, state.currentSeconds);
+  const int index = FindOrAddSatellite(state.epoch, satellite, *state.currentSeconds);
   if (index < 0) return;
   SatObservation& record = state.epoch.records[index];
   slot = SlotInRecord(state, record, channel, slot);
@@ -140,9 +140,9 @@ void StoreObservation(InputDecoderState& state, int satellite, int slot,
   state.halfCycle[satellite][slot] = channel.halfCycle ? 1 : 0;
 }
 
-bool StartsNewEpoch(const InputDecoderState& state, double tolerance) {
+bool StartsNewEpoch(const InputDecoderState& state, double now, double tolerance) {
   // Millisecond header times: a difference of exactly the tolerance still belongs to the epoch.
-  return std::fabs(WrapHalfWeek(state.currentSeconds - state.epoch.time)) > tolerance + 1e-9;
+  return std::fabs(WrapHalfWeek(now - state.epoch.time)) > tolerance + 1e-9;
 }
 
 RangeObservation ReadRangeRecord(const LogBodyReader& body, size_t at) {
@@ -225,10 +225,12 @@ template <typename ReadRecord, typename Finish>
 DecodeResult DecodeRangeRecords(InputDecoderState& state, const LogBodyReader& body,
                                 size_t recordSize, double newEpochTolerance, ReadRecord readRecord,
                                 Finish finish) {
+  if (!state.currentSeconds) return DecodeResult::kBadMessage;
+  const double now = *state.currentSeconds;
   const uint64_t count = body.U32(0);
   if (count > (body.Size() - 4) / recordSize) return DecodeResult::kBadMessage;
   if (count == 0) return DecodeResult::kEpoch;
-  if (StartsNewEpoch(state, newEpochTolerance)) {
+  if (StartsNewEpoch(state, now, newEpochTolerance)) {
     state.epoch.Clear();
     ++state.epochSerial;
   }
@@ -242,7 +244,7 @@ DecodeResult DecodeRangeRecords(InputDecoderState& state, const LogBodyReader& b
     NoteGloChannel(state, satellite, obs.gloFrequency);
     finish(satellite, slot, channel, obs);
   }
-  state.epoch.time = state.currentSeconds;
+  state.epoch.time = now;
   return body.Ok() ? DecodeResult::kEpoch : DecodeResult::kBadMessage;
 }
 

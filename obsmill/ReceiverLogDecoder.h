@@ -3,6 +3,8 @@
 // reader, its length already checked against the table's minimum.
 
 #include "obsmill/InputDecoderState.h"
+
+#include <optional>
 #include "obsmill/LogBodyReader.h"
 
 inline constexpr uint32_t kLogHeaderLength = 28;
@@ -53,8 +55,8 @@ DecodeResult StoreGloEphemeris(InputDecoderState& state, int slot, const GloEphe
                                bool setsWeek);
 
 // Reference for 10-bit GPS weeks: the message's own week when it has one (0: none), else the
-// data's current week, else the PC clock.
-int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek);
+// data's current week, else the PC clock; none without any of them.
+std::optional<int> ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek);
 // A GPS LNAV subframe: ten 24-bit words without their parity.
 inline constexpr size_t kLnavSubframeBytes = 30;
 // GPS LNAV subframes 1-3 (ten 24-bit words each, no parity) into a record; false when the

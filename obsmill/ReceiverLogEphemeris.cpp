@@ -86,10 +86,11 @@ DecodeResult StoreGloEphemeris(InputDecoderState& state, int slot, const GloEphe
   return DecodeResult::kEphemeris;
 }
 
-int ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek) {
+std::optional<int> ReferenceWeek(const InputDecoderState& state, uint32_t messageWeek) {
   if (messageWeek > 0 && messageWeek < 10000) return static_cast<int>(messageWeek);
-  if (state.currentWeek != 0) return state.currentWeek;
-  return GpsTimeOfClock(state.clockTime).week;
+  if (CurrentWeekKnown(state)) return state.currentWeek;
+  if (state.clockTime) return GpsTimeOfClock(*state.clockTime).week;
+  return std::nullopt;
 }
 
 namespace {
@@ -244,8 +245,9 @@ DecodeResult DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReade
   eph.bgdE5b = body.F64(176);
   if (!body.Ok()) return DecodeResult::kBadMessage;
   // The message has no week: take the header's GPS week, moved when toe lies across a week end.
+  if (!state.currentSeconds) return DecodeResult::kBadMessage;
   int week = state.currentWeek;
-  week += HalfWeekFold(static_cast<double>(eph.toe), state.currentSeconds);
+  week += HalfWeekFold(static_cast<double>(eph.toe), *state.currentSeconds);
   eph.week = static_cast<uint16_t>(week);
   GalEphemeris& stored = state.galileo[prn];
   if (stored.satellite == eph.satellite && stored.toe == eph.toe) return DecodeResult::kNothing;
@@ -253,6 +255,24 @@ DecodeResult DecodeGalEphemeris1309(InputDecoderState& state, const LogBodyReade
   state.lastEphemerisSatellite = eph.satellite;
   return DecodeResult::kEphemeris;
 }
+
+namespace {
+
+// Largest GPS-to-GLONASS offset field taken as given: the offset is 3 h less the leap second.
+constexpr uint32_t kMaxGloOffsetField = 20000;
+
+// The reference time on the GLONASS scale of a GPS time: by the message's GPS-to-GLONASS offset
+// (seconds), or, where the field gives none (0 or beyond kMaxGloOffsetField: it is 3 h less
+// the leap second, never 0), by the offset at that instant. week moves with the time.
+double GloReferenceTime(int& week, double gpsSeconds, uint32_t offsetField) {
+  if (offsetField > 0 && offsetField <= kMaxGloOffsetField)
+    return WrapIntoWeek(gpsSeconds + offsetField, &week);
+  const GpsWeekTime glo = GpsToGlonassTime(week, gpsSeconds);
+  week = glo.week;
+  return glo.seconds;
+}
+
+}  // namespace
 
 DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& body) {
   int slot = body.U16(0);
@@ -265,10 +285,8 @@ DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& b
   GloEphemeris eph;
   eph.satellite = static_cast<uint8_t>(satellite);
   eph.channel = static_cast<int8_t>(static_cast<int>(body.U16(2)) - 7);
-  uint32_t offset = body.U32(12);
-  if (offset > 20000) offset = 0;
   int week = weekField;
-  const double tb = WrapIntoWeek(std::round(body.U32(8) / 1000.0) + offset, &week);
+  const double tb = GloReferenceTime(week, std::round(body.U32(8) / 1000.0), body.U32(12));
   eph.week = static_cast<uint16_t>(week);
   eph.tb = tb;
   eph.tbIndex = static_cast<uint8_t>(body.U32(20) & 0x7F);
@@ -281,7 +299,7 @@ DecodeResult DecodeGloEphemeris(InputDecoderState& state, const LogBodyReader& b
   eph.tauN = body.F64(100);
   eph.gammaN = body.F64(116);
   // The message frame time is tk, the frame start in seconds of the GLONASS day.
-  eph.frameTimeV3 = GloFrameTime(tb, body.U32(124));
+  eph.frameTimeV3 = GlonassFrameTime(tb, body.U32(124));
   eph.frameTimeV2 = eph.frameTimeV3;
   eph.age = static_cast<uint8_t>(body.U32(136));
   if (!body.Ok()) return DecodeResult::kBadMessage;
@@ -301,6 +319,8 @@ DecodeResult DecodeRawGpsSubframes(InputDecoderState& state, const LogBodyReader
   int week10 = 0;
   if (!DecodeGpsLnavSubframes(raw, raw + 30, raw + 60, eph, week10))
     return DecodeResult::kBadMessage;
-  eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, ReferenceWeek(state, referenceWeek)));
+  const std::optional<int> reference = ReferenceWeek(state, referenceWeek);
+  if (!reference) return DecodeResult::kBadMessage;
+  eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, *reference));
   return StoreKeplerEphemeris(state, eph, true);
 }

@@ -107,7 +107,8 @@ std::string NavVersionLine(const char* system) {
 // the date is unknown, the value carried from the last run.
 int HeaderLeapSeconds(const InputDecoderState& state) {
   if (state.receiverLeapSeconds) return *state.receiverLeapSeconds;
-  if (state.currentWeek > 0) return LeapSecondsAtGps(state.currentWeek, state.currentSeconds);
+  if (const std::optional<GpsWeekTime> now = ApproximateCurrentTime(state))
+    return LeapSecondsAtGps(now->week, now->seconds);
   return state.leapSeconds;
 }
 
@@ -118,8 +119,9 @@ std::string GloLeapLine(const InputDecoderState& state) {
 // With the last step's offset, week and day when the offset is the table's.
 std::string QzssLeapLine(const InputDecoderState& state) {
   const int leap = HeaderLeapSeconds(state);
+  const std::optional<GpsWeekTime> now = ApproximateCurrentTime(state);
   const std::optional<LeapSecondEvent> last =
-      LastLeapSecondEvent(state.currentWeek, state.currentSeconds);
+      now ? LastLeapSecondEvent(now->week, now->seconds) : std::nullopt;
   if (!last || last->leapSeconds != leap) return Format("%6d%54sLEAP SECONDS\n", leap, "");
   return Format("%6d%6d%6d%6d%36sLEAP SECONDS\n", leap, last->leapSeconds, last->week, last->day,
                 "");
@@ -279,7 +281,7 @@ class RecordText {
 };
 
 double TransmissionTime(const InputDecoderState& state) {
-  return state.currentSeconds > 0.001 ? state.currentSeconds : kNoTransmissionTime;
+  return state.currentSeconds ? *state.currentSeconds : kNoTransmissionTime;
 }
 
 NavRecord KeplerRecord(const KeplerEphemeris& e, int system, const InputDecoderState& state,

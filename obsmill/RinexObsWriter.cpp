@@ -344,10 +344,11 @@ void RinexObsWriter::AppendEpochText(std::string& text,
 int RinexObsWriter::WriteEpoch(const ObsEpoch& epoch, int week) {
   if (!main_.out) return ObsWriteResult::kDropped;
   const double t = GpsWeekTime{week, epoch.time}.SinceOrigin();
-  const bool haveLast = options_.lastWeek >= 0;
-  const double last =
-      haveLast ? GpsWeekTime{options_.lastWeek, options_.lastTime}.SinceOrigin() : -1.0;
-  if (haveLast && t <= last + 1e-7) return ObsWriteResult::kOlder;
+  // The options' week stays -1 until the first epoch is written.
+  std::optional<double> last;
+  if (options_.lastWeek >= 0)
+    last = GpsWeekTime{options_.lastWeek, options_.lastTime}.SinceOrigin();
+  if (last && t <= *last + 1e-7) return ObsWriteResult::kOlder;
   const CalendarTime rounded = GpsWeekToCalendar(week, epoch.time, CalendarRounding::kHundredths);
   const IntervalDetector::Verdict verdict = detector_.Consider(t, last, rounded.seconds);
   if (!verdict.keep) return ObsWriteResult::kDropped;

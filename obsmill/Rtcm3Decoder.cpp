@@ -113,9 +113,10 @@ DecodeResult DecodeLegacy(InputDecoderState& state, const LegacyLayout& layout) 
     return DecodeResult::kBadMessage;
   if (!CheckStationId(state, station)) return DecodeResult::kBadMessage;
 
-  const double seconds =
-      glonass ? GloEpochToGps(state, kGloDayUnknown, epochMs * 0.001) : epochMs * 0.001;
-  BeginRtcmEpoch(state, seconds);
+  std::optional<GloEpochTime> glo;
+  if (glonass) glo = GloEpochTime{std::nullopt, epochMs * 0.001};
+  const double seconds = glo ? GloMessageSeconds(state, *glo) : epochMs * 0.001;
+  BeginRtcmEpoch(state, seconds, glo);
   for (unsigned i = 0; i < count; ++i) {
     bits.Seek(layout.headerBits + i * layout.satelliteBits);
     const int id = static_cast<int>(bits.U(6));
@@ -383,14 +384,22 @@ double LockTimeFromIndicator(int i) {
   return 937;
 }
 
-void BeginRtcmEpoch(InputDecoderState& state, double seconds) {
+void BeginRtcmEpoch(InputDecoderState& state, double seconds, std::optional<GloEpochTime> glo) {
   // Only the time tells epochs apart: streams mix legacy and MSM messages, switch between
   // them, or set the multiple-message bit on every message.
   const double moved = std::round(WrapHalfWeek(seconds - state.epoch.time) * 1e4) * 1e-4;
   if (state.epoch.count == 0 || std::fabs(moved) > 0.001) {
     state.epoch.Clear();
     ++state.epochSerial;
+    state.rtcm.provisionalGlo.reset();
   }
+  // A GLONASS time is placed once the stream has a time of its own; an epoch a GPS-timed
+  // message joins is placed by it.
+  if (glo && !state.currentSeconds) {
+    state.rtcm.provisionalGlo = glo;
+    return;
+  }
+  state.rtcm.provisionalGlo.reset();
   state.currentSeconds = seconds;
 }
 
@@ -398,26 +407,26 @@ double StrengthFromCn0(double cn0) {
   return cn0 > 0.0 && cn0 < 255.5 ? std::round(cn0 * 4.0) : 0.0;
 }
 
-double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeOfDay) {
-  const bool timeKnown = state.currentWeek != 0 || state.currentSeconds != 0.0;
+double GloEpochToGps(const GloEpochTime& time, std::optional<double> now, int week, int leap) {
   // Now on the GLONASS scale, with its own week: from Saturday 21:00 UTC GLONASS time is
-  // already in the next week.
-  // While the week is not known there is no instant: the carried offset stands in for it.
-  int week = state.currentWeek;
+  // already in the next week. While the week is not known there is no instant: the carried
+  // offset stands in for it.
   int* const knownWeek = week > 0 ? &week : nullptr;
-  const double now = GpsTimeToGloTime(knownWeek, state.currentSeconds, state.leapSeconds);
-  double glo = dayOfWeek * 86400.0 + timeOfDay;
-  const bool dayGiven = dayOfWeek >= 0 && dayOfWeek < kGloDayUnknown;
-  // Some receivers send day 0 whatever the day: a day that disagrees with the time already
-  // known gives way to the day nearest that time.
-  if (timeKnown && (!dayGiven || std::fabs(WrapHalfWeek(glo - now)) > kTrustedGloDayGap)) {
-    glo = NearestOnDayOf(now, timeOfDay);
-  } else if (timeKnown) {
-    // A day on the far side of the GLONASS week's end from now belongs to that other week.
-    glo += HalfWeekFold(glo, now) * kSecondsPerWeek;
-  } else if (!dayGiven) {
-    glo = timeOfDay;
+  double glo = time.timeOfDay;
+  if (time.dayOfWeek) glo = OnDayOfWeek(*time.dayOfWeek, time.timeOfDay);
+  if (now) {
+    const double nowGlo = GpsTimeToGloTime(knownWeek, *now, leap);
+    if (!time.dayOfWeek || std::fabs(WrapHalfWeek(glo - nowGlo)) > kTrustedGloDayGap) {
+      glo = NearestOnDayOf(nowGlo, time.timeOfDay);
+    } else {
+      // A day on the far side of the GLONASS week's end from now belongs to that other week.
+      glo = NearestWeekOf(glo, nowGlo);
+    }
   }
   glo = WrapIntoWeek(glo, knownWeek);
-  return GloTimeToGpsTime(knownWeek, glo, state.leapSeconds);
+  return GloTimeToGpsTime(knownWeek, glo, leap);
+}
+
+double GloMessageSeconds(const InputDecoderState& state, const GloEpochTime& time) {
+  return GloEpochToGps(time, state.currentSeconds, state.currentWeek, state.leapSeconds);
 }

@@ -7,6 +7,7 @@
 #include "stationdesk/core/gnss/BitCursor.h"
 
 #include <istream>
+#include <optional>
 
 // Reads bytes until a frame gives a non-zero result, at most 4096 bytes per call.
 DecodeResult ReadRtcm3Frame(InputDecoderState& state, std::istream& in);
@@ -24,14 +25,21 @@ int LossOfLock(InputDecoderState& state, int satellite, int slot, double lock);
 // Seconds of a legacy lock-time indicator.
 double LockTimeFromIndicator(int indicator);
 
-// GPS seconds of week of a GLONASS epoch: day of week (kGloDayUnknown: not given) and time of
-// day in GLONASS time. A day that disagrees with the state's current time by more than a few
-// hours is not trusted: the time of day then goes on the day nearest the current time.
-inline constexpr int kGloDayUnknown = 7;
-double GloEpochToGps(const InputDecoderState& state, int dayOfWeek, double timeOfDay);
+// GPS seconds of week of a GLONASS epoch time. now: the stream's own GPS time of week, when it
+// has given one. A day that disagrees with now by more than a few hours gives way to the day
+// nearest now (some receivers send day 0 whatever the day), and a time without its day goes on
+// the day nearest now. Without now the message's day stands; a time without its day is then
+// only provisional (day 0). week: the current week, 0 while not known.
+double GloEpochToGps(const GloEpochTime& time, std::optional<double> now, int week, int leap);
 
-// Starts a new epoch when the time moved away from the one being collected; sets the current time.
-void BeginRtcmEpoch(InputDecoderState& state, double seconds);
+// Starts a new epoch when the time moved away from the one being collected. A time placed by the
+// stream's own GPS time becomes the current time; a provisional GLONASS time (glo) does not: the
+// epoch then waits to be placed (Rtcm3DecoderArea::provisionalGlo).
+void BeginRtcmEpoch(InputDecoderState& state, double seconds,
+                    std::optional<GloEpochTime> glo = std::nullopt);
+// The GPS seconds of week of a GLONASS message's epoch time, as far as the state can place it:
+// provisional while the stream has given no GPS time of its own.
+double GloMessageSeconds(const InputDecoderState& state, const GloEpochTime& time);
 // Strength from C/N0 in dB-Hz.
 double StrengthFromCn0(double cn0);
 
@@ -41,8 +49,9 @@ DecodeResult DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
 DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state);
 DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state);
 
-// GLONASS four-year interval N4 of the data's current week (else of the PC clock).
-int FourYearIntervalOfData(const InputDecoderState& state);
+// GLONASS four-year interval N4 of the data's current week (else of the PC clock); none without
+// either.
+std::optional<int> FourYearIntervalOfData(const InputDecoderState& state);
 
 // Bytes of the frame header before the payload.
 inline constexpr unsigned kRtcm3HeaderBits = 24;

@@ -15,20 +15,21 @@ double Scaled(int64_t value, int exponent) {
   return std::ldexp(static_cast<double>(value), exponent);
 }
 
-// Year of the data's current GPS week, else of the PC clock.
-int CurrentYear(const InputDecoderState& state) {
-  if (state.currentWeek != 0) {
-    return GpsWeekToCalendar(state.currentWeek, state.currentSeconds, CalendarRounding::kHundredths)
-        .year;
-  }
-  const GpsWeekTime clock = GpsTimeOfClock(state.clockTime);
-  return GpsWeekToCalendar(clock.week, clock.seconds, CalendarRounding::kHundredths).year;
+// Year of the data's current time (while the stream has given no time of its own, of the
+// start's week), else of the PC clock; none without either.
+std::optional<int> CurrentYear(const InputDecoderState& state) {
+  std::optional<GpsWeekTime> now = ApproximateCurrentTime(state);
+  if (!now && state.clockTime) now = GpsTimeOfClock(*state.clockTime);
+  if (!now) return std::nullopt;
+  return GpsWeekToCalendar(now->week, now->seconds, CalendarRounding::kHundredths).year;
 }
 
 }  // namespace
 
-int FourYearIntervalOfData(const InputDecoderState& state) {
-  return (CurrentYear(state) - 1996) / 4 + 1;
+std::optional<int> FourYearIntervalOfData(const InputDecoderState& state) {
+  const std::optional<int> year = CurrentYear(state);
+  if (!year) return std::nullopt;
+  return (*year - 1996) / 4 + 1;
 }
 
 // 1019, and 1047 which carries BDS satellites in the same layout with the BDS week as it stands.
@@ -71,8 +72,13 @@ DecodeResult DecodeRtcmGpsEphemeris(InputDecoderState& state, bool bdsEarlyForm)
   if (!b.Ok()) return DecodeResult::kBadMessage;
   eph.satellite = static_cast<uint8_t>(SystemPrnToSatellite(bdsEarlyForm ? kSysBds : kSysGps, prn));
   if (eph.satellite == 0) return DecodeResult::kBadMessage;
-  eph.week =
-      static_cast<uint16_t>(bdsEarlyForm ? week : ResolveGpsWeek10(week, ReferenceWeek(state, 0)));
+  if (bdsEarlyForm) {
+    eph.week = static_cast<uint16_t>(week);
+  } else {
+    const std::optional<int> reference = ReferenceWeek(state, 0);
+    if (!reference) return DecodeResult::kBadMessage;
+    eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week, *reference));
+  }
   return StoreKeplerEphemeris(state, eph, false);
 }
 
@@ -118,15 +124,15 @@ DecodeResult DecodeRtcmBdsEphemeris(InputDecoderState& state) {
 namespace {
 
 // tb (15-minute index of the GLONASS day) on the GLONASS day nearest the data's current time,
-// in the week count GloDayToGpsTime gives; week stays 0 while the data's time is unknown.
-double GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex, int& week) {
-  week = 0;
-  if (state.currentWeek == 0) return 0.0;
-  int nowWeek = state.currentWeek;
-  const double now = GpsTimeToGloTime(&nowWeek, state.currentSeconds, state.leapSeconds);
+// in the week count of a GLONASS calendar day; none while the stream has given no time of its
+// own (a start time typed or taken from a log is no day for it).
+std::optional<GpsWeekTime> GloReferenceOnDataDay(const InputDecoderState& state, int tbIndex) {
+  const std::optional<GpsWeekTime> current = CurrentTime(state);
+  if (!current) return std::nullopt;
+  int nowWeek = current->week;
+  const double now = GpsTimeToGloTime(&nowWeek, current->seconds, state.leapSeconds);
   const double tb = WrapIntoWeek(NearestOnDayOf(now, tbIndex * 900.0), &nowWeek);
-  week = nowWeek;
-  return tb;
+  return GpsWeekTime{nowWeek, tb};
 }
 
 }  // namespace
@@ -166,15 +172,20 @@ DecodeResult DecodeRtcmGloEphemeris(InputDecoderState& state) {
   if (eph.satellite == 0) return DecodeResult::kBadMessage;
   // Without the additional data, or with N4 = 0 ("not given"), N4 is the four-year interval of
   // the data's own date; without the day (NT = 0) tb lies on the day of the data's time.
-  if (additionalData != 1 || n4 == 0) n4 = FourYearIntervalOfData(state);
-  int week = 0;
+  if (additionalData != 1 || n4 == 0) {
+    const std::optional<int> interval = FourYearIntervalOfData(state);
+    if (!interval) return DecodeResult::kBadMessage;
+    n4 = *interval;
+  }
   const bool dayKnown = nt >= 1 && nt <= 1461;
-  eph.tb = dayKnown ? GloDayToGpsTime(eph.tbIndex, n4, nt, week)
-                    : GloReferenceOnDataDay(state, eph.tbIndex, week);
-  if (week == 0) return DecodeResult::kBadMessage;
-  eph.week = static_cast<uint16_t>(week);
+  const std::optional<GpsWeekTime> tb =
+      dayKnown ? GlonassDayToWeekTime(n4, nt, eph.tbIndex * 900.0, kLastObsmillYear)
+               : GloReferenceOnDataDay(state, eph.tbIndex);
+  if (!tb) return DecodeResult::kBadMessage;
+  eph.tb = tb->seconds;
+  eph.week = static_cast<uint16_t>(tb->week);
   eph.frameTimeV3 =
-      GloFrameTime(eph.tb, tkHours * 3600.0 + tkMinutes * 60.0 + tkHalfMinutes * 30.0);
+      GlonassFrameTime(eph.tb, tkHours * 3600.0 + tkMinutes * 60.0 + tkHalfMinutes * 30.0);
   eph.frameTimeV2 = eph.frameTimeV3;
   return StoreGloEphemeris(state, slot, eph, false);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -160,6 +161,7 @@ const MsmLayout* LayoutOfType(int type) {
 struct MsmHeader {
   int station = 0;
   double seconds = 0.0;
+  std::optional<GloEpochTime> glo;  // GLONASS: the time as sent
   bool multipleMessage = false;
   std::array<int, 64> satellites{};  // mask numbers 1-64
   int satelliteCount = 0;
@@ -169,23 +171,31 @@ struct MsmHeader {
   int cellCount = 0;
 };
 
-double MsmEpochSeconds(const InputDecoderState& state, int system, BitCursor& bits) {
+// DF416: GLONASS day of week 0-6 from Sunday, 7 not known.
+constexpr int kGloDayNotGiven = 7;
+
+void ReadMsmEpochTime(const InputDecoderState& state, int system, BitCursor& bits,
+                      MsmHeader& header) {
   if (system == kSysGlonass) {
-    const int dayOfWeek = static_cast<int>(bits.U(3));
-    const double timeOfDay = static_cast<double>(bits.U(27)) * 0.001;
-    return GloEpochToGps(state, dayOfWeek, timeOfDay);
+    GloEpochTime glo;
+    const int day = static_cast<int>(bits.U(3));
+    if (day != kGloDayNotGiven) glo.dayOfWeek = day;
+    glo.timeOfDay = static_cast<double>(bits.U(27)) * 0.001;
+    header.glo = glo;
+    header.seconds = GloMessageSeconds(state, glo);
+    return;
   }
   double seconds = static_cast<double>(bits.U(30)) * 0.001;
   if (system == kSysBds) {
     seconds = BdsToGpsSeconds(seconds);
   }
-  return seconds;
+  header.seconds = seconds;
 }
 
 DecodeResult ReadMsmHeader(const InputDecoderState& state, int system, MsmHeader& header,
                            BitCursor& bits) {
   header.station = static_cast<int>(bits.U(12));
-  header.seconds = MsmEpochSeconds(state, system, bits);
+  ReadMsmEpochTime(state, system, bits, header);
   header.multipleMessage = bits.U(1) != 0;
   bits.Seek(kMaskStartBit);
   const uint64_t satelliteMask = bits.U(64);
@@ -360,7 +370,7 @@ DecodeResult DecodeMsm(InputDecoderState& state, int messageNumber) {
   ReadCellData(bits, *layout, header.cellCount, cells);
   if (!bits.Ok()) return DecodeResult::kBadMessage;
 
-  BeginRtcmEpoch(state, header.seconds);
+  BeginRtcmEpoch(state, header.seconds, header.glo);
   StoreMsmObservations(state, family->system, header, sats, cells);
   // Every message reports the epoch so far (as the receiver logs' range frames do): the
   // multiple-message bit is not needed to find its end, which some receivers set always.

@@ -6,20 +6,22 @@
 #include <fstream>
 #include <memory>
 
-int ReadStartTimeFromLog(const std::string& path, int& week, double& seconds) {
+int ReadStartTimeFromLog(const std::string& path, std::time_t clockTime, int& week,
+                         double& seconds) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return 1;
   auto state = std::make_unique<InputDecoderState>();
   ResetDecoderState(*state);
+  state->clockTime = clockTime;
   state->prnMappingA = true;
   for (;;) {
-    state->currentSeconds = 0.0;
+    state->currentSeconds.reset();
     state->currentWeek = 0;
     state->epoch.Clear();
     const DecodeResult result = ReadReceiverLogFrame(*state, in);
-    if (state->currentWeek != 0) {
-      week = state->currentWeek;
-      seconds = state->currentSeconds;
+    if (const std::optional<GpsWeekTime> first = CurrentTime(*state)) {
+      week = first->week;
+      seconds = first->seconds;
       return 0;
     }
     if (result == DecodeResult::kEndOfFile) return 1;

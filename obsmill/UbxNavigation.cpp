@@ -54,7 +54,9 @@ DecodeResult DecodeGpsEphemerisOf(InputDecoderState& state, int satellite) {
     return DecodeResult::kNothing;
   }
   eph.satellite = static_cast<uint8_t>(satellite);
-  eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, ReferenceWeek(state, 0)));
+  const std::optional<int> reference = ReferenceWeek(state, 0);
+  if (!reference) return DecodeResult::kBadMessage;
+  eph.week = static_cast<uint16_t>(ResolveGpsWeek10(week10, *reference));
   KeplerEphemeris& stored =
       state.kepler[static_cast<size_t>(KeplerIndex(satellite))];  // GPS: the number itself
   if (stored.satellite == satellite && std::fabs(stored.toe - eph.toe) < 1e-4 &&
@@ -65,7 +67,7 @@ DecodeResult DecodeGpsEphemerisOf(InputDecoderState& state, int satellite) {
   // taken nearest the clock and dates the recording.
   if (state.currentWeek == 0) {
     state.currentWeek = eph.week;
-    if (state.currentSeconds == 0.0) state.currentSeconds = eph.toc;
+    if (!state.currentSeconds) state.currentSeconds = eph.toc;
   }
   if (std::abs(static_cast<int>(eph.week) - static_cast<int>(state.currentWeek)) > 2)
     return DecodeResult::kNothing;
@@ -119,14 +121,17 @@ DecodeResult DecodeGloEphemerisOf(InputDecoderState& state, int satellite, int f
   eph.tauN = Scaled(s4.SignMagnitude(80, 22), -30);
   eph.age = static_cast<uint8_t>(s4.U(53, 5));
   const int nt = static_cast<int>(s4.U(26, 11));
-  int week = 0;
-  eph.tb = GloDayToGpsTime(eph.tbIndex, FourYearIntervalOfData(state), nt, week);
-  if (week == 0) return DecodeResult::kBadMessage;
-  eph.week = static_cast<uint16_t>(week);
+  const std::optional<int> interval = FourYearIntervalOfData(state);
+  if (!interval) return DecodeResult::kBadMessage;
+  const std::optional<GpsWeekTime> tb =
+      GlonassDayToWeekTime(*interval, nt, eph.tbIndex * 900.0, kLastObsmillYear);
+  if (!tb) return DecodeResult::kBadMessage;
+  eph.tb = tb->seconds;
+  eph.week = static_cast<uint16_t>(tb->week);
   const double tk = static_cast<double>(s1.U(76, 5)) * 3600.0 +
                     static_cast<double>(s1.U(71, 6)) * 60.0 +
                     static_cast<double>(s1.U(65, 1)) * 30.0;
-  eph.frameTimeV3 = GloFrameTime(eph.tb, tk);
+  eph.frameTimeV3 = GlonassFrameTime(eph.tb, tk);
   eph.frameTimeV2 = eph.frameTimeV3;
   GloEphemeris& stored = state.glonass[slot];
   if (stored.satellite == satellite && stored.tbIndex == eph.tbIndex && stored.week == eph.week) {

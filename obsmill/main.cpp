@@ -5,6 +5,7 @@
 #include "obsmill/CommandLine.h"
 #include "platform/CommandLineForm.h"
 #include "platform/Paths.h"
+#include "platform/RealClock.h"
 
 #include <unistd.h>
 #include <cerrno>
@@ -44,5 +45,6 @@ int main(int argc, char** argv) {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
   };
-  return RunCommandLine(args, getEnv, std::cerr);
+  const platform::RealClock clock;
+  return RunCommandLine(args, getEnv, std::cerr, clock);
 }

@@ -66,9 +66,10 @@ MarkRow PositionRow(const std::vector<std::string>& fields) {
   return row;
 }
 
-// Week, seconds of week and GPS-UTC offset, each checked: a record without them has no time.
+// Week, seconds of week and GPS-UTC offset, each checked, and the clock status: a record
+// without them, or whose clock is not "VALID" (an undated mark), has no time.
 std::string TimeText(const std::vector<std::string>& fields) {
-  if (fields.size() < 5) return {};
+  if (fields.size() < 6 || fields[5] != "VALID") return {};
   const std::optional<int64_t> week = platform::ParseInteger(fields[0], 0, 0xFFFF);
   const std::optional<double> seconds =
       Number(fields[1], 0.0, static_cast<double>(kSecondsPerWeek));

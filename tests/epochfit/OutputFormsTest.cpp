@@ -4,6 +4,7 @@
 
 #include "epochfit/CMarkPositioner.h"
 #include "epochfit/MarkOutputForms.h"
+#include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
@@ -15,6 +16,7 @@ MarkResult Mark(double latitude, double longitude, double daySeconds = 36000.0,
   mark.utcDaySeconds = daySeconds;
   mark.gpsWeek = 1950;
   mark.gpsSeconds = 345600.5;
+  mark.dated = true;
   mark.computed = true;
   mark.latitude = latitude;
   mark.longitude = longitude;
@@ -30,6 +32,18 @@ TEST(OutputForms, TimeRecordWithItsCrc) {
   EXPECT_EQ(FormatMarkTime(Mark(0, 0)),
             "#MARKTIMEA,COM2,0,0.0,FREEWHEELING,1950,345600.500,00000000,0,1;"
             "1950,345600.500000,0,0,-18,VALID*3EE1D250\r\n");
+}
+
+// An undated mark's time record says its time is not known, so no reader takes week 0 for
+// 1980-01-06; Phototagger leaves that mark without a time.
+TEST(OutputForms, AnUndatedMarksTimeRecordIsNotValid) {
+  MarkResult undated;
+  undated.markNumber = 2;
+  const std::string record = FormatMarkTime(undated);
+  EXPECT_EQ(record.substr(0, record.find('*')),
+            "#MARKTIMEA,COM2,0,0.0,UNKNOWN,0,0.000,00000000,0,1;0,0.000000,0,0,-18,INVALID");
+  EXPECT_EQ(record.substr(record.find('*') + 1, 8),
+            platform::Format("%08X", Crc32(record.substr(1, record.find('*') - 1))));
 }
 
 TEST(OutputForms, HemispheresAndClasses) {
@@ -81,15 +95,6 @@ TEST(OutputForms, RoundingCarriesInsteadOfPrintingSixty) {
 TEST(OutputForms, TimeConversions) {
   EXPECT_DOUBLE_EQ(CMarkPositioner::GpsSecondsToUtcDaySeconds(5.0), 86387.0);
   EXPECT_DOUBLE_EQ(CMarkPositioner::GpsSecondsToUtcDaySeconds(86418.5), 0.5);
-  EXPECT_NEAR(CMarkPositioner::DaySecondsDiff(86399.6, 0.0), -0.4, 1e-9);
-  EXPECT_NEAR(CMarkPositioner::DaySecondsDiff(0.0, 86399.6), 0.4, 1e-9);
-  EXPECT_DOUBLE_EQ(CMarkPositioner::DaySecondsDiff(100.0, 40.0), 60.0);
-  int hours = 0, minutes = 0;
-  double seconds = 0.0;
-  CMarkPositioner::DaySecondsToHms(36061.25, hours, minutes, seconds);
-  EXPECT_EQ(hours, 10);
-  EXPECT_EQ(minutes, 1);
-  EXPECT_DOUBLE_EQ(seconds, 1.25);
 }
 
 TEST(OutputForms, MarkWithoutPositionWritesNoDialogLine) {

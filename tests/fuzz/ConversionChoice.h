@@ -3,10 +3,15 @@
 // format, the RINEX version, the interval and the systems; the rest is the recording.
 
 #include "obsmill/ConversionRequest.h"
+#include "platform/ManualClock.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+// The time the headers of every fuzzed conversion print, so that a run repeats.
+inline const platform::ManualClock kFuzzClock(std::chrono::system_clock::from_time_t(1700000000));
 
 inline ConversionRequest ChosenConversion(uint8_t choice, const std::string& source,
                                           const std::string& folder) {
@@ -32,6 +37,5 @@ inline ConversionRequest ChosenConversion(uint8_t choice, const std::string& sou
   request.glonass = request.bds = request.galileo = (choice & 0x80) == 0;
   request.startWeek = 2280;
   request.startSeconds = 345600.0;
-  request.programTime = 1700000000;
   return request;
 }

@@ -3,6 +3,7 @@
 // source format, the RINEX version, the interval and the systems; the rest is the recording.
 
 #include "obsmill/ConversionRun.h"
+#include "platform/ManualClock.h"
 #include "tests/common/TempFolder.h"
 #include "tests/fuzz/ConversionChoice.h"
 
@@ -20,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const ConversionRequest request = ChosenConversion(choice, source, folder.Path());
   LeapSecondCarry leap;
-  ConvertRecording(request, leap, nullptr);
+  ConvertRecording(request, leap, nullptr, kFuzzClock);
   return 0;
 }

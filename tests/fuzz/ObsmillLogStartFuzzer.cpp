@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   int week = 0;
   double seconds = 0.0;
-  if (ReadStartTimeFromLog(path, week, seconds) != 0) return 0;
+  if (ReadStartTimeFromLog(path, 1700000000, week, seconds) != 0) return 0;
   fuzz::Check(std::isfinite(seconds) && seconds >= 0.0 && seconds < kSecondsPerWeek,
               "a start time is a time of week");
   const platform::CalendarTime date = GpsToCalendar(week, seconds, 1000);

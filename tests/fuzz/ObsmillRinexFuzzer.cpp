@@ -8,6 +8,7 @@
 
 #include "epochfit/CPowerRinex.h"
 #include "obsmill/ConversionRun.h"
+#include "platform/ManualClock.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 #include "tests/common/TempFolder.h"
 #include "tests/fuzz/ConversionChoice.h"
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ConversionRequest request = ChosenConversion(choice, source, folder.Path());
   LeapSecondCarry leap;
   WrittenEpochs written;
-  const ConversionResult result = ConvertRecording(request, leap, &written);
+  const ConversionResult result = ConvertRecording(request, leap, &written, kFuzzClock);
 
   std::vector<int> satellitesRead;
   for (const std::string& file : result.files) {

@@ -1,3 +1,4 @@
+#include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/BitCursor.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
@@ -139,6 +140,26 @@ TEST(GnssHelpers, ChecksumsAndCrc) {
     }
     EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>(data.data()), length), bitwise) << length;
   }
+}
+
+TEST(GnssHelpers, ReceiverAsciiLogLines) {
+  const std::string inner = "RANGEA,COM1,0,55.5,FINESTEERING,1761,317610.000,00000000,5103,9570;0";
+  const std::string crc = platform::Format("%08x", Crc32(inner));
+  struct Case {
+    std::string line;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"#" + inner + "*" + crc + "\r\n", "RANGEA"},
+      {"#" + inner + "*" + crc, "RANGEA"},
+      {"#" + inner + "*" + (crc[0] == '0' ? "1" : "0") + crc.substr(1), ""},  // CRC wrong
+      {"#" + inner + "*" + crc.substr(1), ""},                                // seven digits
+      {"#RANGEB" + inner.substr(6) + "*" + crc, ""},                          // no ASCII name
+      {"<OK", ""},
+      {"$GPGGA,1,2*4F", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReceiverAsciiLogName(c.line), c.name) << c.line;
 }
 
 TEST(GnssHelpers, GeodeticRoundTripAndSpecialPoints) {

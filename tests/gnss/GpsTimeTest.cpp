@@ -265,4 +265,46 @@ TEST(GpsTime, LastLeapSecondEvent) {
   EXPECT_FALSE(LastLeapSecondEvent(77, 259200.0));
 }
 
+TEST(GpsTime, TenBitWeekNearestTheReference) {
+  EXPECT_EQ(ResolveGpsWeek10(252, 2300), 2300);
+  EXPECT_EQ(ResolveGpsWeek10(252, 2299), 2300);
+  EXPECT_EQ(ResolveGpsWeek10(1023, 2049), 2047);
+  EXPECT_EQ(ResolveGpsWeek10(1, 2047), 2049);
+  EXPECT_EQ(ResolveGpsWeek10(737, 1761), 1761);
+}
+
+TEST(GpsTime, GlonassDay) {
+  // N4 = 7 is 2020-2023; day 60 of its first (leap) year is 29 February.
+  EXPECT_EQ(GlonassDayToWeekTime(7, 60, 3600.0)->SinceOrigin(),
+            CalendarToGps(2020, 2, 29, 1, 0, 0)->SinceOrigin());
+  // Day 367 is the first day of the second year.
+  EXPECT_EQ(GlonassDayToWeekTime(7, 367, 0.0)->SinceOrigin(),
+            CalendarToGps(2021, 1, 1, 0, 0, 0)->SinceOrigin());
+  // A year after the last one taken dates nothing.
+  EXPECT_TRUE(GlonassDayToWeekTime(27, 1, 0.0));
+  EXPECT_FALSE(GlonassDayToWeekTime(27, 1, 0.0, 2099));
+}
+
+TEST(GpsTime, TimeOfDay) {
+  EXPECT_DOUBLE_EQ(SecondsOfDay(-13.0), 86387.0);
+  EXPECT_DOUBLE_EQ(SecondsOfDay(86400.5), 0.5);
+  const TimeOfDay split = SplitTimeOfDay(36061.25);
+  EXPECT_EQ(split.hours * 100 + split.minutes, 1001);
+  EXPECT_DOUBLE_EQ(split.seconds, 1.25);
+  // Rounded before the split: 59.996 s carries into the minute, the day's last into midnight.
+  struct Case {
+    double secondsOfDay;
+    int hours, minutes;
+    double seconds;
+  };
+  const Case cases[] = {{3659.996, 1, 1, 0.0}, {86399.996, 0, 0, 0.0}, {45296.784, 12, 34, 56.78}};
+  for (const Case& c : cases) {
+    const TimeOfDay t = RoundedTimeOfDay(c.secondsOfDay, 100);
+    EXPECT_EQ(t.hours * 100 + t.minutes, c.hours * 100 + c.minutes) << c.secondsOfDay;
+    EXPECT_DOUBLE_EQ(t.seconds, c.seconds) << c.secondsOfDay;
+  }
+  EXPECT_EQ(OnDayOfWeek(2, 3600.5), 2 * 86400.0 + 3600.5);
+  EXPECT_EQ(NearestWeekOf(604700.0, 100.0), 604700.0 - 604800.0);
+}
+
 }  // namespace

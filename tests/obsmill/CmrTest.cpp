@@ -3,6 +3,7 @@
 #include "obsmill/CmrDecoder.h"
 #include "obsmill/ConversionRun.h"
 #include "obsmill/InputDecoderState.h"
+#include "platform/RealClock.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/RinexLint.h"
@@ -93,12 +94,14 @@ std::unique_ptr<InputDecoderState> NewState() {
 
 TEST(Cmr, ObservablesOfBothFrequencies) {
   auto state = NewState();
-  state->currentSeconds = 100000.0;  // 416 four-minute windows plus 160 s
   const CmrSat a{5, 12000000, -300, 10, 3, true, -250, 700, 8, 2};
   const CmrSat b{31, 13000000, 100, 0, 0};
+  // A time known only within its four-minute window is no time without one near it.
+  EXPECT_EQ(ReadAll(*state, Observables(4, 170000, {a, b})), std::vector<DecodeResult>{});
+  state->currentSeconds = 100000.0;  // 416 four-minute windows plus 160 s
   ASSERT_EQ(ReadAll(*state, Observables(4, 170000, {a, b})),
             std::vector<DecodeResult>{DecodeResult::kEpoch});
-  EXPECT_NEAR(state->currentSeconds, 99840.0 + 170.0, 1e-9);
+  EXPECT_NEAR(*state->currentSeconds, 99840.0 + 170.0, 1e-9);
   ASSERT_EQ(state->epoch.count, 2);
   const SatObservation& r = state->epoch.records[0];
   const double pr = 12000000 * 0.1902936728 * 0.125;
@@ -120,6 +123,7 @@ TEST(Cmr, ObservablesOfBothFrequencies) {
 
 TEST(Cmr, FramingRefusesAWrongEndByteAndResyncsInsideAFailedFrame) {
   auto state = NewState();
+  state->currentSeconds = 100000.0;
   const CmrSat a{5, 12000000, 0, 10, 0};
   const auto bad = Observables(4, 1000, {a});
   auto wrongEnd = bad;
@@ -131,11 +135,12 @@ TEST(Cmr, FramingRefusesAWrongEndByteAndResyncsInsideAFailedFrame) {
   const auto good = Observables(4, 2000, {a});
   bytes.insert(bytes.end(), good.begin(), good.end());
   EXPECT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEpoch});
-  EXPECT_NEAR(std::fmod(state->currentSeconds, 240.0), 2.0, 1e-9);
+  EXPECT_NEAR(std::fmod(*state->currentSeconds, 240.0), 2.0, 1e-9);
 }
 
 TEST(Cmr, OnlyTheFirstStationAndValidClocksAreConverted) {
   auto state = NewState();
+  state->currentSeconds = 100000.0;
   const CmrSat a{5, 12000000, 0, 10, 0};
   std::vector<uint8_t> bytes = Observables(4, 1000, {a});
   for (const auto& f :
@@ -190,7 +195,7 @@ TEST(Cmr, ConversionWithAStartTimeWritesGpsEpochs) {
   request.startWeek = 2300;
   request.startSeconds = 86400.0 + 100.0;
   LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  const ConversionResult result = ConvertRecording(request, leap, nullptr, platform::RealClock());
   ASSERT_EQ(result.code, 0) << result.message;
   EXPECT_EQ(result.epochsWritten, 5);
   const std::string text = ReadFile((dir / "base.24o").string());

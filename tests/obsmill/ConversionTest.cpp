@@ -3,6 +3,8 @@
 
 #include "obsmill/ConversionRun.h"
 #include "obsmill/SatelliteNumbers.h"
+#include "platform/ManualClock.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/LogFrameBuilder.h"
@@ -15,6 +17,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +86,7 @@ class Conversion : public ::testing::Test {
     request.stationName = station;
     request.rinexVersion = version;
     LeapSecondCarry leap;
-    return ConvertRecording(request, leap, nullptr);
+    return ConvertRecording(request, leap, nullptr, clock);
   }
 
   std::string Copy(const std::string& fixture, const std::string& as) {
@@ -95,6 +98,8 @@ class Conversion : public ::testing::Test {
   TempFolder temp;
   fs::path dir{temp.Path()};
   std::string out;
+  // The conversions' clock: Monday 2024-12-16 12:30:00 UTC.
+  platform::ManualClock clock{std::chrono::system_clock::from_time_t(1734352200)};
 };
 
 std::vector<std::string> SplitCsv(const std::string& text) {
@@ -288,6 +293,19 @@ TEST_F(Conversion, OutputNamesWithAndWithoutStationId) {
   fs::create_directories(out);
   ASSERT_EQ(Run({source, out}, std::string("")), 0);
   EXPECT_TRUE(fs::exists(out + "/ST01_COM3_1.13o"));
+}
+
+// The headers print the time of the caller's clock, which also dates what carries no week.
+TEST_F(Conversion, TheHeadersPrintTheTimeOfTheCallersClock) {
+  ASSERT_EQ(Convert(kFixtures + "rcvr1_session.dat", "session").code, 0);
+  for (const char* file : {"/session.13o", "/session.13n"})
+    EXPECT_EQ(HeaderLine(ReadFile(out + file), "PGM / RUN BY / DATE").substr(40, 20),
+              "20241216 123000 UTC ")
+        << file;
+  clock.Advance(std::chrono::hours(24 * 366));
+  ASSERT_EQ(Convert(kFixtures + "rcvr1_session.dat", "later").code, 0);
+  EXPECT_EQ(HeaderLine(ReadFile(out + "/later.13o"), "PGM / RUN BY / DATE").substr(40, 20),
+            "20251217 123000 UTC ");
 }
 
 TEST_F(Conversion, HostileStationIdStaysInsideTheSaveFolder) {
@@ -574,6 +592,55 @@ class CountingProgress : public ConversionProgress {
   bool cancelAtShare = false;
 };
 
+// A GLONASS ephemeris (message 723) whose GPS-to-GLONASS offset field gives none (0, or beyond
+// 20000 s) is dated by the offset at its own instant: the navigation file is the one of the
+// offsets the real recording sends (10782 s in 2023).
+TEST_F(Conversion, GlonassEphemerisWithoutItsOffsetIsDatedByTheOffsetOfItsInstant) {
+  const std::string recorded = ReadFile(kFixtures + "multi_gnss_2023.bin");
+  std::map<uint32_t, std::string> navigation;
+  for (const uint32_t offset : {10782u, 0u, 30000u}) {
+    std::string bytes = recorded;
+    int patched = 0;
+    for (size_t i = bytes.find("\xAA\x44\x12"); i != std::string::npos;
+         i = bytes.find("\xAA\x44\x12", i + 3)) {
+      const auto u16 = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<uint8_t>(bytes[at])) |
+               static_cast<unsigned>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+      };
+      const size_t header = static_cast<uint8_t>(bytes[i + 3]);
+      const size_t length = header + u16(i + 8);
+      if (u16(i + 4) != 723 || i + length + 4 > bytes.size()) continue;
+      for (int b = 0; b < 4; ++b) bytes[i + header + 12 + b] = static_cast<char>(offset >> 8 * b);
+      const uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(&bytes[i]), length);
+      for (int b = 0; b < 4; ++b) bytes[i + length + b] = static_cast<char>(crc >> 8 * b);
+      ++patched;
+    }
+    EXPECT_EQ(patched, 9) << offset;
+    const std::string source = (dir / "glo.bin").string();
+    WriteBytes(source, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(Convert(source, "glo").code, 0) << offset;
+    navigation[offset] = ReadFile(out + "/glo.23g");
+  }
+  EXPECT_NE(navigation[10782].find("\nR"), std::string::npos);
+  EXPECT_EQ(navigation[0], navigation[10782]);
+  EXPECT_EQ(navigation[30000], navigation[10782]);
+}
+
+// A receiver's ASCII logs (the real session's own .ASC recording) are named, not blamed on the
+// week; a file with neither binary nor ASCII logs keeps the plain failure.
+TEST_F(Conversion, ASourceOfAsciiLogsSaysSo) {
+  ConversionResult result = Convert(Copy("rcvr1_session.ASC", "session.ASC"), "session");
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.message,
+            "The file holds the receiver's ASCII logs (GPSEPHEMA and the like), which are not "
+            "read: Obsmill reads its binary logs (RANGEB, RANGECMPB).");
+  EXPECT_TRUE(fs::is_empty(out));
+  const std::string other = (dir / "other.txt").string();
+  WriteBytes(other, {'#', 'R', 'A', 'N', 'G', 'E', 'A', ',', ';', '*', '0', '\n'});
+  result = Convert(other, "other");
+  EXPECT_EQ(result.message, "No observation epoch with a known GPS week.");
+}
+
 TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo) {
   ConversionRequest request;
   request.sourcePath = kFixtures + "rcvr1_session.dat";
@@ -587,7 +654,7 @@ TEST_F(Conversion, DialogStyleRequestWithPositionListAndVersionTwo) {
   request.markerNumber = "M-7";
   LeapSecondCarry leap;
   CountingProgress progress;
-  const ConversionResult result = ConvertRecording(request, leap, &progress);
+  const ConversionResult result = ConvertRecording(request, leap, &progress, platform::RealClock());
   ASSERT_EQ(result.code, 0) << result.message;
   EXPECT_EQ(result.epochsWritten, 545);
   EXPECT_EQ(progress.counts, (std::vector<int>{100, 200, 300, 400, 500}));
@@ -623,7 +690,7 @@ TEST_F(Conversion, ACancelledRunLeavesNoFile) {
   LeapSecondCarry leap;
   CountingProgress progress;
   progress.cancelAtShare = true;
-  const ConversionResult result = ConvertRecording(request, leap, &progress);
+  const ConversionResult result = ConvertRecording(request, leap, &progress, platform::RealClock());
   EXPECT_TRUE(result.cancelled);
   EXPECT_NE(result.code, 0);
   EXPECT_EQ(result.message, kConversionCancelledText);
@@ -634,10 +701,14 @@ TEST_F(Conversion, ACancelledRunLeavesNoFile) {
 TEST_F(Conversion, StartTimeOfAReceiverLog) {
   int week = 0;
   double seconds = 0;
-  ASSERT_EQ(ReadStartTimeFromLog(kFixtures + "rcvr1_session.dat", week, seconds), 0);
+  ASSERT_EQ(ReadStartTimeFromLog(kFixtures + "rcvr1_session.dat",
+                                 platform::RealClock().SecondsSince1970(), week, seconds),
+            0);
   EXPECT_EQ(week, 1761);
   EXPECT_GT(seconds, 317000.0);
-  EXPECT_EQ(ReadStartTimeFromLog((dir / "none").string(), week, seconds), 1);
+  EXPECT_EQ(ReadStartTimeFromLog((dir / "none").string(), platform::RealClock().SecondsSince1970(),
+                                 week, seconds),
+            1);
 }
 
 }  // namespace
@@ -667,7 +738,7 @@ TEST_P(RealMultiConstellation, LintCleanWithDeclaredSystemsOnly) {
   request.sourceFormat = c.format;
   request.rinexVersion = c.version;
   LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  const ConversionResult result = ConvertRecording(request, leap, nullptr, platform::RealClock());
   ASSERT_EQ(result.code, 0) << result.message;
   const std::string obs = ReadFile(out + "/multi.23o");
   const LintReport lint = LintObservationFile(obs);
@@ -905,7 +976,8 @@ TEST(ObsmillReadme, NamesWhatObsmillLeavesOut) {
         "RINEX 2 keeps one signal per band",
         "an RTCM 3 recording only when a receiver log of the same session",
         "every station after the first", "the second form of the Galileo ephemeris (message 1122)",
-        "dated outside the years 1981 to 2200"})
+        "dated outside the years 1981 to 2200",
+        "the run says that the file holds ASCII logs, which are not read"})
     EXPECT_NE(readme.find(limit), std::string::npos) << limit;
 }
 

@@ -10,11 +10,13 @@
 #include "obsmill/GnssTime.h"
 #include "platform/DialogScript.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/RealClock.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/WaitUntil.h"
 #include "tests/obsmill/RinexLint.h"
+#include "tests/obsmill/RtcmStream.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -24,6 +26,8 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
@@ -34,6 +38,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The machine's clock, for the dialogs whose runs print the time they ran.
+const platform::RealClock kMachineClock;
+
+// The real conversion, in place of a fixture's recording one.
+ConversionResult MachineConversion(const ConversionRequest& request, LeapSecondCarry& leap,
+                                   ConversionProgress* progress) {
+  return ConvertRecording(request, leap, progress, kMachineClock);
+}
 
 using platform::DialogScript;
 
@@ -167,7 +180,7 @@ class ConverterDialog : public testing::Test {
   fs::path dir{temp.Path()};
   std::mutex mutex;
   std::vector<ConversionRequest> requests;
-  CConverterDlg dialog{nullptr};
+  CConverterDlg dialog{nullptr, kMachineClock};
 };
 
 TEST_F(ConverterDialog, EveryOptionReachesTheRequest) {
@@ -235,7 +248,7 @@ TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecor
   fs::copy_file(
       std::string(ZELMOR_FIXTURES) + "/obsmill/rtcm3/qzsl6tool_20221213-010900_oem729.rtcm",
       source);
-  dialog.SetConverter(ConvertRecording);
+  dialog.SetConverter(MachineConversion);
   dialog.TakeDroppedFile(source.string());
   script.FinishNextDialog(wxID_OK, [](wxDialog& d) {
     static_cast<wxTextCtrl*>(d.FindWindow(CApproxTimeDlg::IDC_DATE))->ChangeValue("2022/12/13");
@@ -257,6 +270,102 @@ TEST_F(ConverterDialog, RtcmAsksTheStartTimeFromTheWorkerAndConvertsTheRealRecor
   EXPECT_EQ(LintObservationFile(text).epochs, 60);
   // The count the run ended with, though it never reached a hundred to report on the way.
   EXPECT_EQ(Text(CConverterDlg::IDC_EPOCHS), "60");
+}
+
+// The start time the dialog proposes is the file's time, the recording's end, however far
+// from its start: accepted as proposed, a GLONASS-first stream keeps every system and date,
+// also across the end of a week (an epoch at time of week 0.000) with the start a day after it.
+TEST(ConverterDialogInput, TheProposedStartTimeHoursOffGivesTheFilesOfTheExactStart) {
+  const std::string recording =
+      std::string(ZELMOR_FIXTURES) + "/obsmill/rtcm3/qzsl6tool_20221213-010900_oem729.rtcm";
+  constexpr int kWeek = 2240;
+  constexpr double kFirstGps = kWeek * 604800.0 + 176963.0;  // Tuesday 2022-12-13 01:09:23
+  constexpr double kWeekEnd = (kWeek + 1) * 604800.0;
+  struct Case {
+    const char* what;
+    double shift;         // the stream moved by this many seconds
+    double proposedLate;  // the file's time after the stream's first GPS time
+  };
+  const Case cases[] = {
+      {"the file's time 13 h late", 0.0, 13 * 3600.0},
+      {"the file's time 24 h late", 0.0, 24 * 3600.0},
+      {"the file's time 13 h early", 0.0, -13 * 3600.0},
+      {"across the week's end, the file's time a day after it", kWeekEnd - 30.0 - kFirstGps,
+       30.0 + 86400.0},
+  };
+  for (const Case& c : cases) {
+    TempFolder temp;
+    const std::string recorded = ReadFile(recording);
+    RtcmStream stream(std::vector<uint8_t>(recorded.begin(), recorded.end()), kWeek);
+    stream.Shift(c.shift);
+    const std::vector<uint8_t> bytes = stream.Bytes();
+    const std::string source = temp.File("base.rtcm");
+    std::ofstream(source, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    // The file's time as the PC clock (UTC) gives it; GPS time is 18 s ahead.
+    const double proposed = kFirstGps + c.shift + c.proposedLate - 18.0;
+    const timespec mtime{static_cast<time_t>(std::llround(proposed) + 315964800), 0};
+    const timespec times[2] = {mtime, mtime};
+    ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+
+    // The same stream with the exact start, for comparison.
+    fs::create_directories(temp.Path() + "/exact");
+    ConversionRequest exact;
+    exact.sourcePath = source;
+    exact.saveFolder = temp.Path() + "/exact";
+    exact.stationName = "base";
+    exact.sourceFormat = SourceFormat::kRtcm3;
+    const double start = kFirstGps + c.shift;
+    exact.startWeek = static_cast<int>(std::floor(start / 604800.0));
+    exact.startSeconds = start - *exact.startWeek * 604800.0;
+    LeapSecondCarry leap;
+    ASSERT_EQ(ConvertRecording(exact, leap, nullptr, platform::RealClock()).code, 0) << c.what;
+
+    DialogScript script;
+    auto* dialog = new CConverterDlg(nullptr, kMachineClock);
+    dialog->Show();
+    dialog->TakeDroppedFile(source);
+    std::string proposedTime;
+    script.FinishNextDialog(wxID_OK, [&](wxDialog& d) {
+      proposedTime = static_cast<wxTextCtrl*>(d.FindWindow(CApproxTimeDlg::IDC_DATE))
+                         ->GetValue()
+                         .utf8_string() +
+                     " " +
+                     static_cast<wxTextCtrl*>(d.FindWindow(CApproxTimeDlg::IDC_TIME))
+                         ->GetValue()
+                         .utf8_string();
+      wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+      d.GetEventHandler()->ProcessEvent(ok);
+    });
+    RealInput input;
+    ASSERT_TRUE(input.Click(dialog->FindWindow(CConverterDlg::ID_PROCESS))) << c.what;
+    ASSERT_TRUE(Pump(
+        [&] {
+          const std::vector<std::string> boxes = BoxTextsOf(script);
+          return !boxes.empty() && boxes.back() == "Finished.";
+        },
+        std::chrono::seconds(60)))
+        << c.what;
+    EXPECT_EQ(BoxTextsOf(script), std::vector<std::string>{"Finished."}) << c.what;
+    EXPECT_EQ(proposedTime.substr(0, 16),
+              RinexEpochText(proposed).substr(0, 16).replace(4, 1, "/").replace(7, 1, "/").replace(
+                  13, 1, ":"))
+        << c.what;
+    dialog->Destroy();
+    PumpUntilDeleted(dialog);
+
+    for (const auto& entry : fs::directory_iterator(temp.Path() + "/exact")) {
+      const std::string name = entry.path().filename().string();
+      const std::string mine = ReadFile(temp.Path() + "/" + name);
+      const std::string theirs = ReadFile(entry.path().string());
+      // The header's program date is the PC clock's.
+      const auto body = [](const std::string& text) {
+        const size_t pgm = text.find("PGM / RUN BY / DATE");
+        return pgm == std::string::npos ? text : text.substr(pgm + 20);
+      };
+      EXPECT_EQ(body(mine), body(theirs)) << c.what << ": " << name;
+    }
+  }
 }
 
 namespace {
@@ -288,12 +397,12 @@ TEST(ConverterDialogInput, QuitDuringARunCancelsItAndLeavesNoFile) {
   TempFolder temp;
   const std::string source = temp.File("site.dat");
   fs::copy_file(std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat", source);
-  auto* dialog = new CConverterDlg(nullptr);
+  auto* dialog = new CConverterDlg(nullptr, kMachineClock);
   wxWeakRef<CConverterDlg> alive(dialog);
   dialog->SetConverter(
       [](const ConversionRequest& request, LeapSecondCarry& leap, ConversionProgress* progress) {
         HeldProgress held(*progress);
-        return ConvertRecording(request, leap, &held);
+        return ConvertRecording(request, leap, &held, kMachineClock);
       });
   dialog->Show();
   dialog->TakeDroppedFile(source);
@@ -320,7 +429,8 @@ TEST(ConverterDialogInput, QuitDuringARunCancelsItAndLeavesNoFile) {
 // The dialog on the screen with a source chosen; its run holds until released or cancelled.
 class HeldRunDialog {
  public:
-  explicit HeldRunDialog(const std::string& source) : dialog(new CConverterDlg(nullptr)) {
+  explicit HeldRunDialog(const std::string& source)
+      : dialog(new CConverterDlg(nullptr, kMachineClock)) {
     alive = dialog;
     dialog->SetConverter(
         [this](const ConversionRequest&, LeapSecondCarry&, ConversionProgress* progress) {

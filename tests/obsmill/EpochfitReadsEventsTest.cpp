@@ -3,6 +3,7 @@
 
 #include "epochfit/CPowerRinex.h"
 #include "obsmill/ConversionRun.h"
+#include "platform/RealClock.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/LogFrameBuilder.h"
 #include "tests/obsmill/RinexLint.h"
@@ -62,7 +63,7 @@ TEST_P(EpochfitReadsEvents, EveryMarkInOrderWithItsTime) {
   request.rinexVersion = GetParam();
   request.bds = false;
   LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  const ConversionResult result = ConvertRecording(request, leap, nullptr, platform::RealClock());
   ASSERT_EQ(result.code, 0) << result.message;
   const std::string path = (dir / "marks.24o").string();
   EXPECT_TRUE(LintObservationFile(ReadFile(path)).problems.empty());

@@ -44,8 +44,7 @@ TEST(GnssTime, CalendarToWeekAgreesWithWeekToCalendarOnEveryDayAndRefusesLaterYe
   EXPECT_FALSE(CalendarToGpsWeek(1, 0, 0, 0, 2101, 1, week, seconds));
   EXPECT_FALSE(CalendarToGpsWeek(1, 0, 0, 0, std::numeric_limits<int>::max(), 1, week, seconds));
   // A GLONASS four-year interval past 2100 dates nothing.
-  EXPECT_EQ(GloDayToGpsTime(0, 31, 1, week), 0.0);
-  EXPECT_EQ(week, 0);
+  EXPECT_FALSE(GlonassDayToWeekTime(31, 1, 0.0, kLastObsmillYear));
 }
 
 TEST(GnssTime, WeekToCalendarCarriesIntoTheMinute) {
@@ -81,14 +80,6 @@ TEST(GnssTime, WeekToCalendarCarriesIntoTheMinute) {
   EXPECT_EQ(back.hour * 3600 + back.minute * 60 + back.seconds, 13 * 3600 + 5 * 60 + 7.5);
 }
 
-TEST(GnssTime, TenBitWeekNearestTheReference) {
-  EXPECT_EQ(ResolveGpsWeek10(252, 2300), 2300);
-  EXPECT_EQ(ResolveGpsWeek10(252, 2299), 2300);
-  EXPECT_EQ(ResolveGpsWeek10(1023, 2049), 2047);
-  EXPECT_EQ(ResolveGpsWeek10(1, 2047), 2049);
-  EXPECT_EQ(ResolveGpsWeek10(737, 1761), 1761);
-}
-
 TEST(GnssTime, GlonassTimeRoundTrip) {
   struct Case {
     int week;
@@ -113,21 +104,6 @@ TEST(GnssTime, GlonassTimeRoundTrip) {
   }
   // The data's week not known yet: the carried value.
   EXPECT_DOUBLE_EQ(GpsTimeToGloTime(nullptr, 1000.0, 17), 1000.0 - 17 + 10800);
-}
-
-TEST(GnssTime, GlonassDay) {
-  int week = 0;
-  // N4 = 7 is 2020-2023; day 60 of its first (leap) year is 29 February; index 4 is 01:00.
-  const double seconds = GloDayToGpsTime(4, 7, 60, week);
-  int expectedWeek = 0;
-  double expectedSeconds = 0;
-  ASSERT_TRUE(CalendarToGpsWeek(29, 1, 0, 0, 2020, 2, expectedWeek, expectedSeconds));
-  EXPECT_EQ(week, expectedWeek);
-  EXPECT_EQ(seconds, expectedSeconds);
-  // Day 367 is the first day of the second year.
-  GloDayToGpsTime(0, 7, 367, week);
-  ASSERT_TRUE(CalendarToGpsWeek(1, 0, 0, 0, 2021, 1, expectedWeek, expectedSeconds));
-  EXPECT_EQ(week, expectedWeek);
 }
 
 }  // namespace

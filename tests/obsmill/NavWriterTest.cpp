@@ -1,6 +1,7 @@
 #include "obsmill/ConversionRun.h"
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/RinexNavWriter.h"
+#include "platform/RealClock.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/RinexLint.h"
 
@@ -150,7 +151,7 @@ TEST(NavWriter, ReceiverLogAccuracyInMetresAndHealthAsBroadcast) {
   request.stationName = "rcvr1";
   request.sourceFormat = SourceFormat::kKr260;
   LeapSecondCarry leap;
-  ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
+  ASSERT_EQ(ConvertRecording(request, leap, nullptr, platform::RealClock()).code, 0);
   // PRN -> (accuracy, health) from the ASCII logs.
   constexpr double kUra[] = {2, 2.8, 4, 5.7, 8, 11.3, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
   std::map<int, std::pair<double, int>> expected;

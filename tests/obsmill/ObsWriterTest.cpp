@@ -489,6 +489,7 @@ TEST(RinexLintSelfCheck, CatchesASatelliteShortOfItsDeclaredFields) {
 }  // namespace
 
 #include "obsmill/ConversionRun.h"
+#include "platform/RealClock.h"
 #include "tests/common/TempFolder.h"
 
 #include <filesystem>
@@ -534,7 +535,8 @@ TEST(RinexColumns, GoldenFilesAndRealRecordingsStayInsideTheirColumns) {
         request.startSeconds = r.startSeconds;
       }
       LeapSecondCarry leap;
-      const ConversionResult result = ConvertRecording(request, leap, nullptr);
+      const ConversionResult result =
+          ConvertRecording(request, leap, nullptr, platform::RealClock());
       for (const std::string& file : result.files) {
         if (file.size() > 4 && file.substr(file.size() - 4) == ".pos") continue;
         for (const std::string& problem : LintColumns(ReadFile(file)))

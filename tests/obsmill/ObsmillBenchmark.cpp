@@ -11,6 +11,7 @@
 #include "obsmill/ConversionRun.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/obsmill/LogFrameBuilder.h"
 #include "tests/obsmill/RinexLint.h"
@@ -146,7 +147,7 @@ void WriteBlankBytes(const std::string& path, size_t bytes) {
 
 ConversionResult ConvertWithLibrary(const ConversionRequest& request) {
   LeapSecondCarry leap;
-  return ConvertRecording(request, leap, nullptr);
+  return ConvertRecording(request, leap, nullptr, platform::RealClock());
 }
 
 void ReceiverLogFigures(const fs::path& dir, double hours) {

@@ -3,6 +3,7 @@
 // Usage: obsmill_stream_benchmark [hours]
 
 #include "obsmill/ConversionRun.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/BitCursor.h"
 #include "stationdesk/core/gnss/Crc24q.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
     }
     LeapSecondCarry leap;
     const auto start = std::chrono::steady_clock::now();
-    const ConversionResult result = ConvertRecording(request, leap, nullptr);
+    const ConversionResult result = ConvertRecording(request, leap, nullptr, platform::RealClock());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double megabytes = static_cast<double>(bytes) / 1e6;

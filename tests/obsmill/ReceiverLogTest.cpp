@@ -32,11 +32,11 @@ class ReceiverLog : public ::testing::Test {
     std::vector<DecodeResult> results;
     for (int guard = 0; guard < 1000; ++guard) {
       state->currentWeek = 0;
-      state->currentSeconds = 0;
+      state->currentSeconds.reset();
       const DecodeResult r = ReadReceiverLogFrame(*state, in);
       if (r == DecodeResult::kEndOfFile) break;
       results.push_back(r);
-      lastSeconds = state->currentSeconds;
+      if (state->currentSeconds) lastSeconds = *state->currentSeconds;
     }
     return results;
   }

@@ -9,6 +9,8 @@
 #include "obsmill/Rtcm3WeekKeeper.h"
 #include "obsmill/SatelliteNumbers.h"
 #include "obsmill/TextFormat.h"
+#include "platform/ManualClock.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 #include "tests/obsmill/BitWriter.h"
 #include "tests/obsmill/LogFrameBuilder.h"
@@ -258,7 +260,7 @@ TEST(Rtcm3Legacy, GlonassTimeOfDayJoinsItsGpsEpochAtEveryWeekEndAndYear) {
     ReadAll(*state, Join({Gps1004(1, towMs, true, {gps}), Glo1012(1, todMs, false, {glo})}));
     EXPECT_EQ(state->epoch.count, 2) << c.week;
     EXPECT_EQ(state->epochSerial, 1u) << c.week;
-    EXPECT_NEAR(state->currentSeconds, towMs * 0.001, 1e-6) << c.week;
+    EXPECT_NEAR(*state->currentSeconds, towMs * 0.001, 1e-6) << c.week;
   }
 }
 
@@ -276,7 +278,7 @@ TEST(Rtcm3Legacy, GpsAndGlonassMessagesOfOneEpochMakeOneEpoch) {
   ASSERT_EQ(results, (std::vector<DecodeResult>{DecodeResult::kEpoch, DecodeResult::kEpoch}));
   ASSERT_EQ(state->epoch.count, 2);
   EXPECT_EQ(state->epochSerial, 1u);
-  EXPECT_NEAR(state->currentSeconds, 176962.0, 1e-6);
+  EXPECT_NEAR(*state->currentSeconds, 176962.0, 1e-6);
 
   const SatObservation& g = state->epoch.records[0];
   EXPECT_EQ(g.satellite, 5);
@@ -395,7 +397,7 @@ TEST(Rtcm3Msm, BdsTimeIsMovedToGpsTimeAndWrapsAtTheWeekEnd) {
   for (const Case& c : cases) {
     auto state = NewState();
     ReadAll(*state, Msm4(1124, 3, c.bdsMs, false, {12}, {2}, {{80, 0, 0, 100}}));
-    EXPECT_NEAR(state->currentSeconds, c.gpsSeconds, 1e-6) << c.bdsMs;
+    EXPECT_NEAR(*state->currentSeconds, c.gpsSeconds, 1e-6) << c.bdsMs;
   }
 }
 
@@ -436,15 +438,19 @@ TEST(Rtcm3Ephemeris, GpsTenBitWeekIsTheWeekNearestTheData) {
   for (int week : {2240, 2230, 0}) {
     auto state = NewState();
     state->currentWeek = static_cast<uint16_t>(week);
+    // With no week in the data the PC clock decides: 2024-12-16, week 2345.
+    state->clockTime = 1734352200;
     ASSERT_EQ(ReadAll(*state, RtcmFrame(w.Bytes())),
               std::vector<DecodeResult>{DecodeResult::kEphemeris});
     const KeplerEphemeris& eph = state->kepler[7];
-    // With no week in the data the PC clock decides: this test runs after 2019.
-    EXPECT_EQ(eph.week, week == 0 ? 2240 + 1024 * ((eph.week - 2240) / 1024) : 2240) << week;
-    EXPECT_GE(eph.week, 2048);
+    EXPECT_EQ(eph.week, 2240) << week;
     EXPECT_NEAR(eph.toe, 1600.0, 1e-9);
     EXPECT_NEAR(std::sqrt(eph.a), 5153.6, 1e-5);
   }
+  // Neither the data nor a clock: the 10-bit week has nothing to be resolved against.
+  auto state = NewState();
+  EXPECT_EQ(ReadAll(*state, RtcmFrame(w.Bytes())),
+            std::vector<DecodeResult>{DecodeResult::kBadMessage});
 }
 
 std::vector<uint8_t> Glo1020(int slot, int nt, int mFlag, int additional, int n4) {
@@ -511,7 +517,15 @@ TEST(Rtcm3Ephemeris, GlonassWithoutItsFourYearIntervalTakesItFromTheDataWeek) {
   EXPECT_EQ(ReadAll(*state, Glo1020(4, 0, 0, 0, 0)),
             std::vector<DecodeResult>{DecodeResult::kBadMessage});
   EXPECT_EQ(ReadAll(*state, Glo1020(4, 348, 0, 0, 0)),
+            std::vector<DecodeResult>{DecodeResult::kBadMessage});
+  // The day with the PC clock: the four-year interval is the clock's (2024-12-16).
+  state->clockTime = 1734352200;
+  ASSERT_EQ(ReadAll(*state, Glo1020(4, 348, 0, 0, 0)),
             std::vector<DecodeResult>{DecodeResult::kEphemeris});
+  EXPECT_EQ(
+      GpsWeekToCalendar(state->glonass[4].week, state->glonass[4].tb, CalendarRounding::kHundredths)
+          .year,
+      2024);
 }
 
 TEST(Rtcm3Week, StartWeekHalfWeekCorrectionAndWrap) {
@@ -567,7 +581,7 @@ class Rtcm3Recording : public ::testing::Test {
     request.startWeek = week;
     request.startSeconds = seconds;
     LeapSecondCarry leap;
-    return ConvertRecording(request, leap, nullptr);
+    return ConvertRecording(request, leap, nullptr, platform::RealClock());
   }
 
   fs::path dir;
@@ -902,7 +916,7 @@ TEST_F(Rtcm3Recording, EpochsEndByTimeWhateverTheMessagesMix) {
     request.startSeconds = t0 * 0.001;
     request.interval = 0.0;
     LeapSecondCarry leap;
-    const ConversionResult result = ConvertRecording(request, leap, nullptr);
+    const ConversionResult result = ConvertRecording(request, leap, nullptr, platform::RealClock());
     ASSERT_EQ(result.code, 0) << c.what << ": " << result.message;
     const std::string text = ReadFile((dir / "mix.22o").string());
     for (const std::string& problem : LintObservationFile(text).problems)
@@ -1081,6 +1095,120 @@ TEST_F(Rtcm3Recording, LegacyRecordingAfterCommentLinesMatchesTheReferenceDecode
   for (const auto& [sat, values] : table.find(EpochKey(194204.0))->second) glonass += sat[0] == 'R';
   EXPECT_GE(glonass, 6);
   EXPECT_NE(text.find(" 4581694.6288   556114.3725  4389358.4678"), std::string::npos);
+}
+
+// The start time only picks the week: from three days before the data to three days after, both
+// real streams (MSM and legacy, each with GLONASS first, the legacy one's 1012 without its day)
+// give byte for byte the files of the exact start.
+TEST_F(Rtcm3Recording, AStartTimeDaysOffGivesTheFilesOfTheExactStart) {
+  struct Recording {
+    const char* fixture;
+    int week;
+    double firstGps;
+  };
+  constexpr double kHour = 3600.0;
+  for (const Recording& r : {Recording{"qzsl6tool_20221213-010900_oem729.rtcm", 2240, 176963.0},
+                             Recording{"gpsd_rtcm3-2.log", 1631, 194204.0}}) {
+    std::map<std::string, std::string> exact;
+    for (const double late :
+         {0.0, 12.5 * kHour, 13 * kHour, 24 * kHour, -13 * kHour, 72 * kHour, -72 * kHour}) {
+      ConversionRequest request;
+      request.sourcePath = kFixtures + r.fixture;
+      request.saveFolder = (dir / "out").string();
+      fs::create_directories(request.saveFolder);
+      request.stationName = "base";
+      request.sourceFormat = SourceFormat::kRtcm3;
+      const double start = r.week * 604800.0 + r.firstGps + late;
+      request.startWeek = static_cast<int>(std::floor(start / 604800.0));
+      request.startSeconds = start - *request.startWeek * 604800.0;
+      const platform::ManualClock clock(std::chrono::system_clock::from_time_t(1734352200));
+      LeapSecondCarry leap;
+      const ConversionResult result = ConvertRecording(request, leap, nullptr, clock);
+      ASSERT_EQ(result.code, 0) << r.fixture << " " << late << ": " << result.message;
+      EXPECT_TRUE(result.notes.empty()) << r.fixture << " " << late << ": " << result.notes[0];
+      std::map<std::string, std::string> files;
+      for (const fs::directory_entry& entry : fs::directory_iterator(request.saveFolder))
+        files[entry.path().filename().string()] = ReadFile(entry.path().string());
+      fs::remove_all(request.saveFolder);
+      if (late == 0.0) {
+        exact = files;
+        continue;
+      }
+      ASSERT_EQ(files.size(), exact.size()) << r.fixture << " " << late;
+      for (const auto& [name, text] : exact)
+        EXPECT_EQ(files[name], text) << r.fixture << " " << late << ": " << name;
+    }
+  }
+}
+
+// From the command line the receiver log's first message gives the start: with it hours or
+// days away, and the stream across the end of a week (an epoch at time of week 0.000), the
+// files are those of the exact start.
+TEST_F(Rtcm3Recording, CommandLineStartFromALogDaysAwayGivesTheFilesOfTheExactStart) {
+  constexpr int kWeek = 2240;
+  constexpr double kFirstGps = kWeek * 604800.0 + 176963.0;
+  constexpr double kWeekEnd = (kWeek + 1) * 604800.0;
+  struct Case {
+    double shift;    // the stream moved by this many seconds
+    double logLate;  // the log's first message after the stream's first GPS time
+  };
+  const Case cases[] = {{0.0, 13 * 3600.0},
+                        {0.0, -13 * 3600.0},
+                        {kWeekEnd - 30.0 - kFirstGps, 0.0},
+                        {kWeekEnd - 30.0 - kFirstGps, 30.0 + 86400.0},
+                        {kWeekEnd - 30.0 - kFirstGps, -3 * 86400.0}};
+  const std::string program = std::string(ZELMOR_BIN_DIR) + "/obsmill";
+  for (const Case& c : cases) {
+    RtcmStream stream(ReadBytes(kFixtures + "qzsl6tool_20221213-010900_oem729.rtcm"), kWeek);
+    stream.Shift(c.shift);
+    const std::string source = (dir / "base.rtcm").string();
+    WriteBytes(source, stream.Bytes());
+    const double logStart = kFirstGps + c.shift + c.logLate;
+    const int logWeek = static_cast<int>(std::floor(logStart / 604800.0));
+    const std::string log = (dir / "rover.dat").string();
+    WriteBytes(
+        log,
+        RangeFrame(static_cast<uint16_t>(logWeek),
+                   static_cast<uint32_t>(std::llround((logStart - logWeek * 604800.0) * 1000.0)),
+                   {}));
+    for (const char* folder : {"cli", "exact"}) fs::create_directories(dir / folder);
+    const std::string outDir = (dir / "cli").string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()),
+                               const_cast<char*>(source.c_str()), const_cast<char*>(outDir.c_str()),
+                               const_cast<char*>(log.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.logLate;
+
+    ConversionRequest exact;
+    exact.sourcePath = source;
+    exact.saveFolder = (dir / "exact").string();
+    exact.stationName = "base";
+    exact.sourceFormat = SourceFormat::kRtcm3;
+    const double start = kFirstGps + c.shift;
+    exact.startWeek = static_cast<int>(std::floor(start / 604800.0));
+    exact.startSeconds = start - *exact.startWeek * 604800.0;
+    LeapSecondCarry leap;
+    ASSERT_EQ(ConvertRecording(exact, leap, nullptr, platform::RealClock()).code, 0);
+    // The header's program date is the PC clock's.
+    const auto body = [](const std::string& text) {
+      const size_t pgm = text.find("PGM / RUN BY / DATE");
+      return pgm == std::string::npos ? text : text.substr(pgm + 20);
+    };
+    int compared = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "exact")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(body(ReadFile((dir / "cli" / name).string())),
+                body(ReadFile(entry.path().string())))
+          << c.shift << " " << c.logLate << ": " << name;
+      ++compared;
+    }
+    EXPECT_GE(compared, 2);
+    for (const char* folder : {"cli", "exact"}) fs::remove_all(dir / folder);
+  }
 }
 
 TEST_F(Rtcm3Recording, CommandLineRetriesAsRtcmWithTheWeekOfTheReceiverLog) {

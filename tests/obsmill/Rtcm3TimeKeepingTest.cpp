@@ -3,6 +3,8 @@
 // made here from the message fields.
 
 #include "obsmill/ConversionRun.h"
+#include "platform/ManualClock.h"
+#include "platform/RealClock.h"
 #include "tests/obsmill/RinexLint.h"
 #include "tests/obsmill/RtcmStream.h"
 
@@ -77,8 +79,11 @@ EpochTable Written(const std::string& text) {
 struct Edit {
   const char* what;
   std::function<void(RtcmStream&, std::set<size_t>& leftOut)> apply;
-  int outOfOrder;  // messages the conversion reports as left out
+  int outOfOrder;          // messages the conversion reports as left out
+  double startLate = 0.0;  // the start time given, after the stream's first GPS time
 };
+
+constexpr double kHour = 3600.0;
 
 // The stream moved so that its minute spans the end of GPS week 2240.
 void AcrossTheWeekEnd(RtcmStream& s) {
@@ -118,6 +123,28 @@ std::function<void(RtcmStream&, std::set<size_t>&)> MovedTo(int week, int day, i
 
 class Rtcm3TimeKeeping : public ::testing::TestWithParam<Edit> {
  protected:
+  // The stream converted with a start time; the files it wrote by name, then removed.
+  std::map<std::string, std::string> Convert(const fs::path& source, double start,
+                                             ConversionResult& result) {
+    ConversionRequest request;
+    request.sourcePath = source.string();
+    request.saveFolder = (dir_ / "out").string();
+    fs::create_directories(request.saveFolder);
+    request.stationName = "base";
+    request.sourceFormat = SourceFormat::kRtcm3;
+    request.startWeek = static_cast<int>(std::floor(start / kWeekSeconds));
+    request.startSeconds = start - *request.startWeek * kWeekSeconds;
+    request.interval = 0.0;
+    const platform::ManualClock clock(std::chrono::system_clock::from_time_t(1734352200));
+    LeapSecondCarry leap;
+    result = ConvertRecording(request, leap, nullptr, clock);
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(request.saveFolder))
+      files[entry.path().filename().string()] = ReadText(entry.path());
+    fs::remove_all(request.saveFolder);
+    return files;
+  }
+
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("obsmill_rtcm_time_" + std::to_string(getpid()));
     fs::remove_all(dir_);
@@ -138,12 +165,8 @@ TEST_P(Rtcm3TimeKeeping, EveryEpochIsDatedAndWhole) {
     std::ofstream(source, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
   }
-  ConversionRequest request;
-  request.sourcePath = source.string();
-  request.saveFolder = dir_.string();
-  request.stationName = "base";
-  request.sourceFormat = SourceFormat::kRtcm3;
-  // The start time as a receiver log of the same session gives it: its first message.
+  // The start time as a receiver log of the same session gives it (its first message), or as
+  // the user accepts it hours off.
   double start = 0.0;
   for (const auto& m : stream.Messages()) {
     if (m.system == 'G') {
@@ -151,17 +174,17 @@ TEST_P(Rtcm3TimeKeeping, EveryEpochIsDatedAndWhole) {
       break;
     }
   }
-  request.startWeek = static_cast<int>(std::floor(start / kWeekSeconds));
-  request.startSeconds = std::fmod(start, kWeekSeconds);
-  request.interval = 0.0;
-  LeapSecondCarry leap;
-  const ConversionResult result = ConvertRecording(request, leap, nullptr);
+  ConversionResult result;
+  const std::map<std::string, std::string> files = Convert(source, start + edit.startLate, result);
   ASSERT_EQ(result.code, 0) << edit.what << ": " << result.message;
-
   std::string text;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 1 && name.back() == 'o') text = ReadText(entry.path());
+  for (const auto& [name, content] : files) {
+    if (name.back() == 'o') text = content;
+  }
+  // The start gives only the week: every file is the one of the exact start.
+  if (edit.startLate != 0.0) {
+    ConversionResult exact;
+    EXPECT_EQ(files, Convert(source, start, exact)) << edit.what;
   }
   for (const std::string& problem : LintObservationFile(text).problems)
     ADD_FAILURE() << edit.what << ": " << problem;
@@ -226,6 +249,23 @@ const Edit kEdits[] = {
     {"Tuesday in week 1512, before the 2009 step", MovedTo(1512, 2, 1, 9, 14), 0},
     {"Saturday 21:50 UTC in week 1400 (2006, 14 s)", MovedTo(1400, 6, 21, 50, 14), 0},
     {"Wednesday in week 1000 (1999, 13 s)", MovedTo(1000, 3, 12, 0, 13), 0},
+    // The start time only picks the week; a GLONASS-first stream keeps every system and date
+    // with a start up to three days off (the dialog proposes the file's time, its end).
+    {"the start 12.5 h late", [](RtcmStream&, std::set<size_t>&) {}, 0, 12.5 * kHour},
+    {"the start 13 h late", [](RtcmStream&, std::set<size_t>&) {}, 0, 13 * kHour},
+    {"the start 24 h late", [](RtcmStream&, std::set<size_t>&) {}, 0, 24 * kHour},
+    {"the start 13 h early", [](RtcmStream&, std::set<size_t>&) {}, 0, -13 * kHour},
+    {"the start 3 days late", [](RtcmStream&, std::set<size_t>&) {}, 0, 72 * kHour},
+    {"the start 3 days early", [](RtcmStream&, std::set<size_t>&) {}, 0, -72 * kHour},
+    {"GLONASS day of week 0 on a Tuesday, the start 13 h late",
+     [](RtcmStream& s, std::set<size_t>&) { s.SetGlonassDay(0); }, 0, 13 * kHour},
+    // An epoch at GPS time of week 0.000 is a time like any other.
+    {"across the end of a week, the start a day after it",
+     [](RtcmStream& s, std::set<size_t>&) { AcrossTheWeekEnd(s); }, 0, 24 * kHour + 30.0},
+    {"across the end of a week, the start 3 days before it",
+     [](RtcmStream& s, std::set<size_t>&) { AcrossTheWeekEnd(s); }, 0, -72 * kHour + 30.0},
+    {"across the GLONASS week's end, the start 13 h late", MovedTo(1930, 6, 20, 59.5, 18), 0,
+     13 * kHour},
 };
 
 INSTANTIATE_TEST_SUITE_P(EditedStreams, Rtcm3TimeKeeping, ::testing::ValuesIn(kEdits));
@@ -249,13 +289,42 @@ TEST_F(Rtcm3TimeKeeping, GlonassEphemeridesWithoutTheirDayAreDatedFromTheData) {
     request.sourceFormat = SourceFormat::kRtcm3;
     request.startWeek = kWeek;
     request.startSeconds = 176962.0;
-    request.programTime = 1734352200;
+    const platform::ManualClock clock(std::chrono::system_clock::from_time_t(1734352200));
     LeapSecondCarry leap;
-    ASSERT_EQ(ConvertRecording(request, leap, nullptr).code, 0);
+    ASSERT_EQ(ConvertRecording(request, leap, nullptr, clock).code, 0);
     navigation[withoutDay] = ReadText(dir_ / "base.22g");
   }
   EXPECT_GT(std::count(navigation[false].begin(), navigation[false].end(), '\n'), 30);
   EXPECT_EQ(navigation[true], navigation[false]);
+}
+
+// A station position (1005) before any epoch is dated by the stream's own first time, whatever
+// the start time given: the position list never prints the start as the data's time.
+TEST_F(Rtcm3TimeKeeping, AStationPositionBeforeTheFirstEpochIsDatedByTheStream) {
+  RtcmStream stream(ReadBytes(kRecording), kWeek);
+  size_t station = 0;
+  while (stream.Messages()[station].number != 1005) ++station;
+  stream.Move(station, 0);
+  const fs::path source = dir_ / "edited.rtcm";
+  const std::vector<uint8_t> bytes = stream.Bytes();
+  std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  for (const double late : {0.0, 13 * kHour}) {
+    ConversionRequest request;
+    request.sourcePath = source.string();
+    request.saveFolder = (dir_ / "out").string();
+    fs::create_directories(request.saveFolder);
+    request.stationName = "base";
+    request.sourceFormat = SourceFormat::kRtcm3;
+    request.positionList = true;
+    request.startWeek = kWeek;
+    request.startSeconds = 176963.0 + late;
+    LeapSecondCarry leap;
+    ASSERT_EQ(ConvertRecording(request, leap, nullptr, platform::RealClock()).code, 0) << late;
+    // The stream's first message is GLONASS; its first GPS time is Galileo's, 176962 s.
+    EXPECT_EQ(ReadText(dir_ / "out" / "base.22pos").substr(0, 15), "2240 176962.000") << late;
+    fs::remove_all(request.saveFolder);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "obsmill/GnssTime.h"
 #include "obsmill/InputDecoderState.h"
 #include "obsmill/UbxDecoder.h"
+#include "platform/RealClock.h"
 #include "stationdesk/core/gnss/BitCursor.h"
 #include "tests/common/TempFolder.h"
 #include "tests/obsmill/BitWriter.h"
@@ -131,7 +132,7 @@ ConversionResult ConvertUbx(const std::string& source, const fs::path& folder,
   request.sourceFormat = SourceFormat::kUbx;
   request.interval = interval;
   LeapSecondCarry leap;
-  return ConvertRecording(request, leap, nullptr);
+  return ConvertRecording(request, leap, nullptr, platform::RealClock());
 }
 
 TEST(UbxRawx, OneRecordPerSatelliteFromItsFirstFrequencySignal) {
@@ -148,7 +149,7 @@ TEST(UbxRawx, OneRecordPerSatelliteFromItsFirstFrequencySignal) {
   const ObsEpoch& e = state->epoch;
   ASSERT_EQ(e.count, 3);
   EXPECT_EQ(state->currentWeek, 2280);
-  EXPECT_DOUBLE_EQ(state->currentSeconds, 345600.5);
+  EXPECT_DOUBLE_EQ(*state->currentSeconds, 345600.5);
   EXPECT_EQ(e.records[0].satellite, 5);
   EXPECT_DOUBLE_EQ(e.records[0].pseudorange[0], 21000000.0);
   EXPECT_DOUBLE_EQ(e.records[0].phase[0], 110000000.0);
@@ -188,10 +189,10 @@ TEST(UbxNavigationTime, ValidTimeMessagesSetTheCurrentTime) {
   auto state = NewState();
   EXPECT_EQ(ReadAll(*state, timeGps(100000, 250000, 2300, 0x03)), std::vector<DecodeResult>{});
   EXPECT_EQ(state->currentWeek, 2300);
-  EXPECT_NEAR(state->currentSeconds, 100.00025, 1e-9);
+  EXPECT_NEAR(*state->currentSeconds, 100.00025, 1e-9);
   ReadAll(*state, timeGps(200000, 0, 2301, 0x01));  // week not valid: ignored
   EXPECT_EQ(state->currentWeek, 2300);
-  EXPECT_NEAR(state->currentSeconds, 100.00025, 1e-9);
+  EXPECT_NEAR(*state->currentSeconds, 100.00025, 1e-9);
   std::vector<uint8_t> sol;
   PutLe(sol, 300000, 4);
   PutLe(sol, 0, 4);
@@ -200,7 +201,7 @@ TEST(UbxNavigationTime, ValidTimeMessagesSetTheCurrentTime) {
   sol.push_back(0x0C);
   sol.resize(52, 0);
   ReadAll(*state, UbxFrame(0x01, 0x06, sol));
-  EXPECT_NEAR(state->currentSeconds, 300.0, 1e-9);
+  EXPECT_NEAR(*state->currentSeconds, 300.0, 1e-9);
   EXPECT_EQ(state->currentWeek, 2300);  // the solution message sets the seconds only
 }
 
@@ -327,7 +328,7 @@ TEST(UbxTime, TimesOutsideTheWeekAreRefusedAndLaterStringsKeepTheDataWeek) {
   PutLe(navTime, 0, 4);
   EXPECT_EQ(ReadAll(*state, UbxFrame(0x01, 0x20, navTime)), std::vector<DecodeResult>{});
   EXPECT_EQ(state->currentWeek, 0);
-  EXPECT_EQ(state->currentSeconds, 0.0);
+  EXPECT_FALSE(state->currentSeconds);
 
   ASSERT_EQ(ReadAll(*state, Rawx(345600.0, 2280, {})),
             std::vector<DecodeResult>{DecodeResult::kEpoch});
@@ -391,15 +392,19 @@ TEST(UbxGps, TenBitWeekResolvedAgainstTheDataWeekAndIonosphereTaken) {
 
 TEST(UbxGps, EphemerisWithoutAnyWeekIsDatedNearTheClock) {
   // Subframes alone, in the order a recording that begins inside a frame holds them.
-  auto state = NewState();
-  const int clockWeek = static_cast<int>((std::time(nullptr) - 315964800) / 604800);
+  const int clockWeek = 2345;  // the clock's 2024-12-16
   std::vector<uint8_t> bytes;
   for (int id : {2, 3, 1}) {
-    const auto f = GpsSfrbx(9, GpsSubframe(id, {{{48, 10}, id == 1 ? clockWeek % 1024 : 0}}));
+    const auto f = GpsSfrbx(9, GpsSubframe(id, {{{48, 10}, id == 1 ? (clockWeek - 3) % 1024 : 0}}));
     bytes.insert(bytes.end(), f.begin(), f.end());
   }
+  auto state = NewState();
+  state->clockTime = 1734352200;
   EXPECT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEphemeris});
-  EXPECT_EQ(state->kepler[9].week, clockWeek);
+  EXPECT_EQ(state->kepler[9].week, clockWeek - 3);
+  // Without a clock the 10-bit week is resolved against nothing: no ephemeris.
+  auto unclocked = NewState();
+  EXPECT_EQ(ReadAll(*unclocked, bytes), std::vector<DecodeResult>{DecodeResult::kBadMessage});
   // Subframes of two issues of data make no ephemeris.
   auto mixed = NewState();
   bytes.clear();
@@ -408,6 +413,31 @@ TEST(UbxGps, EphemerisWithoutAnyWeekIsDatedNearTheClock) {
     bytes.insert(bytes.end(), f.begin(), f.end());
   }
   EXPECT_EQ(ReadAll(*mixed, bytes), std::vector<DecodeResult>{});
+}
+
+// A navigation solution at the week's first second gives time of week 0.000: an ephemeris that
+// then gives the week keeps those seconds rather than its own clock time.
+TEST(UbxGps, TimeOfWeekZeroStandsWhenAnEphemerisGivesTheWeek) {
+  auto state = NewState();
+  state->clockTime = 1734352200;  // resolves the ephemeris's 10-bit week
+  std::vector<uint8_t> sol;
+  PutLe(sol, 0, 4);  // iTOW 0 ms
+  PutLe(sol, 0, 4);
+  PutLe(sol, 2280, 2);
+  sol.push_back(3);
+  sol.push_back(0x0C);
+  sol.resize(52, 0);
+  std::vector<uint8_t> bytes = UbxFrame(0x01, 0x06, sol);
+  const auto add = [&](const std::vector<uint8_t>& f) {
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  };
+  add(GpsSfrbx(9, GpsSubframe(1, {{{48, 10}, 2280 % 1024}, {{176, 16}, 7200 / 16}})));
+  add(GpsSfrbx(9, GpsSubframe(2, {{{216, 16}, 7200 / 16}})));
+  add(GpsSfrbx(9, GpsSubframe(3, {})));
+  EXPECT_EQ(ReadAll(*state, bytes), std::vector<DecodeResult>{DecodeResult::kEphemeris});
+  EXPECT_EQ(state->currentWeek, 2280);
+  ASSERT_TRUE(state->currentSeconds);
+  EXPECT_EQ(*state->currentSeconds, 0.0);
 }
 
 // ---- BDS words as RXM-SFRBX carries them ---------------------------------------------------

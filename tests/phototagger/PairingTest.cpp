@@ -78,6 +78,21 @@ TEST(PpkResults, MarksFromPositionAndTimeRecords) {
   EXPECT_EQ(rows[2].latitudeText, "N22 30 0.000000");
 }
 
+// Epochfit writes the time record of a mark without a date as not valid: the mark keeps its
+// place and position without a time, and is not taken for 1980-01-06.
+TEST(PpkResults, ATimeRecordThatIsNotValidGivesNoTime) {
+  std::istringstream file(
+      "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,22.5,113.25,1.0,0*0\r\n"
+      "#MARKTIMEA,COM2,0,0.0,UNKNOWN,0,0.000,00000000,0,1;0,0.000000,0,0,-18,INVALID*0\r\n"
+      "#MARKPOSA,COM2,0;SOL_COMPUTED,NARROW_INT,22.5,113.25,1.0,0*0\r\n"
+      "#MARKTIMEA,COM2,0;2000,0.5,0,0,-18,VALID*0\r\n");
+  const auto rows = ReadPpkResults(file);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[0].hasPosition);
+  EXPECT_EQ(rows[0].utcTime, "");
+  EXPECT_EQ(rows[1].utcTime, "2018:05:05 23:59:42.500");
+}
+
 // Every number of a record is checked: a position that is no place on the earth leaves its mark
 // without a position (it once overflowed the degrees), a time with a week, seconds or offset that
 // is no number in its range leaves it without a time; the marks keep their places.

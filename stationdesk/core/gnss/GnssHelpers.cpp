@@ -108,6 +108,25 @@ uint32_t Crc32(std::string_view text) {
   return Crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+std::string_view ReceiverAsciiLogName(std::string_view line) {
+  constexpr size_t kCrcDigits = 8;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  const size_t star = line.size() >= kCrcDigits + 1 ? line.size() - kCrcDigits - 1 : 0;
+  if (line.size() < kCrcDigits + 4 || line[0] != '#' || line[star] != '*') return {};
+  const size_t comma = line.find(',');
+  if (comma == std::string_view::npos || comma < 2 || line[comma - 1] != 'A' ||
+      line.find(';') > star)
+    return {};
+  uint32_t sent = 0;
+  for (const char c : line.substr(star + 1)) {
+    const int digit = platform::HexDigitValue(c);
+    if (digit < 0) return {};
+    sent = sent << 4 | static_cast<uint32_t>(digit);
+  }
+  if (Crc32(line.substr(1, star - 1)) != sent) return {};
+  return line.substr(1, comma - 1);
+}
+
 void GeodeticToEcef(double latitude, double longitude, double height, double& x, double& y,
                     double& z) {
   const double sinLat = std::sin(latitude);

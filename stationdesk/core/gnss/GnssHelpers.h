@@ -26,6 +26,11 @@ uint8_t Checksum8(const uint8_t* data, size_t count);
 uint32_t Crc32(const uint8_t* data, size_t count);
 uint32_t Crc32(std::string_view text);
 
+// The name of a receiver ASCII log ("RANGEA" of "#RANGEA,header;body*crc"; the line end cut)
+// when the line is one, its CRC-32 over the characters between '#' and '*' checked; empty
+// otherwise.
+std::string_view ReceiverAsciiLogName(std::string_view line);
+
 // WGS-84. Angles in radians, heights and coordinates in metres.
 inline constexpr double kWgs84A = 6378137.0;
 inline constexpr double kWgs84E2 = 0.0066943799901413165;

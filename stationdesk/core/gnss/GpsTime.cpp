@@ -1,6 +1,9 @@
 #include "stationdesk/core/gnss/GpsTime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "platform/CivilDate.h"
 
@@ -221,4 +224,71 @@ GpsWeekTime GlonassToGpsTime(int64_t week, double seconds) {
 
 double BdsToGpsSeconds(double bdsSeconds, int* week) {
   return WrapIntoWeek(bdsSeconds + kGpsMinusBdsSeconds, week);
+}
+
+double SecondsOfDay(double seconds) {
+  const double day = static_cast<double>(kSecondsPerDay);
+  double secondsOfDay = std::fmod(seconds, day);
+  if (secondsOfDay < 0.0) secondsOfDay += day;
+  return secondsOfDay;
+}
+
+TimeOfDay SplitTimeOfDay(double secondsOfDay) {
+  TimeOfDay t;
+  t.hours = static_cast<int>(secondsOfDay / 3600.0);
+  t.minutes = static_cast<int>((secondsOfDay - 3600.0 * t.hours) / 60.0);
+  t.seconds = secondsOfDay - 3600.0 * t.hours - 60.0 * t.minutes;
+  return t;
+}
+
+TimeOfDay RoundedTimeOfDay(double secondsOfDay, int64_t ticksPerSecond) {
+  const int64_t ticksPerDay = kSecondsPerDay * ticksPerSecond;
+  int64_t ticks = std::llround(secondsOfDay * static_cast<double>(ticksPerSecond)) % ticksPerDay;
+  if (ticks < 0) ticks += ticksPerDay;
+  const int64_t ticksPerMinute = 60 * ticksPerSecond;
+  return {static_cast<int>(ticks / (60 * ticksPerMinute)),
+          static_cast<int>(ticks / ticksPerMinute % 60),
+          static_cast<double>(ticks % ticksPerMinute) / static_cast<double>(ticksPerSecond)};
+}
+
+std::optional<GpsWeekTime> GlonassDayToWeekTime(int n4, int nt, double secondsOfDay, int lastYear) {
+  int yearInInterval = 0;
+  int dayOfYear = nt;
+  if (nt >= 1097) {
+    yearInInterval = 3;
+    dayOfYear = nt - 1096;
+  } else if (nt >= 732) {
+    yearInInterval = 2;
+    dayOfYear = nt - 731;
+  } else if (nt >= 367) {
+    yearInInterval = 1;
+    dayOfYear = nt - 366;
+  }
+  const int year = 1992 + 4 * n4 + yearInInterval;
+  if (year > lastYear) return std::nullopt;
+  int month = 1;
+  while (month < 12 && dayOfYear > platform::DaysInMonth(year, month)) {
+    dayOfYear -= platform::DaysInMonth(year, month);
+    ++month;
+  }
+  const TimeOfDay t = SplitTimeOfDay(secondsOfDay);
+  return CalendarToGps(year, month, dayOfYear, t.hours, t.minutes, t.seconds);
+}
+
+double GlonassFrameTime(double tb, double frameSecondsOfDay) {
+  double frameTime = OnDayOf(tb, frameSecondsOfDay);
+  frameTime += std::min(HalfDayFold(frameTime, tb), 0.0);
+  // A frame time beyond the week is left as the message gave it.
+  if (frameTime < 0) frameTime = WrapIntoWeek(frameTime);
+  return frameTime;
+}
+
+int ResolveGpsWeek10(int week10, int referenceWeek) {
+  week10 &= 1023;
+  const int base = referenceWeek - (referenceWeek % 1024);
+  int best = base + week10;
+  for (int candidate : {best - 1024, best + 1024}) {
+    if (std::abs(candidate - referenceWeek) < std::abs(best - referenceWeek)) best = candidate;
+  }
+  return best;
 }

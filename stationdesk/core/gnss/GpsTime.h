@@ -72,9 +72,31 @@ inline double DayTimeDifference(double time, double reference) {
 double OnDayOf(double reference, double secondsOfDay);
 double NearestOnDayOf(double reference, double secondsOfDay);
 
+// A time of day in [0, 86400): whole days taken away or added.
+double SecondsOfDay(double seconds);
+// Seconds of week of a time of day on a day of the week (0 Sunday).
+inline double OnDayOfWeek(int dayOfWeek, double secondsOfDay) {
+  return static_cast<double>(dayOfWeek * kSecondsPerDay) + secondsOfDay;
+}
+// Hours, minutes and seconds of a time of day.
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  double seconds = 0.0;
+};
+// Split as it stands: the seconds keep every fraction.
+TimeOfDay SplitTimeOfDay(double secondsOfDay);
+// Rounded to 1/ticksPerSecond before the split, so that 59.996 s printed to hundredths carries
+// into the minute instead of showing 60.00; a time that rounds to midnight is 00:00:00.
+TimeOfDay RoundedTimeOfDay(double secondsOfDay, int64_t ticksPerSecond);
+
 // The weeks (-1, 0 or +1) that, added to time, bring it within half a week of reference: a time
 // that far from it lies across a week's end.
 int HalfWeekFold(double time, double reference);
+// time moved by those weeks: the time within half a week of reference.
+inline double NearestWeekOf(double time, double reference) {
+  return time + HalfWeekFold(time, reference) * kSecondsPerWeek;
+}
 // A difference of two times of week wrapped into +-half a week.
 inline double WrapHalfWeek(double difference) {
   return difference + HalfWeekFold(difference, 0.0) * kSecondsPerWeek;
@@ -142,3 +164,16 @@ GpsWeekTime GpsToGlonassTime(int64_t week, double seconds);
 GpsWeekTime GlonassToGpsTime(int64_t week, double seconds);
 // Seconds of week: BDS time to GPS time; week (may be null) moves when the time wraps.
 double BdsToGpsSeconds(double bdsSeconds, int* week = nullptr);
+
+// The week and seconds, counted as GPS time is but on the scale of the day itself (no shift
+// between scales), of a time of day on a GLONASS calendar day: n4 the four-year interval (1:
+// 1996-1999), nt the day in it (1: 1 January of its first year). None for a day the calendar
+// refuses or one after lastYear.
+std::optional<GpsWeekTime> GlonassDayToWeekTime(int n4, int nt, double secondsOfDay,
+                                                int lastYear = kLastGpsYear);
+// A GLONASS frame start given as seconds of its day (tk), placed on the day of tb (seconds of
+// week) and kept within half a day of it, never later than tb: a frame is sent before its
+// reference time. A frame time before the week's start is wrapped into the week's seconds.
+double GlonassFrameTime(double tb, double frameSecondsOfDay);
+// The week that is congruent to a 10-bit week number and lies nearest the reference week.
+int ResolveGpsWeek10(int week10, int referenceWeek);
