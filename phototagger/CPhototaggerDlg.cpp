@@ -39,6 +39,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
+#include "platform/PickerFolders.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
@@ -54,12 +55,14 @@ namespace {
 constexpr const char* kTitle = "Zelmor Phototagger";
 enum BridgeMessage : uint32_t { kGeotagEnded = 1 };
 
+// RINEX is known by its first line whatever its name; the RINEX entry shows the usual names.
 constexpr const char* kBaseFilter =
     "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX "
-    "file|*.*o;*.*O;*.rnx;*.RNX|RTCM|*.dat;*.DAT|ALL "
+    "file|*.*o;*.*O;*.obs;*.OBS;*.rnx;*.RNX|RTCM|*.dat;*.DAT|ALL "
     "Files(*.*)|*.*||";
 constexpr const char* kRoverFilter =
-    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O;*.rnx;*.RNX|ALL "
+    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX "
+    "file|*.*o;*.*O;*.obs;*.OBS;*.rnx;*.RNX|ALL "
     "Files(*.*)|*.*||";
 
 // A column's heading and the widest text it is made to show at start; a column without one
@@ -404,8 +407,10 @@ void CPhototaggerDlg::OnAbout(wxCommandEvent&) {
 
 void CPhototaggerDlg::OnSelectWorkDir(wxCommandEvent&) {
   const std::string folder =
-      platform::ChooseFolder(this, "Select the working directory", Text(workDirEdit_));
+      platform::ChooseFolder(this, "Select the working directory",
+                             platform::PickerStartFolder(Text(workDirEdit_), {lastFolder_}));
   if (folder.empty()) return;
+  lastFolder_ = folder;
   session_.SetWorkingFolder(folder);
   result_->SetWorkingFolder(folder);
   workDirEdit_->ChangeValue(wxString::FromUTF8(folder));
@@ -492,21 +497,31 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
   return 0;
 }
 
-void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
-  const std::string typed = Text(baseEdit_);
+// A recording picker opens where the field's file is, else in the first of the fallbacks that
+// exists, else in the latest download; on the filter that shows the files there.
+std::string CPhototaggerDlg::PickRecording(const std::string& title, const std::string& typed,
+                                           const char* wildcard,
+                                           const std::vector<std::string>& fallbacks) {
+  const std::string folder = platform::PickerStartFolder(typed, fallbacks);
+  const std::string name = fs::path(typed).filename().string();
   const std::string path = platform::ChooseFileToOpen(
-      this, "Select the base data", std::filesystem::path(typed).parent_path().string(),
-      std::filesystem::path(typed).filename().string(), kBaseFilter);
+      this, title, folder, name, wildcard, platform::PickerFilterIndex(wildcard, folder, name));
+  if (!path.empty()) lastFolder_ = fs::path(path).parent_path().string();
+  return path;
+}
+
+void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
+  const std::string path = PickRecording("Select the base data", Text(baseEdit_), kBaseFilter,
+                                         {lastFolder_, session_.WorkingFolder()});
   if (path.empty()) return;
   if (auto problem = session_.ChooseBase(path)) return Say(*problem);
   baseEdit_->ChangeValue(wxString::FromUTF8(path));
 }
 
+// The rover is mostly recorded beside the base: its picker follows the base's folder.
 void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
-  const std::string typed = Text(roverEdit_);
-  const std::string path = platform::ChooseFileToOpen(
-      this, "Select the rover data", std::filesystem::path(typed).parent_path().string(),
-      std::filesystem::path(typed).filename().string(), kRoverFilter);
+  const std::string path = PickRecording("Select the rover data", Text(roverEdit_), kRoverFilter,
+                                         {Text(baseEdit_), lastFolder_, session_.WorkingFolder()});
   if (path.empty()) return;
   if (auto problem = session_.ChooseRover(path)) return Say(*problem);
   roverEdit_->ChangeValue(wxString::FromUTF8(path));

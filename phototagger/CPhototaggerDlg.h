@@ -85,6 +85,8 @@ class CPhototaggerDlg : public wxDialog {
   void OnSelectWorkDir(wxCommandEvent& event);
   void OnSelectBase(wxCommandEvent& event);
   void OnSelectRover(wxCommandEvent& event);
+  std::string PickRecording(const std::string& title, const std::string& typed,
+                            const char* wildcard, const std::vector<std::string>& fallbacks);
   void OnRun(wxCommandEvent& event);
   void OnGeotag(wxCommandEvent& event);
   void OnViewPlot(wxCommandEvent& event);
@@ -120,6 +122,7 @@ class CPhototaggerDlg : public wxDialog {
   std::vector<MarkRow> TickedMarks() const;
 
   PhototaggerSession session_;
+  std::string lastFolder_;  // where the last pick was made
   std::string toolPath_;
   std::vector<PictureItem> pictures_;  // the rows of the picture list, in order
   std::vector<MarkRow> marks_;         // the rows of the mark list

@@ -11,6 +11,7 @@
 #include "phototagger/PostProcessorOutput.h"
 #include "phototagger/ProcessChain.h"
 #include "phototagger/PurgeDirectory.h"
+#include "tests/common/RinexFirstLines.h"
 #include "tests/common/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -108,7 +109,10 @@ class ChainStubs : public testing::Test {
     inputs_.baseFile = work_.Write("base.dat", "b");
     inputs_.roverFile = work_.Write("rover.dat", "r");
     // Obsmill writes into its second argument; the rover run also writes navigation files.
-    programs.obsmill = Stub("obsmill", "touch \"$2/st.19o\" \"$2/st.19n\" \"$2/st.19c\"\n");
+    programs.obsmill = Stub(
+        "obsmill", fixture::WriteIntoSecondArgument({{"st.19o", fixture::kObservationLine},
+                                                     {"st.19n", fixture::kGpsNavigationLine},
+                                                     {"st.19c", fixture::kBeiDouNavigationLine}}));
     programs.postProcessor = Stub("rtk", "printf 'reading\\r\\nsolving\\rProgram finished\\r'\n");
     programs.epochfit = Stub("epochfit", "exit 0\n");
   }

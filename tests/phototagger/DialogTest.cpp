@@ -32,6 +32,7 @@
 #include "platform/Profile.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
+#include "tests/common/RinexFirstLines.h"
 #include "tests/common/TempFolder.h"
 #include "tests/phototagger/JpegBuilder.h"
 #include "tests/phototagger/MainDialogSetup.h"
@@ -337,12 +338,12 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   EXPECT_EQ(script_.Pickers().back().folder, work_.Path());
   EXPECT_EQ(script_.Pickers().back().fileName, "base.19O");
   // A RINEX rover needs a navigation file beside it.
-  script_.ChooseNext(work_.Write("x.19o", "x"));
+  script_.ChooseNext(work_.Write("x.19o", fixture::kObservationLine));
   Click(CPhototaggerDlg::IDC_SELECT_ROVER);
   EXPECT_EQ(LastBox(), "Can't ppk because no *.*n/.*.*g/*.*c file!");
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(LastBox(), "Please select the rover data.");
-  work_.Write("x.19g", "g");
+  work_.Write("x.19g", fixture::kGlonassNavigationLine);
   script_.ChooseNext(work_ / "x.19o");
   Click(CPhototaggerDlg::IDC_SELECT_ROVER);
 
@@ -425,7 +426,8 @@ TEST_F(Dialogs, RunPostProcessesListsTheMarksAndTags) {
     const std::string path = programs_.Write(name, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all);
   };
-  stub("obsmill", "touch \"$2/st.18o\" \"$2/st.18n\"\n");
+  stub("obsmill", fixture::WriteIntoSecondArgument({{"st.18o", fixture::kObservationLine},
+                                                    {"st.18n", fixture::kGpsNavigationLine}}));
   stub("rtklib2.4.3", "printf 'solving\\rProgram finished\\r'\n");
   programs_.Write("result.ppk", results);
   stub("epochfit", "cp " + programs_.File("result.ppk") + " \"$(dirname \"$1\")/result.ppk\"\n");
