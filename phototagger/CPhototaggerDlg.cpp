@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 #include <algorithm>
+#include <utility>
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,9 +73,9 @@ struct ListColumn {
   const char* widest;
 };
 
-// Room beside a text in its column, and for the check box and the scroll bar beside the columns.
+// Room beside a text in its column, and for the scroll bar and the frame beside the columns.
 constexpr int kColumnMargin = 16;
-constexpr int kListMargin = 48;
+constexpr int kListMargin = 24;
 // Rows each list shows whole however small the screen is made for (a laptop's 1280x800); the
 // map gives up its room first.
 constexpr int kShownRows = 10;
@@ -83,6 +84,10 @@ constexpr int kSmallestMapHeight = 90;
 constexpr int kSmallestPreviewHeight = 90;
 // The narrowest the picture names are shortened to, so the times beside them stay in view.
 constexpr int kSmallestNameColumn = 90;
+// Names of up to 30 characters stay whole (a camera's name with a counter and a suffix); the
+// creation and modification times give up their room for them first, down to this.
+constexpr const char* kWholeName = "IMG_20131009_160444_0001_A.jpg";
+constexpr int kSmallestTimeColumn = 70;
 
 int TextWidth(const wxWindow& window, const wxString& text) {
   return window.GetTextExtent(text).GetWidth() + kColumnMargin;
@@ -106,10 +111,13 @@ wxListCtrl* MakeList(wxWindow* parent, int id, const std::vector<ListColumn>& co
                               wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
   list->EnableCheckBoxes(true);
   int total = kListMargin;
+  // The first column holds the row's check box beside its text.
+  int checkBox = wxRendererNative::Get().GetCheckBoxSize(list).GetWidth();
   for (const ListColumn& column : columns) {
-    const int width =
-        column.widest ? std::max(TextWidth(*list, column.heading), TextWidth(*list, column.widest))
-                      : 0;
+    int width = column.widest
+                    ? std::max(TextWidth(*list, column.heading), TextWidth(*list, column.widest))
+                    : 0;
+    width += std::exchange(checkBox, 0);
     list->AppendColumn(column.heading, wxLIST_FORMAT_LEFT, width);
     total += width;
   }
@@ -214,9 +222,17 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   // The mark list as wide as its columns; the picture list takes the rest, its names shortened
   // to what the times beside them leave (FitNameColumn).
   longestName_ = pictureList_->GetColumnWidth(0);
-  pictureList_->SetMinSize(
-      wxSize(pictureList_->GetMinSize().GetWidth() - longestName_ + kSmallestNameColumn,
-             pictureList_->GetMinSize().GetHeight()));
+  wholeName_ = TextWidth(*pictureList_, kWholeName) +
+               wxRendererNative::Get().GetCheckBoxSize(pictureList_).GetWidth();
+  for (int column = 1; column < 4; ++column)
+    timeWidths_[column - 1] = pictureList_->GetColumnWidth(column);
+  // Smallest: the names and two of the times shortened; wanted: names of 30 characters whole.
+  const int pictureColumns = pictureList_->GetMinSize().GetWidth() - longestName_;
+  const int shortened = 2 * (timeWidths_[0] - kSmallestTimeColumn);
+  pictureList_->SetMinSize(wxSize(pictureColumns + kSmallestNameColumn - shortened,
+                                  pictureList_->GetMinSize().GetHeight()));
+  const int widthForWholeNames =
+      pictureColumns + wholeName_ - pictureList_->GetMinSize().GetWidth();
   auto* lists = new wxBoxSizer(wxHORIZONTAL);
   lists->Add(pictureList_, 1, wxEXPAND | wxRIGHT, 6);
   lists->Add(markList_, 0, wxEXPAND);
@@ -301,7 +317,8 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
     view->SetMinSize(wxSize(width, height));
     Fit();
   }
-  SetSize(std::min(GetSize().GetWidth(), screen.GetWidth()),
+  // A wider screen gives the lists the room to show names of 30 characters whole.
+  SetSize(std::min(GetSize().GetWidth() + widthForWholeNames, screen.GetWidth()),
           std::min(GetSize().GetHeight(), screen.GetHeight()));
   pictureList_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     FitNameColumn();
@@ -446,27 +463,61 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
   }
   FitColumns(*pictureList_);
   longestName_ = pictureList_->GetColumnWidth(0);
+  for (int column = 1; column < 4; ++column)
+    timeWidths_[column - 1] = pictureList_->GetColumnWidth(column);
   FitNameColumn();
   if (!scan.unreadable.empty()) Say(UnreadablePicturesText(scan.unreadable));
 }
 
+// The names take the room the times leave, up to their longest; names of up to 30 characters
+// stay whole while the creation and modification times can give up room for them.
 void CPhototaggerDlg::FitNameColumn() {
-  int times = 0;
-  for (int column = 1; column < pictureList_->GetColumnCount(); ++column)
-    times += pictureList_->GetColumnWidth(column);
-  const int room = pictureList_->GetClientSize().GetWidth() - times -
+  const int room = pictureList_->GetClientSize().GetWidth() -
                    wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, pictureList_);
-  const int width = std::max(kSmallestNameColumn, std::min(longestName_, room));
-  if (pictureList_->GetColumnWidth(0) != width) pictureList_->SetColumnWidth(0, width);
+  const int capture = timeWidths_[2];
+  int created = timeWidths_[0];
+  int modified = timeWidths_[1];
+  const int kept = std::min(longestName_, wholeName_);
+  int name = std::min(longestName_, room - capture - created - modified);
+  if (name < kept) {
+    name = std::max(kSmallestNameColumn, std::min(kept, room - capture - 2 * kSmallestTimeColumn));
+    const int times = std::max(0, room - capture - name);
+    created = std::clamp(times / 2, kSmallestTimeColumn, timeWidths_[0]);
+    modified = std::clamp(times - times / 2, kSmallestTimeColumn, timeWidths_[1]);
+  }
+  name = std::max(kSmallestNameColumn, name);
+  const int widths[] = {name, created, modified};
+  for (int column = 0; column < 3; ++column)
+    if (pictureList_->GetColumnWidth(column) != widths[column])
+      pictureList_->SetColumnWidth(column, widths[column]);
 }
 
-// A name shortened in its column is shown whole where the pointer rests on its row.
+// The mark list as wide as its columns after a fill, so that no room stands empty beside them;
+// the picture list takes what it gives up.
+void CPhototaggerDlg::FitMarkListWidth() {
+  int columns = 0;
+  for (int column = 0; column < markList_->GetColumnCount(); ++column)
+    columns += markList_->GetColumnWidth(column);
+  const int frame = markList_->GetSize().GetWidth() - markList_->GetClientSize().GetWidth();
+  const int width = columns + frame + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, markList_);
+  if (markList_->GetMinSize().GetWidth() == width) return;
+  markList_->SetMinSize(wxSize(width, markList_->GetMinSize().GetHeight()));
+  Layout();
+}
+
+// A name or a time shortened in its column is shown whole where the pointer rests on its row.
 void CPhototaggerDlg::OnPictureListMotion(wxMouseEvent& event) {
   int flags = 0;
   const long row = pictureList_->HitTest(event.GetPosition(), flags);
-  const wxString tip = row >= 0 && row < static_cast<long>(pictures_.size())
-                           ? wxString::FromUTF8(pictures_[row].FileName)
-                           : wxString();
+  wxString tip;
+  if (row >= 0 && row < static_cast<long>(pictures_.size())) {
+    const PictureItem& item = pictures_[row];
+    tip = wxString::FromUTF8(item.FileName);
+    if (pictureList_->GetColumnWidth(1) < timeWidths_[0] ||
+        pictureList_->GetColumnWidth(2) < timeWidths_[1])
+      tip +=
+          wxString::FromUTF8("\nCreateTime " + item.CreateTime + "\nModifyTime " + item.ModifyTime);
+  }
   if (tip.empty())
     pictureList_->UnsetToolTip();
   else if (!pictureList_->GetToolTip() || pictureList_->GetToolTip()->GetTip() != tip)
@@ -494,6 +545,7 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
   marks_ = ReadPpkResults(file);
   for (const MarkRow& mark : marks_) AddMarkRow(mark);
   FitColumns(*markList_);
+  FitMarkListWidth();
   return 0;
 }
 

@@ -96,6 +96,7 @@ class CPhototaggerDlg : public wxDialog {
   void OnPictureSelected(wxListEvent& event);
   void FollowScrolledList();
   void FitNameColumn();
+  void FitMarkListWidth();
   void OnPictureListMotion(wxMouseEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnMapChoice(bool chinaMap);
@@ -150,7 +151,9 @@ class CPhototaggerDlg : public wxDialog {
   wxListCtrl* markList_ = nullptr;
   // The top rows last seen, so a scroll of one list is told from the other's follow.
   long pictureTop_ = 0;
-  int longestName_ = 0;  // the width the picture names want, before FitNameColumn shortens them
+  int longestName_ = 0;     // the width the picture names want, before FitNameColumn shortens them
+  int wholeName_ = 0;       // the width of a name of 30 characters
+  int timeWidths_[3] = {};  // what the creation, modification and capture times want
   long markTop_ = 0;
   CWeb* map_ = nullptr;
   CStaticPicture* preview_ = nullptr;

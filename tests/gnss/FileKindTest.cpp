@@ -28,7 +28,8 @@ TEST(FileKind, RinexKindFromTheFirstLine) {
     std::string line;
     std::optional<RinexKind> kind;
   } cases[] = {
-      {Line("     2.11", "OBSERVATION DATA", "Mixed(MIXED)", kLabel), RinexKind{T::Observation, S::Mixed}},
+      {Line("     2.11", "OBSERVATION DATA", "Mixed(MIXED)", kLabel),
+       RinexKind{T::Observation, S::Mixed}},
       {Line("     2.10", "OBSERVATION DATA", "", kLabel), RinexKind{T::Observation, S::Gps}},
       {Line("     3.04", "O", "R", kLabel), RinexKind{T::Observation, S::Glonass}},
       {Line("     2.11", "NAVIGATION DATA", "GPS(GPS)", kLabel), RinexKind{T::Navigation, S::Gps}},
@@ -36,9 +37,12 @@ TEST(FileKind, RinexKindFromTheFirstLine) {
       {Line("     2.10", "GLONASS NAV DATA", "", kLabel), RinexKind{T::Navigation, S::Glonass}},
       {Line("     2.10", "N: BDS NAV DATA", "", kLabel), RinexKind{T::Navigation, S::BeiDou}},
       {Line("     2.10", "H: GEO NAV MSG DATA", "", kLabel), RinexKind{T::Navigation, S::Sbas}},
-      {Line("     3.02", "N: GNSS NAV DATA", "C: BeiDou", kLabel), RinexKind{T::Navigation, S::BeiDou}},
-      {Line("     3.03", "N: GNSS NAV DATA", "M: MIXED", kLabel), RinexKind{T::Navigation, S::Mixed}},
-      {Line("     3.03", "NAVIGATION DATA", "M (Mixed)", kLabel), RinexKind{T::Navigation, S::Mixed}},
+      {Line("     3.02", "N: GNSS NAV DATA", "C: BeiDou", kLabel),
+       RinexKind{T::Navigation, S::BeiDou}},
+      {Line("     3.03", "N: GNSS NAV DATA", "M: MIXED", kLabel),
+       RinexKind{T::Navigation, S::Mixed}},
+      {Line("     3.03", "NAVIGATION DATA", "M (Mixed)", kLabel),
+       RinexKind{T::Navigation, S::Mixed}},
       // Meteorological and clock files, a cut line, no label: none of the suite's kinds.
       {Line("     2.11", "METEOROLOGICAL DATA", "", kLabel), std::nullopt},
       {Line("     3.00", "C", "G", kLabel), std::nullopt},

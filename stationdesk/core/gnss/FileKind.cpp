@@ -89,13 +89,15 @@ std::optional<GnssSystem> VersionTwoNavigationSystem(std::string_view line) {
 }  // namespace
 
 std::optional<RinexKind> RinexKindOfFirstLine(std::string_view line) {
-  if (line.size() <= kLabelColumn || line.substr(kLabelColumn, kVersionLabel.size()) != kVersionLabel)
+  if (line.size() <= kLabelColumn ||
+      line.substr(kLabelColumn, kVersionLabel.size()) != kVersionLabel)
     return std::nullopt;
   const char type = Upper(line[kTypeColumn]);
   if (type == 'O') {
     // Version 2 leaves the column blank for GPS alone.
     const char letter = line[kSystemColumn] == ' ' ? 'G' : line[kSystemColumn];
-    return RinexKind{RinexFileType::Observation, SystemOfLetter(letter).value_or(GnssSystem::Mixed)};
+    return RinexKind{RinexFileType::Observation,
+                     SystemOfLetter(letter).value_or(GnssSystem::Mixed)};
   }
   const std::optional<double> version = VersionOf(line);
   if (!version) return std::nullopt;
@@ -128,8 +130,7 @@ bool IsRinexNavigationFile(const std::string& path) {
 }
 
 bool SystemsMeet(GnssSystem observed, GnssSystem navigation) {
-  return observed == GnssSystem::Mixed || navigation == GnssSystem::Mixed ||
-         observed == navigation;
+  return observed == GnssSystem::Mixed || navigation == GnssSystem::Mixed || observed == navigation;
 }
 
 bool HoldsGgaSentences(std::istream& file) {
@@ -162,8 +163,8 @@ bool HoldsReceiverLogFrames(const std::string& path) {
     const std::size_t size = kLogHeaderLength + body;
     if (k + size + 4 > bytes.size()) continue;
     const uint8_t* crc = &bytes[k + size];
-    const uint32_t stored = crc[0] | (crc[1] << 8) | (crc[2] << 16) |
-                            (static_cast<uint32_t>(crc[3]) << 24);
+    const uint32_t stored =
+        crc[0] | (crc[1] << 8) | (crc[2] << 16) | (static_cast<uint32_t>(crc[3]) << 24);
     if (Crc32(&bytes[k], size) == stored) return true;
   }
   return false;
