@@ -9,6 +9,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/PickerFolders.h"
 #include "platform/RealClock.h"
 #include "platform/WindowAppEntry.h"
 
@@ -31,7 +32,8 @@
 namespace {
 
 constexpr const char* kTitle = "Obsmill";
-constexpr const char* kOpenFilter = "dat|*.dat|qzv|*.qzv|ini|*.ini|ALL Files(*.*)|*.*||";
+constexpr const char* kOpenFilter =
+    "dat|*.dat;*.DAT|qzv|*.qzv;*.QZV|ini|*.ini;*.INI|ALL Files(*.*)|*.*||";
 constexpr size_t kMaxSourcePath = 255;
 
 enum BridgeMessage : uint32_t {
@@ -240,7 +242,13 @@ void CConverterDlg::OnDropFiles(wxDropFilesEvent& event) {
 }
 
 void CConverterDlg::OnOpen(wxCommandEvent&) {
-  ChooseSourcePath(platform::ChooseFileToOpen(this, "Open", "", "", kOpenFilter));
+  // Where the chosen source is, else the data folder's latest download.
+  const std::string typed = source_->GetValue().utf8_string();
+  const std::string folder = platform::PickerStartFolder(typed, {});
+  const std::string name = std::filesystem::path(typed).filename().string();
+  ChooseSourcePath(
+      platform::ChooseFileToOpen(this, "Open", folder, name, kOpenFilter,
+                                 platform::PickerFilterIndex(kOpenFilter, folder, name)));
 }
 
 void CConverterDlg::OnSaveAs(wxCommandEvent&) {

@@ -31,9 +31,9 @@ TEST(Pickers, OpenWhereTheFilesAreAndShowThem) {
   std::string gga;
   for (int k = 0; k <= 5; ++k) gga += fixture::GgaSentence({36000.0 + k, 22.5, 113.25, 50.0});
   const std::string track = data.Write("20261218/track.gga", gga);
-  const std::string rover = data.Write(
-      "20261218/rover.obs",
-      ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/georinex_14601736.18o"));
+  const std::string rover =
+      data.Write("20261218/rover.obs",
+                 ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/georinex_14601736.18o"));
 
   platform::DialogScript script;
   CEpochfitDlg dialog(nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "phototagger/ListFile.h"
+#include "phototagger/NavigationFiles.h"
 #include "phototagger/PostProcessorOutput.h"
 #include "phototagger/ProcessChain.h"
 #include "phototagger/PurgeDirectory.h"
@@ -87,6 +88,35 @@ TEST(PurgeDirectory, EmptiesTheTreeAndNeverFollowsALink) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "file-link")));
   EXPECT_TRUE(PurgeDirectory(tree / "RINEX", true));
   EXPECT_FALSE(fs::exists(tree / "RINEX"));
+}
+
+// Obsmill's output folder classed by what each file holds: the observation file whatever its
+// case or extension (one ending in 'o' first), its navigation files by their systems.
+TEST(ConvertedFiles, AreClassedByWhatTheyHold) {
+  TempFolder upper;
+  const std::string observation = upper.Write("ST01.19O", fixture::kObservationLine);
+  const std::string gps = upper.Write("ST01.19N", fixture::kGpsNavigationLine);
+  const std::string glonass = upper.Write("ST01.19G", fixture::kGlonassNavigationLine);
+  upper.Write("ST01.19P", fixture::kMixedNavigationLine);
+  upper.Write("ST01.19C", "not navigation data");
+  upper.Write("ST01.pos", "positions");
+  const ConvertedFiles files = FindConvertedFiles(upper.Path(), false);
+  EXPECT_EQ(files.observation, observation);
+  EXPECT_EQ(files.navigation.n, gps);  // the GPS file by its letter before the mixed one
+  EXPECT_EQ(files.navigation.g, glonass);
+  EXPECT_EQ(files.navigation.c, "");
+
+  TempFolder converter;
+  const std::string obs = converter.Write("rover.obs", fixture::kObservationLine);
+  const std::string nav = converter.Write("rover.nav", fixture::kMixedNavigationLine);
+  converter.Write("rover.19o", "not observation data");
+  const ConvertedFiles named = FindConvertedFiles(converter.Path(), true);
+  EXPECT_EQ(named.observation, obs);
+  EXPECT_EQ(named.navigation.n, nav);
+
+  TempFolder empty;
+  empty.Write("x.19o", "o");
+  EXPECT_EQ(FindConvertedFiles(empty.Path(), true).observation, "");
 }
 
 class RecordingLabels : public IChainReport {

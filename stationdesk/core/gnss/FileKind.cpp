@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "stationdesk/core/gnss/Crc24q.h"
 #include "stationdesk/core/gnss/GnssHelpers.h"
 
 namespace {
@@ -150,22 +151,66 @@ bool IsGgaTrackFile(const std::string& path) {
   return file.is_open() && HoldsGgaSentences(file);
 }
 
-bool HoldsReceiverLogFrames(const std::string& path) {
+namespace {
+
+std::vector<uint8_t> FirstBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::vector<uint8_t> bytes(kFrameSearchBytes);
   file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(file.gcount()));
-  for (std::size_t k = 0; k + kLogHeaderLength + 4 <= bytes.size(); ++k) {
-    if (bytes[k] != 0xAA || bytes[k + 1] != 0x44 || bytes[k + 2] != 0x12 ||
-        bytes[k + 3] != kLogHeaderLength)
-      continue;
-    const std::size_t body = bytes[k + 8] | (bytes[k + 9] << 8);
-    const std::size_t size = kLogHeaderLength + body;
-    if (k + size + 4 > bytes.size()) continue;
-    const uint8_t* crc = &bytes[k + size];
-    const uint32_t stored =
-        crc[0] | (crc[1] << 8) | (crc[2] << 16) | (static_cast<uint32_t>(crc[3]) << 24);
-    if (Crc32(&bytes[k], size) == stored) return true;
+  return bytes;
+}
+
+uint32_t U32le(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool ReceiverLogFrameAt(const std::vector<uint8_t>& bytes, std::size_t k) {
+  if (k + kLogHeaderLength + 4 > bytes.size() || bytes[k] != 0xAA || bytes[k + 1] != 0x44 ||
+      bytes[k + 2] != 0x12 || bytes[k + 3] != kLogHeaderLength)
+    return false;
+  const std::size_t size = kLogHeaderLength + (bytes[k + 8] | (bytes[k + 9] << 8));
+  return k + size + 4 <= bytes.size() && Crc32(&bytes[k], size) == U32le(&bytes[k + size]);
+}
+
+bool Rtcm3FrameAt(const std::vector<uint8_t>& bytes, std::size_t k) {
+  if (k + 6 > bytes.size() || bytes[k] != 0xD3 || (bytes[k + 1] & 0xFC) != 0) return false;
+  const std::size_t length = ((bytes[k + 1] & 0x03) << 8) | bytes[k + 2];
+  const std::size_t size = 3 + length;
+  if (length == 0 || k + size + 3 > bytes.size()) return false;
+  const uint32_t crc = (bytes[k + size] << 16) | (bytes[k + size + 1] << 8) | bytes[k + size + 2];
+  return Crc24q(&bytes[k], size) == crc;
+}
+
+bool UbxFrameAt(const std::vector<uint8_t>& bytes, std::size_t k) {
+  if (k + 8 > bytes.size() || bytes[k] != 0xB5 || bytes[k + 1] != 0x62) return false;
+  const std::size_t length = bytes[k + 4] | (bytes[k + 5] << 8);
+  const std::size_t end = k + 6 + length;
+  if (end + 2 > bytes.size()) return false;
+  uint8_t a = 0;
+  uint8_t b = 0;
+  for (std::size_t i = k + 2; i < end; ++i) {
+    a = static_cast<uint8_t>(a + bytes[i]);
+    b = static_cast<uint8_t>(b + a);
   }
+  return bytes[end] == a && bytes[end + 1] == b;
+}
+
+}  // namespace
+
+bool HoldsReceiverLogFrames(const std::string& path) {
+  const std::vector<uint8_t> bytes = FirstBytes(path);
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    if (ReceiverLogFrameAt(bytes, k)) return true;
   return false;
+}
+
+std::optional<StreamKind> FirstStreamFrame(const std::string& path) {
+  const std::vector<uint8_t> bytes = FirstBytes(path);
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    if (ReceiverLogFrameAt(bytes, k)) return StreamKind::ReceiverLog;
+    if (Rtcm3FrameAt(bytes, k)) return StreamKind::Rtcm3;
+    if (UbxFrameAt(bytes, k)) return StreamKind::Ubx;
+  }
+  return std::nullopt;
 }

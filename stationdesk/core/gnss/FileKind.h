@@ -42,3 +42,8 @@ bool IsGgaTrackFile(const std::string& path);
 // A recording of the receiver's binary logs: a whole frame (sync bytes, 28-byte header, body,
 // matching CRC-32) within its first 64 KiB.
 bool HoldsReceiverLogFrames(const std::string& path);
+
+// The kind of the first whole, checked frame within a recording's first 64 KiB: the receiver's
+// binary log (CRC-32), RTCM 3 (CRC-24Q) or UBX (its two checksum bytes); none when there is none.
+enum class StreamKind { ReceiverLog, Rtcm3, Ubx };
+std::optional<StreamKind> FirstStreamFrame(const std::string& path);
