@@ -86,7 +86,7 @@ constexpr int kSmallestPreviewHeight = 90;
 constexpr int kSmallestNameColumn = 90;
 // Names of up to 30 characters stay whole (a camera's name with a counter and a suffix); the
 // creation and modification times give up their room for them first, down to this.
-constexpr const char* kWholeName = "IMG_20131009_160444_0001_A.jpg";
+constexpr const char* kWholeName = "DSC_20131009_160444_0001_W.JPG";
 constexpr int kSmallestTimeColumn = 70;
 
 int TextWidth(const wxWindow& window, const wxString& text) {
@@ -125,6 +125,18 @@ wxListCtrl* MakeList(wxWindow* parent, int id, const std::vector<ListColumn>& co
   return list;
 }
 
+// The width the first column needs to draw the text whole beside its check box, as the list
+// itself measures it.
+int WholeTextWidth(wxListCtrl& list, const char* text) {
+  const int kept = list.GetColumnWidth(0);
+  list.InsertItem(0, text);
+  list.SetColumnWidth(0, wxLIST_AUTOSIZE);
+  const int width = list.GetColumnWidth(0);
+  list.DeleteAllItems();
+  list.SetColumnWidth(0, kept);
+  return width;
+}
+
 // After a fill: every shown column as wide as its longest text or its heading, whichever is
 // wider; hidden columns stay hidden.
 void FitColumns(wxListCtrl& list) {
@@ -154,6 +166,37 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
       session_(std::move(programFolder)),
       toolPath_(FindExiftool(session_.ProgramFolder())),
       bridge_(*this) {
+  // Made in the order the keyboard moves through them.
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  AddRecordingRows(sizer);
+  const int widthForWholeNames = AddLists(sizer);
+  wxSizer* pictureInfo = MakePictureInfo();
+  wxSizer* buttons = MakeCommandButtons();
+  auto* views = new wxBoxSizer(wxHORIZONTAL);
+  views->Add(preview_, 0, wxRIGHT, 8);
+  views->Add(pictureInfo, 0, wxRIGHT, 8);
+  views->Add(MakeMapColumn(), 1, wxEXPAND);
+  sizer->Add(views, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  SetSizerAndFit(sizer);
+  FitToScreen(*sizer, widthForWholeNames);
+  // Enter never ends this dialog (and so the program): it only opens a picker where one belongs.
+  SetAffirmativeId(wxID_NONE);
+  ShowMapPage();
+
+  result_ = new CGEOTaggedList(this, abort_);
+  result_->SetViewPlot([this] { ViewPlot(); });
+  bridge_.Register(kGeotagEnded, [this](platform::Message&) -> intptr_t {
+    if (geotagWorker_.joinable()) geotagWorker_.join();
+    result_->EndRun();
+    SetRunning(false);
+    return 0;
+  });
+  BindCommands();
+}
+
+// The working folder, the base with its typed position, the rover and the height offset.
+void CPhototaggerDlg::AddRecordingRows(wxSizer* sizer) {
   auto* work = new wxStaticBoxSizer(
       wxVERTICAL, this,
       "Working directory (Geotag pictures if there are pictures in this directory)");
@@ -161,49 +204,44 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
       platform::AddTextWithButton(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR,
                                   "Select", 520, wxTE_PROCESS_ENTER);
   auto* base = new wxStaticBoxSizer(wxVERTICAL, this, "Base Data");
-  baseEdit_ = platform::AddTextWithButton(base->GetStaticBox(), base, IDC_BASE_FILE,
-                                          IDC_SELECT_BASE, "Select", 520, wxTE_PROCESS_ENTER);
   wxWindow* baseBox = base->GetStaticBox();
+  baseEdit_ = platform::AddTextWithButton(baseBox, base, IDC_BASE_FILE, IDC_SELECT_BASE, "Select",
+                                          520, wxTE_PROCESS_ENTER);
   useBasePosition_ =
-      new wxCheckBox(baseBox, IDC_USE_BASE_POSITION,
-                     "Input Base Position (check it when no position in base data file)");
-  base->Add(useBasePosition_, 0, wxALL, 4);
-  auto* forms = new wxBoxSizer(wxHORIZONTAL);
-  formDegrees_ =
-      new wxRadioButton(baseBox, IDC_FORM_DEG, "DEG", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-  forms->Add(formDegrees_, 0, wxRIGHT, 10);
-  formMinutes_ = new wxRadioButton(baseBox, IDC_FORM_DMM, "DMm(DDMM.mm)");
-  forms->Add(formMinutes_, 0, wxRIGHT, 10);
-  forms->Add(new wxRadioButton(baseBox, IDC_FORM_DMS, "DMS(DD,MM,SS)"));
-  base->Add(forms, 0, wxALL, 4);
-  auto* position = new wxBoxSizer(wxHORIZONTAL);
-  for (const auto& [label, id, edit] :
-       {std::tuple{"Lat", IDC_BASE_LAT, &baseLatitude_},
-        std::tuple{"Lon", IDC_BASE_LON, &baseLongitude_},
-        std::tuple{"Height(Ellipsoid)", IDC_BASE_HEIGHT, &baseHeight_}}) {
-    position->Add(new wxStaticText(baseBox, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                  4);
-    *edit = new wxTextCtrl(baseBox, id, "", wxDefaultPosition, wxSize(130, -1), wxTE_PROCESS_ENTER);
-    position->Add(*edit, 0, wxRIGHT, 8);
-  }
-  position->Add(new wxStaticText(baseBox, wxID_ANY, "Metres"), 0, wxALIGN_CENTER_VERTICAL);
-  base->Add(position, 0, wxALL, 4);
+      platform::AddCheckLine(baseBox, base, IDC_USE_BASE_POSITION,
+                             "Input Base Position (check it when no position in base data file)");
+  base->Add(platform::RadioRow(baseBox, {{IDC_FORM_DEG, "DEG"},
+                                         {IDC_FORM_DMM, "DMm(DDMM.mm)"},
+                                         {IDC_FORM_DMS, "DMS(DD,MM,SS)"}}),
+            0, wxALL, 4);
+  formDegrees_ = static_cast<wxRadioButton*>(baseBox->FindWindow(IDC_FORM_DEG));
+  formMinutes_ = static_cast<wxRadioButton*>(baseBox->FindWindow(IDC_FORM_DMM));
+  const platform::TextFieldRow position =
+      platform::LabelledTextRow(baseBox,
+                                {{"Lat", IDC_BASE_LAT, 130, 8},
+                                 {"Lon", IDC_BASE_LON, 130, 8},
+                                 {"Height(Ellipsoid)", IDC_BASE_HEIGHT, 130, 8}},
+                                "Metres", wxTE_PROCESS_ENTER);
+  baseLatitude_ = position.edits[0];
+  baseLongitude_ = position.edits[1];
+  baseHeight_ = position.edits[2];
+  base->Add(position.row, 0, wxALL, 4);
   auto* rover = new wxStaticBoxSizer(wxVERTICAL, this, "Rover Data");
   roverEdit_ = platform::AddTextWithButton(rover->GetStaticBox(), rover, IDC_ROVER_FILE,
                                            IDC_SELECT_ROVER, "Select", 520, wxTE_PROCESS_ENTER);
-
-  auto* offset = new wxBoxSizer(wxHORIZONTAL);
-  offset->Add(new wxStaticText(this, wxID_ANY, "Height Offset"), 0,
-              wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-  heightOffset_ = new wxTextCtrl(this, IDC_HEIGHT_OFFSET, "0.000", wxDefaultPosition,
-                                 wxSize(90, -1), wxTE_PROCESS_ENTER);
-  offset->Add(heightOffset_, 0, wxRIGHT, 4);
   // The heights are ellipsoidal: an offset is how the user turns them into heights above sea level.
-  offset->Add(
-      new wxStaticText(this, wxID_ANY,
-                       "Metres(Tagged Altitude=Altitude+Offset; the altitude is ellipsoidal)"),
-      0, wxALIGN_CENTER_VERTICAL);
+  const platform::TextFieldRow offset = platform::LabelledTextRow(
+      this, {{"Height Offset", IDC_HEIGHT_OFFSET, 90, 4, "0.000"}},
+      "Metres(Tagged Altitude=Altitude+Offset; the altitude is ellipsoidal)", wxTE_PROCESS_ENTER);
+  heightOffset_ = offset.edits[0];
+  for (wxSizer* part : {static_cast<wxSizer*>(work), static_cast<wxSizer*>(base),
+                        static_cast<wxSizer*>(rover), static_cast<wxSizer*>(offset.row)})
+    sizer->Add(part, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+}
 
+// The two lists side by side; returns how much wider than its smallest the dialog must be for
+// names of 30 characters to stay whole.
+int CPhototaggerDlg::AddLists(wxSizer* sizer) {
   // The widest texts: a camera's file name with a counter, the times as the lists write them,
   // a mark's coordinates and height.
   pictureList_ = MakeList(this, IDC_PICTURES,
@@ -222,8 +260,7 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   // The mark list as wide as its columns; the picture list takes the rest, its names shortened
   // to what the times beside them leave (FitNameColumn).
   longestName_ = pictureList_->GetColumnWidth(0);
-  wholeName_ = TextWidth(*pictureList_, kWholeName) +
-               wxRendererNative::Get().GetCheckBoxSize(pictureList_).GetWidth();
+  wholeName_ = WholeTextWidth(*pictureList_, kWholeName);
   for (int column = 1; column < 4; ++column)
     timeWidths_[column - 1] = pictureList_->GetColumnWidth(column);
   // Smallest: the names and two of the times shortened; wanted: names of 30 characters whole.
@@ -231,12 +268,15 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   const int shortened = 2 * (timeWidths_[0] - kSmallestTimeColumn);
   pictureList_->SetMinSize(wxSize(pictureColumns + kSmallestNameColumn - shortened,
                                   pictureList_->GetMinSize().GetHeight()));
-  const int widthForWholeNames =
-      pictureColumns + wholeName_ - pictureList_->GetMinSize().GetWidth();
   auto* lists = new wxBoxSizer(wxHORIZONTAL);
   lists->Add(pictureList_, 1, wxEXPAND | wxRIGHT, 6);
   lists->Add(markList_, 0, wxEXPAND);
+  sizer->Add(lists, 1, wxEXPAND | wxALL, 8);
+  return pictureColumns + wholeName_ - pictureList_->GetMinSize().GetWidth();
+}
 
+// The preview and, beside it, the selected picture's number, path and GPS tags.
+wxSizer* CPhototaggerDlg::MakePictureInfo() {
   preview_ = new CStaticPicture(this, IDC_PREVIEW, wxSize(240, 180), [this] {
     const std::string path = picturePath_->GetLabel().utf8_string();
     return path == "..." ? std::string() : path;
@@ -266,7 +306,10 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
     tagged_[k] = AddValue(this, values, tagged, taggedId);
   }
   info->Add(values);
+  return info;
+}
 
+wxSizer* CPhototaggerDlg::MakeCommandButtons() {
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   replaceCaptureTime_ =
       new wxCheckBox(this, IDC_REPLACE_CAPTURE_TIME,
@@ -277,37 +320,29 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
                                  {IDC_GEOTAG, "Geotag"},
                                  {IDC_VIEW_PLOT, "ViewPlot"}})
     buttons->Add(new wxButton(this, id, text), 0, wxLEFT, 6);
+  return buttons;
+}
 
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  for (wxSizer* part : {static_cast<wxSizer*>(work), static_cast<wxSizer*>(base),
-                        static_cast<wxSizer*>(rover), static_cast<wxSizer*>(offset)})
-    sizer->Add(part, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  sizer->Add(lists, 1, wxEXPAND | wxALL, 8);
+wxSizer* CPhototaggerDlg::MakeMapColumn() {
   map_ = new CWeb(this, IDC_MAP, wxSize(420, kMapHeight));
-  auto* mapChoice = new wxBoxSizer(wxHORIZONTAL);
-  auto* mapStandard = new wxRadioButton(this, IDC_MAP_STANDARD, "International map",
-                                        wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-  mapChoice->Add(mapStandard, 0, wxRIGHT, 10);
-  mapChina_ = new wxRadioButton(this, IDC_MAP_CHINA, "China map");
-  mapChoice->Add(mapChina_);
+  wxBoxSizer* mapChoice = platform::RadioRow(
+      this, {{IDC_MAP_STANDARD, "International map"}, {IDC_MAP_CHINA, "China map"}});
+  mapChina_ = static_cast<wxRadioButton*>(FindWindow(IDC_MAP_CHINA));
   auto* mapColumn = new wxBoxSizer(wxVERTICAL);
   mapColumn->Add(mapChoice, 0, wxBOTTOM, 4);
   mapColumn->Add(map_, 1, wxEXPAND);
-  auto* views = new wxBoxSizer(wxHORIZONTAL);
-  views->Add(preview_, 0, wxRIGHT, 8);
-  views->Add(info, 0, wxRIGHT, 8);
-  views->Add(mapColumn, 1, wxEXPAND);
-  sizer->Add(views, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-  sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
-  SetSizerAndFit(sizer);
-  // On a small screen the dialog stays on it whole: the map gives up its height first, then the
-  // preview, so the lists keep their rows; a narrow screen shortens the picture names.
+  return mapColumn;
+}
+
+// On a small screen the dialog stays on it whole: the map gives up its height first, then the
+// preview, so the lists keep their rows; a narrow screen shortens the picture names.
+void CPhototaggerDlg::FitToScreen(wxSizer& sizer, int widthForWholeNames) {
   const wxRect screen = wxDisplay(this).GetClientArea();
   // From the sizer's own need: the window's fitted size may already be cut to the screen.
   const int frame = GetSize().GetHeight() - GetClientSize().GetHeight();
   for (const auto& [view, smallest] :
        {std::pair<wxWindow*, int>{map_, kSmallestMapHeight}, {preview_, kSmallestPreviewHeight}}) {
-    const int excess = sizer->GetMinSize().GetHeight() + frame - screen.GetHeight();
+    const int excess = sizer.GetMinSize().GetHeight() + frame - screen.GetHeight();
     if (excess <= 0) break;
     const wxSize size = view->GetMinSize();
     const int height = std::max(smallest, size.GetHeight() - excess);
@@ -320,32 +355,25 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   // A wider screen gives the lists the room to show names of 30 characters whole.
   SetSize(std::min(GetSize().GetWidth() + widthForWholeNames, screen.GetWidth()),
           std::min(GetSize().GetHeight(), screen.GetHeight()));
+}
+
+// The map settings that Stationdesk's preferences write choose the page.
+void CPhototaggerDlg::ShowMapPage() {
+  const MapSettings mapSettings = ReadMapSettings(platform::SettingsFilePath());
+  SetGcj02Mode(mapSettings.gcj02Mode);
+  const bool chinaMap = mapSettings.chinaDomain;
+  static_cast<wxRadioButton*>(FindWindow(chinaMap ? IDC_MAP_CHINA : IDC_MAP_STANDARD))
+      ->SetValue(true);
+  CreateChinaRegion();
+  map_->Navigate(MapPagePath(session_.ProgramFolder(), chinaMap));
+}
+
+void CPhototaggerDlg::BindCommands() {
   pictureList_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     FitNameColumn();
     event.Skip();
   });
   pictureList_->Bind(wxEVT_MOTION, &CPhototaggerDlg::OnPictureListMotion, this);
-  // Enter never ends this dialog (and so the program): it only opens a picker where one belongs.
-  SetAffirmativeId(wxID_NONE);
-
-  // The map settings that Stationdesk's preferences write.
-  const MapSettings mapSettings = ReadMapSettings(platform::SettingsFilePath());
-  SetGcj02Mode(mapSettings.gcj02Mode);
-  const bool chinaMap = mapSettings.chinaDomain;
-  (chinaMap ? mapChina_ : mapStandard)->SetValue(true);
-  CreateChinaRegion();
-  map_->Navigate(MapPagePath(session_.ProgramFolder(), chinaMap));
-
-  result_ = new CGEOTaggedList(this, abort_);
-  result_->SetViewPlot([this] { ViewPlot(); });
-
-  bridge_.Register(kGeotagEnded, [this](platform::Message&) -> intptr_t {
-    if (geotagWorker_.joinable()) geotagWorker_.join();
-    result_->EndRun();
-    SetRunning(false);
-    return 0;
-  });
-
   Bind(wxEVT_BUTTON, &CPhototaggerDlg::OnSelectWorkDir, this, IDC_SELECT_WORK_DIR);
   Bind(wxEVT_BUTTON, &CPhototaggerDlg::OnSelectBase, this, IDC_SELECT_BASE);
   Bind(wxEVT_BUTTON, &CPhototaggerDlg::OnSelectRover, this, IDC_SELECT_ROVER);

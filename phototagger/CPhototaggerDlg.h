@@ -27,6 +27,7 @@ class wxCheckBox;
 class wxListCtrl;
 class wxListEvent;
 class wxRadioButton;
+class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -82,6 +83,16 @@ class CPhototaggerDlg : public wxDialog {
   CWeb* Map() const { return map_; }
 
  private:
+  // The dialog's parts, made in the order the keyboard moves through them.
+  void AddRecordingRows(wxSizer* sizer);
+  int AddLists(wxSizer* sizer);
+  wxSizer* MakePictureInfo();
+  wxSizer* MakeCommandButtons();
+  wxSizer* MakeMapColumn();
+  void FitToScreen(wxSizer& sizer, int widthForWholeNames);
+  void ShowMapPage();
+  void BindCommands();
+
   void OnSelectWorkDir(wxCommandEvent& event);
   void OnSelectBase(wxCommandEvent& event);
   void OnSelectRover(wxCommandEvent& event);

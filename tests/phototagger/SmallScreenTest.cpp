@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <wx/display.h>
 #include <wx/listctrl.h>
-#include <wx/renderer.h>
 #include <wx/tooltip.h>
 
 #include <cstdlib>
@@ -110,12 +109,17 @@ TEST_F(SmallScreen, ListsShowTenRowsAndTheCaptureTimeOnALaptopScreen) {
   EXPECT_GE(pictures->GetColumnWidth(3), pictures->GetTextExtent("2018:05:06 10:00:01").GetWidth());
   EXPECT_LE(ColumnEnd(*marks, marks->GetColumnCount() - 1), marks->GetClientSize().GetWidth());
   EXPECT_EQ(pictures->GetItemText(1, 0), longName_);
-  // Names of up to 30 characters whole beside the check box, the widest of them included.
-  const int checkBox = wxRendererNative::Get().GetCheckBoxSize(pictures).GetWidth();
+  // Names of up to 30 characters whole beside the check box, as a list of their own measures
+  // them for itself.
+  wxListCtrl measure(dialog_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+  measure.EnableCheckBoxes(true);
+  measure.AppendColumn("FileName");
   for (long row : {2L, 3L}) {
     const wxString name = pictures->GetItemText(row, 0);
-    EXPECT_GE(pictures->GetColumnWidth(0), checkBox + pictures->GetTextExtent(name).GetWidth())
-        << name;
+    measure.DeleteAllItems();
+    measure.InsertItem(0, name);
+    measure.SetColumnWidth(0, wxLIST_AUTOSIZE);
+    EXPECT_GE(pictures->GetColumnWidth(0), measure.GetColumnWidth(0)) << name;
   }
   // Beyond a laptop's screen the creation and modification times are whole too.
   if (!laptop) {
