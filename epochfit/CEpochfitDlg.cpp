@@ -7,6 +7,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+
 #include "epochfit/CAboutDlg.h"
 #include "epochfit/CMarkPositioner.h"
 #include "epochfit/DroppedFile.h"
@@ -15,14 +17,18 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/PickerFolders.h"
 #include "platform/TextFormat.h"
 
 namespace {
 
 constexpr const char* kTitle = "Epochfit";
 // GTK matches patterns by case, the files come in both.
-constexpr const char* kGgaFilter = "nmea|*.nmea;*.NMEA|txt|*.txt;*.TXT|ALL Files(*.*)|*.*||";
-constexpr const char* kRinexFilter = ".**O|*.??o;*.??O;*.rnx;*.RNX||";
+// A track or a RINEX file is known by what it holds; the entries show the usual names.
+constexpr const char* kGgaFilter =
+    "nmea|*.nmea;*.NMEA;*.gga;*.GGA|txt|*.txt;*.TXT|ALL Files(*.*)|*.*||";
+constexpr const char* kRinexFilter =
+    ".**O|*.??o;*.??O;*.obs;*.OBS;*.rnx;*.RNX|ALL Files(*.*)|*.*||";
 constexpr const char* kSaveFilter = "txt|*.txt;*.TXT|ALL Files(*.*)|*.*||";
 constexpr size_t kMaxPathLength = 4095;
 
@@ -89,25 +95,43 @@ void CEpochfitDlg::SetOutputPath(const std::string& path) {
   saveEdit_->ChangeValue(wxString::FromUTF8(path));
 }
 
+// A picker opens where its field's file is, else where the last pick was made, else beside the
+// other files, else in the latest download; on the filter that shows the files there.
+std::string CEpochfitDlg::StartFolder(const std::string& field) const {
+  return platform::PickerStartFolder(field, {lastFolder_, rinexPath_, ggaPath_});
+}
+
+std::string CEpochfitDlg::PickToOpen(const std::string& field, const char* wildcard) {
+  const std::string folder = StartFolder(field);
+  const std::string name = std::filesystem::path(field).filename().string();
+  const std::string path = platform::ChooseFileToOpen(
+      this, "Open", folder, name, wildcard, platform::PickerFilterIndex(wildcard, folder, name));
+  if (!path.empty()) lastFolder_ = std::filesystem::path(path).parent_path().string();
+  return path;
+}
+
 void CEpochfitDlg::OnOpenGga(wxCommandEvent&) {
-  const std::string path = platform::ChooseFileToOpen(this, "Open", "", "", kGgaFilter);
+  const std::string path = PickToOpen(ggaPath_, kGgaFilter);
   if (!path.empty() && path.size() <= kMaxPathLength) {
     SetGgaPath(path);
   }
 }
 
 void CEpochfitDlg::OnOpenRinex(wxCommandEvent&) {
-  const std::string path = platform::ChooseFileToOpen(this, "Open", "", "", kRinexFilter);
+  const std::string path = PickToOpen(rinexPath_, kRinexFilter);
   if (!path.empty() && path.size() <= kMaxPathLength) {
     SetRinexPath(path);
   }
 }
 
 void CEpochfitDlg::OnSaveAs(wxCommandEvent&) {
-  std::string path = platform::ChooseFileToSave(this, "Save as", "", "", kSaveFilter);
+  std::string path = platform::ChooseFileToSave(
+      this, "Save as", StartFolder(outputPath_),
+      std::filesystem::path(outputPath_).filename().string(), kSaveFilter);
   if (path.empty()) {
     return;
   }
+  lastFolder_ = std::filesystem::path(path).parent_path().string();
   if (path.find(".txt") == std::string::npos) {
     path += ".txt";
   }
@@ -176,9 +200,12 @@ void CEpochfitDlg::ProcessFiles() {
     case MarkFilesOutcome::Written:
       break;
   }
-  // The form has no line for a mark it could not position: the count says so.
-  Report(platform::Format("Finished.\n%d of %s positioned.", summary.positioned,
-                          platform::CountOf(summary.marks, "mark", "marks").c_str()));
+  // The form has no line for a mark it could not position: the count says so, and why when no
+  // mark lies within the track's time.
+  std::string text = platform::Format("Finished.\n%d of %s positioned.", summary.positioned,
+                                      platform::CountOf(summary.marks, "mark", "marks").c_str());
+  if (auto note = OutsideTrackNote(summary, ggaPath_)) text += "\n" + *note;
+  Report(text);
 }
 
 void CEpochfitDlg::OnProcess(wxCommandEvent&) {

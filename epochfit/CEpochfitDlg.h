@@ -47,6 +47,8 @@ class CEpochfitDlg : public wxDialog {
   void SetOutputPath(const std::string& path);
   void ProcessFiles();
   void Report(const std::string& text);
+  std::string StartFolder(const std::string& field) const;
+  std::string PickToOpen(const std::string& field, const char* wildcard);
 
   wxTextCtrl* ggaEdit_ = nullptr;
   wxTextCtrl* rinexEdit_ = nullptr;
@@ -56,4 +58,5 @@ class CEpochfitDlg : public wxDialog {
   std::string ggaPath_;
   std::string rinexPath_;
   std::string outputPath_;
+  std::string lastFolder_;  // where the last pick was made
 };

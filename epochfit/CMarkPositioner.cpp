@@ -224,7 +224,10 @@ CMarkPositioner::RunSummary CMarkPositioner::Process(std::istream& gga, std::ist
     std::vector<EpochRecord> window;
     if (IsDated(mark)) {
       window = CollectWindow(track, mark, shape, merged ? &out : nullptr);
+      if (!before_.empty() && window.size() > before_.size()) ++summary.withinTrack;
     }
+    if (!summary.firstMarkUtc) summary.firstMarkUtc = mark.utcDaySeconds;
+    summary.lastMarkUtc = mark.utcDaySeconds;
     if (InterpolateAndWrite(mark, window, out).computed) {
       ++summary.positioned;
     }

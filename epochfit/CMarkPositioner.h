@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -21,6 +22,11 @@ class CMarkPositioner {
     bool headerFound = false;  // false: the RINEX file has no header, so no marks were read
     int marks = 0;
     int positioned = 0;
+    // Marks with a track epoch at or before them and one after: the others lie outside the
+    // track's time.
+    int withinTrack = 0;
+    std::optional<double> firstMarkUtc;  // UTC seconds of day of the first and the last mark
+    std::optional<double> lastMarkUtc;
   };
 
   void Reset();

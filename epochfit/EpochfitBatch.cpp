@@ -6,6 +6,9 @@
 
 #include "epochfit/CMarkPositioner.h"
 #include "platform/ReplacingFile.h"
+#include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/FileKind.h"
+#include "stationdesk/core/gnss/GgaSentence.h"
 #include "stationdesk/core/gnss/RinexFileKind.h"
 
 namespace {
@@ -73,11 +76,11 @@ ListFileAssignments ReadListFile(std::istream& list) {
     if (counted == 1 && IsRinexObservationPath(std::string(path))) {
       result.rinexPath = path;
       ++result.assignments;
-    } else if (extension == "nmea") {
-      result.ggaPath = path;
-      ++result.assignments;
     } else if (extension == "ppk") {
       result.outputPath = path;
+      ++result.assignments;
+    } else if (extension == "nmea" || IsGgaTrackFile(std::string(path))) {
+      result.ggaPath = path;
       ++result.assignments;
     }
   }
@@ -111,28 +114,116 @@ MarkFilesOutcome OpenAndRunMarkFiles(const std::string& ggaPath, const std::stri
   return output.Commit() ? MarkFilesOutcome::Written : MarkFilesOutcome::OutputNotWritten;
 }
 
-int RunBatch(const std::string& ggaPath, const std::string& rinexPath,
-             const std::string& outputPath) {
-  CMarkPositioner positioner;
-  positioner.Reset();
-  const auto writeMerged = [&positioner](std::istream& gga, std::istream& rinex,
-                                         std::ostream& output) {
-    return positioner.ProcessMergedStream(gga, rinex, output).headerFound;
-  };
-  return OpenAndRunMarkFiles(ggaPath, rinexPath, outputPath, writeMerged) ==
-                 MarkFilesOutcome::Written
-             ? 0
-             : 1;
+std::optional<std::string> OutsideTrackNote(const CMarkPositioner::RunSummary& summary,
+                                            const std::string& ggaPath) {
+  if (summary.marks == 0 || summary.withinTrack > 0 || !summary.firstMarkUtc) return std::nullopt;
+  std::ifstream gga(ggaPath, std::ios::binary);
+  std::optional<double> first;
+  std::optional<double> last;
+  std::string line;
+  while (std::getline(gga, line)) {
+    if (const std::optional<GgaFix> fix = ParseGgaLine(line)) {
+      if (!first) first = fix->utcDaySeconds;
+      last = fix->utcDaySeconds;
+    }
+  }
+  const std::string marks = summary.marks == 1
+                                ? "the mark is at " + DayTimeText(*summary.firstMarkUtc)
+                                : platform::Format("the %d marks run from %s to %s", summary.marks,
+                                                   DayTimeText(*summary.firstMarkUtc).c_str(),
+                                                   DayTimeText(*summary.lastMarkUtc).c_str());
+  const std::string track =
+      first ? platform::Format("the track runs from %s to %s", DayTimeText(*first).c_str(),
+                               DayTimeText(*last).c_str())
+            : "the track has no usable GGA epoch";
+  return platform::Format(
+      "No event mark lies within the GGA track's time: %s, %s (UTC). Are the track and the "
+      "RINEX file of the same recording and day?",
+      track.c_str(), marks.c_str());
 }
 
-int RunListFile(const std::string& listPath) {
+std::string DayTimeText(double daySeconds) {
+  int hours = 0;
+  int minutes = 0;
+  double seconds = 0.0;
+  CMarkPositioner::DaySecondsToHms(daySeconds, hours, minutes, seconds);
+  return platform::Format("%02d:%02d:%02d", hours, minutes, static_cast<int>(seconds));
+}
+
+int RunBatch(const std::string& ggaPath, const std::string& rinexPath,
+             const std::string& outputPath, std::ostream* notes) {
+  CMarkPositioner positioner;
+  positioner.Reset();
+  CMarkPositioner::RunSummary summary;
+  const auto writeMerged = [&positioner, &summary](std::istream& gga, std::istream& rinex,
+                                                   std::ostream& output) {
+    summary = positioner.ProcessMergedStream(gga, rinex, output);
+    return summary.headerFound;
+  };
+  const MarkFilesOutcome outcome = OpenAndRunMarkFiles(ggaPath, rinexPath, outputPath, writeMerged);
+  const auto say = [notes](const std::string& text) {
+    if (notes) *notes << "epochfit: " << text << "\n";
+  };
+  switch (outcome) {
+    case MarkFilesOutcome::GgaNotOpened:
+      say("cannot open the GGA track " + ggaPath);
+      return 1;
+    case MarkFilesOutcome::GgaContentFailed:
+      say("the GGA track " + ggaPath + " holds no GGA sentences");
+      return 1;
+    case MarkFilesOutcome::RinexNotOpened:
+      say("cannot open the RINEX observation file " + rinexPath);
+      return 1;
+    case MarkFilesOutcome::OutputRefused:
+    case MarkFilesOutcome::OutputNotWritten:
+      say("cannot write the output " + outputPath);
+      return 1;
+    case MarkFilesOutcome::OutputDiscarded:
+      say("the RINEX observation file " + rinexPath + " has no RINEX header");
+      return 1;
+    case MarkFilesOutcome::Written:
+      break;
+  }
+  if (auto note = OutsideTrackNote(summary, ggaPath)) say(*note);
+  return 0;
+}
+
+namespace {
+
+// Which of the three files a list file left out.
+std::string MissingFilesText(const ListFileAssignments& files) {
+  std::string missing;
+  const auto add = [&missing](bool absent, const char* what) {
+    if (absent) missing += std::string(missing.empty() ? "" : ", ") + what;
+  };
+  add(files.rinexPath.empty(), "RINEX observation file (as its first quoted line)");
+  add(files.ggaPath.empty(), "GGA track");
+  add(files.outputPath.empty(), "\".ppk\" output");
+  return missing;
+}
+
+}  // namespace
+
+int RunListFile(const std::string& listPath, std::ostream* notes) {
   std::ifstream list(listPath);
   if (!list.is_open()) {
+    if (notes) *notes << "epochfit: cannot read the list file " << listPath << "\n";
     return 1;
   }
   const ListFileAssignments files = ReadListFile(list);
-  if (files.lineTooLong || files.assignments != 3) {
+  if (files.lineTooLong) {
+    if (notes) *notes << "epochfit: a quoted line of " << listPath << " is too long for a path\n";
     return 1;
   }
-  return RunBatch(files.ggaPath, files.rinexPath, files.outputPath);
+  if (files.assignments != 3) {
+    if (notes) {
+      const std::string missing = MissingFilesText(files);
+      *notes << "epochfit: " << listPath
+             << (missing.empty() ? std::string(" names one of its files more than once")
+                                 : " names no " + missing)
+             << "\n";
+    }
+    return 1;
+  }
+  return RunBatch(files.ggaPath, files.rinexPath, files.outputPath, notes);
 }

@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
+
+#include "epochfit/CMarkPositioner.h"
 
 struct ListFileAssignments {
   std::string rinexPath;
@@ -19,7 +22,9 @@ struct ListFileAssignments {
 inline constexpr size_t kMaxListLineLength = 4096;
 
 // The first quoted line is the RINEX observation file when its path ends in 'o' or 'O' or the
-// file's first line says RINEX observation data (RINEX 3's long names end in "_MO.rnx").
+// file's first line says RINEX observation data (RINEX 3's long names end in "_MO.rnx"). The
+// output is the line ending in ".ppk"; the GGA track the one ending in ".nmea" or any other that
+// holds GGA sentences ("track.gga").
 ListFileAssignments ReadListFile(std::istream& list);
 
 bool IsRinexObservationPath(const std::string& path);
@@ -46,12 +51,20 @@ MarkFilesOutcome OpenAndRunMarkFiles(const std::string& ggaPath, const std::stri
 
 // 0 on success; 1 for a missing or unreadable GGA file or one without GGA content, a missing
 // RINEX file or one without a header, an output that is one of the inputs or cannot be written.
+// notes, when given, is told why it failed, and when no mark lies within the track's time.
 int RunBatch(const std::string& ggaPath, const std::string& rinexPath,
-             const std::string& outputPath);
+             const std::string& outputPath, std::ostream* notes = nullptr);
 
 // The whole batch mode from the list file's path: 1 when it cannot be read or does not name
-// exactly the three files.
-int RunListFile(const std::string& listPath);
+// exactly the three files (notes says which it lacks).
+int RunListFile(const std::string& listPath, std::ostream* notes = nullptr);
+
+// When the file has marks and none of them lies within the track's time (a track of another
+// recording or day): the text that says so, with both spans.
+std::optional<std::string> OutsideTrackNote(const CMarkPositioner::RunSummary& summary,
+                                            const std::string& ggaPath);
+// UTC seconds of day as hh:mm:ss.
+std::string DayTimeText(double daySeconds);
 
 // True when the two paths name one existing file.
 bool IsSameFile(const std::string& a, const std::string& b);

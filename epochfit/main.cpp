@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   if (!verdict.arguments.empty()) {
     const std::string& listFile = verdict.arguments.front();
     if (!form.CanRead("list file", listFile, std::cerr)) return 1;
-    return RunListFile(listFile);
+    return RunListFile(listFile, &std::cerr);
   }
   return RunEpochfitDialog(1, argv);
 }

@@ -9,6 +9,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/PickerFolders.h"
 #include "platform/WindowAppEntry.h"
 
 #include <wx/app.h>
@@ -30,7 +31,8 @@
 namespace {
 
 constexpr const char* kTitle = "Obsmill";
-constexpr const char* kOpenFilter = "dat|*.dat|qzv|*.qzv|ini|*.ini|ALL Files(*.*)|*.*||";
+constexpr const char* kOpenFilter =
+    "dat|*.dat;*.DAT|qzv|*.qzv;*.QZV|ini|*.ini;*.INI|ALL Files(*.*)|*.*||";
 constexpr size_t kMaxSourcePath = 255;
 
 enum BridgeMessage : uint32_t {
@@ -243,7 +245,13 @@ void CConverterDlg::OnDropFiles(wxDropFilesEvent& event) {
 }
 
 void CConverterDlg::OnOpen(wxCommandEvent&) {
-  ChooseSourcePath(platform::ChooseFileToOpen(this, "Open", "", "", kOpenFilter));
+  // Where the chosen source is, else the data folder's latest download.
+  const std::string typed = source_->GetValue().utf8_string();
+  const std::string folder = platform::PickerStartFolder(typed, {});
+  const std::string name = std::filesystem::path(typed).filename().string();
+  ChooseSourcePath(
+      platform::ChooseFileToOpen(this, "Open", folder, name, kOpenFilter,
+                                 platform::PickerFilterIndex(kOpenFilter, folder, name)));
 }
 
 void CConverterDlg::OnSaveAs(wxCommandEvent&) {

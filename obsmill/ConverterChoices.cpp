@@ -3,6 +3,7 @@
 #include "obsmill/GnssTime.h"
 #include "obsmill/OutputNames.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/gnss/FileKind.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
@@ -79,6 +80,14 @@ SourceChoice ChooseSource(const std::string& path) {
   for (const auto& row : kExtensionFormats) {
     if (extension == row.extension) choice.sourceFormat = row.format;
   }
+  // What the file holds decides where its frames say it: UBX and RTCM 3 whatever the name; a
+  // receiver log keeps the model its extension names, and otherwise the list's own choice.
+  const std::optional<StreamKind> held = FirstStreamFrame(path);
+  if (held == StreamKind::Ubx) choice.sourceFormat = SourceFormat::kUbx;
+  if (held == StreamKind::Rtcm3) choice.sourceFormat = SourceFormat::kRtcm3;
+  if (held == StreamKind::ReceiverLog && choice.sourceFormat &&
+      (*choice.sourceFormat == SourceFormat::kUbx || *choice.sourceFormat == SourceFormat::kRtcm3))
+    choice.sourceFormat.reset();
   return choice;
 }
 

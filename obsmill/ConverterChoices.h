@@ -12,7 +12,9 @@ struct SourceChoice {
   std::string savePath;
   std::string stationName;
   std::string markerNumber;
-  std::optional<SourceFormat> sourceFormat;  // from the extension, when it names one
+  // From the frames the file holds (UBX, RTCM 3) or, for a receiver log, from the extension
+  // that names its model; none leaves the list's choice.
+  std::optional<SourceFormat> sourceFormat;
 };
 
 // A batch file is one whose extension is ".ini" (any case); other files give their folder,

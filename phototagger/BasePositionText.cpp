@@ -1,5 +1,7 @@
 #include "phototagger/BasePositionText.h"
 
+#include <cmath>
+
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
 
@@ -70,6 +72,16 @@ std::optional<BasePosition> ReadTypedBasePosition(const TypedBasePosition& typed
 
 std::optional<double> ReadHeightOffset(const std::string& text, std::string& problem) {
   const std::optional<double> offset = PlainNumber(TrimAny(text, kBlanksAndLineEnds));
-  if (!offset) problem = "The Height Offset value must be a number";
+  if (!offset) {
+    problem = "The Height Offset value must be a number";
+    return std::nullopt;
+  }
+  // A geoid separation lies within some 110 m; beyond 10 km the text is a slip, and the copies
+  // would take a height no picture was taken at (the tool clamps what it cannot store).
+  if (std::fabs(*offset) > kLargestHeightOffset) {
+    problem = platform::Format("The Height Offset value must lie from %.0f to %.0f metres",
+                               -kLargestHeightOffset, kLargestHeightOffset);
+    return std::nullopt;
+  }
   return offset;
 }

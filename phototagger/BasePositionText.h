@@ -29,6 +29,7 @@ std::optional<double> ParseAngle(const std::string& text, AngleForm form);
 std::optional<BasePosition> ReadTypedBasePosition(const TypedBasePosition& typed,
                                                   std::string& problem);
 
-// The Height Offset edit: one plain decimal number (a sign allowed, blanks around it); otherwise
-// nullopt, and problem names the field. Nothing else is read as 0.
+// The Height Offset edit: one plain decimal number (a sign allowed, blanks around it) of at most
+// 10 km either way; otherwise nullopt, and problem names the field. Nothing else is read as 0.
+inline constexpr double kLargestHeightOffset = 10000.0;
 std::optional<double> ReadHeightOffset(const std::string& text, std::string& problem);

@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 #include <algorithm>
+#include <utility>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
+#include "platform/PickerFolders.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "platform/TextFormat.h"
@@ -54,12 +56,14 @@ namespace {
 constexpr const char* kTitle = "Zelmor Phototagger";
 enum BridgeMessage : uint32_t { kGeotagEnded = 1 };
 
+// RINEX is known by its first line whatever its name; the RINEX entry shows the usual names.
 constexpr const char* kBaseFilter =
     "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX "
-    "file|*.*o;*.*O;*.rnx;*.RNX|RTCM|*.dat;*.DAT|ALL "
+    "file|*.*o;*.*O;*.obs;*.OBS;*.rnx;*.RNX|RTCM|*.dat;*.DAT|ALL "
     "Files(*.*)|*.*||";
 constexpr const char* kRoverFilter =
-    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX file|*.*o;*.*O;*.rnx;*.RNX|ALL "
+    "Zelmor Binary(*.dat;*.qzv)|*.dat;*.qzv;*.DAT;*.QZV|RINEX "
+    "file|*.*o;*.*O;*.obs;*.OBS;*.rnx;*.RNX|ALL "
     "Files(*.*)|*.*||";
 
 // A column's heading and the widest text it is made to show at start; a column without one
@@ -69,9 +73,9 @@ struct ListColumn {
   const char* widest;
 };
 
-// Room beside a text in its column, and for the check box and the scroll bar beside the columns.
+// Room beside a text in its column, and for the scroll bar and the frame beside the columns.
 constexpr int kColumnMargin = 16;
-constexpr int kListMargin = 48;
+constexpr int kListMargin = 24;
 // Rows each list shows whole however small the screen is made for (a laptop's 1280x800); the
 // map gives up its room first.
 constexpr int kShownRows = 10;
@@ -80,6 +84,10 @@ constexpr int kSmallestMapHeight = 90;
 constexpr int kSmallestPreviewHeight = 90;
 // The narrowest the picture names are shortened to, so the times beside them stay in view.
 constexpr int kSmallestNameColumn = 90;
+// Names of up to 30 characters stay whole (a camera's name with a counter and a suffix); the
+// creation and modification times give up their room for them first, down to this.
+constexpr const char* kWholeName = "DSC_20131009_160444_0001_W.JPG";
+constexpr int kSmallestTimeColumn = 70;
 
 int TextWidth(const wxWindow& window, const wxString& text) {
   return window.GetTextExtent(text).GetWidth() + kColumnMargin;
@@ -103,15 +111,30 @@ wxListCtrl* MakeList(wxWindow* parent, int id, const std::vector<ListColumn>& co
                               wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
   list->EnableCheckBoxes(true);
   int total = kListMargin;
+  // The first column holds the row's check box beside its text.
+  int checkBox = wxRendererNative::Get().GetCheckBoxSize(list).GetWidth();
   for (const ListColumn& column : columns) {
-    const int width =
-        column.widest ? std::max(TextWidth(*list, column.heading), TextWidth(*list, column.widest))
-                      : 0;
+    int width = column.widest
+                    ? std::max(TextWidth(*list, column.heading), TextWidth(*list, column.widest))
+                    : 0;
+    width += std::exchange(checkBox, 0);
     list->AppendColumn(column.heading, wxLIST_FORMAT_LEFT, width);
     total += width;
   }
   list->SetMinSize(wxSize(total, ListHeightFor(*list, kShownRows)));
   return list;
+}
+
+// The width the first column needs to draw the text whole beside its check box, as the list
+// itself measures it.
+int WholeTextWidth(wxListCtrl& list, const char* text) {
+  const int kept = list.GetColumnWidth(0);
+  list.InsertItem(0, text);
+  list.SetColumnWidth(0, wxLIST_AUTOSIZE);
+  const int width = list.GetColumnWidth(0);
+  list.DeleteAllItems();
+  list.SetColumnWidth(0, kept);
+  return width;
 }
 
 // After a fill: every shown column as wide as its longest text or its heading, whichever is
@@ -143,6 +166,37 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
       session_(std::move(programFolder)),
       toolPath_(FindExiftool(session_.ProgramFolder())),
       bridge_(*this) {
+  // Made in the order the keyboard moves through them.
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  AddRecordingRows(sizer);
+  const int widthForWholeNames = AddLists(sizer);
+  wxSizer* pictureInfo = MakePictureInfo();
+  wxSizer* buttons = MakeCommandButtons();
+  auto* views = new wxBoxSizer(wxHORIZONTAL);
+  views->Add(preview_, 0, wxRIGHT, 8);
+  views->Add(pictureInfo, 0, wxRIGHT, 8);
+  views->Add(MakeMapColumn(), 1, wxEXPAND);
+  sizer->Add(views, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  SetSizerAndFit(sizer);
+  FitToScreen(*sizer, widthForWholeNames);
+  // Enter never ends this dialog (and so the program): it only opens a picker where one belongs.
+  SetAffirmativeId(wxID_NONE);
+  ShowMapPage();
+
+  result_ = new CGEOTaggedList(this, abort_);
+  result_->SetViewPlot([this] { ViewPlot(); });
+  bridge_.Register(kGeotagEnded, [this](platform::Message&) -> intptr_t {
+    if (geotagWorker_.joinable()) geotagWorker_.join();
+    result_->EndRun();
+    SetRunning(false);
+    return 0;
+  });
+  BindCommands();
+}
+
+// The working folder, the base with its typed position, the rover and the height offset.
+void CPhototaggerDlg::AddRecordingRows(wxSizer* sizer) {
   auto* work = new wxStaticBoxSizer(
       wxVERTICAL, this,
       "Working directory (Geotag pictures if there are pictures in this directory)");
@@ -150,49 +204,44 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
       platform::AddTextWithButton(work->GetStaticBox(), work, IDC_WORK_DIR, IDC_SELECT_WORK_DIR,
                                   "Select", 520, wxTE_PROCESS_ENTER);
   auto* base = new wxStaticBoxSizer(wxVERTICAL, this, "Base Data");
-  baseEdit_ = platform::AddTextWithButton(base->GetStaticBox(), base, IDC_BASE_FILE,
-                                          IDC_SELECT_BASE, "Select", 520, wxTE_PROCESS_ENTER);
   wxWindow* baseBox = base->GetStaticBox();
+  baseEdit_ = platform::AddTextWithButton(baseBox, base, IDC_BASE_FILE, IDC_SELECT_BASE, "Select",
+                                          520, wxTE_PROCESS_ENTER);
   useBasePosition_ =
-      new wxCheckBox(baseBox, IDC_USE_BASE_POSITION,
-                     "Input Base Position (check it when no position in base data file)");
-  base->Add(useBasePosition_, 0, wxALL, 4);
-  auto* forms = new wxBoxSizer(wxHORIZONTAL);
-  formDegrees_ =
-      new wxRadioButton(baseBox, IDC_FORM_DEG, "DEG", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-  forms->Add(formDegrees_, 0, wxRIGHT, 10);
-  formMinutes_ = new wxRadioButton(baseBox, IDC_FORM_DMM, "DMm(DDMM.mm)");
-  forms->Add(formMinutes_, 0, wxRIGHT, 10);
-  forms->Add(new wxRadioButton(baseBox, IDC_FORM_DMS, "DMS(DD,MM,SS)"));
-  base->Add(forms, 0, wxALL, 4);
-  auto* position = new wxBoxSizer(wxHORIZONTAL);
-  for (const auto& [label, id, edit] :
-       {std::tuple{"Lat", IDC_BASE_LAT, &baseLatitude_},
-        std::tuple{"Lon", IDC_BASE_LON, &baseLongitude_},
-        std::tuple{"Height(Ellipsoid)", IDC_BASE_HEIGHT, &baseHeight_}}) {
-    position->Add(new wxStaticText(baseBox, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                  4);
-    *edit = new wxTextCtrl(baseBox, id, "", wxDefaultPosition, wxSize(130, -1), wxTE_PROCESS_ENTER);
-    position->Add(*edit, 0, wxRIGHT, 8);
-  }
-  position->Add(new wxStaticText(baseBox, wxID_ANY, "Metres"), 0, wxALIGN_CENTER_VERTICAL);
-  base->Add(position, 0, wxALL, 4);
+      platform::AddCheckLine(baseBox, base, IDC_USE_BASE_POSITION,
+                             "Input Base Position (check it when no position in base data file)");
+  base->Add(platform::RadioRow(baseBox, {{IDC_FORM_DEG, "DEG"},
+                                         {IDC_FORM_DMM, "DMm(DDMM.mm)"},
+                                         {IDC_FORM_DMS, "DMS(DD,MM,SS)"}}),
+            0, wxALL, 4);
+  formDegrees_ = static_cast<wxRadioButton*>(baseBox->FindWindow(IDC_FORM_DEG));
+  formMinutes_ = static_cast<wxRadioButton*>(baseBox->FindWindow(IDC_FORM_DMM));
+  const platform::TextFieldRow position =
+      platform::LabelledTextRow(baseBox,
+                                {{"Lat", IDC_BASE_LAT, 130, 8},
+                                 {"Lon", IDC_BASE_LON, 130, 8},
+                                 {"Height(Ellipsoid)", IDC_BASE_HEIGHT, 130, 8}},
+                                "Metres", wxTE_PROCESS_ENTER);
+  baseLatitude_ = position.edits[0];
+  baseLongitude_ = position.edits[1];
+  baseHeight_ = position.edits[2];
+  base->Add(position.row, 0, wxALL, 4);
   auto* rover = new wxStaticBoxSizer(wxVERTICAL, this, "Rover Data");
   roverEdit_ = platform::AddTextWithButton(rover->GetStaticBox(), rover, IDC_ROVER_FILE,
                                            IDC_SELECT_ROVER, "Select", 520, wxTE_PROCESS_ENTER);
-
-  auto* offset = new wxBoxSizer(wxHORIZONTAL);
-  offset->Add(new wxStaticText(this, wxID_ANY, "Height Offset"), 0,
-              wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-  heightOffset_ = new wxTextCtrl(this, IDC_HEIGHT_OFFSET, "0.000", wxDefaultPosition,
-                                 wxSize(90, -1), wxTE_PROCESS_ENTER);
-  offset->Add(heightOffset_, 0, wxRIGHT, 4);
   // The heights are ellipsoidal: an offset is how the user turns them into heights above sea level.
-  offset->Add(
-      new wxStaticText(this, wxID_ANY,
-                       "Metres(Tagged Altitude=Altitude+Offset; the altitude is ellipsoidal)"),
-      0, wxALIGN_CENTER_VERTICAL);
+  const platform::TextFieldRow offset = platform::LabelledTextRow(
+      this, {{"Height Offset", IDC_HEIGHT_OFFSET, 90, 4, "0.000"}},
+      "Metres(Tagged Altitude=Altitude+Offset; the altitude is ellipsoidal)", wxTE_PROCESS_ENTER);
+  heightOffset_ = offset.edits[0];
+  for (wxSizer* part : {static_cast<wxSizer*>(work), static_cast<wxSizer*>(base),
+                        static_cast<wxSizer*>(rover), static_cast<wxSizer*>(offset.row)})
+    sizer->Add(part, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+}
 
+// The two lists side by side; returns how much wider than its smallest the dialog must be for
+// names of 30 characters to stay whole.
+int CPhototaggerDlg::AddLists(wxSizer* sizer) {
   // The widest texts: a camera's file name with a counter, the times as the lists write them,
   // a mark's coordinates and height.
   pictureList_ = MakeList(this, IDC_PICTURES,
@@ -211,13 +260,23 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
   // The mark list as wide as its columns; the picture list takes the rest, its names shortened
   // to what the times beside them leave (FitNameColumn).
   longestName_ = pictureList_->GetColumnWidth(0);
-  pictureList_->SetMinSize(
-      wxSize(pictureList_->GetMinSize().GetWidth() - longestName_ + kSmallestNameColumn,
-             pictureList_->GetMinSize().GetHeight()));
+  wholeName_ = WholeTextWidth(*pictureList_, kWholeName);
+  for (int column = 1; column < 4; ++column)
+    timeWidths_[column - 1] = pictureList_->GetColumnWidth(column);
+  // Smallest: the names and two of the times shortened; wanted: names of 30 characters whole.
+  const int pictureColumns = pictureList_->GetMinSize().GetWidth() - longestName_;
+  const int shortened = 2 * (timeWidths_[0] - kSmallestTimeColumn);
+  pictureList_->SetMinSize(wxSize(pictureColumns + kSmallestNameColumn - shortened,
+                                  pictureList_->GetMinSize().GetHeight()));
   auto* lists = new wxBoxSizer(wxHORIZONTAL);
   lists->Add(pictureList_, 1, wxEXPAND | wxRIGHT, 6);
   lists->Add(markList_, 0, wxEXPAND);
+  sizer->Add(lists, 1, wxEXPAND | wxALL, 8);
+  return pictureColumns + wholeName_ - pictureList_->GetMinSize().GetWidth();
+}
 
+// The preview and, beside it, the selected picture's number, path and GPS tags.
+wxSizer* CPhototaggerDlg::MakePictureInfo() {
   preview_ = new CStaticPicture(this, IDC_PREVIEW, wxSize(240, 180), [this] {
     const std::string path = picturePath_->GetLabel().utf8_string();
     return path == "..." ? std::string() : path;
@@ -247,7 +306,10 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
     tagged_[k] = AddValue(this, values, tagged, taggedId);
   }
   info->Add(values);
+  return info;
+}
 
+wxSizer* CPhototaggerDlg::MakeCommandButtons() {
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   replaceCaptureTime_ =
       new wxCheckBox(this, IDC_REPLACE_CAPTURE_TIME,
@@ -258,37 +320,29 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
                                  {IDC_GEOTAG, "Geotag"},
                                  {IDC_VIEW_PLOT, "ViewPlot"}})
     buttons->Add(new wxButton(this, id, text), 0, wxLEFT, 6);
+  return buttons;
+}
 
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  for (wxSizer* part : {static_cast<wxSizer*>(work), static_cast<wxSizer*>(base),
-                        static_cast<wxSizer*>(rover), static_cast<wxSizer*>(offset)})
-    sizer->Add(part, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  sizer->Add(lists, 1, wxEXPAND | wxALL, 8);
+wxSizer* CPhototaggerDlg::MakeMapColumn() {
   map_ = new CWeb(this, IDC_MAP, wxSize(420, kMapHeight));
-  auto* mapChoice = new wxBoxSizer(wxHORIZONTAL);
-  auto* mapStandard = new wxRadioButton(this, IDC_MAP_STANDARD, "International map",
-                                        wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-  mapChoice->Add(mapStandard, 0, wxRIGHT, 10);
-  mapChina_ = new wxRadioButton(this, IDC_MAP_CHINA, "China map");
-  mapChoice->Add(mapChina_);
+  wxBoxSizer* mapChoice = platform::RadioRow(
+      this, {{IDC_MAP_STANDARD, "International map"}, {IDC_MAP_CHINA, "China map"}});
+  mapChina_ = static_cast<wxRadioButton*>(FindWindow(IDC_MAP_CHINA));
   auto* mapColumn = new wxBoxSizer(wxVERTICAL);
   mapColumn->Add(mapChoice, 0, wxBOTTOM, 4);
   mapColumn->Add(map_, 1, wxEXPAND);
-  auto* views = new wxBoxSizer(wxHORIZONTAL);
-  views->Add(preview_, 0, wxRIGHT, 8);
-  views->Add(info, 0, wxRIGHT, 8);
-  views->Add(mapColumn, 1, wxEXPAND);
-  sizer->Add(views, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-  sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
-  SetSizerAndFit(sizer);
-  // On a small screen the dialog stays on it whole: the map gives up its height first, then the
-  // preview, so the lists keep their rows; a narrow screen shortens the picture names.
+  return mapColumn;
+}
+
+// On a small screen the dialog stays on it whole: the map gives up its height first, then the
+// preview, so the lists keep their rows; a narrow screen shortens the picture names.
+void CPhototaggerDlg::FitToScreen(wxSizer& sizer, int widthForWholeNames) {
   const wxRect screen = wxDisplay(this).GetClientArea();
   // From the sizer's own need: the window's fitted size may already be cut to the screen.
   const int frame = GetSize().GetHeight() - GetClientSize().GetHeight();
   for (const auto& [view, smallest] :
        {std::pair<wxWindow*, int>{map_, kSmallestMapHeight}, {preview_, kSmallestPreviewHeight}}) {
-    const int excess = sizer->GetMinSize().GetHeight() + frame - screen.GetHeight();
+    const int excess = sizer.GetMinSize().GetHeight() + frame - screen.GetHeight();
     if (excess <= 0) break;
     const wxSize size = view->GetMinSize();
     const int height = std::max(smallest, size.GetHeight() - excess);
@@ -298,34 +352,28 @@ CPhototaggerDlg::CPhototaggerDlg(wxWindow* parent, std::string programFolder)
     view->SetMinSize(wxSize(width, height));
     Fit();
   }
-  SetSize(std::min(GetSize().GetWidth(), screen.GetWidth()),
+  // A wider screen gives the lists the room to show names of 30 characters whole.
+  SetSize(std::min(GetSize().GetWidth() + widthForWholeNames, screen.GetWidth()),
           std::min(GetSize().GetHeight(), screen.GetHeight()));
+}
+
+// The map settings that Stationdesk's preferences write choose the page.
+void CPhototaggerDlg::ShowMapPage() {
+  const MapSettings mapSettings = ReadMapSettings(platform::SettingsFilePath());
+  SetGcj02Mode(mapSettings.gcj02Mode);
+  const bool chinaMap = mapSettings.chinaDomain;
+  static_cast<wxRadioButton*>(FindWindow(chinaMap ? IDC_MAP_CHINA : IDC_MAP_STANDARD))
+      ->SetValue(true);
+  CreateChinaRegion();
+  map_->Navigate(MapPagePath(session_.ProgramFolder(), chinaMap));
+}
+
+void CPhototaggerDlg::BindCommands() {
   pictureList_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     FitNameColumn();
     event.Skip();
   });
   pictureList_->Bind(wxEVT_MOTION, &CPhototaggerDlg::OnPictureListMotion, this);
-  // Enter never ends this dialog (and so the program): it only opens a picker where one belongs.
-  SetAffirmativeId(wxID_NONE);
-
-  // The map settings that Stationdesk's preferences write.
-  const MapSettings mapSettings = ReadMapSettings(platform::SettingsFilePath());
-  SetGcj02Mode(mapSettings.gcj02Mode);
-  const bool chinaMap = mapSettings.chinaDomain;
-  (chinaMap ? mapChina_ : mapStandard)->SetValue(true);
-  CreateChinaRegion();
-  map_->Navigate(MapPagePath(session_.ProgramFolder(), chinaMap));
-
-  result_ = new CGEOTaggedList(this, abort_);
-  result_->SetViewPlot([this] { ViewPlot(); });
-
-  bridge_.Register(kGeotagEnded, [this](platform::Message&) -> intptr_t {
-    if (geotagWorker_.joinable()) geotagWorker_.join();
-    result_->EndRun();
-    SetRunning(false);
-    return 0;
-  });
-
   Bind(wxEVT_BUTTON, &CPhototaggerDlg::OnSelectWorkDir, this, IDC_SELECT_WORK_DIR);
   Bind(wxEVT_BUTTON, &CPhototaggerDlg::OnSelectBase, this, IDC_SELECT_BASE);
   Bind(wxEVT_BUTTON, &CPhototaggerDlg::OnSelectRover, this, IDC_SELECT_ROVER);
@@ -404,8 +452,10 @@ void CPhototaggerDlg::OnAbout(wxCommandEvent&) {
 
 void CPhototaggerDlg::OnSelectWorkDir(wxCommandEvent&) {
   const std::string folder =
-      platform::ChooseFolder(this, "Select the working directory", Text(workDirEdit_));
+      platform::ChooseFolder(this, "Select the working directory",
+                             platform::PickerStartFolder(Text(workDirEdit_), {lastFolder_}));
   if (folder.empty()) return;
+  lastFolder_ = folder;
   session_.SetWorkingFolder(folder);
   result_->SetWorkingFolder(folder);
   workDirEdit_->ChangeValue(wxString::FromUTF8(folder));
@@ -441,27 +491,61 @@ void CPhototaggerDlg::ScanPictures(const std::string& folder) {
   }
   FitColumns(*pictureList_);
   longestName_ = pictureList_->GetColumnWidth(0);
+  for (int column = 1; column < 4; ++column)
+    timeWidths_[column - 1] = pictureList_->GetColumnWidth(column);
   FitNameColumn();
   if (!scan.unreadable.empty()) Say(UnreadablePicturesText(scan.unreadable));
 }
 
+// The names take the room the times leave, up to their longest; names of up to 30 characters
+// stay whole while the creation and modification times can give up room for them.
 void CPhototaggerDlg::FitNameColumn() {
-  int times = 0;
-  for (int column = 1; column < pictureList_->GetColumnCount(); ++column)
-    times += pictureList_->GetColumnWidth(column);
-  const int room = pictureList_->GetClientSize().GetWidth() - times -
+  const int room = pictureList_->GetClientSize().GetWidth() -
                    wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, pictureList_);
-  const int width = std::max(kSmallestNameColumn, std::min(longestName_, room));
-  if (pictureList_->GetColumnWidth(0) != width) pictureList_->SetColumnWidth(0, width);
+  const int capture = timeWidths_[2];
+  int created = timeWidths_[0];
+  int modified = timeWidths_[1];
+  const int kept = std::min(longestName_, wholeName_);
+  int name = std::min(longestName_, room - capture - created - modified);
+  if (name < kept) {
+    name = std::max(kSmallestNameColumn, std::min(kept, room - capture - 2 * kSmallestTimeColumn));
+    const int times = std::max(0, room - capture - name);
+    created = std::clamp(times / 2, kSmallestTimeColumn, timeWidths_[0]);
+    modified = std::clamp(times - times / 2, kSmallestTimeColumn, timeWidths_[1]);
+  }
+  name = std::max(kSmallestNameColumn, name);
+  const int widths[] = {name, created, modified};
+  for (int column = 0; column < 3; ++column)
+    if (pictureList_->GetColumnWidth(column) != widths[column])
+      pictureList_->SetColumnWidth(column, widths[column]);
 }
 
-// A name shortened in its column is shown whole where the pointer rests on its row.
+// The mark list as wide as its columns after a fill, so that no room stands empty beside them;
+// the picture list takes what it gives up.
+void CPhototaggerDlg::FitMarkListWidth() {
+  int columns = 0;
+  for (int column = 0; column < markList_->GetColumnCount(); ++column)
+    columns += markList_->GetColumnWidth(column);
+  const int frame = markList_->GetSize().GetWidth() - markList_->GetClientSize().GetWidth();
+  const int width = columns + frame + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, markList_);
+  if (markList_->GetMinSize().GetWidth() == width) return;
+  markList_->SetMinSize(wxSize(width, markList_->GetMinSize().GetHeight()));
+  Layout();
+}
+
+// A name or a time shortened in its column is shown whole where the pointer rests on its row.
 void CPhototaggerDlg::OnPictureListMotion(wxMouseEvent& event) {
   int flags = 0;
   const long row = pictureList_->HitTest(event.GetPosition(), flags);
-  const wxString tip = row >= 0 && row < static_cast<long>(pictures_.size())
-                           ? wxString::FromUTF8(pictures_[row].FileName)
-                           : wxString();
+  wxString tip;
+  if (row >= 0 && row < static_cast<long>(pictures_.size())) {
+    const PictureItem& item = pictures_[row];
+    tip = wxString::FromUTF8(item.FileName);
+    if (pictureList_->GetColumnWidth(1) < timeWidths_[0] ||
+        pictureList_->GetColumnWidth(2) < timeWidths_[1])
+      tip +=
+          wxString::FromUTF8("\nCreateTime " + item.CreateTime + "\nModifyTime " + item.ModifyTime);
+  }
   if (tip.empty())
     pictureList_->UnsetToolTip();
   else if (!pictureList_->GetToolTip() || pictureList_->GetToolTip()->GetTip() != tip)
@@ -489,24 +573,35 @@ int CPhototaggerDlg::LoadPpkResults(const std::string& path) {
   marks_ = ReadPpkResults(file);
   for (const MarkRow& mark : marks_) AddMarkRow(mark);
   FitColumns(*markList_);
+  FitMarkListWidth();
   return 0;
 }
 
-void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
-  const std::string typed = Text(baseEdit_);
+// A recording picker opens where the field's file is, else in the first of the fallbacks that
+// exists, else in the latest download; on the filter that shows the files there.
+std::string CPhototaggerDlg::PickRecording(const std::string& title, const std::string& typed,
+                                           const char* wildcard,
+                                           const std::vector<std::string>& fallbacks) {
+  const std::string folder = platform::PickerStartFolder(typed, fallbacks);
+  const std::string name = fs::path(typed).filename().string();
   const std::string path = platform::ChooseFileToOpen(
-      this, "Select the base data", std::filesystem::path(typed).parent_path().string(),
-      std::filesystem::path(typed).filename().string(), kBaseFilter);
+      this, title, folder, name, wildcard, platform::PickerFilterIndex(wildcard, folder, name));
+  if (!path.empty()) lastFolder_ = fs::path(path).parent_path().string();
+  return path;
+}
+
+void CPhototaggerDlg::OnSelectBase(wxCommandEvent&) {
+  const std::string path = PickRecording("Select the base data", Text(baseEdit_), kBaseFilter,
+                                         {lastFolder_, session_.WorkingFolder()});
   if (path.empty()) return;
   if (auto problem = session_.ChooseBase(path)) return Say(*problem);
   baseEdit_->ChangeValue(wxString::FromUTF8(path));
 }
 
+// The rover is mostly recorded beside the base: its picker follows the base's folder.
 void CPhototaggerDlg::OnSelectRover(wxCommandEvent&) {
-  const std::string typed = Text(roverEdit_);
-  const std::string path = platform::ChooseFileToOpen(
-      this, "Select the rover data", std::filesystem::path(typed).parent_path().string(),
-      std::filesystem::path(typed).filename().string(), kRoverFilter);
+  const std::string path = PickRecording("Select the rover data", Text(roverEdit_), kRoverFilter,
+                                         {Text(baseEdit_), lastFolder_, session_.WorkingFolder()});
   if (path.empty()) return;
   if (auto problem = session_.ChooseRover(path)) return Say(*problem);
   roverEdit_->ChangeValue(wxString::FromUTF8(path));

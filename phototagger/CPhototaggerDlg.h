@@ -27,6 +27,7 @@ class wxCheckBox;
 class wxListCtrl;
 class wxListEvent;
 class wxRadioButton;
+class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -82,9 +83,21 @@ class CPhototaggerDlg : public wxDialog {
   CWeb* Map() const { return map_; }
 
  private:
+  // The dialog's parts, made in the order the keyboard moves through them.
+  void AddRecordingRows(wxSizer* sizer);
+  int AddLists(wxSizer* sizer);
+  wxSizer* MakePictureInfo();
+  wxSizer* MakeCommandButtons();
+  wxSizer* MakeMapColumn();
+  void FitToScreen(wxSizer& sizer, int widthForWholeNames);
+  void ShowMapPage();
+  void BindCommands();
+
   void OnSelectWorkDir(wxCommandEvent& event);
   void OnSelectBase(wxCommandEvent& event);
   void OnSelectRover(wxCommandEvent& event);
+  std::string PickRecording(const std::string& title, const std::string& typed,
+                            const char* wildcard, const std::vector<std::string>& fallbacks);
   void OnRun(wxCommandEvent& event);
   void OnGeotag(wxCommandEvent& event);
   void OnViewPlot(wxCommandEvent& event);
@@ -94,6 +107,7 @@ class CPhototaggerDlg : public wxDialog {
   void OnPictureSelected(wxListEvent& event);
   void FollowScrolledList();
   void FitNameColumn();
+  void FitMarkListWidth();
   void OnPictureListMotion(wxMouseEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnMapChoice(bool chinaMap);
@@ -120,6 +134,7 @@ class CPhototaggerDlg : public wxDialog {
   std::vector<MarkRow> TickedMarks() const;
 
   PhototaggerSession session_;
+  std::string lastFolder_;  // where the last pick was made
   std::string toolPath_;
   std::vector<PictureItem> pictures_;  // the rows of the picture list, in order
   std::vector<MarkRow> marks_;         // the rows of the mark list
@@ -147,7 +162,9 @@ class CPhototaggerDlg : public wxDialog {
   wxListCtrl* markList_ = nullptr;
   // The top rows last seen, so a scroll of one list is told from the other's follow.
   long pictureTop_ = 0;
-  int longestName_ = 0;  // the width the picture names want, before FitNameColumn shortens them
+  int longestName_ = 0;     // the width the picture names want, before FitNameColumn shortens them
+  int wholeName_ = 0;       // the width of a name of 30 characters
+  int timeWidths_[3] = {};  // what the creation, modification and capture times want
   long markTop_ = 0;
   CWeb* map_ = nullptr;
   CStaticPicture* preview_ = nullptr;

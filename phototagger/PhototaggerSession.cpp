@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "phototagger/GeotagPlan.h"
+#include "phototagger/NavigationFiles.h"
 #include "platform/Paths.h"
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/CoordinateText.h"
@@ -28,60 +29,6 @@ bool IsExecutableFile(const std::string& path) {
   return IsReadableFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
-bool EndsInO(const std::string& text) {
-  return !text.empty() && (text.back() == 'o' || text.back() == 'O');
-}
-
-// RINEX 3's long names: station, country, source and start in the first 23 characters, then
-// the duration, and the data type with the extension; navigation of one system or mixed.
-constexpr std::size_t kLongNameStart = 23;
-constexpr std::size_t kDurationLength = 4;  // "_01D"
-struct LongNavigationName {
-  const char* ending;
-  int slot;  // 0 "n", 1 "g", 2 "c"
-};
-constexpr LongNavigationName kLongNavigationNames[] = {
-    {"_MN.rnx", 0}, {"_GN.rnx", 0}, {"_RN.rnx", 1}, {"_CN.rnx", 2}};
-
-using NavigationSlots = std::array<std::string, 3>;
-
-// By the Part's letters: the rover's name with its last letter replaced by n, g or c.
-void FindNavigationByLetter(const std::string& rover, NavigationSlots& found) {
-  const char letters[] = {'n', 'g', 'c'};
-  for (int k = 0; k < 3; ++k) {
-    std::string candidate = rover;
-    candidate.back() = letters[k];
-    if (IsReadableFile(candidate)) found[k] = candidate;
-  }
-}
-
-// By the long names beside a rover of a long name: the same first 23 characters, any duration.
-// A slot found by its letter keeps that file; of the mixed and the GPS file the mixed one wins.
-void FindNavigationByLongName(const std::string& rover, NavigationSlots& found) {
-  const fs::path path(rover);
-  const std::string name = path.filename().string();
-  if (name.size() < kLongNameStart) return;
-  const std::string start = name.substr(0, kLongNameStart);
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(path.parent_path(), error))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  NavigationSlots byName;
-  for (const LongNavigationName& kind : kLongNavigationNames) {
-    for (const std::string& candidate : names) {
-      const std::size_t length = kLongNameStart + kDurationLength + std::strlen(kind.ending);
-      if (candidate.size() != length || candidate.compare(0, kLongNameStart, start) != 0 ||
-          candidate[kLongNameStart] != '_' || !platform::EndsWithNoCase(candidate, kind.ending))
-        continue;
-      const std::string file = (path.parent_path() / candidate).string();
-      if (byName[kind.slot].empty() && IsReadableFile(file)) byName[kind.slot] = file;
-    }
-  }
-  for (int k = 0; k < 3; ++k)
-    if (found[k].empty()) found[k] = byName[k];
-}
-
 }  // namespace
 
 bool IsReadableFile(const std::string& path) {
@@ -89,16 +36,12 @@ bool IsReadableFile(const std::string& path) {
   return !path.empty() && fs::is_regular_file(path, error) && ::access(path.c_str(), R_OK) == 0;
 }
 
-bool IsRinexBaseName(const std::string& path) {
-  return path.size() > 4 && EndsInO(path) && path[path.size() - 4] == '.';
-}
-
 bool IsRinexBase(const std::string& path) {
-  return IsRinexBaseName(path) || IsRinexObservationFile(path);
+  return IsRinexObservationFile(path);
 }
 
 bool IsRinexRover(const std::string& path) {
-  return EndsInO(fs::path(path).extension().string()) || IsRinexObservationFile(path);
+  return IsRinexObservationFile(path);
 }
 
 std::optional<double> HemisphereDegrees(const std::string& text, char negative) {
@@ -122,19 +65,17 @@ std::optional<std::string> PhototaggerSession::ChooseBase(const std::string& pat
 std::optional<std::string> PhototaggerSession::ChooseRover(const std::string& path) {
   if (!IsReadableFile(path)) return platform::Format("Cannot read the file %s", path.c_str());
   const bool rinex = IsRinexRover(path);
-  NavigationSlots found;
+  NavigationFiles found;
   if (rinex) {
-    FindNavigationByLetter(path, found);
-    FindNavigationByLongName(path, found);
+    found = FindNavigationBeside(path);
     // A refused pick leaves the previous rover whole, its navigation files with it.
-    if (found[0].empty() && found[1].empty() && found[2].empty())
-      return "Can't ppk because no *.*n/.*.*g/*.*c file!";
+    if (found.Empty()) return "Can't ppk because no *.*n/.*.*g/*.*c file!";
   }
   roverFile_ = path;
   roverIsRinex_ = rinex;
-  navigationN_ = found[0];
-  navigationG_ = found[1];
-  navigationC_ = found[2];
+  navigationN_ = found.n;
+  navigationG_ = found.g;
+  navigationC_ = found.c;
   return std::nullopt;
 }
 

@@ -64,10 +64,9 @@ class PhototaggerSession {
   std::string navigationC_;
 };
 
-// The base counts as RINEX when its name ends in ".??o" (either case), the rover when its
-// extension ends in "o"; either also whatever its name when its first line says RINEX
-// observation data (RINEX 3's long names end in "_MO.rnx").
-bool IsRinexBaseName(const std::string& path);
+// A recording is RINEX when its first line says RINEX observation data, whatever its name
+// (archives publish "ROVER.13O", converters write "rover.obs" and RINEX 3's long names); a file
+// named like RINEX that holds anything else is a recording for Obsmill.
 bool IsRinexBase(const std::string& path);
 bool IsRinexRover(const std::string& path);
 

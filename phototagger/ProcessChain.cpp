@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "phototagger/NavigationFiles.h"
 #include "phototagger/ObservationSpan.h"
 #include "phototagger/PostProcessorOutput.h"
 #include "phototagger/PurgeDirectory.h"
@@ -18,24 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Regular files of a folder by name, so that "first" and "later" do not hang on the order the
-// file system happens to give.
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    std::error_code typeError;
-    if (entry.is_regular_file(typeError)) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-char LastLetter(const std::string& name) {
-  return name.empty() ? 0
-                      : static_cast<char>(std::tolower(static_cast<unsigned char>(name.back())));
-}
 
 struct ChildEnd {
   bool started = false;
@@ -85,45 +68,6 @@ std::optional<std::string> RunObsmill(const std::vector<std::string>& arguments,
   if (end.exitCode == 0) return std::nullopt;
   const std::string reason = platform::ChildFailureReason(output, "obsmill");
   return reason.empty() ? "Failed to Rinex convert" : "Failed to Rinex convert: " + reason;
-}
-
-std::string BaseObservationIn(const std::string& folder) {
-  for (const std::string& name : FilesIn(folder)) {
-    if (name.find('.') != std::string::npos && LastLetter(name) == 'o')
-      return platform::JoinPath(folder, name);
-  }
-  return {};
-}
-
-struct RoverFiles {
-  std::string observation;
-  std::string n;
-  std::string g;
-  std::string c;
-};
-
-RoverFiles RoverFilesIn(const std::string& folder) {
-  RoverFiles files;
-  for (const std::string& name : FilesIn(folder)) {
-    const std::string path = platform::JoinPath(folder, name);
-    switch (LastLetter(name)) {
-      case 'o':
-        files.observation = path;
-        break;
-      case 'n':
-        files.n = path;
-        break;
-      case 'g':
-        files.g = path;
-        break;
-      case 'c':
-        files.c = path;
-        break;
-      default:
-        break;
-    }
-  }
-  return files;
 }
 
 std::optional<std::string> RunPostProcessor(const std::string& program, const std::string& listFile,
@@ -251,7 +195,7 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
       for (const std::string& value : position()) arguments.push_back(value);
     }
     if (auto failure = RunObsmill(arguments, stop)) return fail(*failure);
-    list.baseObservation = BaseObservationIn(folder);
+    list.baseObservation = FindConvertedFiles(folder, true).observation;
     if (list.baseObservation.empty()) return fail("The base data is invalid.");
     done.push_back("the base converted to RINEX");
   }
@@ -267,12 +211,12 @@ ChainOutcome RunProcessChain(const ChainInputs& inputs, const ChainPrograms& pro
     report.Label("Begin Rover RINEX convert");
     if (auto failure = RunObsmill({programs.obsmill, inputs.roverFile, folder}, stop))
       return fail(*failure);
-    const RoverFiles files = RoverFilesIn(folder);
+    const ConvertedFiles files = FindConvertedFiles(folder, false);
     if (files.observation.empty()) return fail("The rover data is invalid.");
     list.roverObservation = files.observation;
-    list.navigationN = files.n;
-    list.navigationG = files.g;
-    list.navigationC = files.c;
+    list.navigationN = files.navigation.n;
+    list.navigationG = files.navigation.g;
+    list.navigationC = files.navigation.c;
     done.push_back("the rover converted to RINEX");
   }
   if (auto problem = OverlapProblem(list.baseObservation, list.roverObservation))

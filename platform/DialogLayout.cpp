@@ -1,6 +1,7 @@
 #include "platform/DialogLayout.h"
 
 #include <wx/button.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 
 namespace platform {
@@ -63,6 +64,40 @@ wxCheckBox* AddCheck(wxWindow* parent, wxSizer* sizer, int id, const char* text,
   box->SetValue(checked);
   sizer->Add(box, 0, wxRIGHT, 8);
   return box;
+}
+
+wxCheckBox* AddCheckLine(wxWindow* parent, wxSizer* sizer, int id, const char* text) {
+  auto* box = new wxCheckBox(parent, id, text);
+  sizer->Add(box, 0, wxALL, 4);
+  return box;
+}
+
+wxBoxSizer* RadioRow(wxWindow* parent, std::initializer_list<Radio> radios) {
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  long style = wxRB_GROUP;
+  std::size_t left = radios.size();
+  for (const Radio& radio : radios) {
+    auto* button =
+        new wxRadioButton(parent, radio.id, radio.text, wxDefaultPosition, wxDefaultSize, style);
+    style = 0;
+    row->Add(button, 0, --left ? wxRIGHT : 0, 10);
+  }
+  return row;
+}
+
+TextFieldRow LabelledTextRow(wxWindow* parent, std::initializer_list<LabelledText> fields,
+                             const char* closing, long style) {
+  TextFieldRow made;
+  made.row = new wxBoxSizer(wxHORIZONTAL);
+  for (const LabelledText& field : fields) {
+    made.row->Add(Label(parent, field.label), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    auto* edit = new wxTextCtrl(parent, field.id, field.text, wxDefaultPosition,
+                                wxSize(field.width, -1), style);
+    made.row->Add(edit, 0, wxRIGHT, field.gap);
+    made.edits.push_back(edit);
+  }
+  made.row->Add(Label(parent, closing), 0, wxALIGN_CENTER_VERTICAL);
+  return made;
 }
 
 }  // namespace platform

@@ -6,9 +6,13 @@
 #include <wx/arrstr.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
+
+#include <initializer_list>
+#include <vector>
 
 namespace platform {
 
@@ -31,5 +35,30 @@ wxChoice* AddChoiceRow(wxWindow* parent, wxFlexGridSizer* grid, const char* labe
 wxTextCtrl* AddTextWithButton(wxWindow* parent, wxSizer* sizer, int editId, int buttonId,
                               const char* buttonText, int width, long style);
 wxCheckBox* AddCheck(wxWindow* parent, wxSizer* sizer, int id, const char* text, bool checked);
+// A check box on a line of its own, spaced as a text box with its button.
+wxCheckBox* AddCheckLine(wxWindow* parent, wxSizer* sizer, int id, const char* text);
+
+struct Radio {
+  int id;
+  const char* text;
+};
+// Radio buttons on one line, 10 apart, the first starting their group; the row is the caller's
+// to place.
+wxBoxSizer* RadioRow(wxWindow* parent, std::initializer_list<Radio> radios);
+
+struct LabelledText {
+  const char* label;
+  int id;
+  int width;
+  int gap;  // after the text box
+  const char* text = "";
+};
+struct TextFieldRow {
+  wxBoxSizer* row = nullptr;
+  std::vector<wxTextCtrl*> edits;  // in the order given
+};
+// Labels with their text boxes on one line, and a closing label (the unit) after them.
+TextFieldRow LabelledTextRow(wxWindow* parent, std::initializer_list<LabelledText> fields,
+                             const char* closing, long style);
 
 }  // namespace platform

@@ -54,17 +54,19 @@ std::string TitleFor(PickerKind kind, const std::string& title) {
 }
 
 std::string ChooseFile(PickerKind kind, wxWindow* owner, const std::string& givenTitle,
-                       std::string folder, std::string fileName, const std::string& wildcard) {
+                       std::string folder, std::string fileName, const std::string& wildcard,
+                       int filterIndex) {
   const std::string title = TitleFor(kind, givenTitle);
   SplitFolderFromName(folder, fileName);
   if (PickerHandler handler = CurrentHandler()) {
-    return handler(PickerCall{kind, title, folder, fileName, wildcard});
+    return handler(PickerCall{kind, title, folder, fileName, wildcard, filterIndex});
   }
   const long style = kind == PickerKind::SaveFile ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT)
                                                   : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   wxFileDialog dialog(owner, wxString::FromUTF8(title), wxString::FromUTF8(folder),
                       wxString::FromUTF8(fileName),
                       wxString::FromUTF8(NormalisedWildcard(wildcard)), style);
+  dialog.SetFilterIndex(filterIndex);
   if (dialog.ShowModal() != wxID_OK) return std::string();
   return dialog.GetPath().utf8_string();
 }
@@ -93,20 +95,21 @@ PickerHandler SetPickerHandler(PickerHandler handler) {
 }
 
 std::string ChooseFileToOpen(wxWindow* owner, const std::string& title, const std::string& folder,
-                             const std::string& fileName, const std::string& wildcard) {
-  return ChooseFile(PickerKind::OpenFile, owner, title, folder, fileName, wildcard);
+                             const std::string& fileName, const std::string& wildcard,
+                             int filterIndex) {
+  return ChooseFile(PickerKind::OpenFile, owner, title, folder, fileName, wildcard, filterIndex);
 }
 
 std::string ChooseFileToSave(wxWindow* owner, const std::string& title, const std::string& folder,
                              const std::string& fileName, const std::string& wildcard) {
-  return ChooseFile(PickerKind::SaveFile, owner, title, folder, fileName, wildcard);
+  return ChooseFile(PickerKind::SaveFile, owner, title, folder, fileName, wildcard, 0);
 }
 
 std::string ChooseFolder(wxWindow* owner, const std::string& givenTitle,
                          const std::string& folder) {
   const std::string title = TitleFor(PickerKind::Folder, givenTitle);
   if (PickerHandler handler = CurrentHandler()) {
-    return handler(PickerCall{PickerKind::Folder, title, folder, {}, {}});
+    return handler(PickerCall{PickerKind::Folder, title, folder, {}, {}, 0});
   }
   wxDirDialog dialog(owner, wxString::FromUTF8(title), wxString::FromUTF8(folder),
                      wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);

@@ -11,9 +11,11 @@ namespace platform {
 
 // wildcard: "Data Files (*.dat)|*.dat|All Files (*.*)|*.*" — the Windows form with a closing
 // "||" is taken too, and "*.*" means every file. fileName is a bare name; one given with its
-// folder is split (and its folder used when folder is empty).
+// folder is split (and its folder used when folder is empty). filterIndex: the wildcard's entry
+// shown first (PickerFilterIndex finds the one that shows the files at hand).
 std::string ChooseFileToOpen(wxWindow* owner, const std::string& title, const std::string& folder,
-                             const std::string& fileName, const std::string& wildcard);
+                             const std::string& fileName, const std::string& wildcard,
+                             int filterIndex = 0);
 // Asks before overwriting an existing file.
 std::string ChooseFileToSave(wxWindow* owner, const std::string& title, const std::string& folder,
                              const std::string& fileName, const std::string& wildcard);
@@ -27,6 +29,7 @@ struct PickerCall {
   std::string folder;
   std::string fileName;
   std::string wildcard;  // as given by the caller
+  int filterIndex = 0;
 };
 using PickerHandler = std::function<std::string(const PickerCall& call)>;
 

@@ -15,15 +15,19 @@
 
 namespace {
 
-// Runs the program as Phototagger does, with no display at all.
-int RunEpochfit(const std::string& listPath) {
+// Runs the program as Phototagger does, with no display at all; what it says is kept.
+platform::ProcessResult RunEpochfitSaying(const std::string& listPath) {
   platform::Environment environment = platform::Environment::Current();
   environment.Unset("DISPLAY");
   environment.Unset("WAYLAND_DISPLAY");
-  const platform::ProcessResult result =
-      platform::RunAndWait({std::string(ZELMOR_BIN_DIR) + "/epochfit", listPath}, environment);
+  const platform::ProcessResult result = platform::RunAndCaptureAll(
+      {std::string(ZELMOR_BIN_DIR) + "/epochfit", listPath}, environment);
   EXPECT_TRUE(result.started) << result.error;
-  return result.exitCode;
+  return result;
+}
+
+int RunEpochfit(const std::string& listPath) {
+  return RunEpochfitSaying(listPath).exitCode;
 }
 
 std::string Quoted(const std::string& path) {
@@ -95,8 +99,11 @@ TEST_F(Batch, ExitCodes) {
   } cases[] = {
       {"observation file not first", nmea + Quoted(roverPath_) + ppk, 1},
       {"no observation file", nmea + ppk, 1},
+      // A track is known by what it holds, whatever its extension.
       {"upper-case extension", Quoted(roverPath_) + Quoted(folder_.Write("track.NMEA", gga_)) + ppk,
-       1},
+       0},
+      {"another extension", Quoted(roverPath_) + Quoted(folder_.Write("track.gga", gga_)) + ppk, 0},
+      {"no GGA track", Quoted(roverPath_) + Quoted(folder_.Write("notes.txt", "notes")) + ppk, 1},
       {"missing GGA file", Quoted(roverPath_) + Quoted(folder_.File("none.nmea")) + ppk, 1},
       {"GGA file without GGA",
        Quoted(roverPath_) + Quoted(folder_.Write("empty.nmea", "$GPGSV\n")) + ppk, 1},
@@ -125,6 +132,43 @@ TEST_F(Batch, NoMarksStillCopiesTheTrack) {
   folder_.Write("rover.17o", fixture::V2Header(8));
   ASSERT_EQ(RunBatch(ggaPath_, roverPath_, outputPath_), 0);
   EXPECT_EQ(ReadFile(outputPath_), gga_);
+}
+
+// The real RINEX 2 recording under a converter's name and the track under its sentence's name
+// are taken by what they hold; a list that lacks one says which.
+TEST_F(Batch, FilesAreTakenByWhatTheyHold) {
+  const std::string rover = folder_.Write(
+      "rover.obs", ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/georinex_14601736.18o"));
+  const std::string track = folder_.Write("track.gga", gga_);
+  const platform::ProcessResult run = RunEpochfitSaying(
+      folder_.Write("list.ini", Quoted(rover) + Quoted(track) + Quoted(outputPath_)));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadFile(outputPath_), gga_);  // no marks: the track copied
+
+  const platform::ProcessResult refused = RunEpochfitSaying(folder_.Write(
+      "list.ini",
+      Quoted(rover) + Quoted(folder_.Write("notes.txt", "notes")) + Quoted(outputPath_)));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("names no GGA track"), std::string::npos) << refused.output;
+}
+
+// A track of another time (another recording, another day) positions no mark: the run says so,
+// with both spans, in the batch and in the dialog's words alike.
+TEST_F(Batch, NoMarkWithinTheTracksTimeIsSaid) {
+  std::string lateTrack;
+  for (int k = 0; k <= 5; ++k)
+    lateTrack += fixture::GgaSentence({50400.0 + k, 22.5, 113.25, 50.0, 4, 10, 0.5});
+  const std::string track = folder_.Write("late.nmea", lateTrack);
+  const platform::ProcessResult run = RunEpochfitSaying(
+      folder_.Write("list.ini", Quoted(roverPath_) + Quoted(track) + Quoted(outputPath_)));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.output.find("epochfit: No event mark lies within the GGA track's time: the track "
+                            "runs from 14:00:00 to 14:00:05, the 2 marks run from 10:00:01 to "
+                            "10:00:03 (UTC)."),
+            std::string::npos)
+      << run.output;
+  // A track that holds the marks says nothing.
+  EXPECT_EQ(RunEpochfitSaying(folder_.Write("config.ini", ListFile())).output, "");
 }
 
 TEST(ListFile, CountedLinesAndPaths) {

@@ -85,6 +85,26 @@ TEST(ConverterChoices, AChosenFileSetsFolderStationMarkerAndFormat) {
   }
 }
 
+// Real recordings under names that say nothing, or the wrong thing: the frames they hold decide.
+TEST(ConverterChoices, TheFramesAFileHoldsSetItsFormat) {
+  TempFolder folder;
+  const std::string fixtures = std::string(ZELMOR_FIXTURES) + "/obsmill/";
+  const struct {
+    const char* name;
+    const char* fixture;
+    std::optional<SourceFormat> format;
+  } cases[] = {
+      {"rover.BIN", "ubx/pygnssutils_testobsnavdata.ubx", SourceFormat::kUbx},
+      {"BASE.Rtcm", "rtcm3/qzsl6tool_20221213-010900_oem729.rtcm", SourceFormat::kRtcm3},
+      {"session.log", "rcvr1_session.dat", SourceFormat::kKr230},
+      {"session.UBX", "rcvr1_session.dat", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Write(c.name, ReadFile(fixtures + c.fixture).substr(0, 65536));
+    EXPECT_EQ(ChooseSource(path).sourceFormat, c.format) << c.name;
+  }
+}
+
 TEST(ConverterChoices, StartTimeTextsGiveWeekAndSeconds) {
   int week = 0;
   double seconds = 0;

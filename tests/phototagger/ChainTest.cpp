@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "phototagger/ListFile.h"
+#include "phototagger/NavigationFiles.h"
 #include "phototagger/PostProcessorOutput.h"
 #include "phototagger/ProcessChain.h"
 #include "phototagger/PurgeDirectory.h"
+#include "tests/common/RinexFirstLines.h"
 #include "tests/common/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +90,35 @@ TEST(PurgeDirectory, EmptiesTheTreeAndNeverFollowsALink) {
   EXPECT_FALSE(fs::exists(tree / "RINEX"));
 }
 
+// Obsmill's output folder classed by what each file holds: the observation file whatever its
+// case or extension (one ending in 'o' first), its navigation files by their systems.
+TEST(ConvertedFiles, AreClassedByWhatTheyHold) {
+  TempFolder upper;
+  const std::string observation = upper.Write("ST01.19O", fixture::kObservationLine);
+  const std::string gps = upper.Write("ST01.19N", fixture::kGpsNavigationLine);
+  const std::string glonass = upper.Write("ST01.19G", fixture::kGlonassNavigationLine);
+  upper.Write("ST01.19P", fixture::kMixedNavigationLine);
+  upper.Write("ST01.19C", "not navigation data");
+  upper.Write("ST01.pos", "positions");
+  const ConvertedFiles files = FindConvertedFiles(upper.Path(), false);
+  EXPECT_EQ(files.observation, observation);
+  EXPECT_EQ(files.navigation.n, gps);  // the GPS file by its letter before the mixed one
+  EXPECT_EQ(files.navigation.g, glonass);
+  EXPECT_EQ(files.navigation.c, "");
+
+  TempFolder converter;
+  const std::string obs = converter.Write("rover.obs", fixture::kObservationLine);
+  const std::string nav = converter.Write("rover.nav", fixture::kMixedNavigationLine);
+  converter.Write("rover.19o", "not observation data");
+  const ConvertedFiles named = FindConvertedFiles(converter.Path(), true);
+  EXPECT_EQ(named.observation, obs);
+  EXPECT_EQ(named.navigation.n, nav);
+
+  TempFolder empty;
+  empty.Write("x.19o", "o");
+  EXPECT_EQ(FindConvertedFiles(empty.Path(), true).observation, "");
+}
+
 class RecordingLabels : public IChainReport {
  public:
   void Label(const std::string& text) override { labels.push_back(text); }
@@ -108,7 +139,10 @@ class ChainStubs : public testing::Test {
     inputs_.baseFile = work_.Write("base.dat", "b");
     inputs_.roverFile = work_.Write("rover.dat", "r");
     // Obsmill writes into its second argument; the rover run also writes navigation files.
-    programs.obsmill = Stub("obsmill", "touch \"$2/st.19o\" \"$2/st.19n\" \"$2/st.19c\"\n");
+    programs.obsmill = Stub(
+        "obsmill", fixture::WriteIntoSecondArgument({{"st.19o", fixture::kObservationLine},
+                                                     {"st.19n", fixture::kGpsNavigationLine},
+                                                     {"st.19c", fixture::kBeiDouNavigationLine}}));
     programs.postProcessor = Stub("rtk", "printf 'reading\\r\\nsolving\\rProgram finished\\r'\n");
     programs.epochfit = Stub("epochfit", "exit 0\n");
   }

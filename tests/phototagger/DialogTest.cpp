@@ -32,6 +32,7 @@
 #include "platform/Profile.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
+#include "tests/common/RinexFirstLines.h"
 #include "tests/common/TempFolder.h"
 #include "tests/phototagger/JpegBuilder.h"
 #include "tests/phototagger/MainDialogSetup.h"
@@ -148,8 +149,9 @@ TEST_F(Dialogs, ListsShowEveryTextWholeAtTheDefaultSize) {
   EXPECT_EQ(pictures->GetItemText(3, 3), "Not a JPEG (PNG)");
   EXPECT_FALSE(pictures->IsItemChecked(3));
 
-  // Every shown column as wide as its longest text, the picture names apart; the sum of the
-  // widths is where the last column ends.
+  // Every shown column as wide as its longest text, names of 24 characters included; on a
+  // screen 1280 wide the creation and modification times give up their room for the names. The
+  // sum of the widths is where the last column ends.
   const int checkBox = wxRendererNative::Get().GetCheckBoxSize(pictures).GetWidth();
   const auto columnsEnd = [&](wxListCtrl* list) {
     int right = 0;
@@ -164,7 +166,7 @@ TEST_F(Dialogs, ListsShowEveryTextWholeAtTheDefaultSize) {
       for (long row = 0; row < list->GetItemCount(); ++row)
         longest = std::max(longest, list->GetTextExtent(list->GetItemText(row, column)).GetWidth() +
                                         (column == 0 ? checkBox : 0));
-      if (list != pictures || column != 0) {
+      if (list != pictures || (column != 1 && column != 2)) {
         EXPECT_GE(width, longest) << list->GetId() << " column " << column;
       }
     }
@@ -251,13 +253,24 @@ TEST_F(Dialogs, HeightOffsetIsANumberOrGeotagStopsBeforeWriting) {
     ASSERT_TRUE(Pump([&] { return offset->GetValue().utf8_string() == text; }))
         << offset->GetValue();
   };
-  for (const std::string text : {"29,097", "29.097 m", "abc", "1e3", ""}) {
+  const std::string number = "The Height Offset value must be a number";
+  const std::string range = "The Height Offset value must lie from -10000 to 10000 metres";
+  const std::pair<std::string, std::string> refused[] = {
+      {"29,097", number},
+      {"29.097 m", number},
+      {"abc", number},
+      {"1e3", number},
+      {"", number},
+      // No height on the earth is this far off: a slip of the keys, not an offset.
+      {"4294967296", range},
+      {"-10000.5", range}};
+  for (const auto& [text, message] : refused) {
     SCOPED_TRACE(text);
     const size_t boxes = script_.Boxes().size();
     typeOffset(text);
     ASSERT_TRUE(input.Click(geotag));
     ASSERT_TRUE(Pump([&] { return script_.Boxes().size() > boxes; }));
-    EXPECT_EQ(LastBox(), "The Height Offset value must be a number");
+    EXPECT_EQ(LastBox(), message);
     EXPECT_FALSE(dialog_->GeotagRunning());
     EXPECT_FALSE(fs::exists(work_ / "geotag"));
   }
@@ -324,6 +337,51 @@ TEST_F(Dialogs, GeotagSaysAFolderCannotBeWrittenAsRunDoes) {
             "No Picture. Please check the result in ppk.txt in " + work_.File("empty/geotag"));
 }
 
+// Started right after a download filled the data folder's dated folder, the recording pickers
+// open there, not in the program's current folder; the rover's follows the base's, a field
+// that holds a path opens at it, and each opens on the entry that shows the files at hand. The
+// real RINEX 2 pair under an archive's upper-case names is taken.
+TEST_F(Dialogs, RecordingPickersOpenWhereTheFilesAre) {
+  fs::create_directory(data_ / "20261218");
+  const std::string download = data_ / "20261218";
+  const std::string base = data_.Write("20261218/0115abc.dat", "recording");
+  const std::string fixtures = std::string(ZELMOR_FIXTURES) + "/phototagger/georinex_14601736.18";
+  TempFolder archive;
+  const std::string rover = archive.Write("ROVER.18O", ReadFile(fixtures + "o"));
+  const std::string navigation = archive.Write("ROVER.18N", ReadFile(fixtures + "n"));
+
+  dialog_->Show();
+  ASSERT_TRUE(RealInput::Shown(*dialog_));
+  RealInput input;
+  const auto pick = [&](int id, const std::string& answer) {
+    const std::size_t before = script_.Pickers().size();
+    script_.ChooseNext(answer);
+    EXPECT_TRUE(input.Click(dialog_->FindWindow(id)));
+    EXPECT_TRUE(Pump([&] { return script_.Pickers().size() > before; })) << id;
+    return script_.Pickers().empty() ? platform::PickerCall{} : script_.Pickers().back();
+  };
+  const auto shown = [&](int id) {
+    return static_cast<wxTextCtrl*>(dialog_->FindWindow(id))->GetValue().utf8_string();
+  };
+
+  platform::PickerCall call = pick(CPhototaggerDlg::IDC_SELECT_BASE, base);
+  EXPECT_EQ(call.folder, download);
+  EXPECT_EQ(call.filterIndex, 0);  // "Zelmor Binary": the download's recordings
+  ASSERT_TRUE(Pump([&] { return shown(CPhototaggerDlg::IDC_BASE_FILE) == base; }));
+
+  call = pick(CPhototaggerDlg::IDC_SELECT_ROVER, rover);
+  EXPECT_EQ(call.folder, download);  // beside the base
+  ASSERT_TRUE(Pump([&] { return shown(CPhototaggerDlg::IDC_ROVER_FILE) == rover; })) << LastBox();
+  EXPECT_TRUE(dialog_->Session().RoverIsRinex());
+  EXPECT_EQ(dialog_->Session().NavigationN(), navigation);
+
+  call = pick(CPhototaggerDlg::IDC_SELECT_ROVER, "");
+  EXPECT_EQ(call.folder, archive.Path());
+  EXPECT_EQ(call.fileName, "ROVER.18O");
+  EXPECT_EQ(call.filterIndex, 1);  // "RINEX file"
+  EXPECT_TRUE(script_.Boxes().empty()) << LastBox();
+}
+
 TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(LastBox(), "Please select working path.");
@@ -337,12 +395,12 @@ TEST_F(Dialogs, RunRefusesIncompleteOrUnsafeInput) {
   EXPECT_EQ(script_.Pickers().back().folder, work_.Path());
   EXPECT_EQ(script_.Pickers().back().fileName, "base.19O");
   // A RINEX rover needs a navigation file beside it.
-  script_.ChooseNext(work_.Write("x.19o", "x"));
+  script_.ChooseNext(work_.Write("x.19o", fixture::kObservationLine));
   Click(CPhototaggerDlg::IDC_SELECT_ROVER);
   EXPECT_EQ(LastBox(), "Can't ppk because no *.*n/.*.*g/*.*c file!");
   Click(CPhototaggerDlg::IDC_RUN);
   EXPECT_EQ(LastBox(), "Please select the rover data.");
-  work_.Write("x.19g", "g");
+  work_.Write("x.19g", fixture::kGlonassNavigationLine);
   script_.ChooseNext(work_ / "x.19o");
   Click(CPhototaggerDlg::IDC_SELECT_ROVER);
 
@@ -425,7 +483,8 @@ TEST_F(Dialogs, RunPostProcessesListsTheMarksAndTags) {
     const std::string path = programs_.Write(name, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all);
   };
-  stub("obsmill", "touch \"$2/st.18o\" \"$2/st.18n\"\n");
+  stub("obsmill", fixture::WriteIntoSecondArgument({{"st.18o", fixture::kObservationLine},
+                                                    {"st.18n", fixture::kGpsNavigationLine}}));
   stub("rtklib2.4.3", "printf 'solving\\rProgram finished\\r'\n");
   programs_.Write("result.ppk", results);
   stub("epochfit", "cp " + programs_.File("result.ppk") + " \"$(dirname \"$1\")/result.ppk\"\n");

@@ -168,4 +168,43 @@ TEST(EndToEnd, RinexThreeLongNamesGoStraightToTheEngineAndEpochfit) {
             "Failed to Rinex convert: No observation epoch with a known GPS week.");
 }
 
+// The real RINEX 2 pair under an archive's upper-case names, with a mark added between its
+// first two epochs: the rover counts as RINEX by its first line, its navigation file is found by
+// what it holds, and the real engine and Epochfit place the mark on the station (one receiver
+// as base and rover).
+TEST(EndToEnd, AnUpperCaseRinexTwoPairRunsThroughTheEngineAndEpochfit) {
+  TempFolder work;
+  TempFolder programs;
+  const std::string observations = ReadFile(Fixture("georinex_14601736.18o"));
+  const std::size_t second = observations.find(" 18  6 22  6 17 45.0000000  0");
+  ASSERT_NE(second, std::string::npos);
+  const std::string base = work.Write("BASE.18O", observations);
+  const std::string rover =
+      work.Write("ROVER.18O", observations.substr(0, second) +
+                                  fixture::V2EventEpoch({2018, 6, 22, 6, 17, 37.5}, 1) +
+                                  observations.substr(second));
+  const std::string navigation =
+      work.Write("ROVER.18N", ReadFile(Fixture("georinex_14601736.18n")));
+
+  PhototaggerSession session(programs.Path());
+  session.SetWorkingFolder(work.Path());
+  ASSERT_FALSE(session.ChooseBase(base));
+  ASSERT_FALSE(session.ChooseRover(rover));
+  EXPECT_TRUE(session.BaseIsRinex());
+  EXPECT_EQ(session.NavigationN(), navigation);
+  std::string problem;
+  const auto inputs = session.PrepareRun({}, problem);
+  ASSERT_TRUE(inputs) << problem;
+  ChainPrograms chain = ChainPrograms::InFolder(ZELMOR_BIN_DIR);
+  NoLabels labels;
+  const ChainOutcome outcome = RunProcessChain(*inputs, chain, RtkOptionTexts{}, labels);
+  ASSERT_TRUE(outcome.ok) << outcome.failure;
+  std::ifstream ppk(work / "workingtemp/result.ppk");
+  const std::vector<MarkRow> marks = ReadPpkResults(ppk);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_TRUE(marks[0].hasPosition);
+  EXPECT_EQ(marks[0].utcTime, "2018:06:22 06:17:19.500");
+  EXPECT_NEAR(std::atof(marks[0].latitude.c_str()), -33.78, 0.05) << marks[0].latitude;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "phototagger/PhototaggerSession.h"
+#include "tests/common/RinexFirstLines.h"
 #include "tests/common/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -14,14 +15,16 @@ namespace {
 TEST(Session, ARefusedRinexRoverLeavesThePreviousChoiceWhole) {
   TempFolder folder;
   PhototaggerSession session("/programs");
-  const std::string first = folder.Write("a.19o", "o");
-  const std::string g = folder.Write("a.19g", "g");
+  const std::string first = folder.Write("a.19o", fixture::kObservationLine);
+  const std::string g = folder.Write("a.19g", fixture::kGlonassNavigationLine);
   ASSERT_FALSE(session.ChooseRover(first));
   EXPECT_TRUE(session.RoverIsRinex());
   EXPECT_EQ(session.NavigationG(), g);
   EXPECT_EQ(session.NavigationN(), "");
 
-  EXPECT_EQ(session.ChooseRover(folder.Write("x.19o", "o")),
+  TempFolder alone;
+  alone.Write("x.19n", "not navigation data");
+  EXPECT_EQ(session.ChooseRover(alone.Write("x.19o", fixture::kObservationLine)),
             "Can't ppk because no *.*n/.*.*g/*.*c file!");
   EXPECT_EQ(session.RoverFile(), first);
   EXPECT_EQ(session.NavigationG(), g);  // the rover and its navigation file stay together
@@ -30,18 +33,17 @@ TEST(Session, ARefusedRinexRoverLeavesThePreviousChoiceWhole) {
   EXPECT_FALSE(session.RoverIsRinex());
   EXPECT_EQ(session.NavigationG(), "");
 
-  ASSERT_FALSE(session.ChooseBase(folder.Write("base.19O", "o")));
+  ASSERT_FALSE(session.ChooseBase(folder.Write("base.19O", fixture::kObservationLine)));
   EXPECT_TRUE(session.BaseIsRinex());
-  ASSERT_FALSE(session.ChooseBase(folder.Write("base.obs", "o")));
+  ASSERT_FALSE(session.ChooseBase(folder.Write("base.dat", "b")));
   EXPECT_FALSE(session.BaseIsRinex());
 }
 
-constexpr const char* kObservationLine =
-    "     3.03           OBSERVATION DATA    M                   RINEX VERSION / TYPE\n";
+const std::string kObservationLine = std::string(fixture::kObservationLine) + "\n";
 
-// A first line of RINEX observation data makes a recording RINEX whatever its name; the Part's
-// names stay RINEX whatever their content.
-TEST(Session, RinexByItsFirstLineOrByItsName) {
+// A first line of RINEX observation data makes a recording RINEX whatever its name; a name
+// like RINEX's does not make anything else RINEX.
+TEST(Session, RinexByItsFirstLineWhateverItsName) {
   TempFolder folder;
   struct Case {
     const char* name;
@@ -51,10 +53,10 @@ TEST(Session, RinexByItsFirstLineOrByItsName) {
   const Case cases[] = {
       {"ACOR00ESP_R_20213550000_01D_30S_MO.rnx", kObservationLine, true},
       {"copy.dat", kObservationLine, true},
-      {"base.19O", "o", true},
-      {"nav.rnx",
-       "     3.03           N: GNSS NAV DATA    M: MIXED            RINEX VERSION / TYPE\n", false},
-      {"base.obs", "o", false},
+      {"base.obs", kObservationLine, true},
+      {"ROVER.13O", kObservationLine, true},
+      {"base.19O", "o", false},
+      {"nav.rnx", fixture::kMixedNavigationLine, false},
       {"short.rnx", "     3.03           OBSERVATION DATA", false},
   };
   for (const Case& c : cases) {
@@ -75,19 +77,79 @@ TEST(Session, ARinexThreeRoverFindsItsNavigationByTheLongNames) {
   folder.Write("CEDA00USA_R_20182110000_01D_MN.rnx", "another day");
   folder.Write("CEDA00USA_R_20182100000_01D_EN.rnx", "Galileo alone");
   folder.Write("CEDA00USA_R_20182100000_01D_GN.rnx.gz", "compressed");
-  const std::string gps = folder.Write("CEDA00USA_R_20182100000_01H_GN.rnx", "g");
-  const std::string glonass = folder.Write("CEDA00USA_R_20182100000_01D_RN.rnx", "r");
+  const std::string gps =
+      folder.Write("CEDA00USA_R_20182100000_01H_GN.rnx", fixture::kGpsNavigationLine);
+  const std::string glonass =
+      folder.Write("CEDA00USA_R_20182100000_01D_RN.rnx", fixture::kGlonassNavigationLine);
   ASSERT_FALSE(session.ChooseRover(rover));
   EXPECT_TRUE(session.RoverIsRinex());
   EXPECT_EQ(session.NavigationN(), gps);
   EXPECT_EQ(session.NavigationG(), glonass);
   std::string problem;
   EXPECT_EQ(session.PrepareRun({}, problem)->navigationC, "");
-  const std::string mixed = folder.Write("CEDA00USA_R_20182100000_01D_MN.rnx", "m");
-  const std::string beidou = folder.Write("CEDA00USA_R_20182100000_01D_CN.rnx", "c");
+  const std::string mixed =
+      folder.Write("CEDA00USA_R_20182100000_01D_MN.rnx", fixture::kMixedNavigationLine);
+  const std::string beidou =
+      folder.Write("CEDA00USA_R_20182100000_01D_CN.rnx", fixture::kBeiDouNavigationLine);
   ASSERT_FALSE(session.ChooseRover(rover));
   EXPECT_EQ(session.NavigationN(), mixed);
   EXPECT_EQ(session.PrepareRun({}, problem)->navigationC, beidou);
+}
+
+std::string PhototaggerFixture(const std::string& name) {
+  return ReadFile(std::string(ZELMOR_FIXTURES) + "/phototagger/" + name);
+}
+
+// The real RINEX 2 pair under the names archives and converters give it: its navigation file is
+// found by what it holds, whatever the case or the extension, and a file named as one that
+// holds something else is passed over.
+TEST(Session, ARinexRoverFindsItsNavigationByWhatItHolds) {
+  const std::string observations = PhototaggerFixture("georinex_14601736.18o");
+  const std::string navigation = PhototaggerFixture("georinex_14601736.18n");
+  const struct {
+    const char* rover;
+    const char* navigation;
+  } pairs[] = {{"ROVER.18O", "ROVER.18N"},
+               {"rover.obs", "rover.nav"},
+               {"rover.18o", "brdc2100.18n"},
+               {"CEDA00USA_R_20182100000_23H_15S_MO.rnx", "CEDA00USA.nav"}};
+  for (const auto& pair : pairs) {
+    TempFolder folder;
+    PhototaggerSession session("/programs");
+    const std::string rover = folder.Write(pair.rover, observations);
+    folder.Write("rover.19n", "not navigation data");
+    EXPECT_EQ(session.ChooseRover(rover), "Can't ppk because no *.*n/.*.*g/*.*c file!")
+        << pair.rover;
+    const std::string found = folder.Write(pair.navigation, navigation);
+    ASSERT_FALSE(session.ChooseRover(rover)) << pair.rover;
+    EXPECT_TRUE(session.RoverIsRinex());
+    EXPECT_EQ(session.NavigationN(), found) << pair.rover;
+    EXPECT_EQ(session.NavigationG(), "");
+  }
+}
+
+// Of several navigation files the rover's own name comes first, then the others by name; a
+// file of a system the rover did not observe serves no slot.
+TEST(Session, TheRoversOwnNavigationFileComesFirstAndOfItsSystems) {
+  TempFolder folder;
+  PhototaggerSession session("/programs");
+  const std::string navigation = PhototaggerFixture("georinex_14601736.18n");
+  folder.Write("aaaa2100.18n", navigation);
+  const std::string own = folder.Write("Rover.NAV", navigation);
+  const std::string rover = folder.Write("rover.obs", PhototaggerFixture("georinex_14601736.18o"));
+  ASSERT_FALSE(session.ChooseRover(rover));
+  EXPECT_EQ(session.NavigationN(), own);
+
+  TempFolder gpsOnly;
+  const std::string gpsRover = gpsOnly.Write(
+      "gps.obs",
+      "     2.11           OBSERVATION DATA    G (GPS)             RINEX VERSION / TYPE\n");
+  gpsOnly.Write("gps.nav", fixture::kGlonassNavigationLine);
+  EXPECT_EQ(session.ChooseRover(gpsRover), "Can't ppk because no *.*n/.*.*g/*.*c file!");
+  const std::string mixed = gpsOnly.Write("mixed.rnx", fixture::kMixedNavigationLine);
+  ASSERT_FALSE(session.ChooseRover(gpsRover));
+  EXPECT_EQ(session.NavigationN(), mixed);
+  EXPECT_EQ(session.NavigationG(), "");
 }
 
 TEST(Session, RunTakesTheRecordingsTheEditsShowCheckedAsAPick) {
@@ -102,7 +164,7 @@ TEST(Session, RunTakesTheRecordingsTheEditsShowCheckedAsAPick) {
   EXPECT_EQ(session.TakeShownRecordings(folder.File("gone.dat"), ""),
             "Cannot read the file " + folder.File("gone.dat"));
   EXPECT_EQ(session.BaseFile(), typed);
-  EXPECT_EQ(session.TakeShownRecordings(typed, folder.Write("y.19o", "o")),
+  EXPECT_EQ(session.TakeShownRecordings(typed, folder.Write("y.19o", fixture::kObservationLine)),
             "Can't ppk because no *.*n/.*.*g/*.*c file!");
 }
 

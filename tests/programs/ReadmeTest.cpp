@@ -1,6 +1,6 @@
 // The README as a newcomer follows it: every path of the tree, script and build/bin file it
-// names exists, every switch it gives a program is one the program's usage lists, and the
-// files it names in build/bin are there.
+// names exists, every switch it gives a program is one the program's usage lists, the files it
+// names in build/bin are there, and its worked height example is what Phototagger writes.
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>
@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "phototagger/BasePositionText.h"
+#include "phototagger/GeotagPlan.h"
 #include "platform/Process.h"
 #include "tests/common/TempFolder.h"
 
@@ -175,6 +178,38 @@ TEST(Readme, TheFilesItNamesInBuildBinAreThere) {
     });
     EXPECT_TRUE(found) << name << " names no file of build/bin";
   }
+}
+
+// The Height Offset's worked example, read from the README and run through the offset check and
+// the height Phototagger tags: the typed offset is the separation with its sign reversed, and
+// each height the README names is the one the copies get.
+TEST(Readme, TheHeightOffsetExampleIsWhatTheCopiesGet) {
+  const std::string text = std::regex_replace(Readme(), std::regex("\\s+"), " ");
+  EXPECT_EQ(text.find("geoid separation of the area."), std::string::npos)
+      << "the separation as it stands gives no height above sea level";
+  EXPECT_NE(text.find("with its sign reversed"), std::string::npos);
+  const std::regex example(
+      "ellipsoidal height ([-0-9.]+) m and GGA gives the geoid separation there as ([-0-9.]+) m; "
+      "typed as ([-0-9.]+), the offset makes the copies say ([-0-9.]+) m above sea level, where "
+      "([-0-9.]+) typed as it stands would make them say ([-0-9.]+) m, and 0 leaves them at "
+      "([-0-9.]+) m\\. An offset beyond 10 km either way is refused\\.");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(text, found, example)) << "the worked example is gone";
+  const std::string ellipsoidal = found[1], separation = found[2], typed = found[3];
+  EXPECT_EQ(std::stod(typed), -std::stod(separation));
+  EXPECT_EQ(found[5].str(), separation);
+  const auto tagged = [&](const std::string& offsetText) {
+    std::string problem;
+    const std::optional<double> offset = ReadHeightOffset(offsetText, problem);
+    EXPECT_TRUE(offset) << problem;
+    return TaggedHeightText(ellipsoidal, offset ? *offset : 0.0);
+  };
+  EXPECT_EQ(tagged(typed), found[4].str());
+  EXPECT_EQ(tagged(separation), found[6].str());
+  EXPECT_EQ(tagged("0"), found[7].str());
+  std::string problem;
+  EXPECT_TRUE(ReadHeightOffset("10000", problem));
+  EXPECT_FALSE(ReadHeightOffset("10000.001", problem));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "stationdesk/core/download/PartialFileList.h"
 #include "stationdesk/core/download/PartialFileName.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
+#include "stationdesk/core/download/RinexConverter.h"
 #include "tests/common/TempFolder.h"
 #include "tests/stationdesk/DownloadRig.h"
 #include "tests/stationdesk/RecordingLinkSink.h"
@@ -595,25 +596,34 @@ TEST_F(DownloadControllerTest, ARunQueuesTickedFilesSkipsEmptyOnesAndEndsWithIts
   EXPECT_EQ(controller.Rows()[0].status, "OK");
   EXPECT_FALSE(controller.RunActive());
   EXPECT_TRUE(view.runButtons);
-  controller.OnConversionDone("a", false);
+  controller.OnConversionDone("a.dat", false);
   EXPECT_EQ(controller.Rows()[0].status, "RINEX Convert NG");
   EXPECT_EQ(view.conversionText, "Interrupt Converting a.dat");
 }
 
-// Only a .dat recording goes to Obsmill; a row of any other kind ends at once, saying so, since
-// no conversion will ever come back for it.
-TEST_F(DownloadControllerTest, OnlyDatFilesAreConvertedAndNoOtherRowStaysBusy) {
+// A recording goes to Obsmill, known by its ".dat" name or by the receiver's frames it holds
+// under any other name; a row of any other kind ends at once, saying so, since no conversion
+// will ever come back for it.
+TEST_F(DownloadControllerTest, OnlyRecordingsAreConvertedAndNoOtherRowStaysBusy) {
+  const std::string recording =
+      ReadFile(std::string(ZELMOR_FIXTURES) + "/obsmill/rcvr1_session.dat").substr(0, 65536);
   struct Case {
     const char* name;
+    std::string content;
     bool converted;
   };
-  const Case cases[] = {{"a.DAT", true}, {"demo.log", false}, {".dat", false}, {"b.dat.7", false}};
+  const Case cases[] = {{"a.DAT", "x", true},
+                        {"ROVER.BIN", recording, true},
+                        {"demo.log", "$GPGGA\n", false},
+                        {".dat", "x", false},
+                        {"b.dat.7", "x", false}};
   view.autoRinex = true;
   for (const Case& c : cases) {
     List({{c.name, 10}});
     Tick(c.name);
     controller.OnDownloadClicked();
     view.conversions.clear();
+    WriteFile(folder / c.name, c.content);
     controller.OnDownloadStatus(DownloadStatus::Ok, folder / c.name);
     const DownloadRow& row = controller.Rows()[0];
     EXPECT_EQ(row.status, c.converted ? "Converting" : kNotConvertedStatus) << c.name;
@@ -621,7 +631,13 @@ TEST_F(DownloadControllerTest, OnlyDatFilesAreConvertedAndNoOtherRowStaysBusy) {
     EXPECT_FALSE(row.checked) << c.name;
     EXPECT_TRUE(view.runButtons) << c.name;
   }
-  EXPECT_EQ(view.conversionText, "No RINEX for b.dat.7: only .dat files are converted");
+  EXPECT_EQ(view.conversionText, "No RINEX for b.dat.7: it holds no receiver recording");
+  // The conversion's end finds the row by the file's own name.
+  List({{"ROVER.BIN", 10}});
+  controller.OnConversionDone("ROVER.BIN", true);
+  EXPECT_EQ(controller.Rows()[0].status, "OK");
+  EXPECT_EQ(view.conversionText, "->OK ROVER");
+  EXPECT_EQ(ConversionBaseName("0115abc.DAT"), "0115abc");
 }
 
 TEST_F(DownloadControllerTest, TypedDownloadsResumeByNameOrGoOutAsTyped) {

@@ -60,14 +60,14 @@ TEST(RinexConversion, StartsObsmillWithTheFilesStationIdInItsOwnEnvironment) {
   {
     RinexConverter converter(
         tmp / "bin", maps,
-        [&](const std::string& base, bool ok, const std::string&) { converted.Done(base, ok); },
+        [&](const std::string& name, bool ok, const std::string&) { converted.Done(name, ok); },
         [&](const std::string& text) { converted.Failed(text); });
     converter.Convert(tmp / "0115abc(base01).dat");
     converter.Convert(tmp / "0116fail.dat");
     ASSERT_TRUE(converted.WaitForDone(2));
   }
-  EXPECT_EQ(converted.done, (std::vector<std::pair<std::string, bool>>{{"0115abc(base01)", true},
-                                                                       {"0116fail", false}}));
+  EXPECT_EQ(converted.done, (std::vector<std::pair<std::string, bool>>{
+                                {"0115abc(base01).dat", true}, {"0116fail.dat", false}}));
   std::string out = tmp / "RINEX/0115abc(base01)";
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_EQ(ReadFile(out + ".args"),
@@ -87,7 +87,7 @@ TEST(RinexConversion, AConversionThatCannotStartMarksItsFileAndTheNextOneStillRu
   {
     RinexConverter converter(
         tmp / "nowhere", maps,
-        [&](const std::string& base, bool ok, const std::string&) { converted.Done(base, ok); },
+        [&](const std::string& name, bool ok, const std::string&) { converted.Done(name, ok); },
         [&](const std::string& text) { converted.Failed(text); });
     converter.Convert(tmp / "a.dat");
     converter.Convert(tmp / ".dat");
@@ -95,7 +95,7 @@ TEST(RinexConversion, AConversionThatCannotStartMarksItsFileAndTheNextOneStillRu
     ASSERT_TRUE(converted.WaitForDone(2));
   }
   EXPECT_EQ(converted.done,
-            (std::vector<std::pair<std::string, bool>>{{"a", false}, {"b", false}}));
+            (std::vector<std::pair<std::string, bool>>{{"a.dat", false}, {"b.DAT", false}}));
   EXPECT_EQ(converted.failures,
             (std::vector<std::string>{"Failed to start Obsmill", "Failed to start Obsmill"}));
 }

@@ -168,9 +168,9 @@ void CDownloadFile::OnInitDialog() {
   autoRinex_->SetValue(true);
   converter_ = std::make_unique<RinexConverter>(
       programFolder_, *context_.maps,
-      [this](const std::string& baseName, bool ok, const std::string& reason) {
+      [this](const std::string& fileName, bool ok, const std::string& reason) {
         CallAfter(
-            [this, baseName, ok, reason] { controller_->OnConversionDone(baseName, ok, reason); });
+            [this, fileName, ok, reason] { controller_->OnConversionDone(fileName, ok, reason); });
       },
       // Shown from the window thread: the conversion thread never waits on a box, so the window
       // can always end it.

@@ -314,13 +314,13 @@ void DownloadController::OnDownloadStatus(DownloadStatus status, const std::stri
       row->checked = false;
       view_.SetSelectAll(false);
       // Nothing comes back for a file that is not converted, so its row ends here.
-      if (IsRinexSource(name)) {
+      if (IsRinexSource(text)) {
         row->status = "Converting";
         view_.RequestConversion(text);
         view_.SetConversionText("Converting " + display);
       } else {
         row->status = std::string(kNotConvertedStatus);
-        view_.SetConversionText("No RINEX for " + display + ": only .dat files are converted");
+        view_.SetConversionText("No RINEX for " + display + ": it holds no receiver recording");
       }
       size_t total = std::max<size_t>(1, queue.Size());
       view_.SetConversionBar(static_cast<int>(queue.index.load() * 100 / total));
@@ -366,9 +366,9 @@ void DownloadController::OnDeleteFilesDone() {
   SetRunButtons(true);
 }
 
-void DownloadController::OnConversionDone(const std::string& baseName, bool ok,
+void DownloadController::OnConversionDone(const std::string& fileName, bool ok,
                                           const std::string& reason) {
-  std::string fileName = baseName + ".dat";
+  const std::string baseName = ConversionBaseName(fileName);
   std::string failed(kConvertFailedStatus);
   if (!reason.empty()) failed += ": " + reason;
   for (DownloadRow& row : rows_)

@@ -82,7 +82,8 @@ class DownloadController {
   void OnDatalogState(int medium, int64_t freeSpace);
   void OnDeleteFilesDone();
   // The conversion of base name B ended; a failed one's row says why when the reason is known.
-  void OnConversionDone(const std::string& baseName, bool ok, const std::string& reason = {});
+  // fileName: the downloaded file's name, as the conversion was asked for.
+  void OnConversionDone(const std::string& fileName, bool ok, const std::string& reason = {});
   // The writer ended run `run`: at the last queued file (Logfetcher) or with the link.
   void OnRunEnded(uint32_t run);
 

@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "stationdesk/core/download/DownloadReplies.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
+#include "stationdesk/core/gnss/FileKind.h"
 
 namespace {
 
@@ -13,8 +14,16 @@ constexpr std::string_view kDat = ".dat";
 
 }  // namespace
 
-bool IsRinexSource(std::string_view fileName) {
-  return fileName.size() > kDat.size() && EndsWithNoCase(fileName, kDat);
+bool IsRinexSource(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return (name.size() > kDat.size() && EndsWithNoCase(name, kDat)) || HoldsReceiverLogFrames(path);
+}
+
+std::string ConversionBaseName(const std::string& fileName) {
+  if (fileName.size() > kDat.size() && EndsWithNoCase(fileName, kDat))
+    return fileName.substr(0, fileName.size() - kDat.size());
+  const std::string stem = std::filesystem::path(fileName).stem().string();
+  return stem.empty() ? fileName : stem;
 }
 
 std::optional<ConversionPlan> PlanConversion(const std::string& path,
@@ -24,9 +33,10 @@ std::optional<ConversionPlan> PlanConversion(const std::string& path,
   const std::filesystem::path source(path);
   std::string folder = source.has_parent_path() ? source.parent_path().string() : ".";
   std::string name = source.filename().string();
-  if (!IsRinexSource(name)) return std::nullopt;
-  std::string baseName = name.substr(0, name.size() - kDat.size());
+  if (!IsRinexSource(path)) return std::nullopt;
+  const std::string baseName = ConversionBaseName(name);
   ConversionPlan plan;
+  plan.fileName = name;
   plan.baseName = baseName;
   plan.outputFolder = platform::JoinPath(platform::JoinPath(folder, "RINEX"), baseName);
   plan.arguments = {platform::JoinPath(programFolder, "obsmill"), path, plan.outputFolder};
@@ -79,5 +89,5 @@ void RinexConverter::ConvertOne(const std::string& path) {
     reason = result.error;
   else if (!ok)
     reason = platform::ChildFailureReason(result.output, "obsmill");
-  if (done_) done_(plan->baseName, ok, reason);
+  if (done_) done_(plan->fileName, ok, reason);
 }

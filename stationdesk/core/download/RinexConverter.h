@@ -17,15 +17,21 @@ class ReceiverFileMaps;
 inline constexpr unsigned WM_RINEX_CONVERT = 512;
 
 struct ConversionPlan {
-  std::string baseName;      // the file name without ".dat"
+  std::string fileName;      // the downloaded file's name
+  std::string baseName;      // the file name without ".dat" (or without its extension)
   std::string outputFolder;  // <folder>/RINEX/<base name>
   std::vector<std::string> arguments;
   platform::Environment environment;
 };
 
-// Obsmill converts the receiver's ".dat" recordings; a file of any other kind (or one named only
-// ".dat") is kept as it was downloaded.
-bool IsRinexSource(std::string_view fileName);
+// Obsmill converts the receiver's recordings: a file named ".dat", or of any name when it holds
+// the receiver's binary log frames; a file of any other kind (or one named only ".dat") is kept
+// as it was downloaded.
+bool IsRinexSource(const std::string& path);
+
+// The name of a conversion's output folder: the file name without a final ".dat" (any case),
+// else without its extension.
+std::string ConversionBaseName(const std::string& fileName);
 
 // The run of Obsmill for a downloaded file; none for a file that is not a RINEX source.
 std::optional<ConversionPlan> PlanConversion(const std::string& path,
@@ -37,7 +43,8 @@ class RinexConverter {
  public:
   // baseName, whether Obsmill ended with 0 and, when not, why (what Obsmill said, or why it
   // could not run); a failure text for a box when it could not run.
-  using Done = std::function<void(const std::string& baseName, bool ok, const std::string& reason)>;
+  // fileName: the downloaded file's name.
+  using Done = std::function<void(const std::string& fileName, bool ok, const std::string& reason)>;
   using Failure = std::function<void(const std::string& text)>;
 
   RinexConverter(std::string programFolder, const ReceiverFileMaps& maps, Done done,

@@ -1,6 +1,7 @@
 #pragma once
-// What a RINEX file is, by what its first line says rather than by its name: a reference
-// network's file comes under RINEX 3's long name ("..._MO.rnx"), a copy under any name at all.
+// What a RINEX observation file is, by what its first line says rather than by its name: a
+// reference network's file comes under RINEX 3's long name ("..._MO.rnx"), a copy under any name
+// at all. The navigation files, GGA tracks and recordings: FileKind.h.
 
 #include <string>
 #include <string_view>
