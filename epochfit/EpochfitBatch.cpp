@@ -9,6 +9,7 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/core/gnss/FileKind.h"
 #include "stationdesk/core/gnss/GgaSentence.h"
+#include "stationdesk/core/gnss/GpsTime.h"
 #include "stationdesk/core/gnss/RinexFileKind.h"
 
 namespace {
@@ -143,11 +144,8 @@ std::optional<std::string> OutsideTrackNote(const CMarkPositioner::RunSummary& s
 }
 
 std::string DayTimeText(double daySeconds) {
-  int hours = 0;
-  int minutes = 0;
-  double seconds = 0.0;
-  CMarkPositioner::DaySecondsToHms(daySeconds, hours, minutes, seconds);
-  return platform::Format("%02d:%02d:%02d", hours, minutes, static_cast<int>(seconds));
+  const TimeOfDay t = SplitTimeOfDay(daySeconds);
+  return platform::Format("%02d:%02d:%02d", t.hours, t.minutes, static_cast<int>(t.seconds));
 }
 
 int RunBatch(const std::string& ggaPath, const std::string& rinexPath,
