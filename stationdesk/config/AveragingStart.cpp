@@ -11,8 +11,8 @@
 AveragingStart StartAveraging(PositionAverager& averager, std::atomic<int>& idleCycles,
                               std::string_view samplesText, std::string_view deviationText,
                               WhileArmed whileArmed) {
-  const std::optional<int64_t> target = platform::ParseInteger(
-      TrimBlanks(samplesText), 1, std::numeric_limits<int>::max());
+  const std::optional<int64_t> target =
+      platform::ParseInteger(TrimBlanks(samplesText), 1, std::numeric_limits<int>::max());
   if (!target) return {"Please choose the Min Sampler Number.", false};
   const std::optional<double> deviation = FieldNumber(deviationText, kMaxDeviationField);
   if (!deviation) return {NumberRefusal(kMaxDeviationField), false};
