@@ -23,6 +23,7 @@
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
+#include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
 
 using namespace std::chrono_literals;
@@ -326,4 +327,72 @@ TEST_F(DownloadWindowTest, TheStationIdIsTypedIntoItsCell) {
   ASSERT_TRUE(input.Click(window->FindWindow(window->ControlIds().folder)));
   ASSERT_TRUE(Pump([&] { return link.Sent().size() == 2; }));
   EXPECT_EQ(link.Sent()[1], "filestxid 0116def.dat x\r\n");
+}
+
+// A conversion's long reason does not push the Station ID column out of the list; with the list
+// scrolled right (a file-name column dragged wider, then the keys that scroll it), a click on a
+// Station ID cell still opens that cell, and the header scrolls with the rows.
+TEST_F(DownloadWindowTest, TheStationIdCellIsClickedAtAnyScrollAfterALongStatus) {
+  ListEntry(1, "0115abc.dat", 5);
+  ListEntry(2, "0116def.dat", 5);
+  window->Controller().OnConversionDone(
+      "0115abc", false, "No observation epoch with a known GPS week. No RXM-RAWX message came.");
+  window->Show();
+  CEditListCtrl* list = window->List();
+  ASSERT_TRUE(RealInput::Focused(*list));
+  const std::string status = Column(4)[0];
+  ASSERT_NE(status.find("No observation epoch"), std::string::npos) << status;
+  int columns = 0;
+  for (int column = 0; column < list->GetColumnCount(); ++column)
+    columns += list->GetColumnWidth(column);
+  EXPECT_LE(columns, list->GetClientSize().GetWidth());
+  wxRect cell;
+  ASSERT_TRUE(list->GetSubItemRect(0, 5, cell, wxLIST_RECT_LABEL));
+  EXPECT_LE(cell.GetRight(), list->GetClientSize().GetWidth()) << cell.x;
+
+  // The whole text is there to read where the cell cuts it.
+  RealInput input;
+  wxRect statusCell;
+  ASSERT_TRUE(list->GetSubItemRect(0, 4, statusCell, wxLIST_RECT_LABEL));
+  ASSERT_TRUE(input.MoveTo(list->ClientToScreen(statusCell.GetTopLeft() + wxPoint(4, 4))));
+  EXPECT_TRUE(Pump([&] { return list->GetToolTipText().utf8_string() == status; }))
+      << list->GetToolTipText();
+  ASSERT_TRUE(input.ClickCell(*list, 0, 5));
+  ASSERT_TRUE(Pump([&] { return list->Editor() && list->Editor()->IsShown(); }));
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
+  ASSERT_TRUE(Pump([&] { return !list->Editor()->IsShown(); }));
+
+  // The user widens the names' column past the list and scrolls to its right end.
+  list->SetColumnWidth(0, list->GetClientSize().GetWidth());
+  ASSERT_TRUE(input.ClickCell(*list, 1, 1));
+  // The header: the list's window at its top.
+  wxWindow* header = nullptr;
+  for (wxWindow* child : list->GetChildren())
+    if (child != list->Editor() && child->GetPosition().y == 0) header = child;
+  ASSERT_NE(header, nullptr);
+  PaintWatch headerPainted(*header);
+  auto scrolledTo = [&] {
+    int x = 0;
+    list->CalcUnscrolledPosition(0, 0, &x, nullptr);
+    return x;
+  };
+  // Clicks in the horizontal scroll bar's trough, near its right end, page the rows right.
+  const wxSize inside = list->GetClientSize();
+  const wxPoint trough(
+      inside.GetWidth() - 30,
+      inside.GetHeight() + (list->GetSize().GetHeight() - inside.GetHeight()) / 2 - 2);
+  for (int i = 0; i < 10 && scrolledTo() < list->GetColumnWidth(0) / 2; ++i) {
+    const int before = scrolledTo();
+    ASSERT_TRUE(input.ClickAt(*list, trough));
+    ASSERT_TRUE(Pump([&] { return scrolledTo() != before; }));
+  }
+  ASSERT_GT(scrolledTo(), 0);
+  EXPECT_TRUE(Pump([&] { return headerPainted.Seen(); }));
+  ASSERT_TRUE(input.ClickCell(*list, 1, 5));
+  ASSERT_TRUE(
+      Pump([&] { return list->Editor()->IsShown() && RealInput::HasFocus(list->Editor()); }));
+  ASSERT_TRUE(input.Type("x"));
+  ASSERT_TRUE(input.Key(WXK_RETURN));
+  ASSERT_TRUE(Pump([&] { return !link.Sent().empty(); }));
+  EXPECT_EQ(link.Sent().back(), "filestxid 0116def.dat x\r\n");
 }
