@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "platform/WindowDismiss.h"
+#include "platform/WindowPlacement.h"
 #include "stationdesk/config/ConfigSave.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/LinkMessages.h"
@@ -136,5 +137,5 @@ void CRoverDlg::OnLogListChanged() {
     FillRoverPage(received.portLogMaps[kDiffPorts[p].port], page);
     pages_[p]->SetBoxes(page);
   }
-  Show();
+  platform::ShowOverOwner(*this);
 }

@@ -381,11 +381,18 @@ TEST_F(DownloadWindowTest, TheStationIdCellIsClickedAtAnyScrollAfterALongStatus)
   const wxPoint trough(
       inside.GetWidth() - 30,
       inside.GetHeight() + (list->GetSize().GetHeight() - inside.GetHeight()) / 2 - 2);
-  for (int i = 0; i < 10 && scrolledTo() < list->GetColumnWidth(0) / 2; ++i) {
+  auto idInView = [&] {
+    wxRect id;
+    // Its middle, where the click goes, in view.
+    return list->GetSubItemRect(1, 5, id, wxLIST_RECT_LABEL) && id.x >= 0 &&
+           id.x + id.width / 2 < inside.GetWidth();
+  };
+  for (int i = 0; i < 10 && !idInView(); ++i) {
     const int before = scrolledTo();
     ASSERT_TRUE(input.ClickAt(*list, trough));
     ASSERT_TRUE(Pump([&] { return scrolledTo() != before; }));
   }
+  ASSERT_TRUE(idInView());
   ASSERT_GT(scrolledTo(), 0);
   EXPECT_TRUE(Pump([&] { return headerPainted.Seen(); }));
   ASSERT_TRUE(input.ClickCell(*list, 1, 5));
@@ -395,4 +402,40 @@ TEST_F(DownloadWindowTest, TheStationIdCellIsClickedAtAnyScrollAfterALongStatus)
   ASSERT_TRUE(input.Key(WXK_RETURN));
   ASSERT_TRUE(Pump([&] { return !link.Sent().empty(); }));
   EXPECT_EQ(link.Sent().back(), "filestxid 0116def.dat x\r\n");
+}
+
+// Escape leaves the view wherever its focus is; while a download runs, its partial is not
+// deleted under it: refused before the question, as Continue is refused.
+TEST_F(DownloadWindowTest, ThePartialViewLeavesOnEscapeAndKeepsTheRunningDownloadsPartial) {
+  ListEntry(1, "0115abc.dat", 100000);
+  std::ofstream(downloadFolder + "/0115abc.dat.70000") << "part";
+  RealInput input;
+  for (int focus : {CViewDownload::IDC_LIST, CViewDownload::IDC_DELETE_LOCAL}) {
+    CViewDownload view(window.get());
+    view.InitDialog();
+    view.Show();
+    ASSERT_TRUE(RealInput::Focused(view));
+    view.FindWindow(focus)->SetFocus();
+    ASSERT_TRUE(Pump([&] { return RealInput::HasFocus(view.FindWindow(focus)); }));
+    ASSERT_TRUE(input.Key(WXK_ESCAPE));
+    EXPECT_TRUE(Pump([&] { return !view.IsShown(); })) << focus;
+    EXPECT_EQ(view.GetReturnCode(), wxID_CANCEL);
+  }
+
+  Tick("0115abc.dat");
+  Click(window->ControlIds().download);
+  ASSERT_EQ(Column(4)[0], "Downloading...");
+  CViewDownload view(window.get());
+  view.InitDialog();
+  view.Show();
+  ASSERT_TRUE(RealInput::Focused(view));
+  ASSERT_TRUE(input.ClickRowCheckBox(*view.List(), 0));
+  ASSERT_TRUE(Pump([&] { return view.List()->IsItemChecked(0); }));
+  script.AnswerNextBox(platform::IDYES);
+  ASSERT_TRUE(input.Click(view.FindWindow(CViewDownload::IDC_DELETE_LOCAL)));
+  ASSERT_TRUE(Pump([&] { return !script.Boxes().empty(); }));
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].text, "Please first stop the downloading!");
+  EXPECT_TRUE(std::filesystem::exists(downloadFolder + "/0115abc.dat.70000"));
+  EXPECT_EQ(view.List()->GetItemCount(), 1);
 }
