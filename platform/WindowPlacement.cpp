@@ -53,6 +53,8 @@ void ShowAt(wxTopLevelWindow& window, PlaceOf place) {
   window.Move(place(window));
   window.Raise();
   WhenOnScreen(window, [&window, place = std::move(place)] {
+    // Left again before it came (a quick Escape): a raise would show it again.
+    if (!window.IsShown()) return;
     const wxPoint topLeft = place(window);
     if (window.GetScreenPosition() != topLeft) window.Move(topLeft);
     window.Raise();

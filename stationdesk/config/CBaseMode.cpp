@@ -10,7 +10,6 @@
 #include "platform/ModalDialog.h"
 #include "platform/TextFormat.h"
 #include "platform/WindowDismiss.h"
-#include "platform/WindowPlacement.h"
 #include "stationdesk/config/CBaseCMR.h"
 #include "stationdesk/config/CBaseRTCM2.h"
 #include "stationdesk/config/CBaseRTCM3.h"
@@ -327,7 +326,7 @@ void CBaseMode::OnReplyParsed() {
     for (wxRadioButton* radio : {radios.none, radios.rtcm2, radios.rtcm3, radios.cmr})
       if (radio->GetValue()) chosen_[p] = radio;
   }
-  platform::ShowOverOwner(*this);
+  Show();
 }
 
 // The kind radios and "None" switch differential messages only: the port's other logs, which

@@ -7,7 +7,6 @@
 #include "platform/MessageBox.h"
 #include "platform/TextFormat.h"
 #include "platform/WindowDismiss.h"
-#include "platform/WindowPlacement.h"
 #include "stationdesk/config/ConfigSave.h"
 #include "stationdesk/config/IConfigSender.h"
 #include "stationdesk/core/LinkMessages.h"
@@ -137,5 +136,5 @@ void CRoverDlg::OnLogListChanged() {
     FillRoverPage(received.portLogMaps[kDiffPorts[p].port], page);
     pages_[p]->SetBoxes(page);
   }
-  platform::ShowOverOwner(*this);
+  Show();
 }

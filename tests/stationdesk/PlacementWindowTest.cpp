@@ -69,8 +69,10 @@ class PlacementWindowTest : public ::testing::Test {
     EXPECT_TRUE(Pump([&] { return frame->GetScreenRect().Intersects(window.GetScreenRect()); }))
         << name << " " << Text(window.GetScreenRect()) << " frame " << Text(frame->GetScreenRect());
     const wxRect rect = window.GetScreenRect();
-    EXPECT_FALSE(rect.Intersects(frame->GetMenuBar()->GetScreenRect())) << name << " " << Text(rect);
-    EXPECT_FALSE(rect.Intersects(frame->GetToolBar()->GetScreenRect())) << name << " " << Text(rect);
+    EXPECT_FALSE(rect.Intersects(frame->GetMenuBar()->GetScreenRect()))
+        << name << " " << Text(rect);
+    EXPECT_FALSE(rect.Intersects(frame->GetToolBar()->GetScreenRect()))
+        << name << " " << Text(rect);
   }
 
   TempFolder temp;
