@@ -1,6 +1,8 @@
 #include "platform/WindowPlacement.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -31,9 +33,14 @@ class FirstPaintWatch : public wxEventFilter {
     if (type == wxEVT_PAINT) window_.CallAfter(action_);
     done_ = true;
     wxEvtHandler::RemoveFilter(this);
-    wxTheApp->CallAfter([this] { delete this; });
     return Event_Skip;
   }
+
+  ~FirstPaintWatch() override {
+    if (!done_) wxEvtHandler::RemoveFilter(this);
+  }
+
+  bool Done() const { return done_; }
 
  private:
   wxWindow& window_;
@@ -41,10 +48,19 @@ class FirstPaintWatch : public wxEventFilter {
   bool done_ = false;
 };
 
+// The watches, kept until a later one is made after they ended: one never ends inside its own
+// event, and none outlives the program unowned.
+std::vector<std::unique_ptr<FirstPaintWatch>>& Watches() {
+  static std::vector<std::unique_ptr<FirstPaintWatch>> watches;
+  return watches;
+}
+
 }  // namespace
 
 void WhenOnScreen(wxWindow& window, std::function<void()> action) {
-  new FirstPaintWatch(window, std::move(action));
+  auto& watches = Watches();
+  std::erase_if(watches, [](const auto& watch) { return watch->Done(); });
+  watches.push_back(std::make_unique<FirstPaintWatch>(window, std::move(action)));
 }
 
 void ShowAt(wxTopLevelWindow& window, PlaceOf place) {
