@@ -56,6 +56,8 @@ void CWizardPages::SetWizardButtons(unsigned buttons) {
   m_finish->Show(finish);
   m_next->Enable((buttons & kWizardNext) != 0);
   Layout();
+  // "< Back" pressed has the focus and is disabled on the page it leads to.
+  CallAfter([this] { platform::KeepFocusUsable(*this); });
 }
 
 void CWizardPages::EnableCancel(bool enable) {

@@ -50,6 +50,7 @@ void BaudBringUp::Start(const std::string& portName, int speedSelection) {
   view_.ShowProgress(chosen ? WithBaud("open serail (baudrate ", chosen, ")")
                             : std::string("open serail (current baudrate)"));
   state_.versionQueryPending = true;
+  portOpenedInScan_ = false;
   state_.switchPending = false;
   state_.tick = 0;
   state_.confirmationPending = false;
@@ -78,6 +79,7 @@ bool BaudBringUp::ScanStep() {
   state_.linkBaud = kScanBauds[static_cast<size_t>(state_.scanIndex)];
   link_.RequestConnect();
   view_.ShowProgress(WithBaud("scan baudrate ", state_.linkBaud));
+  if (state_.linkUp) portOpenedInScan_ = true;
   if (state_.tick != kScanTicks) return true;
   StopLink();
   state_.tick = 0;
@@ -88,7 +90,10 @@ bool BaudBringUp::ScanStep() {
   state_.scanIndex = 0;
   state_.versionQueryPending = false;
   EndBringUp();
-  view_.Message("Failed to open serial, check the dev.", kWarning, platform::MB_OK);
+  view_.Message(portOpenedInScan_ ? "The receiver did not answer at any baudrate, check the "
+                                    "receiver's power and cable."
+                                  : "Failed to open serial, check the dev.",
+                kWarning, platform::MB_OK);
   return false;
 }
 
@@ -154,6 +159,14 @@ bool BaudBringUp::Close() {
     return false;
   }
   if (state_.startBaud != 0 && state_.startBaud != state_.linkBaud) {
+    // Asked only when a Yes can send the reset; else the user is told what is left as it is.
+    if (std::optional<std::string> refusal = ResetRefusal()) {
+      view_.Message(WithBaud("Baudrate has been changed from start (", state_.startBaud.load(),
+                             ") and can not be restored now: ") +
+                        *refusal,
+                    kWarning, platform::MB_OK);
+      return true;
+    }
     int answer = view_.Message("Baudrate has been changed from start. Answer (YES) to restore it.",
                                kWarning, platform::MB_YESNO);
     if (answer == platform::IDYES) {
@@ -165,13 +178,15 @@ bool BaudBringUp::Close() {
   return true;
 }
 
+std::optional<std::string> BaudBringUp::ResetRefusal() const {
+  if (state_.active) return "Serial is scanning, try again when it's finish.";
+  if (!state_.linkUp) return "Connection is not connected, please open serial!";
+  return std::nullopt;
+}
+
 void BaudBringUp::ResetReceiver() {
-  if (state_.active) {
-    view_.Message("Serial is scanning, try again when it's finish.", "", platform::MB_OK);
-    return;
-  }
-  if (!state_.linkUp) {
-    view_.Message("Connection is not connected, please open serial!", "", platform::MB_OK);
+  if (std::optional<std::string> refusal = ResetRefusal()) {
+    view_.Message(*refusal, "", platform::MB_OK);
     return;
   }
   link_.Send(kResetCommand);

@@ -3,6 +3,7 @@
 // rate, switches it and waits for the confirmation, the restore offered on close and the
 // receiver reset. The link thread's side is BringUpReplies; both meet in BringUpState.
 
+#include <optional>
 #include <string>
 
 #include "logfetcher/BringUpState.h"
@@ -37,8 +38,13 @@ class BaudBringUp {
   void SwitchFailedStep();
   void ReadyStep();
   void ResetStep();
+  // Why the reset could not go out now, or nothing when it can.
+  std::optional<std::string> ResetRefusal() const;
 
   BringUpState& state_;
   IBringUpLink& link_;
   IBringUpView& view_;
+  // Whether the port opened at any rate of this scan: a scan that ends without an answer then
+  // says the receiver is silent, not that the port failed.
+  bool portOpenedInScan_ = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/ModalDialog.h"
 #include "platform/Paths.h"
 #include "platform/WindowDismiss.h"
+#include "platform/WindowPlacement.h"
 #include "stationdesk/core/PumpingWait.h"
 #include "stationdesk/core/download/CDownloadFile.h"
 
@@ -277,8 +278,7 @@ void CLogfetcherDlg::SetBusy(bool busy) {
 }
 
 void CLogfetcherDlg::ShowDownloadWindow(bool refresh) {
-  download_->Show();
-  download_->Raise();
+  platform::ShowOverOwner(*download_);
   if (refresh) download_->Controller().Refresh();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TextFormat.h"
+#include "platform/WindowPlacement.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void CGEOTaggedList::SetRow(int index, const GeotagResultRow& row) {
 
 void CGEOTaggedList::StartRun(const std::string& geotagFolder) {
   folder_->SetLabel(wxString::FromUTF8(geotagFolder));
-  Show();
+  platform::ShowOverOwner(*this);
   list_->DeleteAllItems();
   progress_->SetValue(0);
   result_->ChangeValue("");

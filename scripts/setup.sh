@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libcairo2-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils openbox
   fonts-liberation2
   libimage-exiftool-perl lrzsz
   nlohmann-json3-dev

@@ -2,7 +2,9 @@
 # Runs a command against a virtual display of its own that is known to answer before it starts,
 # and stops the display afterwards. Usage: scripts/with-display.sh COMMAND [ARGS...]
 # ZELMOR_SCREEN=WIDTHxHEIGHT sets the screen's size (1280x1024 when unset), for the window tests
-# of a smaller screen such as a laptop's 1280x800.
+# of a smaller screen such as a laptop's 1280x800. ZELMOR_WM=openbox runs that window manager on
+# the display, started and managing before the command runs, for the tests of where windows open
+# and how they stack as a user's desktop shows them.
 #
 # Only the display start is ever retried, never the command. `xvfb-run -a` is not used: it picks
 # a display number by looking for lock files, so two runs starting together on one machine can
@@ -14,10 +16,21 @@ set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
 screen=${ZELMOR_SCREEN:-1280x1024}
 [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "ZELMOR_SCREEN must be WIDTHxHEIGHT, not $screen" >&2; exit 2; }
+window_manager=${ZELMOR_WM:-}
+case "$window_manager" in
+  "" | openbox) ;;
+  *) echo "ZELMOR_WM must be openbox or unset, not $window_manager" >&2; exit 2 ;;
+esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmor-display.XXXXXX")
 server_pid=""
+wm_pid=""
 stop_display() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+  fi
+  wm_pid=""
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -68,6 +81,29 @@ for attempt in 1 2 3; do
   echo "virtual display did not start (attempt $attempt)" >&2
   [ "$attempt" -lt 3 ] || exit 1
 done
+
+# The manager is in charge once it has named itself on the root window.
+wm_manages() {
+  timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+if [ -n "$window_manager" ]; then
+  command -v openbox > /dev/null || { echo "openbox is not installed (scripts/setup.sh)" >&2; exit 1; }
+  # Its own empty configuration folder: no user's settings, no autostart programs.
+  mkdir -p "$work/xdg"
+  XDG_CONFIG_HOME="$work/xdg" openbox --sm-disable > "$work/wm.log" 2>&1 &
+  wm_pid=$!
+  waited=0
+  until wm_manages; do
+    if ! kill -0 "$wm_pid" 2>/dev/null || [ $waited -ge 300 ]; then
+      cat "$work/wm.log" >&2
+      echo "openbox did not start" >&2
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+fi
 
 set +e
 "$@"

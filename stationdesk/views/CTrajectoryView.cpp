@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/WindowPlacement.h"
 #include "stationdesk/core/StationdeskIds.h"
 
 namespace {
@@ -162,8 +163,7 @@ void CTrajectoryView::RunCommand(int command) {
       if (showAveraging_) showAveraging_();
       return;
     case kMarks:
-      markSetting_->Show();
-      markSetting_->Raise();
+      platform::ShowOverOwner(*markSetting_);
       return;
     default:
       return;

@@ -11,9 +11,13 @@
 #include <string>
 
 struct BootLoaderRig {
-  explicit BootLoaderRig(const std::filesystem::path& folder) : file(folder / "update.bin") {
+  explicit BootLoaderRig(
+      const std::filesystem::path& folder,
+      simulator::BootLoaderMode::Verdict verdict = simulator::BootLoaderMode::Verdict::Success)
+      : file(folder / "update.bin") {
     simulator::BootLoaderMode::Options options;
     options.normalBaud = 115200;
+    options.verdict = verdict;
     bootLoader = std::make_shared<simulator::BootLoaderMode>(options);
     sim.AddHandler(bootLoader);
     bootLoader->Install(sim);

@@ -127,3 +127,37 @@ TEST(FlashloaderRealInput, OnlyOkTakesTheAdvanceSettingAndEscapeCancels) {
   wizard->Destroy();
   wxTheApp->ProcessPendingEvents();
 }
+
+// After a refused update, "< Back" leads to page 1, where it is disabled: the focus moves on, so
+// Escape still leaves the wizard.
+TEST(FlashloaderRealInput, EscapeLeavesAfterBackFromAFailedUpdate) {
+  TempFolder temp;
+  BootLoaderRig rig(temp.Path(), simulator::BootLoaderMode::Verdict::Failed);
+  ASSERT_TRUE(rig.sim.Start());
+  platform::DialogScript script;
+  CReplyMatcher matcher;
+  RecordingLog log;
+  UpdateSession session;
+  CSerialEngine engine;
+  WizardContext context{engine, matcher, log, session, ParseCommandLine({rig.sim.SlavePath()})};
+  auto* wizard = new CWizardPages(nullptr, context);
+  wizard->Show();
+  auto* field =
+      dynamic_cast<wxTextCtrl*>(wizard->PageOne().FindWindow(CSelectFile::IDC_UPDATE_FILE));
+  ASSERT_NE(field, nullptr);
+  RealInput input;
+  ASSERT_TRUE(input.ClickIntoField(field));
+  ASSERT_TRUE(input.Type(rig.file.string()));
+  ASSERT_TRUE(Pump([&] { return field->GetValue() == rig.file.string(); }));
+  ASSERT_TRUE(input.Click(wizard->FindWindow(wxID_FORWARD)));
+  wxWindow* back = wizard->FindWindow(wxID_BACKWARD);
+  ASSERT_TRUE(Pump([&] { return wizard->CurrentPage() == 1 && back->IsEnabled(); }, 120s));
+  ASSERT_TRUE(input.Click(back));
+  ASSERT_TRUE(Pump([&] { return wizard->CurrentPage() == 0 && !back->IsEnabled(); }));
+  ASSERT_TRUE(RealInput::Focused(*wizard));
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
+  EXPECT_TRUE(Pump([&] { return !wizard->IsShown(); }));
+  wizard->Destroy();
+  wxTheApp->ProcessPendingEvents();
+  rig.sim.Stop();
+}

@@ -52,6 +52,7 @@ struct FakeLink : IBringUpLink {
   BringUpState* state = nullptr;
   PretendReceiver* receiver = nullptr;
   bool requested = false;
+  bool portOpens = true;
   int openBaud = 0;
   int stops = 0;
   int sendWaits = 0;
@@ -82,7 +83,7 @@ class BringUpTest : public ::testing::Test {
   void LinkSecond() {
     for (int cycle = 0; cycle < 1000 / kCycleMs; ++cycle) {
       nowMs += kCycleMs;
-      if (!link.requested) continue;
+      if (!link.requested || (!state.linkUp && !link.portOpens)) continue;
       if (!state.linkUp) {
         state.linkUp = true;
         link.openBaud = state.linkBaud;
@@ -173,12 +174,22 @@ INSTANTIATE_TEST_SUITE_P(
         BringUpCase{"UsbKeepsItsRate", 115200, true, kSelect921600, 115200, false, 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The end says what failed: a port that opened at some rate but heard no answer is a silent
+// receiver, not a port that failed.
 TEST_F(BringUpTest, NoReceiverFailsAfterTheWholeScan) {
   receiver.present = false;
+  link.portOpens = false;
+  bringUp.Start("/dev/ttyUSB0", kSelectCurrent);
+  EXPECT_EQ(RunUntilIdle(), 48);
+  EXPECT_EQ(view.boxes, std::vector<std::string>{"Failed to open serial, check the dev."});
+  link.portOpens = true;
+  view.boxes.clear();
+  view.captions.clear();
   bringUp.Start("/dev/ttyUSB0", kSelectCurrent);
   EXPECT_EQ(RunUntilIdle(), 48);
   ASSERT_EQ(view.boxes.size(), 1u);
-  EXPECT_EQ(view.boxes[0], "Failed to open serial, check the dev.");
+  EXPECT_EQ(view.boxes[0],
+            "The receiver did not answer at any baudrate, check the receiver's power and cable.");
   EXPECT_EQ(view.captions[0], "Warning");
   EXPECT_FALSE(view.busy);
   EXPECT_FALSE(link.requested);
@@ -266,6 +277,22 @@ TEST_F(BringUpTest, CloseAfterASwitchOffersTheRestore) {
   // While the reset runs the dialog stays.
   EXPECT_FALSE(bringUp.Close());
   EXPECT_EQ(view.boxes.back(), "Please wait reset finish!");
+}
+
+// With the link gone (the cable out) a Yes could not send the reset: the user is told instead.
+TEST_F(BringUpTest, CloseAfterASwitchWithTheLinkDownTellsInsteadOfAsking) {
+  bringUp.Start("/dev/ttyUSB0", kSelect921600);
+  RunUntilIdle();
+  ASSERT_EQ(state.linkBaud, 921600);
+  state.linkUp = false;
+  view.answer = platform::IDYES;
+  EXPECT_TRUE(bringUp.Close());
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_EQ(view.boxes[0],
+            "Baudrate has been changed from start (115200) and can not be restored now: "
+            "Connection is not connected, please open serial!");
+  EXPECT_EQ(view.types[0], platform::MB_OK);
+  EXPECT_EQ(Heard("reset"), 0);
 }
 
 TEST_F(BringUpTest, CloseWithoutASwitchAsksNothing) {

@@ -359,7 +359,11 @@ TEST_F(RealInputTest, AFailedConversionShowsObsmillsReasonInTheRow) {
   EXPECT_EQ(status,
             std::string(kConvertFailedStatus) + ": No observation epoch with a known GPS week.");
   EXPECT_EQ(List().Text(RowIndex(kText), 4), status);
-  EXPECT_GE(List().GetColumnWidth(4), List().GetTextExtent(wxString::FromUTF8(status)).GetWidth());
+  // The reason widens its column only as far as the list has room (its tool tip shows it whole).
+  int columns = 0;
+  for (int column = 0; column < List().GetColumnCount(); ++column)
+    columns += List().GetColumnWidth(column);
+  EXPECT_LE(columns, List().GetClientSize().GetWidth());
   EXPECT_TRUE(script.Boxes().empty());
 }
 
@@ -380,4 +384,26 @@ TEST_F(RealInputTest, StoppingADownloadAgainKeepsTheCompleteCopy) {
   EXPECT_EQ(ReadFile(Local()), original);
   EXPECT_EQ(ReadFile(Local() + "." + std::to_string(kStopAt)), original.substr(0, kStopAt));
   EXPECT_EQ(PartialFilesOf(Local()).size(), 1u);
+}
+
+// The cable pulled after the switch to 921600: leaving cannot restore the receiver's rate, so it
+// says so instead of asking a question whose Yes could not act.
+TEST_F(RealInputTest, LeavingWithTheCableOutTellsThatTheRateStays) {
+  BringUp();
+  ASSERT_FALSE(HasFatalFailure());
+  sim.CutLink();
+  // The next command finds the link gone.
+  ASSERT_TRUE(input.Click(In(Window(), kRefreshButton)));
+  ASSERT_TRUE(Pump([&] { return !dialog->Links().LinkUp(); }));
+  ASSERT_TRUE(RealInput::Focused(*dialog));
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
+  ASSERT_TRUE(Pump([&] { return ended; }))
+      << script.Boxes().size() << " " << (script.Boxes().empty() ? "" : script.Boxes()[0].text)
+      << " active " << dialog->IsActive() << " focus "
+      << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : -1);
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].text,
+            "Baudrate has been changed from start (115200) and can not be restored now: "
+            "Connection is not connected, please open serial!");
+  EXPECT_EQ(script.Boxes()[0].type & 0xF, platform::MB_OK);
 }

@@ -12,6 +12,7 @@ struct RecordingBringUpView : IBringUpView {
   std::vector<std::string> progress;
   std::vector<std::string> boxes;
   std::vector<std::string> captions;
+  std::vector<unsigned> types;
   int answer = platform::IDOK;
   bool busy = false;
   int windowShown = 0;
@@ -27,9 +28,10 @@ struct RecordingBringUpView : IBringUpView {
     refreshes += refresh;
   }
   void HideDownloadWindow() override { ++windowHidden; }
-  int Message(const std::string& text, const std::string& caption, unsigned) override {
+  int Message(const std::string& text, const std::string& caption, unsigned type) override {
     boxes.push_back(text);
     captions.push_back(caption);
+    types.push_back(type);
     return answer;
   }
 };

@@ -320,6 +320,27 @@ TEST_F(DismissWindowTest, ApplyRefusesAReplayWithoutAFileBeforeStoppingTheLink) 
   EXPECT_TRUE(session->links.SerialRequested());
 }
 
+// Through clicks and keys: a serial port path typed wrong while the receiver is connected is
+// refused before the restart question, and the working link stays.
+TEST_F(DismissWindowTest, ApplyRefusesAPortThatDoesNotExistBeforeStoppingTheLink) {
+  ASSERT_NO_FATAL_FAILURE(PlayToTheReceiver());
+  Command(ID_CONFIG);
+  ASSERT_TRUE(RealInput::Focused(Config()));
+  auto* port = Control<wxComboBox>(Page(), IDC_PORT);
+  ASSERT_TRUE(input.ClickIntoField(port));
+  ASSERT_TRUE(input.Key('A', wxMOD_CONTROL));
+  ASSERT_TRUE(input.Type("/dev/ttyUSB9x"));
+  ASSERT_TRUE(Pump([&] { return port->GetValue() == "/dev/ttyUSB9x"; })) << port->GetValue();
+  dialogs.AnswerNextBox(platform::IDYES);
+  ASSERT_TRUE(input.Click(Page().FindWindow(IDC_APPLY)));
+  ASSERT_TRUE(Pump([&] { return !dialogs.Boxes().empty(); }));
+  EXPECT_EQ(dialogs.Boxes().back().text, "Port:/dev/ttyUSB9x does not exist.");
+  for (const auto& box : dialogs.Boxes()) EXPECT_NE(box.text, std::string(kRestartQuestion));
+  EXPECT_TRUE(session->links.SerialLinkOpen());
+  EXPECT_TRUE(session->links.SerialRequested());
+  EXPECT_EQ(session->links.serial->PortName(), sim.SlavePath());
+}
+
 // Through clicks and keys on the Auto Base Station List: a check that refuses comes before the
 // question whose Yes would act. Delete with no point ticked asks nothing; Modify with averaging
 // on and no time-out says so instead of asking about the range.

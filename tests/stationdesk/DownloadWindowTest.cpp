@@ -23,6 +23,7 @@
 #include "stationdesk/core/download/ReceiverFileMaps.h"
 #include "tests/common/PumpEvents.h"
 #include "tests/common/RealInput.h"
+#include "tests/common/SaveScreenshot.h"
 #include "tests/common/TempFolder.h"
 
 using namespace std::chrono_literals;
@@ -326,4 +327,115 @@ TEST_F(DownloadWindowTest, TheStationIdIsTypedIntoItsCell) {
   ASSERT_TRUE(input.Click(window->FindWindow(window->ControlIds().folder)));
   ASSERT_TRUE(Pump([&] { return link.Sent().size() == 2; }));
   EXPECT_EQ(link.Sent()[1], "filestxid 0116def.dat x\r\n");
+}
+
+// A conversion's long reason does not push the Station ID column out of the list; with the list
+// scrolled right (a file-name column dragged wider, then the keys that scroll it), a click on a
+// Station ID cell still opens that cell, and the header scrolls with the rows.
+TEST_F(DownloadWindowTest, TheStationIdCellIsClickedAtAnyScrollAfterALongStatus) {
+  ListEntry(1, "0115abc.dat", 5);
+  ListEntry(2, "0116def.dat", 5);
+  window->Controller().OnConversionDone(
+      "0115abc", false, "No observation epoch with a known GPS week. No RXM-RAWX message came.");
+  window->Show();
+  CEditListCtrl* list = window->List();
+  ASSERT_TRUE(RealInput::Focused(*list));
+  const std::string status = Column(4)[0];
+  ASSERT_NE(status.find("No observation epoch"), std::string::npos) << status;
+  int columns = 0;
+  for (int column = 0; column < list->GetColumnCount(); ++column)
+    columns += list->GetColumnWidth(column);
+  EXPECT_LE(columns, list->GetClientSize().GetWidth());
+  wxRect cell;
+  ASSERT_TRUE(list->GetSubItemRect(0, 5, cell, wxLIST_RECT_LABEL));
+  EXPECT_LE(cell.GetRight(), list->GetClientSize().GetWidth()) << cell.x;
+
+  // The whole text is there to read where the cell cuts it.
+  RealInput input;
+  wxRect statusCell;
+  ASSERT_TRUE(list->GetSubItemRect(0, 4, statusCell, wxLIST_RECT_LABEL));
+  ASSERT_TRUE(input.MoveTo(list->ClientToScreen(statusCell.GetTopLeft() + wxPoint(4, 4))));
+  EXPECT_TRUE(Pump([&] { return list->GetToolTipText().utf8_string() == status; }))
+      << list->GetToolTipText();
+  ASSERT_TRUE(input.ClickCell(*list, 0, 5));
+  ASSERT_TRUE(Pump([&] { return list->Editor() && list->Editor()->IsShown(); }));
+  ASSERT_TRUE(input.Key(WXK_ESCAPE));
+  ASSERT_TRUE(Pump([&] { return !list->Editor()->IsShown(); }));
+
+  // The user widens the names' column past the list and scrolls to its right end.
+  list->SetColumnWidth(0, list->GetClientSize().GetWidth());
+  ASSERT_TRUE(input.ClickCell(*list, 1, 1));
+  // The header: the list's window at its top.
+  wxWindow* header = nullptr;
+  for (wxWindow* child : list->GetChildren())
+    if (child != list->Editor() && child->GetPosition().y == 0) header = child;
+  ASSERT_NE(header, nullptr);
+  PaintWatch headerPainted(*header);
+  auto scrolledTo = [&] {
+    int x = 0;
+    list->CalcUnscrolledPosition(0, 0, &x, nullptr);
+    return x;
+  };
+  // Clicks in the horizontal scroll bar's trough, near its right end, page the rows right.
+  const wxSize inside = list->GetClientSize();
+  const wxPoint trough(
+      inside.GetWidth() - 30,
+      inside.GetHeight() + (list->GetSize().GetHeight() - inside.GetHeight()) / 2 - 2);
+  auto idInView = [&] {
+    wxRect id;
+    // Its middle, where the click goes, in view.
+    return list->GetSubItemRect(1, 5, id, wxLIST_RECT_LABEL) && id.x >= 0 &&
+           id.x + id.width / 2 < inside.GetWidth();
+  };
+  for (int i = 0; i < 10 && !idInView(); ++i) {
+    const int before = scrolledTo();
+    ASSERT_TRUE(input.ClickAt(*list, trough));
+    ASSERT_TRUE(Pump([&] { return scrolledTo() != before; }));
+  }
+  ASSERT_TRUE(idInView());
+  ASSERT_GT(scrolledTo(), 0);
+  EXPECT_TRUE(Pump([&] { return headerPainted.Seen(); }));
+  ASSERT_TRUE(input.ClickCell(*list, 1, 5));
+  ASSERT_TRUE(
+      Pump([&] { return list->Editor()->IsShown() && RealInput::HasFocus(list->Editor()); }));
+  ASSERT_TRUE(input.Type("x"));
+  ASSERT_TRUE(input.Key(WXK_RETURN));
+  ASSERT_TRUE(Pump([&] { return !link.Sent().empty(); }));
+  EXPECT_EQ(link.Sent().back(), "filestxid 0116def.dat x\r\n");
+}
+
+// Escape leaves the view wherever its focus is; while a download runs, its partial is not
+// deleted under it: refused before the question, as Continue is refused.
+TEST_F(DownloadWindowTest, ThePartialViewLeavesOnEscapeAndKeepsTheRunningDownloadsPartial) {
+  ListEntry(1, "0115abc.dat", 100000);
+  std::ofstream(downloadFolder + "/0115abc.dat.70000") << "part";
+  RealInput input;
+  for (int focus : {CViewDownload::IDC_LIST, CViewDownload::IDC_DELETE_LOCAL}) {
+    CViewDownload view(window.get());
+    view.InitDialog();
+    view.Show();
+    ASSERT_TRUE(RealInput::Focused(view));
+    view.FindWindow(focus)->SetFocus();
+    ASSERT_TRUE(Pump([&] { return RealInput::HasFocus(view.FindWindow(focus)); }));
+    ASSERT_TRUE(input.Key(WXK_ESCAPE));
+    EXPECT_TRUE(Pump([&] { return !view.IsShown(); })) << focus;
+    EXPECT_EQ(view.GetReturnCode(), wxID_CANCEL);
+  }
+
+  Tick("0115abc.dat");
+  Click(window->ControlIds().download);
+  ASSERT_EQ(Column(4)[0], "Downloading...");
+  CViewDownload view(window.get());
+  view.InitDialog();
+  view.Show();
+  ASSERT_TRUE(RealInput::Focused(view));
+  ASSERT_TRUE(input.ClickRowCheckBox(*view.List(), 0));
+  ASSERT_TRUE(Pump([&] { return view.List()->IsItemChecked(0); }));
+  script.AnswerNextBox(platform::IDYES);
+  ASSERT_TRUE(input.Click(view.FindWindow(CViewDownload::IDC_DELETE_LOCAL)));
+  ASSERT_TRUE(Pump([&] { return !script.Boxes().empty(); }));
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].text, "Please first stop the downloading!");
+  EXPECT_TRUE(std::filesystem::exists(downloadFolder + "/0115abc.dat.70000"));
+  EXPECT_EQ(view.List()->GetItemCount(), 1);
 }

@@ -221,9 +221,9 @@ class ConnectionChoiceTest : public ::testing::Test {
 };
 
 TEST_F(ConnectionChoiceTest, SerialApplyStoresThePortAndRaisesItsRequest) {
-  EXPECT_EQ(choice.Apply({SourceMode::Serial, "/dev/ttyUSB1", "460800", ""}),
+  EXPECT_EQ(choice.Apply({SourceMode::Serial, "/dev/null", "460800", ""}),
             ApplyOutcome::SerialRequested);
-  EXPECT_EQ(links.serial->PortName(), "/dev/ttyUSB1");
+  EXPECT_EQ(links.serial->PortName(), "/dev/null");
   EXPECT_EQ(links.serial->Baud(), 460800);
   EXPECT_TRUE(links.SerialRequested());
   EXPECT_TRUE(links.runRequested);
@@ -255,6 +255,13 @@ TEST_F(ConnectionChoiceTest, ARunningRequestIsReplacedOnlyAfterYes) {
   EXPECT_FALSE(links.ReplayRequested());
   EXPECT_TRUE(links.SerialRequested());
   EXPECT_THAT(questions, ElementsAre(std::string(kRestartQuestion), std::string(kRestartQuestion)));
+  // A port that is not there (typed wrong, or none found) is refused before any question.
+  for (const char* port : {"/dev/ttyUSB9x", ""}) {
+    EXPECT_EQ(choice.Apply({SourceMode::Serial, port, "115200", ""}), ApplyOutcome::NoPort);
+    EXPECT_EQ(messages.back(), "Port:" + std::string(port) + " does not exist.");
+  }
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(links.serial->PortName(), "/dev/null");
 }
 
 TEST_F(ConnectionChoiceTest, TheSourceDecidesTheRecordingSwitch) {

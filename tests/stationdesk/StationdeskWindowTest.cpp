@@ -195,7 +195,7 @@ TEST_F(StationdeskWindowTest, ApplyWithSerialStopsARunningReplayAfterYes) {
   OpenReplay(kFixtures + "/obsmill/rcvr1_session.dat", 64);
   CPageConnect& page = frame->ConfigDialog().PageConnect();
   auto* port = static_cast<wxComboBox*>(page.FindWindow(IDC_PORT));
-  port->SetValue("/dev/null-port");
+  port->SetValue("/dev/null");
   dialogs.AnswerNextBox(platform::IDNO);
   EXPECT_EQ(page.OnApply(), ApplyOutcome::Declined);
   EXPECT_TRUE(session->links.replayConnection->IsOpen());
@@ -205,7 +205,7 @@ TEST_F(StationdeskWindowTest, ApplyWithSerialStopsARunningReplayAfterYes) {
   EXPECT_FALSE(session->links.replayConnection->WorkerRunning());
   EXPECT_FALSE(session->links.ReplayRequested());
   EXPECT_TRUE(session->links.SerialRequested());
-  EXPECT_EQ(session->links.serial->PortName(), "/dev/null-port");
+  EXPECT_EQ(session->links.serial->PortName(), "/dev/null");
   EXPECT_EQ(session->links.serial->Baud(), 115200);
   ASSERT_EQ(dialogs.Boxes().size(), 2u);
   EXPECT_EQ(dialogs.Boxes()[0].text,

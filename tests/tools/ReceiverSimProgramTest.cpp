@@ -8,6 +8,7 @@
 
 #include "tests/common/TempFolder.h"
 #include "tests/tools/PtyClient.h"
+#include "tools/simulator/BootLoaderMode.h"
 
 using namespace std::chrono_literals;
 
@@ -89,6 +90,23 @@ TEST(ReceiverSimProgram, RefusesABadScriptNamingItsLine) {
   EXPECT_EQ(sim.ReadLine(), "");  // no slave path: it ended
   const int status = sim.End();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+// Every verdict of the boot loader has its name on the command line; another name is refused.
+TEST(ReceiverSimProgram, TheBootLoadersVerdictIsChosenByName) {
+  using Verdict = simulator::BootLoaderMode::Verdict;
+  const std::pair<const char*, Verdict> names[] = {{"success", Verdict::Success},
+                                                   {"failed", Verdict::Failed},
+                                                   {"version-mismatch", Verdict::VersionMismatch},
+                                                   {"previous-failure", Verdict::PreviousFailed},
+                                                   {"silent", Verdict::Silent}};
+  for (const auto& [name, verdict] : names)
+    EXPECT_EQ(simulator::BootLoaderMode::VerdictNamed(name), verdict) << name;
+  EXPECT_EQ(simulator::BootLoaderMode::VerdictNamed("Failed"), std::nullopt);
+  SimProcess sim({"--verdict", "refused"});
+  EXPECT_EQ(sim.ReadLine(), "");
+  const int status = sim.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
 }
 
 TEST(ReceiverSimProgram, ServesAFolderAsTheReceiversLoggedFiles) {

@@ -34,6 +34,23 @@ const char* VerdictToken(BootLoaderMode::Verdict verdict) {
 
 }  // namespace
 
+std::optional<BootLoaderMode::Verdict> BootLoaderMode::VerdictNamed(std::string_view name) {
+  struct Named {
+    std::string_view name;
+    Verdict verdict;
+  };
+  static constexpr Named kVerdicts[] = {
+      {"success", Verdict::Success},
+      {"failed", Verdict::Failed},
+      {"version-mismatch", Verdict::VersionMismatch},
+      {"previous-failure", Verdict::PreviousFailed},
+      {"silent", Verdict::Silent},
+  };
+  for (const Named& entry : kVerdicts)
+    if (entry.name == name) return entry.verdict;
+  return std::nullopt;
+}
+
 BootLoaderMode::BootLoaderMode(Options options) : options_(std::move(options)) {}
 
 void BootLoaderMode::Install(SimulatorLink& link) {

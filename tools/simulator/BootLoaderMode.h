@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace simulator {
@@ -34,6 +36,10 @@ class BootLoaderMode : public CommandHandler {
   };
 
   explicit BootLoaderMode(Options options);
+
+  // The verdict of a command-line name: success, failed, version-mismatch, previous-failure,
+  // silent; nothing for any other name.
+  static std::optional<Verdict> VerdictNamed(std::string_view name);
 
   // Call once after ReceiverSimulator::AddHandler: sets the receiver's normal rate.
   void Install(SimulatorLink& link);

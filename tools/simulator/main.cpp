@@ -33,6 +33,7 @@ struct Options {
   std::string serveFolder;
   bool portCommands = false;
   bool bootLoader = false;
+  simulator::BootLoaderMode::Verdict verdict = simulator::BootLoaderMode::Verdict::Success;
   bool configuration = false;
   std::string model;
 };
@@ -51,6 +52,8 @@ constexpr const char* kUsage =
     "  --serve DIR      offer the files of DIR as the receiver's logged files (download)\n"
     "  --port-commands  answer the serial-port queries and switch rate on \"COM <rate>\"\n"
     "  --boot-loader    take a firmware update (version record, reset, XMODEM-1K)\n"
+    "  --verdict NAME   the boot loader's answer to the image: success, failed,\n"
+    "                   version-mismatch, previous-failure or silent (implies --boot-loader)\n"
     "  --configuration  keep a configuration: log tables, fixed position, stored positions,\n"
     "                   GGA while logged, binary configuration and Wi-Fi replies\n"
     "  --model NAME     the model the identity reply names, e.g. KR210 (implies --configuration)\n";
@@ -80,6 +83,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.configuration = true;
     else if (arg == "--serve") {
       if (!value(o.serveFolder)) return error = "--serve needs a folder", false;
+    } else if (arg == "--verdict") {
+      if (!value(text)) return error = "--verdict needs a name", false;
+      const auto verdict = simulator::BootLoaderMode::VerdictNamed(text);
+      if (!verdict) return error = "unknown verdict: " + text, false;
+      o.verdict = *verdict;
+      o.bootLoader = true;
     } else if (arg == "--model") {
       if (!value(o.model) || o.model.empty()) return error = "--model needs a name", false;
       o.configuration = true;
@@ -148,6 +157,7 @@ bool Configure(simulator::ReceiverSimulator& sim, const Options& o, std::string&
   if (o.bootLoader) {
     simulator::BootLoaderMode::Options bootOptions;
     bootOptions.normalBaud = o.baud;
+    bootOptions.verdict = o.verdict;
     auto bootLoader = std::make_shared<simulator::BootLoaderMode>(bootOptions);
     sim.AddHandler(bootLoader);
     bootLoader->Install(sim);

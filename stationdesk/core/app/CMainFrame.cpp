@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/WindowDismiss.h"
+#include "platform/WindowPlacement.h"
 #include "stationdesk/config/CBaseNetwork.h"
 #include "stationdesk/config/CCmdWizard.h"
 #include "stationdesk/config/CPosAve.h"
@@ -365,6 +366,13 @@ void CMainFrame::ShowConfigDialog() {
   config_->Raise();
 }
 
+// The dialog comes once the frame is on the screen and laid out: shown before, it is placed by a
+// map not yet where it will be and mapped under the frame.
+void CMainFrame::ShowAtStart() {
+  Show();
+  platform::WhenOnScreen(*this, [this] { ShowConfigDialog(); });
+}
+
 void CMainFrame::ShowPositionAveraging() {
   ShowOverMap(*posAve_);
   posAve_->Raise();
@@ -390,16 +398,16 @@ void CMainFrame::TogglePositionSummary() {
 }
 
 // A window of the frame opens where the map is, never over the menu bar or the
-// toolbar, and wholly on the screen. (Moved once shown: the toolkit centres a dialog on its parent
-// when it first maps it.)
+// toolbar, wholly on the screen and above the frame.
 void CMainFrame::ShowOverMap(wxTopLevelWindow& window) {
   if (window.IsShown()) return;
-  const wxPoint map = view_->GetScreenPosition();
-  const wxSize size = window.GetSize();
-  const ScreenRect place =
-      KeptInside({map.x, map.y, size.GetWidth(), size.GetHeight()}, WorkAreaOf(this));
-  window.Show();
-  window.Move(place.x, place.y);
+  platform::ShowAt(window, [this](const wxTopLevelWindow& shown) {
+    const wxPoint map = view_->GetScreenPosition();
+    const wxSize size = shown.GetSize();
+    const ScreenRect place =
+        KeptInside({map.x, map.y, size.GetWidth(), size.GetHeight()}, WorkAreaOf(this));
+    return wxPoint(place.x, place.y);
+  });
 }
 
 // The frame and each pane or map the window covered draw that part again.

@@ -53,6 +53,8 @@ class CMainFrame : public wxFrame {
   void OnApplicationLook(int id);
   // "Config(&C)", and the start-up's showing of the configuration dialog: over the map.
   void ShowConfigDialog();
+  // The program's start: the frame, then the Config dialog over it.
+  void ShowAtStart();
   // WM_ASK_ENABLE_GGA: no GGA came for the position averaging.
   void OnAskEnableGga();
   // WM_DATALOG_STATE: the receiver answered "showconfig datalog".

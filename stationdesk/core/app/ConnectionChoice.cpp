@@ -1,6 +1,7 @@
 #include "stationdesk/core/app/ConnectionChoice.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "stationdesk/core/app/LinkControl.h"
 
@@ -16,6 +17,13 @@ ApplyOutcome ConnectionChoice::Apply(const ApplyRequest& request) {
   if (request.mode != SourceMode::Serial && request.mode != SourceMode::ReplayFile) {
     dialogs_.message(kConfigFirstText);
     return ApplyOutcome::NoSource;
+  }
+  // A port typed wrong (or none found) is refused before the question: its Yes would drop the
+  // working link for a link that cannot open.
+  std::error_code error;
+  if (request.mode == SourceMode::Serial && !std::filesystem::exists(request.portText, error)) {
+    dialogs_.message("Port:" + request.portText + " does not exist.");
+    return ApplyOutcome::NoPort;
   }
   if (links_.AnyRequest()) {
     if (!dialogs_.askYesNo(kRestartQuestion)) return ApplyOutcome::Declined;

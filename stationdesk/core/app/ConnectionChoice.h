@@ -29,7 +29,14 @@ struct ApplyRequest {
   std::string replayPath;
 };
 
-enum class ApplyOutcome { SerialRequested, ReplayRequested, Declined, NoDemoFile, NoSource };
+enum class ApplyOutcome {
+  SerialRequested,
+  ReplayRequested,
+  Declined,
+  NoDemoFile,
+  NoSource,
+  NoPort
+};
 
 class ConnectionChoice {
  public:

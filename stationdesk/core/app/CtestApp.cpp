@@ -17,8 +17,7 @@ bool CtestApp::InitInstance() {
   auto* frame = new CMainFrame(*session_);
   SetTopWindow(frame);
   session_->StartDataThread();
-  frame->Show();
-  frame->ShowConfigDialog();
+  frame->ShowAtStart();
   return true;
 }
 

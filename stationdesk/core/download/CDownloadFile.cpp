@@ -217,9 +217,16 @@ void CDownloadFile::FitStatusTexts(int listWidth) {
   if (grown > 0) list_->SetColumnWidth(0, std::max(shortest, nameWidth - grown));
 }
 
+// A longer text (a conversion's reason) widens the column only as far as the list has room, so
+// the Station ID column stays in view; the cell's tool tip shows the whole text.
 void CDownloadFile::FitStatusColumn(const std::string& status) {
   int wanted = list_->GetTextExtent(wxString::FromUTF8(status)).GetWidth() + kCellMargin;
-  if (wanted > list_->GetColumnWidth(kStatusColumn)) list_->SetColumnWidth(kStatusColumn, wanted);
+  int others = 0;
+  for (int column = 0; column < list_->GetColumnCount(); ++column)
+    if (column != kStatusColumn) others += list_->GetColumnWidth(column);
+  int room = list_->GetClientSize().GetWidth() - others;
+  int width = std::min(wanted, room);
+  if (width > list_->GetColumnWidth(kStatusColumn)) list_->SetColumnWidth(kStatusColumn, width);
 }
 
 int CDownloadFile::DownloadByName(const std::string& rest) {

@@ -10,14 +10,58 @@ CEditListCtrl::CEditListCtrl(wxWindow* parent, int id)
   // A click soon after the last one on the same spot comes as a double click only: it opens the
   // cell as well (clicking a cell again right after ending its edit).
   Bind(wxEVT_LEFT_DCLICK, &CEditListCtrl::OnNMClick, this);
+  Bind(wxEVT_MOTION, &CEditListCtrl::OnMotion, this);
+  // The header follows the rows whatever scrolled them (the keys, the editor coming into view):
+  // drawn again whenever the rows are drawn at another horizontal offset.
+  // The list's two windows: the header on top, the rows below it.
+  const wxWindowList& children = GetChildren();
+  if (children.size() == 2) {
+    wxWindow* first = children.front();
+    wxWindow* second = children.back();
+    const bool firstOnTop = first->GetPosition().y <= second->GetPosition().y;
+    header_ = firstOnTop ? first : second;
+    rows_ = firstOnTop ? second : first;
+  }
+  if (rows_) rows_->Bind(wxEVT_PAINT, &CEditListCtrl::OnRowsPaint, this);
+}
+
+void CEditListCtrl::OnRowsPaint(wxPaintEvent& event) {
+  event.Skip();
+  int scrolled = 0;
+  CalcUnscrolledPosition(0, 0, &scrolled, nullptr);
+  if (scrolled == headerOffset_ || !header_) return;
+  headerOffset_ = scrolled;
+  header_->Refresh();
+}
+
+// A cell too narrow for its text shows the whole text as the list's tool tip.
+void CEditListCtrl::OnMotion(wxMouseEvent& event) {
+  event.Skip();
+  int flags = 0;
+  long row = HitTest(event.GetPosition(), flags);
+  int column = row == wxNOT_FOUND ? -1 : ColumnAt(event.GetPosition().x);
+  wxString tip;
+  if (column >= 0) {
+    wxString text = GetItemText(row, column);
+    if (GetTextExtent(text).GetWidth() + kCellTextMargin > GetColumnWidth(column)) tip = text;
+  }
+  if (tip == GetToolTipText()) return;
+  if (tip.empty())
+    UnsetToolTip();
+  else
+    SetToolTip(tip);
 }
 
 std::string CEditListCtrl::Text(long row, int column) const {
   return GetItemText(row, column).utf8_string();
 }
 
+// A point of the list's client area, in the rows' own pixels (the scroll position counts in
+// steps, not pixels).
 int CEditListCtrl::ColumnAt(int x) const {
-  int left = -GetScrollPos(wxHORIZONTAL);
+  int scrolled = 0;
+  CalcUnscrolledPosition(0, 0, &scrolled, nullptr);
+  int left = -scrolled;
   for (int column = 0; column < GetColumnCount(); ++column) {
     int width = GetColumnWidth(column);
     if (x >= left && x < left + width) return column;

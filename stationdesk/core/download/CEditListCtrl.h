@@ -39,6 +39,13 @@ class CEditListCtrl : public wxListCtrl {
 
  private:
   void OnNMClick(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnRowsPaint(wxPaintEvent& event);
+
+  static constexpr int kCellTextMargin = 12;
+  wxWindow* header_ = nullptr;
+  wxWindow* rows_ = nullptr;
+  int headerOffset_ = 0;
 
   CListEdit* editor_ = nullptr;
   int editableColumn_ = 5;

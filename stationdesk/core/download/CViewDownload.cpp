@@ -7,6 +7,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/WindowDismiss.h"
 #include "stationdesk/core/download/CDownloadFile.h"
 #include "stationdesk/core/download/PartialFileList.h"
 
@@ -33,9 +34,11 @@ CViewDownload::CViewDownload(CDownloadFile* owner)
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnContinueDownload(); }, IDC_CONTINUE);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteLocal(); }, IDC_DELETE_LOCAL);
+  // Close, Escape wherever the focus is and the close box all leave the view.
+  auto close = [this] { platform::EndDialog(*this, wxID_CANCEL); };
   Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { platform::EndDialog(*this, wxID_CANCEL); },
-      IDC_CLOSE);
+      wxEVT_BUTTON, [close](wxCommandEvent&) { close(); }, IDC_CLOSE);
+  platform::DismissRuns(*this, close);
   Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { OnInitDialog(); });
 }
 
@@ -57,10 +60,10 @@ void CViewDownload::OnInitDialog() {
 
 void CViewDownload::OnDeleteLocal() {
   // The question comes only when a Yes can delete: a ticked file.
-  bool ticked = false;
-  for (long item = 0; item < list_->GetItemCount() && !ticked; ++item)
-    ticked = list_->IsItemChecked(item);
-  if (!ticked) return;
+  std::vector<std::string> ticked;
+  for (long item = 0; item < list_->GetItemCount(); ++item)
+    if (list_->IsItemChecked(item)) ticked.push_back(list_->GetItemText(item).utf8_string());
+  if (ticked.empty() || owner_->Controller().RefusesPartialDelete(ticked)) return;
   int answer = platform::MessageBox(this, "Are you confirm to delete local file?",
                                     "Warning to delte local file", platform::MB_YESNO);
   if (answer != platform::IDYES) return;

@@ -214,10 +214,29 @@ void DownloadController::OnDeleteClicked() {
   view_.StartDeletion(std::move(names));
 }
 
+bool DownloadController::RefusesPartialDelete(const std::vector<std::string>& partialNames) {
+  if (!RunActive()) return false;
+  const std::string downloading(DownloadStatusText(DownloadStatus::Downloading));
+  auto running = std::find_if(rows_.begin(), rows_.end(),
+                              [&](const DownloadRow& r) { return r.status == downloading; });
+  if (running == rows_.end()) return false;
+  for (const std::string& partial : partialNames) {
+    const size_t dot = partial.rfind('.');
+    if (dot == std::string::npos) continue;
+    const uint32_t held = ToU32(partial.substr(dot + 1));
+    if (EqualsNoCase(partial.substr(0, dot), running->fileName) ||
+        EqualsNoCase(PartialFileName(running->fileName, held), partial)) {
+      view_.ShowMessage(std::string(kStopDownloadFirstText));
+      return true;
+    }
+  }
+  return false;
+}
+
 bool DownloadController::ContinueDownload(const std::vector<std::string>& partialNames,
                                           bool viewListEmpty) {
   if (RunActive()) {
-    view_.ShowMessage("Please first stop the downloading!");
+    view_.ShowMessage(std::string(kStopDownloadFirstText));
     return false;
   }
   if (viewListEmpty) {

@@ -14,6 +14,7 @@
 
 inline constexpr std::string_view kClickToEdit = "[Click To Edit]";
 inline constexpr std::string_view kSelectItemText = "Please select item!";
+inline constexpr std::string_view kStopDownloadFirstText = "Please first stop the downloading!";
 inline constexpr std::string_view kWaitDeleteText = "Please wait for finish delete. ";
 // A downloaded file of a kind that Obsmill does not convert.
 inline constexpr std::string_view kNotConvertedStatus = "OK (no RINEX for this kind)";
@@ -74,6 +75,9 @@ class DownloadController {
   // "Continue Download" of the partial-file view with the ticked partial names; true when the
   // run started and the view closes.
   bool ContinueDownload(const std::vector<std::string>& partialNames, bool viewListEmpty);
+  // The partial-file view's delete of these files: refused (and said) while one of them is the
+  // partial of the download that runs, which the writer renames as its blocks come.
+  bool RefusesPartialDelete(const std::vector<std::string>& partialNames);
 
   void OnFileListEntry(int index, const ReceiverFileEntry& entry);
   void OnFileAliasUpdate(int kind, const std::string& receiverName, const std::string& value);

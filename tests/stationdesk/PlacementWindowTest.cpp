@@ -1,0 +1,114 @@
+// Where Stationdesk's windows open and how they stack, as a desktop shows them: the test runs
+// once on a bare display and once under a window manager. The start-up Config dialog and the
+// windows the Tools menu opens, at their first opening too, lie over the main window, clear of
+// its menu bar and toolbar, and above it.
+
+#include <gtest/gtest.h>
+#include <wx/eventfilter.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/DialogScript.h"
+#include "platform/Paths.h"
+#include "stationdesk/config/CBaseNetwork.h"
+#include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/CQZV_configDlg.h"
+#include "stationdesk/core/app/StationdeskSession.h"
+#include "stationdesk/views/CPagePosition.h"
+#include "stationdesk/views/CtestView.h"
+#include "tests/common/PumpEvents.h"
+#include "tests/common/RealInput.h"
+#include "tests/common/Stacking.h"
+#include "tests/common/TempFolder.h"
+
+namespace {
+
+// Notes the menus the window library opens.
+class MenuOpenWatch : public wxEventFilter {
+ public:
+  MenuOpenWatch() { wxEvtHandler::AddFilter(this); }
+  ~MenuOpenWatch() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_MENU_OPEN) ++seen_;
+    return Event_Skip;
+  }
+  int Seen() const { return seen_; }
+
+ private:
+  int seen_ = 0;
+};
+
+std::string Text(const wxRect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
+class PlacementWindowTest : public ::testing::Test {
+ protected:
+  PlacementWindowTest() {
+    ::setenv("ZELMOR_DATA", (temp / "data").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (temp / "xdg").c_str(), 1);
+    session = std::make_unique<StationdeskSession>(platform::SettingsFilePath(), ZELMOR_BIN_DIR,
+                                                   platform::DataFolder());
+    frame = new CMainFrame(*session);
+  }
+  ~PlacementWindowTest() override {
+    CloseAndDelete(*frame);
+    session.reset();
+  }
+
+  // Over the frame, clear of its bars, above it and with the keyboard.
+  void ExpectOverTheFrame(wxTopLevelWindow& window, const std::string& name) {
+    EXPECT_TRUE(Pump([&] { return window.IsShownOnScreen() && window.IsActive(); })) << name;
+    EXPECT_TRUE(Pump([&] { return stacking::StackedAbove(window, *frame); })) << name;
+    // The frame's own rectangle is the last to be told once the manager has placed it.
+    EXPECT_TRUE(Pump([&] { return frame->GetScreenRect().Intersects(window.GetScreenRect()); }))
+        << name << " " << Text(window.GetScreenRect()) << " frame " << Text(frame->GetScreenRect());
+    const wxRect rect = window.GetScreenRect();
+    EXPECT_FALSE(rect.Intersects(frame->GetMenuBar()->GetScreenRect()))
+        << name << " " << Text(rect);
+    EXPECT_FALSE(rect.Intersects(frame->GetToolBar()->GetScreenRect()))
+        << name << " " << Text(rect);
+  }
+
+  TempFolder temp;
+  platform::DialogScript dialogs;
+  std::unique_ptr<StationdeskSession> session;
+  CMainFrame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlacementWindowTest, TheStartUpConfigDialogIsAboveTheMainWindow) {
+  frame->ShowAtStart();
+  ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
+  ExpectOverTheFrame(frame->ConfigDialog(), "Config");
+}
+
+// Opened from the Tools menu by its keys, the first time: the position summary, then the base
+// station list.
+TEST_F(PlacementWindowTest, ToolsWindowsOpenOverTheMapTheFirstTime) {
+  frame->Show();
+  ASSERT_TRUE(RealInput::Focused(*frame));
+  ASSERT_TRUE(Pump([&] { return frame->MapView().GetScreenPosition().y > 0; }));
+  RealInput input;
+  ASSERT_TRUE(input.MoveTo(frame->MapView().GetScreenRect().GetBottomRight() - wxPoint(5, 5)));
+  struct Opening {
+    char letter;
+    wxTopLevelWindow* window;
+  };
+  for (Opening opening : {Opening{'o', &frame->PositionSummary()},
+                          Opening{'b', static_cast<wxTopLevelWindow*>(&frame->BaseNetwork())}}) {
+    const std::string name = opening.window->GetTitle().utf8_string();
+    ASSERT_TRUE(RealInput::Focused(*frame)) << name;
+    MenuOpenWatch menu;
+    ASSERT_TRUE(input.Key('t', wxMOD_ALT));
+    ASSERT_TRUE(Pump([&] { return menu.Seen() > 0; })) << name;
+    ASSERT_TRUE(input.Key(opening.letter));
+    ExpectOverTheFrame(*opening.window, name);
+  }
+}
