@@ -201,7 +201,12 @@ std::string TrackFromEngineOutput(const std::string& nmea, int& kept) {
   std::string line;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() < 7 || line[0] != '$' || line[6] != ',') continue;
+    // As every GGA reader of the suite, a sentence is taken from its line's last '$': the
+    // bytes before it are no part of it.
+    const std::size_t start = line.rfind('$');
+    if (start == std::string::npos) continue;
+    line.erase(0, start);
+    if (line.size() < 7 || line[6] != ',') continue;
     const std::string kind = line.substr(3, 3);
     if (kind != "GGA" && kind != "RMC") continue;
     // A sentence is printable text: a NUL or a control byte would cut the written line but not

@@ -79,7 +79,9 @@ TEST(RtkAdapter, TrackKeepsGgaAndRmcSentencesWithTheirTimesAsGp) {
       92);
   const std::string engine =
       "$GNRMC,160442.00,A,3236.33,N,08529.13,W,0.0,0.0,091013,,,A*00\r\n"
-      "$GNGGA,160442.00,3236.3288838,N,08529.1379005,W,4,07,1.0,213.367,M,-29.097,M,0.0,0000*00\r\n"
+      // A sentence cut short by the next one on its line: the whole one is kept.
+      "$GNGGA,160441.00,3236.32$GNGGA,160442.00,3236.3288838,N,08529.1379005,W,4,07,1.0,213.367,"
+      "M,-29.097,M,0.0,0000*00\r\n"
       "$GPRMC,,V,,,,,,,,,,N*00\r\n"
       "$GPGGA,,,,,,,,,,,,,,*56\r\n"
       "$GPGGA,160443.00,,,,,0,00,,,M,,M,,*00\n" +
