@@ -336,7 +336,8 @@ TEST_F(DownloadWindowTest, TheStationIdCellIsClickedAtAnyScrollAfterALongStatus)
   ListEntry(1, "0115abc.dat", 5);
   ListEntry(2, "0116def.dat", 5);
   window->Controller().OnConversionDone(
-      "0115abc", false, "No observation epoch with a known GPS week. No RXM-RAWX message came.");
+      "0115abc.dat", false,
+      "No observation epoch with a known GPS week. No RXM-RAWX message came.");
   window->Show();
   CEditListCtrl* list = window->List();
   ASSERT_TRUE(RealInput::Focused(*list));
