@@ -8,6 +8,7 @@
 #include "epochfit/CGgaTrack.h"
 #include "epochfit/MarkFit.h"
 #include "epochfit/MarkOutputForms.h"
+#include "stationdesk/core/gnss/FileKind.h"
 #include "stationdesk/core/gnss/GgaSentence.h"
 #include "stationdesk/core/gnss/GpsTime.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 // A mark without a usable date keeps the offset of today's dates.
 constexpr int kUndatedLeapSeconds = kLatestLeapSeconds;
-constexpr int kContentCheckLines = 30000;
-constexpr int kContentCheckHits = 3;
 constexpr size_t kSearchBudgetLines = 500;
 constexpr double kAfterSearchSeconds = 3.0;
 
@@ -53,18 +52,7 @@ void CMarkPositioner::SetOutputFormat(int format) {
 }
 
 bool CMarkPositioner::CheckGgaContent(std::istream& gga) {
-  const std::streampos start = gga.tellg();
-  std::string line;
-  int hits = 0;
-  for (int i = 0; i < kContentCheckLines && hits < kContentCheckHits && std::getline(gga, line);
-       ++i) {
-    if (line.find("GGA") != std::string::npos) {
-      ++hits;
-    }
-  }
-  gga.clear();
-  gga.seekg(start);
-  return hits >= kContentCheckHits;
+  return HoldsGgaSentences(gga);
 }
 
 CMarkPositioner::RunSummary CMarkPositioner::ProcessMarksOnly(std::istream& gga,
