@@ -41,8 +41,6 @@ class PositionAverager {
   void Join();
 
   bool Armed() const { return armed_.load(); }
-  // The watchdog disarms a run that sees no GGA.
-  void Disarm() { armed_ = false; }
   int Target() const { return target_.load(); }
   size_t SampleCount() const { return samples_.size(); }
 

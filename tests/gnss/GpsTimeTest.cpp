@@ -127,14 +127,10 @@ TEST(GpsTime, LeapSecondsOfEveryStep) {
     // The inserted second 23:59:60 and the second before it still have the old value.
     EXPECT_EQ(LeapSecondsAtGps(c.week, c.secondsOfWeek - 0.5), c.leapSeconds - 1);
     EXPECT_EQ(LeapSecondsAtGps(c.week, c.secondsOfWeek - 1.5), c.leapSeconds - 1);
-    EXPECT_EQ(LeapSecondsAtUtc(c.year, c.month), c.leapSeconds);
-    const int monthBefore = c.month == 1 ? 12 : c.month - 1;
-    EXPECT_EQ(LeapSecondsAtUtc(c.month == 1 ? c.year - 1 : c.year, monthBefore), c.leapSeconds - 1);
   }
   EXPECT_EQ(LeapSecondsAtGps(0, 0.0), 0);
   EXPECT_EQ(LeapSecondsAtGps(1731, 45015.0), 16);  // a 2013 recording
   EXPECT_EQ(LeapSecondsAtGps(6269, 0.0), 18);      // beyond the table: the last value
-  EXPECT_EQ(LeapSecondsAtUtc(2100, 3), 18);
   // Today's value is the table's last entry, and the table holds every step above.
   EXPECT_EQ(kLatestLeapSeconds, 18);
   EXPECT_EQ(std::size(kLeapSecondSteps), std::size(kLeapCases));

@@ -185,7 +185,7 @@ TEST_F(WizardWindowTest, PositionDialogAveragesAFreshRun) {
   // Fixes of an earlier run that the GGA watchdog gave up must not mix into the new one.
   ASSERT_TRUE(averaging.Averager().Arm(100, 3));
   for (int i = 0; i < 60; ++i) averaging.OnPositionFix(40, 10, 500, 0);
-  averaging.Averager().Disarm();
+  session->links.state.averagingRequested = false;  // as the watchdog gives up
   ASSERT_EQ(averaging.Averager().SampleCount(), 50u);
   // Typing keeps a number only.
   Control<wxTextCtrl>(position, 1088)->SetValue("1-2.5x");

@@ -201,17 +201,6 @@ int LeapSecondsAtGps(int64_t week, double seconds) {
   return last ? last->leapSeconds : 0;
 }
 
-int LeapSecondsAtUtc(int year, int month) {
-  int leap = 0;
-  for (const LeapSecondStep& step : kLeapSecondSteps) {
-    if (year < step.year || (year == step.year && month < step.month)) {
-      break;
-    }
-    leap = step.leapSeconds;
-  }
-  return leap;
-}
-
 GpsWeekTime GpsToGlonassTime(int64_t week, double seconds) {
   return WeekTimeOf(week, seconds - LeapSecondsAtGps(week, seconds) + kGlonassMinusUtcSeconds);
 }

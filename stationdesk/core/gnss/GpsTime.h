@@ -138,9 +138,8 @@ inline constexpr int kLatestLeapSeconds = std::end(kLeapSecondSteps)[-1].leapSec
 
 // GPS-UTC in whole seconds from the published table since 1980 (0 before the first leap second,
 // the last value after the table). By GPS time, the inserted second 23:59:60 still counts with
-// the old value; by UTC month, a step counts from 00:00 of the first day of its month.
+// the old value.
 int LeapSecondsAtGps(int64_t week, double seconds);
-int LeapSecondsAtUtc(int year, int month);
 
 // The last leap second step at or before a GPS time, as navigation messages give it: the offset
 // after it, and the week and day (1-7) at whose end it took effect. nullopt before the first.
