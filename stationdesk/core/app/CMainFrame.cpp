@@ -181,6 +181,9 @@ CMainFrame::CMainFrame(StationdeskSession& session)
   const ScreenRect first = CentredIn(kFrameWidth, kFrameHeight, WorkAreaOf(nullptr));
   Create(nullptr, wxID_ANY, kFrameTitle, wxPoint(first.x, first.y),
          wxSize(first.width, first.height));
+  // Under a window manager the toolkit would first realise the frame at its bare request (a
+  // pixel or two) to learn the decorations, and lay the menu bar and toolbar out in it.
+  m_deferShow = false;
   OnCreate();
 }
 
