@@ -414,14 +414,6 @@ void CMainFrame::ShowOverMap(wxTopLevelWindow& window) {
 }
 
 // The frame and each pane or map the window covered draw that part again.
-void CMainFrame::RepaintUnder(const wxRect& screen) {
-  if (closing_ || !IsShown()) return;
-  RefreshRect(wxRect(ScreenToClient(screen.GetTopLeft()), screen.GetSize()));
-  for (wxWindow* child : GetChildren())
-    if (!child->IsTopLevel() && child->IsShown() && child->GetScreenRect().Intersects(screen))
-      child->Refresh();
-}
-
 void CMainFrame::OnPreferences() {
   const ColourTable before = liveSettings_.colours;
   CEnvionment dialog(this, liveSettings_, session_.mapSettings, session_.settingsFilePath,
