@@ -18,6 +18,7 @@
 #include "phototagger/PhototaggerSession.h"
 #include "phototagger/PictureListing.h"
 #include "phototagger/PpkResults.h"
+#include "platform/CoverRepaint.h"
 #include "platform/MessageBridge.h"
 
 class CGEOTaggedList;
@@ -172,4 +173,6 @@ class CPhototaggerDlg : public wxDialog {
   std::atomic<int> abort_{0};
   std::thread geotagWorker_;
   platform::MessageBridge bridge_;
+  // The map, and the trajectory's, drawn again when a box or picker over them closes.
+  platform::CoverRepaint coverRepaint_;
 };

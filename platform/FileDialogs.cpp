@@ -1,5 +1,7 @@
 #include "platform/FileDialogs.h"
 
+#include "platform/CoverRepaint.h"
+
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
@@ -67,7 +69,9 @@ std::string ChooseFile(PickerKind kind, wxWindow* owner, const std::string& give
                       wxString::FromUTF8(fileName),
                       wxString::FromUTF8(NormalisedWildcard(wildcard)), style);
   dialog.SetFilterIndex(filterIndex);
-  if (dialog.ShowModal() != wxID_OK) return std::string();
+  const int answer = dialog.ShowModal();
+  RepaintOnceClosed();
+  if (answer != wxID_OK) return std::string();
   return dialog.GetPath().utf8_string();
 }
 
@@ -113,7 +117,9 @@ std::string ChooseFolder(wxWindow* owner, const std::string& givenTitle,
   }
   wxDirDialog dialog(owner, wxString::FromUTF8(title), wxString::FromUTF8(folder),
                      wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return std::string();
+  const int answer = dialog.ShowModal();
+  RepaintOnceClosed();
+  if (answer != wxID_OK) return std::string();
   return dialog.GetPath().utf8_string();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/CoverRepaint.h"
+
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
@@ -64,7 +66,9 @@ int ShowOnThisThread(wxWindow* owner, const std::string& text, const std::string
   const wxString title =
       caption.empty() ? wxTheApp->GetAppDisplayName() : wxString::FromUTF8(caption);
   wxMessageDialog dialog(owner, wxString::FromUTF8(text), title, StyleOf(type));
-  return AnswerOf(dialog.ShowModal());
+  const int answer = AnswerOf(dialog.ShowModal());
+  RepaintOnceClosed();
+  return answer;
 }
 
 }  // namespace

@@ -114,9 +114,14 @@ void CTrajectoryView::CreateToolBar() {
 }
 
 // At the toolbar's own height: created at the default size it is a strip without its buttons.
+// A pane not yet laid out (a pixel or two wide) has no room even for its overflow arrow: the
+// toolbar waits hidden until it has, as the toolkit cannot lay it out narrower.
 void CTrajectoryView::LayOutToolBar() {
-  toolbar_->SetSize(0, 0, std::max(1, GetClientSize().GetWidth()),
-                    toolbar_->GetBestSize().GetHeight());
+  const int height = toolbar_->GetBestSize().GetHeight();
+  const int width = GetClientSize().GetWidth();
+  const bool room = width >= height;
+  if (room) toolbar_->SetSize(0, 0, width, height);
+  toolbar_->Show(room);
 }
 
 int CTrajectoryView::PictureTop() const {

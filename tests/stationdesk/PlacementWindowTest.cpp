@@ -3,6 +3,7 @@
 // windows the Tools menu opens, at their first opening too, lie over the main window, clear of
 // its menu bar and toolbar, and above it.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
@@ -40,6 +42,45 @@ class MenuOpenWatch : public wxEventFilter {
 
  private:
   int seen_ = 0;
+};
+
+// What the toolkit warns of while it lives: a window sized below what it needs says so on stderr.
+// Part of its warnings come through the structured log, so the writer is taken, once a process.
+class ToolkitWarnings {
+ public:
+  ToolkitWarnings() {
+    static const bool taken = [] {
+      g_log_set_writer_func(&ToolkitWarnings::Write, nullptr, nullptr);
+      return true;
+    }();
+    (void)taken;
+    current_ = this;
+  }
+  ~ToolkitWarnings() { current_ = nullptr; }
+  ToolkitWarnings(const ToolkitWarnings&) = delete;
+  ToolkitWarnings& operator=(const ToolkitWarnings&) = delete;
+  const std::vector<std::string>& Seen() const { return seen_; }
+
+ private:
+  static GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                gpointer data) {
+    std::string domain;
+    std::string message;
+    for (gsize i = 0; i < count; ++i) {
+      const std::string key = fields[i].key;
+      const auto* value = static_cast<const char*>(fields[i].value);
+      const std::string text = fields[i].length < 0
+                                   ? std::string(value)
+                                   : std::string(value, static_cast<size_t>(fields[i].length));
+      if (key == "GLIB_DOMAIN") domain = text;
+      if (key == "MESSAGE") message = text;
+    }
+    const bool warning = (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) != 0;
+    if (current_ && warning && domain == "Gtk") current_->seen_.push_back(message);
+    return g_log_writer_default(level, fields, count, data);
+  }
+  static inline ToolkitWarnings* current_ = nullptr;
+  std::vector<std::string> seen_;
 };
 
 std::string Text(const wxRect& r) {
@@ -75,6 +116,7 @@ class PlacementWindowTest : public ::testing::Test {
         << name << " " << Text(rect);
   }
 
+  ToolkitWarnings toolkit;
   TempFolder temp;
   platform::DialogScript dialogs;
   std::unique_ptr<StationdeskSession> session;
@@ -87,6 +129,17 @@ TEST_F(PlacementWindowTest, TheStartUpConfigDialogIsAboveTheMainWindow) {
   frame->ShowAtStart();
   ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
   ExpectOverTheFrame(frame->ConfigDialog(), "Config");
+}
+
+// The frame's bars and every pane, the trajectory's toolbar too, get room enough before they
+// are laid out.
+TEST_F(PlacementWindowTest, StartingLeavesTheToolkitNothingToWarnOf) {
+  frame->ShowAtStart();
+  ASSERT_TRUE(Pump([&] { return frame->ConfigDialog().IsShownOnScreen(); }));
+  ASSERT_TRUE(Pump([&] { return frame->MapView().GetScreenPosition().y > 0; }));
+  std::string seen;
+  for (const std::string& message : toolkit.Seen()) seen += message + "\n";
+  EXPECT_EQ(seen, "");
 }
 
 // Opened from the Tools menu by its keys, the first time: the position summary, then the base

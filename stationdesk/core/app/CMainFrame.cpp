@@ -181,6 +181,9 @@ CMainFrame::CMainFrame(StationdeskSession& session)
   const ScreenRect first = CentredIn(kFrameWidth, kFrameHeight, WorkAreaOf(nullptr));
   Create(nullptr, wxID_ANY, kFrameTitle, wxPoint(first.x, first.y),
          wxSize(first.width, first.height));
+  // Under a window manager the toolkit would first realise the frame at its bare request (a
+  // pixel or two) to learn the decorations, and lay the menu bar and toolbar out in it.
+  m_deferShow = false;
   OnCreate();
 }
 
@@ -411,14 +414,6 @@ void CMainFrame::ShowOverMap(wxTopLevelWindow& window) {
 }
 
 // The frame and each pane or map the window covered draw that part again.
-void CMainFrame::RepaintUnder(const wxRect& screen) {
-  if (closing_ || !IsShown()) return;
-  RefreshRect(wxRect(ScreenToClient(screen.GetTopLeft()), screen.GetSize()));
-  for (wxWindow* child : GetChildren())
-    if (!child->IsTopLevel() && child->IsShown() && child->GetScreenRect().Intersects(screen))
-      child->Refresh();
-}
-
 void CMainFrame::OnPreferences() {
   const ColourTable before = liveSettings_.colours;
   CEnvionment dialog(this, liveSettings_, session_.mapSettings, session_.settingsFilePath,

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/CoverRepaint.h"
 #include "platform/MessageBridge.h"
 #include "platform/ThreadQueue.h"
 #include "stationdesk/core/app/CFileWriter.h"
 #include "stationdesk/core/app/CommandLineRunner.h"
-#include "stationdesk/core/app/CoverRepaint.h"
 #include "stationdesk/core/app/DockPaintFilter.h"
 #include "stationdesk/core/app/StatusTexts.h"
 #include "stationdesk/views/WatchPaneContext.h"
@@ -118,7 +118,6 @@ class CMainFrame : public wxFrame {
   void CreateWatchPanes();
   void TogglePositionSummary();
   void ShowOverMap(wxTopLevelWindow& window);
-  void RepaintUnder(const wxRect& screen);
   void OnEraseTrajectory();
   void OnPreferences();
   void ClearMapTrack();
@@ -133,7 +132,7 @@ class CMainFrame : public wxFrame {
   CommandLinePort commandPort_;
   wxAuiManager aui_;
   DockPaintFilter dockPaintFilter_{aui_};
-  CoverRepaint coverRepaint_{*this, [this](const wxRect& screen) { RepaintUnder(screen); }};
+  platform::CoverRepaint coverRepaint_;
   std::unique_ptr<platform::MessageBridge> bridge_;
   wxTimer outputPace_;
   COutputWnd* output_ = nullptr;
