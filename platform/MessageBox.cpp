@@ -1,7 +1,9 @@
 #include "platform/MessageBox.h"
 
 #include <wx/app.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/thread.h>
 
 #include <future>
@@ -59,15 +61,40 @@ int AnswerOf(int wxAnswer) {
   }
 }
 
+// Room the window manager's title bar takes besides the title: its buttons and margins.
+constexpr int kTitleBarButtonsDip = 120;
+
+// The toolkit's own box is as wide as its text, and the window manager cuts a longer title
+// ("Flas… ader"): this one is at least as wide as its whole caption in the title's bold face.
+class CaptionWideMessageDialog : public wxGenericMessageDialog {
+ public:
+  CaptionWideMessageDialog(wxWindow* owner, const wxString& text, const wxString& caption,
+                           long style)
+      : wxGenericMessageDialog(owner, text, caption, style) {}
+
+ protected:
+  void AddMessageDialogDetails(wxSizer* sizer) override {
+    sizer->Add(WidthForCaption(*this, GetTitle()), 0);
+  }
+};
+
 int ShowOnThisThread(wxWindow* owner, const std::string& text, const std::string& caption,
                      unsigned type) {
   const wxString title =
       caption.empty() ? wxTheApp->GetAppDisplayName() : wxString::FromUTF8(caption);
-  wxMessageDialog dialog(owner, wxString::FromUTF8(text), title, StyleOf(type));
+  CaptionWideMessageDialog dialog(owner, wxString::FromUTF8(text), title, StyleOf(type));
   return AnswerOf(dialog.ShowModal());
 }
 
 }  // namespace
+
+int WidthForCaption(wxWindow& box, const wxString& caption) {
+  wxFont titleFont = box.GetFont();
+  titleFont.MakeBold();
+  int width = 0;
+  box.GetTextExtent(caption, &width, nullptr, nullptr, nullptr, &titleFont);
+  return width + box.FromDIP(kTitleBarButtonsDip);
+}
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   std::lock_guard lock(handlerMutex);
