@@ -1,10 +1,12 @@
 #include "platform/MessageBox.h"
 
 #include <wx/app.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/thread.h>
+
+// Needs the message-dialog base above.
+#include <wx/generic/msgdlgg.h>
 
 #include <future>
 #include <mutex>
