@@ -118,6 +118,7 @@ class CMainFrame : public wxFrame {
   void CreateWatchPanes();
   void TogglePositionSummary();
   void ShowOverMap(wxTopLevelWindow& window);
+  void ShowBesideConfig(wxTopLevelWindow& window);
   void RepaintUnder(const wxRect& screen);
   void OnEraseTrajectory();
   void OnPreferences();
