@@ -42,7 +42,7 @@ long StyleOf(unsigned type) {
   for (const ButtonStyle& entry : kButtons) {
     if ((type & 0xF) == entry.type) style = entry.style;
   }
-  long icon = wxICON_NONE;
+  long icon = 0;  // the generic box takes no flag, not wxICON_NONE, for no icon
   for (const ButtonStyle& entry : kIcons) {
     if ((type & 0xF0) == entry.type) icon = entry.style;
   }
@@ -72,7 +72,10 @@ class CaptionWideMessageDialog : public wxGenericMessageDialog {
  public:
   CaptionWideMessageDialog(wxWindow* owner, const wxString& text, const wxString& caption,
                            long style)
-      : wxGenericMessageDialog(owner, text, caption, style) {}
+      : wxGenericMessageDialog(owner, text, caption, style) {
+    // Escape on a question without Cancel answers No, never Yes.
+    if ((style & wxYES_NO) && !(style & wxCANCEL)) SetEscapeId(wxID_NO);
+  }
 
  protected:
   void AddMessageDialogDetails(wxSizer* sizer) override {
