@@ -39,8 +39,8 @@ TEST(MessageBoxWindow, AShortTextLeavesRoomForTheWholeCaptionAndEscapeAnswersIt)
   };
   const Case cases[] = {
       {"Update Succeed!", "Flashloader", platform::MB_OK, platform::IDOK},
-      {"OK?", "A caption far longer than the question it asks", platform::MB_YESNO | platform::MB_ICONQUESTION,
-       platform::IDNO},
+      {"OK?", "A caption far longer than the question it asks",
+       platform::MB_YESNO | platform::MB_ICONQUESTION, platform::IDNO},
   };
   for (const Case& c : cases) {
     std::optional<int> width;
