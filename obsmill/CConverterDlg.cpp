@@ -42,6 +42,8 @@ enum BridgeMessage : uint32_t {
   kShareRead = 4,
 };
 
+constexpr const char* kFinished = "Finished.";
+constexpr const char* kFinishedNothingWritten = "Finished. Nothing was written.";
 constexpr const char* kCancelQuestion = "The conversion is still running. Cancel it and quit?";
 
 struct SourceFormatEntry {
@@ -314,6 +316,7 @@ void CConverterDlg::OnProcess(wxCommandEvent&) {
   epochs_->ChangeValue("0");
   shareRead_->SetValue(0);
   cancel_ = false;
+  wroteAnything_ = false;
   running_ = true;
   if (batchPath_.empty()) {
     worker_ = std::thread(&CConverterDlg::RunSingle, this, std::move(request));
@@ -342,6 +345,7 @@ void CConverterDlg::ConvertOne(const ConversionRequest& base, ApproxStartTime& s
   }
   PostedProgress progress(bridge_.GetTarget(), cancel_);
   const ConversionResult result = converter_(request, leap_, &progress);
+  if (result.WroteAnything()) wroteAnything_ = true;
   // The count the run ended with, not the last one it reported on its way.
   bridge_.Post(kEpochCount, static_cast<uintptr_t>(result.epochsWritten));
   if (!result.cancelled) bridge_.Post(kShareRead, 100);
@@ -384,14 +388,15 @@ void CConverterDlg::RunBatch(ConversionRequest request, std::string batchPath) {
 }
 
 // A cancelled run has said what became of its files; any other says "Finished." from the window
-// thread, where the cancel question may still be open.
+// thread, where the cancel question may still be open, and whether anything was written at all.
 void CConverterDlg::Finish() {
   running_ = false;
   bridge_.Post(kRunFinished, cancel_ ? 0 : 1);
 }
 
 void CConverterDlg::ShowFinished() {
-  platform::MessageBox(this, "Finished.", kTitle, platform::MB_OK);
+  platform::MessageBox(this, wroteAnything_ ? kFinished : kFinishedNothingWritten, kTitle,
+                       platform::MB_OK);
 }
 
 void CConverterDlg::OnWriteTemplate(wxCommandEvent&) {

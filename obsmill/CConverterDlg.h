@@ -112,6 +112,8 @@ class CConverterDlg : public wxDialog {
   std::atomic<bool> running_{false};
   // Quit asked during a run: the worker stops at its next frame, then the dialog closes.
   std::atomic<bool> cancel_{false};
+  // Some item of the run kept an output file, so its end does not say that nothing was written.
+  std::atomic<bool> wroteAnything_{false};
   bool quitting_ = false;
   // The cancel question is open; the run ended while it was.
   bool askingToQuit_ = false;

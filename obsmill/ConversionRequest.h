@@ -48,6 +48,9 @@ struct ConversionResult {
   int epochsWritten = 0;
   bool weekKnown = false;
   std::vector<std::string> files;  // outputs written, in order of creation
+
+  // A run that failed may still have kept a navigation file.
+  bool WroteAnything() const { return code == 0 || !files.empty(); }
 };
 
 // Reports the run's progress to a window; called from the converting thread.

@@ -4,7 +4,11 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/thread.h>
+
+// Needs the message-dialog base above.
+#include <wx/generic/msgdlgg.h>
 
 #include <future>
 #include <mutex>
@@ -40,7 +44,7 @@ long StyleOf(unsigned type) {
   for (const ButtonStyle& entry : kButtons) {
     if ((type & 0xF) == entry.type) style = entry.style;
   }
-  long icon = wxICON_NONE;
+  long icon = 0;  // the generic box takes no flag, not wxICON_NONE, for no icon
   for (const ButtonStyle& entry : kIcons) {
     if ((type & 0xF0) == entry.type) icon = entry.style;
   }
@@ -61,17 +65,45 @@ int AnswerOf(int wxAnswer) {
   }
 }
 
+// Room the window manager's title bar takes besides the title: its buttons and margins.
+constexpr int kTitleBarButtonsDip = 120;
+
+// The toolkit's own box is as wide as its text, and the window manager cuts a longer title
+// ("Flas… ader"): this one is at least as wide as its whole caption in the title's bold face.
+class CaptionWideMessageDialog : public wxGenericMessageDialog {
+ public:
+  CaptionWideMessageDialog(wxWindow* owner, const wxString& text, const wxString& caption,
+                           long style)
+      : wxGenericMessageDialog(owner, text, caption, style) {
+    // Escape on a question without Cancel answers No, never Yes.
+    if ((style & wxYES_NO) && !(style & wxCANCEL)) SetEscapeId(wxID_NO);
+  }
+
+ protected:
+  void AddMessageDialogDetails(wxSizer* sizer) override {
+    sizer->Add(WidthForCaption(*this, GetTitle()), 0);
+  }
+};
+
 int ShowOnThisThread(wxWindow* owner, const std::string& text, const std::string& caption,
                      unsigned type) {
   const wxString title =
       caption.empty() ? wxTheApp->GetAppDisplayName() : wxString::FromUTF8(caption);
-  wxMessageDialog dialog(owner, wxString::FromUTF8(text), title, StyleOf(type));
+  CaptionWideMessageDialog dialog(owner, wxString::FromUTF8(text), title, StyleOf(type));
   const int answer = AnswerOf(dialog.ShowModal());
   RepaintOnceClosed();
   return answer;
 }
 
 }  // namespace
+
+int WidthForCaption(wxWindow& box, const wxString& caption) {
+  wxFont titleFont = box.GetFont();
+  titleFont.MakeBold();
+  int width = 0;
+  box.GetTextExtent(caption, &width, nullptr, nullptr, nullptr, &titleFont);
+  return width + box.FromDIP(kTitleBarButtonsDip);
+}
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   std::lock_guard lock(handlerMutex);

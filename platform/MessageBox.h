@@ -7,6 +7,7 @@
 
 #include "platform/MessageBoxTypes.h"
 
+class wxString;
 class wxWindow;
 
 namespace platform {
@@ -27,5 +28,8 @@ using MessageBoxHandler = std::function<int(const MessageBoxCall& call)>;
 // Replaces the box for tests (nullptr restores it); returns the handler it replaced. The handler
 // runs on the thread that asked.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The least width of a box whose title bar shows the whole caption.
+int WidthForCaption(wxWindow& box, const wxString& caption);
 
 }  // namespace platform

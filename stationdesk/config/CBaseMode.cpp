@@ -306,7 +306,7 @@ void CBaseMode::OnReplyParsed() {
     for (wxRadioButton* radio : {radios.none, radios.rtcm2, radios.rtcm3, radios.cmr})
       if (radio->GetValue()) chosen_[p] = radio;
   }
-  Show();
+  ShowModeDialog(context_, *this);
 }
 
 // The kind radios and "None" switch the differential messages of the pages only: the port's

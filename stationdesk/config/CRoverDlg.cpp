@@ -111,5 +111,5 @@ void CRoverDlg::OnLogListChanged() {
     FillRoverPage(context_.logs.shown[kDiffPorts[p].port], page);
     pages_[p]->SetBoxes(page);
   }
-  Show();
+  ShowModeDialog(context_, *this);
 }

@@ -259,7 +259,8 @@ TEST_F(ConverterDialog, ProcessStaysDisabledWhileTheWorkerRuns) {
   EXPECT_FALSE(ProcessEnabled());
   release.Set();
   ASSERT_TRUE(WaitForRun());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Finished."});
+  // The held run returns a result that kept no file.
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Finished. Nothing was written."});
   EXPECT_TRUE(static_cast<wxCheckBox*>(dialog.FindWindow(CConverterDlg::IDC_GPS))->GetValue());
 }
 
@@ -559,12 +560,68 @@ TEST_F(ConverterDialog, BatchReportsBadLinesAndMissingFilesAndGoesOn) {
   EXPECT_EQ(boxes[3], "Finished.");
 }
 
+// A recording that gives no epoch is reported, and the end says that nothing was written.
+TEST_F(ConverterDialog, AFailedConversionEndsSayingNothingWasWritten) {
+  dialog.SetConverter(MachineConversion);
+  const std::string source = Touch("rover.ubx");
+  std::ofstream(source) << "no receiver frame in here";
+  dialog.TakeDroppedFile(source);
+  Select(CConverterDlg::IDC_SOURCE_FORMAT, 0);
+  Click(CConverterDlg::ID_PROCESS);
+  ASSERT_TRUE(WaitForRun());
+  const auto boxes = BoxTexts();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find(source), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes.back(), "Finished. Nothing was written.");
+  EXPECT_EQ(Text(CConverterDlg::IDC_EPOCHS), "0");
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path(), fs::path(source)) << "left behind";
+}
+
+// In a batch, one item that kept a file, wherever it stands, makes the end a plain "Finished.".
+TEST_F(ConverterDialog, ABatchSaysNothingWasWrittenOnlyWhenNoItemKeptAFile) {
+  struct Case {
+    std::vector<bool> kept;
+    const char* end;
+  };
+  const Case cases[] = {
+      {{true, false}, "Finished."},
+      {{false, true}, "Finished."},
+      {{false, false}, "Finished. Nothing was written."},
+  };
+  const std::string first = Touch("one.dat");
+  const std::string second = Touch("two.dat");
+  const fs::path batch = dir / "list.ini";
+  std::ofstream(batch) << first << ";\n" << second << ";\n";
+  for (const Case& c : cases) {
+    dialog.SetConverter(
+        [&](const ConversionRequest& request, LeapSecondCarry&, ConversionProgress*) {
+          ConversionResult result;
+          if (c.kept[request.sourcePath == first ? 0 : 1]) {
+            result.files.push_back(request.sourcePath + ".nav");
+          } else {
+            result.message = "No observation epoch with a known GPS week.";
+          }
+          return result;
+        });
+    const size_t before = BoxTexts().size();
+    dialog.TakeDroppedFile(batch.string());
+    Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
+    Click(CConverterDlg::ID_PROCESS);
+    ASSERT_TRUE(WaitForRun());
+    const auto boxes = BoxTexts();
+    ASSERT_GT(boxes.size(), before);
+    EXPECT_EQ(boxes.back(), c.end) << c.kept[0] << c.kept[1];
+  }
+}
+
 TEST_F(ConverterDialog, ABatchFileThatCannotBeOpenedIsReportedAndTheDialogStays) {
   dialog.TakeDroppedFile((dir / "gone.ini").string());
   Select(CConverterDlg::IDC_SOURCE_FORMAT, 3);
   Click(CConverterDlg::ID_PROCESS);
   ASSERT_TRUE(WaitForRun());
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Config File Path.", "Finished."}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Config File Path.",
+                                                  "Finished. Nothing was written."}));
   EXPECT_TRUE(requests.empty());
   EXPECT_FALSE(dialog.IsBeingDeleted());
   EXPECT_TRUE(ProcessEnabled());

@@ -10,14 +10,19 @@
 #include <wx/toolbar.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/DialogScript.h"
 #include "platform/Paths.h"
+#include "stationdesk/config/CBaseMode.h"
 #include "stationdesk/config/CBaseNetwork.h"
+#include "stationdesk/config/CRoverDlg.h"
+#include "stationdesk/core/StationdeskIds.h"
 #include "stationdesk/core/app/CMainFrame.h"
+#include "stationdesk/core/app/CPageConnect.h"
 #include "stationdesk/core/app/CQZV_configDlg.h"
 #include "stationdesk/core/app/StationdeskSession.h"
 #include "stationdesk/views/CPagePosition.h"
@@ -163,5 +168,37 @@ TEST_F(PlacementWindowTest, ToolsWindowsOpenOverTheMapTheFirstTime) {
     ASSERT_TRUE(Pump([&] { return menu.Seen() > 0; })) << name;
     ASSERT_TRUE(input.Key(opening.letter));
     ExpectOverTheFrame(*opening.window, name);
+  }
+}
+
+// The base and rover dialogs show themselves when the receiver's settings have come, while the
+// Config dialog is open: over the map, above the frame, and beside Config, whose own buttons
+// still take the user's clicks.
+TEST_F(PlacementWindowTest, ModeDialogsOpenBesideTheConfigDialog) {
+  frame->ShowAtStart();
+  CQZV_configDlg& config = frame->ConfigDialog();
+  ExpectOverTheFrame(config, "Config");
+  CPageConnect& page = config.PageConnect();
+  struct Opening {
+    wxTopLevelWindow* dialog;
+    std::function<void()> settingsCame;
+  };
+  const Opening openings[] = {
+      {page.BaseMode(), [&] { page.BaseMode()->OnReplyParsed(); }},
+      {page.RoverDlg(), [&] { page.RoverDlg()->OnLogListChanged(); }},
+  };
+  RealInput input;
+  for (const Opening& opening : openings) {
+    if (!config.IsShown()) frame->ShowConfigDialog();
+    ASSERT_TRUE(Pump([&] { return config.IsShownOnScreen() && config.IsActive(); }));
+    opening.settingsCame();
+    const std::string name = opening.dialog->GetTitle().utf8_string();
+    ExpectOverTheFrame(*opening.dialog, name);
+    EXPECT_FALSE(opening.dialog->GetScreenRect().Intersects(config.GetScreenRect()))
+        << name << " " << Text(opening.dialog->GetScreenRect()) << " config "
+        << Text(config.GetScreenRect());
+    ASSERT_TRUE(input.Click(page.FindWindow(IDC_CANCEL))) << name;
+    EXPECT_TRUE(Pump([&] { return !config.IsShown(); })) << name;
+    opening.dialog->Hide();
   }
 }

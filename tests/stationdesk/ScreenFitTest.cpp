@@ -42,6 +42,20 @@ TEST(ScreenFit, KeptInsideMovesAndShrinksOnlyAsMuchAsItTakes) {
   EXPECT_EQ(KeptInside({0, 0, 500, 900}, {0, 32, 1366, 736}), (ScreenRect{0, 32, 500, 736}));
 }
 
+// kWork is 1280 x 800; the other window is 400 wide, the one placed 300 x 200, never above 50.
+TEST(ScreenFit, BesideOfStaysClearOfTheOtherWindowWhereTheAreaHasRoom) {
+  struct Case {
+    ScreenRect other;
+    std::optional<ScreenRect> expected;
+  };
+  for (Case c : {Case{{100, 60, 400, 500}, ScreenRect{500, 60, 300, 200}},    // on its right
+                 Case{{800, 60, 400, 500}, ScreenRect{500, 60, 300, 200}},    // no room right: left
+                 Case{{100, 0, 400, 500}, ScreenRect{500, 50, 300, 200}},     // not over the bars
+                 Case{{100, 700, 400, 500}, ScreenRect{500, 600, 300, 200}},  // kept on the screen
+                 Case{{200, 60, 1000, 500}, std::nullopt}})                   // no room either side
+    EXPECT_EQ(BesideOf(c.other, 300, 200, 50, kWork), c.expected) << c.other.x << "," << c.other.y;
+}
+
 TEST(ScreenFit, TheMainWindowTakesItsWishOrTheWholeWorkArea) {
   EXPECT_EQ(CentredIn(1280, 860, {0, 0, 1920, 1080}), (ScreenRect{320, 110, 1280, 860}));
   EXPECT_EQ(CentredIn(1280, 860, {0, 0, 1280, 800}), (ScreenRect{0, 0, 1280, 800}));

@@ -194,6 +194,7 @@ CMainFrame::~CMainFrame() {
   writerThread_.Join();
   RemoveEventHandler(&dockPaintFilter_);
   aui_.UnInit();
+  session_.configContext.showModeDialog = nullptr;
 }
 
 void CMainFrame::OnCreate() {
@@ -263,6 +264,9 @@ void CMainFrame::CreateDockingWindows() {
   dataRecording_ = new CDataRecording(this, session_.links);
   config_ = new CQZV_configDlg(this, session_.links, session_.clock, session_.settingsFilePath,
                                session_.demoFile);
+  session_.configContext.showModeDialog = [this](wxTopLevelWindow& dialog) {
+    ShowBesideConfig(dialog);
+  };
   config_->PageConnect().CreateModeDialogs(session_.configContext);
   config_->CreateModelPages(session_.builtInModel, session_.receiverPagesContext);
   posAve_ = new CPosAve(this, session_.configContext);
@@ -410,6 +414,29 @@ void CMainFrame::ShowOverMap(wxTopLevelWindow& window) {
     const ScreenRect place =
         KeptInside({map.x, map.y, size.GetWidth(), size.GetHeight()}, WorkAreaOf(this));
     return wxPoint(place.x, place.y);
+  });
+}
+
+// The base and rover dialogs show themselves when the receiver's settings come, mostly while the
+// Config dialog is open: beside Config and clear of it, below the frame's bars and above the
+// frame, so that neither covers what the user clicks in the other. Where the screen has no room
+// beside Config, or Config is closed, the dialog keeps the place it had, and one already shown
+// stays where the user left it.
+void CMainFrame::ShowBesideConfig(wxTopLevelWindow& window) {
+  if (window.IsShown()) return;
+  const auto besideConfig = [this](const wxTopLevelWindow& shown) {
+    const wxRect config = config_->GetScreenRect();
+    const wxSize size = shown.GetSize();
+    return BesideOf({config.x, config.y, config.width, config.height}, size.GetWidth(),
+                    size.GetHeight(), view_->GetScreenPosition().y, WorkAreaOf(this));
+  };
+  if (!config_->IsShown() || !besideConfig(window)) {
+    window.Show();
+    return;
+  }
+  platform::ShowAt(window, [besideConfig](const wxTopLevelWindow& shown) {
+    const std::optional<ScreenRect> place = besideConfig(shown);
+    return place ? wxPoint(place->x, place->y) : shown.GetPosition();
   });
 }
 

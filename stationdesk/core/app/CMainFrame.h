@@ -118,6 +118,7 @@ class CMainFrame : public wxFrame {
   void CreateWatchPanes();
   void TogglePositionSummary();
   void ShowOverMap(wxTopLevelWindow& window);
+  void ShowBesideConfig(wxTopLevelWindow& window);
   void OnEraseTrajectory();
   void OnPreferences();
   void ClearMapTrack();

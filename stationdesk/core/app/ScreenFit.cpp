@@ -162,6 +162,16 @@ ScreenRect KeptInside(ScreenRect rect, const ScreenRect& area) {
   return rect;
 }
 
+std::optional<ScreenRect> BesideOf(const ScreenRect& other, int width, int height, int top,
+                                   const ScreenRect& area) {
+  const int right = other.x + other.width;
+  const int left = other.x - width;
+  const int y = std::max(other.y, top);
+  if (right + width <= area.x + area.width) return KeptInside({right, y, width, height}, area);
+  if (left >= area.x) return KeptInside({left, y, width, height}, area);
+  return std::nullopt;
+}
+
 ScreenRect CentredIn(int width, int height, const ScreenRect& area) {
   width = std::min(width, area.width);
   height = std::min(height, area.height);

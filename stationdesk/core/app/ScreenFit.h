@@ -3,6 +3,7 @@
 // stored docking layout from a bigger screen, and the place of a window opened over another.
 // Plain rectangles in screen pixels; the windows take their work area from the display.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@ struct ScreenRect {
 
 // The rectangle made no larger than the area and moved, as little as it takes, into it.
 ScreenRect KeptInside(ScreenRect rect, const ScreenRect& area);
+
+// A window of the given size next to `other` and clear of it, its top level with other's (never
+// above `top`), kept inside the area: on other's right where the area has room, else on its left;
+// none when neither side has room.
+std::optional<ScreenRect> BesideOf(const ScreenRect& other, int width, int height, int top,
+                                   const ScreenRect& area);
 
 // A window of the wished size, no larger than the area, in the area's middle.
 ScreenRect CentredIn(int width, int height, const ScreenRect& area);

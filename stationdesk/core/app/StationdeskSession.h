@@ -49,7 +49,8 @@ class StationdeskSession {
   // logs per port made from them; on the window thread only.
   LogConfigChoice logConfigChoice;
   SerialConfigSender configSender{linkObjects.Serial()};
-  ConfigDialogContext configContext{linkObjects.state, logConfigChoice, configSender, sink, clock};
+  ConfigDialogContext configContext{
+      linkObjects.state, logConfigChoice, configSender, sink, clock, nullptr};
   // The Config dialog's RTK and NETWORK tabs exist for this model only (tests set it).
   std::string builtInModel{kBuiltInModel};
   ReceiverPagesContext receiverPagesContext{linkObjects.Serial(), linkObjects.state, sink,
