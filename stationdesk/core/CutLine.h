@@ -21,7 +21,8 @@ constexpr bool IsCutLine(std::string_view line) {
   return line.size() == kLongestLine - 2 && line.ends_with(mark);
 }
 
-// The Log tab's note for a cut line, given the line's head as UTF-8.
+// The Log tab's note for a cut line, given the line's first kCutLineNoteHead bytes as UTF-8.
+inline constexpr size_t kCutLineNoteHead = 48;
 inline std::string CutLineNote(std::string_view head) {
   return "Receiver line longer than 256 bytes, not read: " + std::string(head) + "...";
 }

@@ -42,7 +42,8 @@ void CDownloadLineHandler::OnLineFromLink(std::string_view bytes) {
 // head, so that the user knows why a file or its station id is missing.
 bool CDownloadLineHandler::SkipCutLine(std::string_view line) {
   if (!IsCutLine(line)) return false;
-  ReportLastError(*context_.sink, nullptr, CutLineNote(Latin1ToUtf8(line.substr(0, 48))));
+  ReportLastError(*context_.sink, nullptr,
+                  CutLineNote(Latin1ToUtf8(line.substr(0, kCutLineNoteHead))));
   return true;
 }
 

@@ -221,7 +221,7 @@ void CDataThread::HandleLine(std::string_view bytes, bool replay) {
   // Judged on the received bytes: the UTF-8 text of a Latin-1 line is longer.
   if (IsCutLine(bytes)) {
     PostOutput(*context_.sink, static_cast<int>(OutputKind::Log),
-               CutLineNote(Latin1ToUtf8(bytes.substr(0, 48))) + "\r\n");
+               CutLineNote(Latin1ToUtf8(bytes.substr(0, kCutLineNoteHead))) + "\r\n");
     return;
   }
   if (platform::StartsWithNoCase(line, "[BinaryData]")) return;
