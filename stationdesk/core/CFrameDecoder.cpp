@@ -22,7 +22,6 @@ constexpr uint8_t kRtcm2Plain = 'f';
 constexpr uint8_t kRtcm2Inverted = 'Y';
 constexpr size_t kBinaryHeaderMinimum = 10;
 constexpr int kBinaryTotalLimit = 32768;
-constexpr std::string_view kCutLineEnd = "...\r\n";
 constexpr unsigned kReleasedLine = 0x100;
 
 bool IsSixOfEight(uint8_t byte) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stationdesk/core/CutLine.h"
 #include "stationdesk/core/GoodLineWatch.h"
 
 // The values are those of the "last stream kind"; receiver binary frames have their own.
@@ -41,7 +42,7 @@ enum DecoderState : int {
 
 class CFrameDecoder {
  public:
-  static constexpr size_t kMaxLine = 256;
+  static constexpr size_t kMaxLine = kLongestLine;
 
   // While *memoryDump is set the stream is a memory dump: all text.
   explicit CFrameDecoder(IFrameDecoderSink& sink, const std::atomic<bool>* memoryDump = nullptr);

@@ -435,3 +435,25 @@ TEST_F(ConfigLinkTest, DeletesStoredPositionsOneEchoAtATime) {
   EXPECT_EQ(stored.begin()->first, 2);
   EXPECT_EQ(stored.begin()->second.latitude, "22.2");
 }
+
+// A reply longer than a line arrives cut: its last field is not the receiver's, so the stored
+// position it would give is not taken; the Log tab says so, and the whole reply after it is read.
+TEST_F(ConfigLinkTest, AReplyCutAtTheLineLimitIsLoggedAndNotRead) {
+  Connect();
+  // Once the receiver hears us, what it sends reaches the link.
+  ASSERT_TRUE(sender->SendText("addfixpos 22.1 113.1 10\r\n"));
+  ASSERT_TRUE(sim.WaitForCommand("addfixpos 22.1 113.1 10", kWait));
+  sim.Send("<3 22.1 113.1 " + std::string(260, '5') + "\r\n<4 22.2 113.2 10\r\n");
+  ASSERT_TRUE(sink.WaitFor([](auto& s) { return !s.Messages(WM_FIXPOS_ENTRY).empty(); }, kWait))
+      << ::testing::PrintToString(sink.Texts(OutputKind::Log));
+  std::vector<RecordedMessage> entries = sink.Messages(WM_FIXPOS_ENTRY);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].wParam, 4);
+  std::vector<std::string> log = sink.Texts(OutputKind::Log);
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const std::string& line) {
+                           return line.starts_with(
+                               "Receiver line longer than 256 bytes, not read: <3 22.1 113.1 555");
+                         }),
+            log.end());
+}

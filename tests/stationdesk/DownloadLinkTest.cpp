@@ -259,3 +259,28 @@ TEST_F(DownloadLinkTest, ANameThatLeavesTheFolderIsNeverListedNorWritten) {
   EXPECT_FALSE(fs::exists(tmp / "evil.dat"));
   EXPECT_TRUE(fs::is_empty(downloadFolder));
 }
+
+// A station id longer than a line reaches the list cut: the row keeps no id (the user may type
+// one) and the Log tab says which line was not read; a whole id beside it is taken.
+TEST_F(DownloadLinkTest, AStationIdLongerThanALineIsNoIdAndIsLogged) {
+  std::ofstream(receiverFolder + "/0116rcv2.dat", std::ios::binary) << "x";
+  StartReceiver();
+  receiver->SetStationId("0116rcv2.dat", std::string(300, 'L'));
+  receiver->SetStationId("0115abc.dat", "base01");
+  ListAndTick({}, 2);
+  auto logged = [&] {
+    for (const std::string& line : rig->LogLines())
+      if (line.find("not read: <attr s 0116rcv2.dat LLL") != std::string::npos) return true;
+    return false;
+  };
+  auto idOf = [&](const std::string& name) {
+    std::string id;
+    rig->OnWindow([&](DownloadController& c) {
+      for (const DownloadRow& row : c.Rows())
+        if (row.fileName == name) id = row.stationId;
+    });
+    return id;
+  };
+  ASSERT_TRUE(rig->WaitFor([&] { return logged() && idOf("0115abc.dat") == "base01"; }, kWait));
+  EXPECT_EQ(idOf("0116rcv2.dat"), kClickToEdit);
+}

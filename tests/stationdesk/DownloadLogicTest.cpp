@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/ManualClock.h"
+#include "stationdesk/core/CFrameDecoder.h"
 #include "stationdesk/core/ReceiverState.h"
 #include "stationdesk/core/download/CDownloadLineHandler.h"
 #include "stationdesk/core/download/CDownloadWriter.h"
@@ -445,6 +446,68 @@ TEST(DownloadLineHandler, StaleBeginsAreIgnoredAndBlocksFollowTheBeginsOffset) {
   EXPECT_EQ(parts.maps.StationIdOf("a.dat"), "..-x");
   lines.OnFileListLine("<1 ../x.dat 2024/1/1 1:1 10");
   EXPECT_TRUE(parts.sink.Messages(WM_FILE_LIST_ENTRY).empty());
+}
+
+// The listing as the receiver sends it, through the framer and split as the data thread splits
+// it: a line longer than the framer keeps is cut, and a cut line yields no station id, file or
+// logging state; the Log tab says which line was left unread.
+class SplittingLineSink : public IFrameDecoderSink {
+ public:
+  void OnLine(std::span<const uint8_t> line) override {
+    std::string text(line.begin(), line.end());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    lines.push_back(text);
+  }
+  void OnFrame(FrameKind, std::span<const uint8_t>) override {}
+  std::vector<std::string> lines;
+};
+
+TEST(DownloadLineHandler, ALineTheFramerCutGivesNoStationIdFileOrLoggingState) {
+  const std::string longId(300, 'L');
+  const std::string longName(250, 'n');
+  const std::string stream =
+      "<datalog media(SD) mediafreespace(1000) filename(0116rcv2.dat) filesize(4096) "
+      "filestate(close)\r\n"
+      "<1 0116rcv2.dat 2024/1/16 9:30 4096\r\n"
+      "<2 " +
+      longName +
+      ".dat 2024/1/16 9:31 10\r\n"
+      "<attr s 0116rcv2.dat " +
+      longId +
+      "\r\n"
+      "<attr d 0116rcv2.dat base01.dat\r\n"
+      "<datalog media(EMMC) mediafreespace(" +
+      std::string(240, '7') + ")\r\n";
+  SplittingLineSink framed;
+  CFrameDecoder decoder(framed);
+  decoder.FeedBytes(std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()));
+  ASSERT_EQ(framed.lines.size(), 6u);
+
+  DownloadParts parts;
+  parts.context.options.datalogFileState = true;
+  CDownloadLineHandler lines(parts.context);
+  for (const std::string& line : framed.lines) EXPECT_TRUE(DispatchDownloadLine(line, lines));
+
+  auto listed = parts.sink.Messages(WM_FILE_LIST_ENTRY);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].wParam, 1);
+  EXPECT_EQ(parts.maps.StationIdOf("0116rcv2.dat"), "");
+  auto attributes = parts.sink.Messages(WM_FILE_ALIAS_UPDATE);
+  ASSERT_EQ(attributes.size(), 1u);
+  EXPECT_EQ(attributes[0].wParam, 0);  // only the alias
+  EXPECT_EQ(lines.Datalog().medium, 2);
+  EXPECT_EQ(lines.Datalog().freeSpace, 1000);
+
+  std::vector<std::string> log = parts.sink.Texts(OutputKind::Log);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].find("not read: <2 nnn"), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("not read: <attr s 0116rcv2.dat LLL"), std::string::npos) << log[1];
+
+  // Whole lines of the same shape are read; so is a 256-byte line that does not end in "...".
+  EXPECT_TRUE(ParseAttributeLine("<attr s 0116rcv2.dat " + std::string(200, 'L')));
+  EXPECT_FALSE(IsCutLine(std::string(253, 'x') + "..\r\n"));
+  EXPECT_TRUE(IsCutLine(framed.lines[3]));
+  EXPECT_FALSE(ParseBeginLine("<BEGINTRANSFER " + std::string(236, 'b') + "..."));
 }
 
 // The watchdog only asks: the tick carries its time, the writer decides.

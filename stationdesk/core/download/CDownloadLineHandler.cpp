@@ -6,8 +6,10 @@
 
 #include "platform/Clock.h"
 #include "platform/ManualResetEvent.h"
+#include "stationdesk/core/CutLine.h"
 #include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/ILinkSink.h"
+#include "stationdesk/core/OutputText.h"
 #include "stationdesk/core/ReceiverText.h"
 #include "stationdesk/core/download/DownloadQueue.h"
 #include "stationdesk/core/download/ReceiverFileMaps.h"
@@ -36,7 +38,18 @@ void CDownloadLineHandler::OnLineFromLink(std::string_view bytes) {
   linkSide_.OnLineFromLink(bytes);
 }
 
+// A listing or attribute line the framer cut is not read; the Log tab says so, with the line's
+// head, so that the user knows why a file or its station id is missing.
+bool CDownloadLineHandler::SkipCutLine(std::string_view line) {
+  if (!IsCutLine(line)) return false;
+  ReportLastError(*context_.sink, nullptr,
+                  CutLineNote(Latin1ToUtf8(line.substr(0, kCutLineNoteHead))));
+  return true;
+}
+
 void CDownloadLineHandler::OnDatalog(std::string_view line) {
+  // The previous logging state stands: a cut line's last number is not the receiver's.
+  if (IsCutLine(line)) return;
   DatalogStatus status = ParseDatalogLine(line);
   if (context_.options.datalogFileState) {
     std::lock_guard lock(datalogMutex_);
@@ -59,6 +72,7 @@ void CDownloadLineHandler::OnEcho(std::string_view line) {
 }
 
 void CDownloadLineHandler::OnAttributeLine(std::string_view line) {
+  if (SkipCutLine(line)) return;
   std::optional<AttributeLine> attribute = ParseAttributeLine(line);
   if (!attribute) return;
   int kind = 0;
@@ -80,6 +94,7 @@ void CDownloadLineHandler::OnAttributeLine(std::string_view line) {
 }
 
 void CDownloadLineHandler::OnFileListLine(std::string_view line) {
+  if (SkipCutLine(line)) return;
   int index = 0;
   std::optional<ReceiverFileEntry> entry = ParseFileListLine(line, &index);
   // A name that could not be a local file name is never listed.
@@ -111,7 +126,8 @@ bool DispatchDownloadLine(std::string_view line, IDownloadLineHandler& handler) 
     handler.OnAttributeLine(line);
     return true;
   }
-  if (ParseFileListLine(line)) {
+  if (ParseFileListLine(line) || (IsCutLine(line) && line.size() > 1 && line[0] == '<' &&
+                                  std::isdigit(static_cast<unsigned char>(line[1])))) {
     handler.OnFileListLine(line);
     return true;
   }

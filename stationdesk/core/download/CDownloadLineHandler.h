@@ -30,6 +30,7 @@ class CDownloadLineHandler : public IDownloadLineHandler {
 
  private:
   void OnDatalog(std::string_view line);
+  bool SkipCutLine(std::string_view line);
   void PostToWriter(unsigned id, int64_t wParam = 0);
 
   DownloadContext context_;

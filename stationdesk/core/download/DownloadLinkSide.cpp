@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/TextFormat.h"
+#include "stationdesk/core/CutLine.h"
 #include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OutputText.h"
@@ -21,7 +22,9 @@ constexpr size_t kOffsetField = 16;
 DownloadLinkSide::DownloadLinkSide(DownloadContext context) : context_(std::move(context)) {}
 
 void DownloadLinkSide::OnLineFromLink(std::string_view bytes) {
-  if (StartsWithNoCase(bytes, kBeginTransferPrefix)) OnBegin(Latin1ToUtf8(bytes));
+  // A cut begin line names no file that the receiver has.
+  if (StartsWithNoCase(bytes, kBeginTransferPrefix) && !IsCutLine(bytes))
+    OnBegin(Latin1ToUtf8(bytes));
 }
 
 void DownloadLinkSide::OnBegin(std::string_view line) {

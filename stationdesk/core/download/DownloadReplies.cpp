@@ -9,6 +9,7 @@
 
 #include "platform/CivilDate.h"
 #include "platform/TextFormat.h"
+#include "stationdesk/core/CutLine.h"
 #include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/gnss/TextFields.h"
 
@@ -97,7 +98,8 @@ constexpr int64_t kTimeRanges[2][2] = {{0, 23}, {0, 59}};
 }  // namespace
 
 std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* index) {
-  if (line.size() < 2 || line[0] != '<' || !std::isdigit(static_cast<unsigned char>(line[1])))
+  if (line.size() < 2 || line[0] != '<' || !std::isdigit(static_cast<unsigned char>(line[1])) ||
+      IsCutLine(line))
     return std::nullopt;
   // "index name year/month/day hour:minute size"; words after these are not looked at.
   std::vector<std::string_view> words = SplitWords(line.substr(1));
@@ -121,6 +123,7 @@ std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* i
 }
 
 std::optional<BeginTransfer> ParseBeginLine(std::string_view line) {
+  if (IsCutLine(line)) return std::nullopt;
   std::vector<std::string_view> words = SplitWords(line);
   if (words.size() < 2) return std::nullopt;
   BeginTransfer begin;
@@ -155,6 +158,7 @@ DatalogStatus ParseDatalogLine(std::string_view line) {
 }
 
 std::optional<AttributeLine> ParseAttributeLine(std::string_view line) {
+  if (IsCutLine(line)) return std::nullopt;
   std::vector<std::string_view> words = SplitWords(line);
   if (words.size() < 4 || words[1].size() != 1) return std::nullopt;
   return AttributeLine{words[1][0], std::string(words[2]), std::string(words[3])};

@@ -30,8 +30,9 @@ inline constexpr size_t kStationIdLimit = 100;
 std::string TypedStationId(std::string_view text);
 
 // "<" and "index name year/month/day hour:minute size"; the index comes back through *index.
-// Every number is checked: a year outside 1980-2100, a day the month does not have, a time
-// that is none or a number too large for its field gives no entry.
+// A line the framer cut gives no entry: its name may be the cut one. Every number is checked: a
+// year outside 1980-2100, a day the month does not have, a time that is none or a number too large
+// for its field gives no entry.
 std::optional<ReceiverFileEntry> ParseFileListLine(std::string_view line, int* index = nullptr);
 
 struct BeginTransfer {
@@ -39,7 +40,7 @@ struct BeginTransfer {
   uint32_t startOffset = 0;
   uint32_t thirdValue = 0;
 };
-// "<BEGINTRANSFER name offset third".
+// "<BEGINTRANSFER name offset third"; none from a cut line.
 std::optional<BeginTransfer> ParseBeginLine(std::string_view line);
 // The size after "<ENDTRANSFER ".
 uint32_t ParseEndSize(std::string_view line);
@@ -59,7 +60,7 @@ struct AttributeLine {
   std::string receiverName;
   std::string value;
 };
-// "<attr letter name value".
+// "<attr letter name value"; none from a cut line, whose value is not the receiver's.
 std::optional<AttributeLine> ParseAttributeLine(std::string_view line);
 // 0115abc.dat with the alias base01.dat gives 0115abc(base01).dat; empty unless both end in
 // ".dat".

@@ -8,6 +8,7 @@
 #include "platform/TextFormat.h"
 #include "stationdesk/core/BinaryCommandFrame.h"
 #include "stationdesk/core/CSerialConnection.h"
+#include "stationdesk/core/CutLine.h"
 #include "stationdesk/core/DownloadProtocol.h"
 #include "stationdesk/core/ILinkSink.h"
 #include "stationdesk/core/OpenFailureText.h"
@@ -217,6 +218,12 @@ void CDataThread::HandleLine(std::string_view bytes, bool replay) {
   std::string line = Latin1ToUtf8(bytes);
   if (replies_.HandleMemoryDump(line)) return;
   Echo(line, replay);
+  // Judged on the received bytes: the UTF-8 text of a Latin-1 line is longer.
+  if (IsCutLine(bytes)) {
+    PostOutput(*context_.sink, static_cast<int>(OutputKind::Log),
+               CutLineNote(Latin1ToUtf8(bytes.substr(0, kCutLineNoteHead))) + "\r\n");
+    return;
+  }
   if (platform::StartsWithNoCase(line, "[BinaryData]")) return;
   for (std::string_view prefix : kTransferPrefixes) {
     if (!platform::StartsWithNoCase(line, prefix)) continue;
