@@ -50,7 +50,8 @@ TEST(MessageBoxWindow, AShortTextLeavesRoomForTheWholeCaptionAndEscapeAnswersIt)
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
       wxDialog* box = ShownDialogTitled(c.caption);
-      if (box && !escaped) {
+      // A key reaches the box only once it has the keyboard (a window manager may map it first).
+      if (box && !escaped && box->IsActive() && RealInput::HasFocus(box)) {
         width = box->GetSize().x;
         captionWidth = BoldTextWidth(*box, c.caption);
         escaped = RealInput().Key(WXK_ESCAPE);
