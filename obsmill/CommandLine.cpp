@@ -75,12 +75,11 @@ int RunCommandLine(const std::vector<std::string>& args,
   LeapSecondCarry leap;
   ConversionResult result = ConvertRecording(request, leap, nullptr, clock);
   if (result.code != 0 && args.size() > 3) {
-    int week = 0;
-    double seconds = 0.0;
-    if (ReadStartTimeFromLog(args[3], clock.SecondsSince1970(), week, seconds) == 0) {
+    if (const std::optional<GpsWeekTime> start =
+            ReadStartTimeFromLog(args[3], clock.SecondsSince1970())) {
       request.sourceFormat = SourceFormat::kRtcm3;
-      request.startWeek = week;
-      request.startSeconds = seconds;
+      request.startWeek = start->week;
+      request.startSeconds = start->seconds;
     }
     result = ConvertRecording(request, leap, nullptr, clock);
   }

@@ -6,10 +6,9 @@
 #include <fstream>
 #include <memory>
 
-int ReadStartTimeFromLog(const std::string& path, std::time_t clockTime, int& week,
-                         double& seconds) {
+std::optional<GpsWeekTime> ReadStartTimeFromLog(const std::string& path, std::time_t clockTime) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return 1;
+  if (!in) return std::nullopt;
   auto state = std::make_unique<InputDecoderState>();
   ResetDecoderState(*state);
   state->clockTime = clockTime;
@@ -19,11 +18,7 @@ int ReadStartTimeFromLog(const std::string& path, std::time_t clockTime, int& we
     state->currentWeek = 0;
     state->epoch.Clear();
     const DecodeResult result = ReadReceiverLogFrame(*state, in);
-    if (const std::optional<GpsWeekTime> first = CurrentTime(*state)) {
-      week = first->week;
-      seconds = first->seconds;
-      return 0;
-    }
-    if (result == DecodeResult::kEndOfFile) return 1;
+    if (const std::optional<GpsWeekTime> first = CurrentTime(*state)) return first;
+    if (result == DecodeResult::kEndOfFile) return std::nullopt;
   }
 }

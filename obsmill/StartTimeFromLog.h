@@ -3,9 +3,11 @@
 // recording of the same session its week.
 
 #include <ctime>
+#include <optional>
 #include <string>
 
-// 0 with a time found, 1 when the file cannot be opened or holds none. clockTime dates what
-// carries no week of its own, as in the conversion.
-int ReadStartTimeFromLog(const std::string& path, std::time_t clockTime, int& week,
-                         double& seconds);
+#include "stationdesk/core/gnss/GpsTime.h"
+
+// None when the file cannot be opened or holds no dated message. clockTime dates what carries
+// no week of its own, as in the conversion.
+std::optional<GpsWeekTime> ReadStartTimeFromLog(const std::string& path, std::time_t clockTime);

@@ -14,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = folder.File("rover.dat");
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  int week = 0;
-  double seconds = 0.0;
-  if (ReadStartTimeFromLog(path, 1700000000, week, seconds) != 0) return 0;
+  const std::optional<GpsWeekTime> start = ReadStartTimeFromLog(path, 1700000000);
+  if (!start) return 0;
+  const int week = start->week;
+  const double seconds = start->seconds;
   fuzz::Check(std::isfinite(seconds) && seconds >= 0.0 && seconds < kSecondsPerWeek,
               "a start time is a time of week");
   const platform::CalendarTime date = GpsToCalendar(week, seconds, 1000);

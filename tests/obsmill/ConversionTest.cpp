@@ -699,16 +699,13 @@ TEST_F(Conversion, ACancelledRunLeavesNoFile) {
 }
 
 TEST_F(Conversion, StartTimeOfAReceiverLog) {
-  int week = 0;
-  double seconds = 0;
-  ASSERT_EQ(ReadStartTimeFromLog(kFixtures + "rcvr1_session.dat",
-                                 platform::RealClock().SecondsSince1970(), week, seconds),
-            0);
-  EXPECT_EQ(week, 1761);
-  EXPECT_GT(seconds, 317000.0);
-  EXPECT_EQ(ReadStartTimeFromLog((dir / "none").string(), platform::RealClock().SecondsSince1970(),
-                                 week, seconds),
-            1);
+  const std::optional<GpsWeekTime> start = ReadStartTimeFromLog(
+      kFixtures + "rcvr1_session.dat", platform::RealClock().SecondsSince1970());
+  ASSERT_TRUE(start.has_value());
+  EXPECT_EQ(start->week, 1761);
+  EXPECT_GT(start->seconds, 317000.0);
+  EXPECT_FALSE(
+      ReadStartTimeFromLog((dir / "none").string(), platform::RealClock().SecondsSince1970()));
 }
 
 }  // namespace
